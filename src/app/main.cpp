@@ -1,0 +1,63 @@
+// The Vantrel surveillance client.
+#include "platform/ProgramDir.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop the normal way, so shut-down runs in order.
+void quitOnSignals(QApplication& app) {
+    if (::pipe(g_signalPipe) != 0) return;
+    std::signal(SIGTERM, onTerminateSignal);
+    std::signal(SIGINT, onTerminateSignal);
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, [] {
+        char c;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(g_signalPipe[0], &set);
+        timeval tv{0, 0};
+        if (::select(g_signalPipe[0] + 1, &set, nullptr, nullptr, &tv) > 0 &&
+            ::read(g_signalPipe[0], &c, 1) == 1)
+            QCoreApplication::quit();
+    });
+    timer->start(100);
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption quitAfter(QStringLiteral("quit-after"),
+                                 QStringLiteral("Close the program after <ms> milliseconds."),
+                                 QStringLiteral("ms"));
+    parser.addOption(quitAfter);
+    parser.process(app);
+
+    quitOnSignals(app);
+    VTRACE("program folder %s", qPrintable(GetProgramDir()));
+
+    QLabel window(QStringLiteral("Vantrel\n%1").arg(GetProgramDir()));
+    window.setAlignment(Qt::AlignCenter);
+    window.resize(640, 360);
+    window.show();
+
+    if (parser.isSet(quitAfter))
+        QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
+    return app.exec();
+}
