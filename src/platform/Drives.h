@@ -1,0 +1,27 @@
+#pragma once
+// Drive letters stay in every file format ("D:\VOV\Record\Normal", "C:\VOV_LOG\").
+// Drives.ini beside the program maps each letter to a folder:
+//   [Drives]
+//   C=/var/lib/vantrel/C
+// Without an entry for C, C maps to <program folder>/C. Only mapped letters are "fixed drives".
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+
+// The folder a letter maps to, ending in "/"; empty when the letter is not mapped.
+QString DriveFolder(QChar letter);
+
+// The mapped letters in order, as roots "C:\", "D:\" ...
+QStringList GetMappedDriveRoots();
+
+// Turns a path of the spec's form into a native one: "X:\a\b" -> <folder of X>/a/b.
+// Paths without a drive letter only get their backslashes turned into slashes.
+// A path on an unmapped letter stays recognisable but unusable (returned empty).
+QString ToNativePath(const QString& path);
+
+// Free bytes of the file system that holds the letter's folder; -1 when unknown.
+int64_t DriveFreeBytes(QChar letter);
+int64_t DriveTotalBytes(QChar letter);
+
+// Re-reads Drives.ini (tests change the program folder).
+void ReloadDriveMap();
