@@ -10,3 +10,12 @@ constexpr COLORREF RGB(unsigned red, unsigned green, unsigned blue) {
 constexpr unsigned GetRValue(COLORREF c) { return c & 0xffu; }
 constexpr unsigned GetGValue(COLORREF c) { return (c >> 8) & 0xffu; }
 constexpr unsigned GetBValue(COLORREF c) { return (c >> 16) & 0xffu; }
+
+// A rectangle whose right and bottom edges are exclusive, as the platform's rectangles are.
+struct RECT {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    friend bool operator==(const RECT&, const RECT&) = default;
+};
