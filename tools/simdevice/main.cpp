@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    // Each server takes a moment to wind down; stop them side by side.
+    std::vector<std::thread> stoppers;
+    for (auto& device : devices) stoppers.emplace_back([&device] { device->Stop(); });
+    for (std::thread& stopper : stoppers) stopper.join();
     devices.clear();
     mg_exit_library();
     return 0;
