@@ -8,10 +8,10 @@ SimDeviceProcess::~SimDeviceProcess() { stop(); }
 
 QString SimDeviceProcess::executable() { return QStringLiteral(SIMDEVICE_EXECUTABLE); }
 
-bool SimDeviceProcess::start(const QStringList& deviceSpecs, const QStringList& extraArguments, int timeoutMs) {
+bool SimDeviceProcess::start(const QStringList& deviceDescriptions, const QStringList& extraArguments, int timeoutMs) {
     stop();
     QStringList arguments;
-    for (const QString& spec : deviceSpecs) arguments << QStringLiteral("--device") << spec;
+    for (const QString& description : deviceDescriptions) arguments << QStringLiteral("--device") << description;
     arguments << extraArguments;
     m_process.setProgram(executable());
     m_process.setArguments(arguments);

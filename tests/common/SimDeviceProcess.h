@@ -17,9 +17,9 @@ public:
     SimDeviceProcess(const SimDeviceProcess&) = delete;
     SimDeviceProcess& operator=(const SimDeviceProcess&) = delete;
 
-    // deviceSpecs: e.g. "name=nvr1,kind=nvr,channels=4,user=admin,password=secret".
+    // deviceDescriptions: e.g. "name=nvr1,kind=nvr,channels=4,user=admin,password=secret".
     // False (see errorString) when it does not come up within timeoutMs.
-    bool start(const QStringList& deviceSpecs, const QStringList& extraArguments = {}, int timeoutMs = 15000);
+    bool start(const QStringList& deviceDescriptions, const QStringList& extraArguments = {}, int timeoutMs = 15000);
     void stop();
 
     quint16 httpPort(const QString& device) const { return m_ports.value(device, 0); }

@@ -36,7 +36,7 @@ bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& device
             }
             SimDeviceConfig config;
             config.name = QStringLiteral("dev%1").arg(devices.size() + 1);
-            if (!ParseDeviceSpec(value, config, error)) return false;
+            if (!ParseDeviceDescription(value, config, error)) return false;
             devices.append(config);
         } else {
             error = QStringLiteral("unknown argument %1").arg(option);
