@@ -1,0 +1,59 @@
+#include "TBaseDialog.h"
+
+#include "Style/SkinPaths.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QWindow>
+
+QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
+    if (window.isEmpty()) return QRegion();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, window.width(), window.height()), cornerEllipse.width() / 2.0,
+                        cornerEllipse.height() / 2.0);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void StartWindowDrag(QWidget* window) {
+    // The window system runs the move loop, as a drag on a caption would.
+    if (QWindow* handle = window->window()->windowHandle()) handle->startSystemMove();
+}
+
+TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    // The image is the background: nothing is erased before painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetBackground(QStringLiteral("vista/DlgBG_background.png"));
+}
+
+void TBaseDialog::SetBackground(const QString& skinName) {
+    m_pBackground = QImage(SkinFile(skinName));  // a missing file leaves the background unpainted
+    update();
+}
+
+void TBaseDialog::SetCornerSize(QSize corner) {
+    m_sizeCorner = corner;
+    setMask(RoundedWindowRegion(size(), m_sizeCorner));
+}
+
+void TBaseDialog::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    m_bMoving = true;
+    StartWindowDrag(this);
+}
+
+void TBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+    m_bMoving = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void TBaseDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    setMask(RoundedWindowRegion(size(), m_sizeCorner));
+}
+
+void TBaseDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!m_pBackground.isNull()) p.drawImage(rect(), m_pBackground);
+}
