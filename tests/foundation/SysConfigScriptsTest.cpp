@@ -6,6 +6,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 namespace {
 
@@ -115,4 +117,13 @@ TEST(SysConfigScriptsTest, EachLanguageBuildsASoundDatabaseWithItsShippedRows) {
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     SetDatabaseErrorHandler(previous);
+}
+
+TEST(SysConfigScriptsTest, CommittedScriptsMatchTheirGenerator) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
+    QProcess check;
+    check.start(python, {QStringLiteral(VANTREL_SOURCE_DIR "/tools/sqlgen/sqlgen.py"), QStringLiteral("--check")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes data/SysConfig_<code>.sql for every language from template.sql and texts.json.
+"""Writes data/SysConfig_<code>.sql for every language from template.sql.in and texts.json.
 
 The scripts are UTF-16LE with a byte-order mark, one ";"-ended statement per line, as the
 program's script runner reads them. Run after editing the template or the texts:
@@ -69,7 +69,7 @@ def encoded(text):
 
 def main():
     check = "--check" in sys.argv[1:]
-    template = (HERE / "template.sql").read_text(encoding="utf-8")
+    template = (HERE / "template.sql.in").read_text(encoding="utf-8")
     languages = json.loads((HERE / "texts.json").read_text(encoding="utf-8"))["languages"]
     stale = []
     for texts in languages:
