@@ -10,6 +10,14 @@ CColorStatic::CColorStatic(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+CColorStatic* CColorStatic::Create(QWidget* parent, const QString& text, COLORREF textColour) {
+    auto* label = new CColorStatic(parent);
+    label->setText(text);
+    label->SetTextColor(textColour);
+    label->SetBkColor(1);
+    return label;
+}
+
 void CColorStatic::SetTextColor(COLORREF colour) {
     m_textColour = colour == 0xFFFFFFFFu ? QApplication::palette().color(QPalette::ButtonText) : ColorFromRef(colour);
     update();

@@ -10,6 +10,8 @@ class CColorStatic : public QLabel {
     Q_OBJECT
 public:
     explicit CColorStatic(QWidget* parent = nullptr);
+    // The usual label of a skinned dialog: its text in one colour, transparent over the background.
+    static CColorStatic* Create(QWidget* parent, const QString& text, COLORREF textColour);
 
     // 0xFFFFFFFF stands for the system's button-text colour.
     void SetTextColor(COLORREF colour);

@@ -21,8 +21,8 @@ QLineEdit:focus, QComboBox:focus { border: 1px solid #0086DF; }
 QLineEdit:disabled, QComboBox:disabled { background: #EEF1F4; color: #5A6878; }
 QComboBox::drop-down { border: none; width: 20px; }
 QCheckBox { background: transparent; color: #1E2A36; }
-MyMessageBox { background: #F3F6FA; }
-MyMessageBox QLabel { color: #1E2A36; }
+MyMessageBoxDialog { background: #F3F6FA; }
+MyMessageBoxDialog QLabel { color: #1E2A36; }
 )");
 }
 
