@@ -1,6 +1,7 @@
 #include "TBaseDialog.h"
 
 #include "Style/SkinPaths.h"
+#include "foundation/global.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -55,5 +56,5 @@ void TBaseDialog::resizeEvent(QResizeEvent* event) {
 
 void TBaseDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (!m_pBackground.isNull()) p.drawImage(rect(), m_pBackground);
+    DrawImageInRect(&p, rect(), true, m_pBackground.isNull() ? nullptr : &m_pBackground);
 }

@@ -8,6 +8,7 @@
 #include "Style/TBaseDialog.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "foundation/global.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
@@ -78,7 +79,7 @@ void TExitSoftDlg::Initialise() {
 void TExitSoftDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QImage& background = m_lockMode ? m_lockBackground : m_exitBackground;
-    if (!background.isNull()) p.drawImage(rect(), background);
+    DrawImageInRect(&p, rect(), true, background.isNull() ? nullptr : &background);
 }
 
 void TExitSoftDlg::resizeEvent(QResizeEvent* event) {
