@@ -1,11 +1,9 @@
 #include "CPngButton.h"
 
+#include "foundation/TextTableFile.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
-
-namespace {
-int g_languageIndex = 0;
-}
 
 int PngButtonFrame(bool disabled, bool pressed, bool checked, bool hover) {
     if (disabled) return 3;
@@ -24,8 +22,6 @@ CPngButton::CPngButton(QWidget* parent) : QPushButton(parent) {
     setFlat(true);
     setAttribute(Qt::WA_Hover);
 }
-
-void CPngButton::SetLanguageIndex(int index) { g_languageIndex = index; }
 
 void CPngButton::LoadImage(const QString& path, bool keepBackground) {
     m_image = QImage(path);  // a file that does not load leaves a 0 x 0 image: the button shrinks away
@@ -95,5 +91,5 @@ void CPngButton::paintEvent(QPaintEvent*) {
         return;
     }
     const QRect area = rect().adjusted(m_captionX, m_captionY, 0, 0);
-    p.drawText(area, TextFlagsFromDT(m_captionFormat), m_vertical ? VerticalCaption(caption, g_languageIndex) : caption);
+    p.drawText(area, TextFlagsFromDT(m_captionFormat), m_vertical ? VerticalCaption(caption, GetUiLanguage()) : caption);
 }

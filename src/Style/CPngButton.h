@@ -31,9 +31,6 @@ public:
     bool IsHover() const { return m_hover; }
     int FontWeight() const { return m_fontWeight; }
 
-    // The UI language decides how vertical captions break; the application sets it.
-    static void SetLanguageIndex(int index);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -7,6 +7,7 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -50,6 +51,7 @@ void CLoginDlg::BuildControls() {
 
     connect(m_nameBox, &QComboBox::currentIndexChanged, this, &CLoginDlg::OnUserSelected);
     connect(m_passwordEdit, &QLineEdit::textEdited, this, &CLoginDlg::OnPasswordEdited);
+    m_passwordEdit->installEventFilter(this);
     connect(m_loginButton, &QPushButton::clicked, this, &CLoginDlg::OnLogin);
     connect(m_exitButton, &QPushButton::clicked, this, &CLoginDlg::reject);
 }
@@ -127,11 +129,26 @@ void CLoginDlg::OnUserSelected() {
     }
 }
 
-void CLoginDlg::OnPasswordEdited(const QString& text) {
+bool CLoginDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The first key that changes a masked field clears the mask: what the operator types from
+    // there on is the password.
+    if (watched == m_passwordEdit && event->type() == QEvent::KeyPress && m_maskedUserId >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            const bool erases = key->text().isEmpty() || key->key() == Qt::Key_Backspace;
+            m_maskedUserId = -1;
+            m_passwordEdit->clear();
+            if (erases) return true;
+        }
+    }
+    return TBaseDialog::eventFilter(watched, event);
+}
+
+void CLoginDlg::OnPasswordEdited(const QString&) {
+    // Any other change of a masked field (a paste, say) also ends the remembered login.
     if (m_maskedUserId < 0) return;
-    // The first edit replaces the mask: what the operator types is the password from here on.
     m_maskedUserId = -1;
-    m_passwordEdit->setText(text.startsWith(kRememberedMask) ? text.mid(kRememberedMask.size()) : QString());
+    m_passwordEdit->clear();
 }
 
 void CLoginDlg::OnLogin() {

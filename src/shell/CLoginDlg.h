@@ -39,6 +39,9 @@ public:
     // Runs the set-up now (exec() does it too); tests and screenshots call it directly.
     void Initialise();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void ApplyTexts();
