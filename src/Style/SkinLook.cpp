@@ -19,10 +19,16 @@ QLineEdit, QComboBox {
 }
 QLineEdit:focus, QComboBox:focus { border: 1px solid #0086DF; }
 QLineEdit:disabled, QComboBox:disabled { background: #EEF1F4; color: #5A6878; }
-QComboBox::drop-down { border: none; width: 20px; }
-QCheckBox { background: transparent; color: #1E2A36; }
+QCheckBox { background: transparent; color: #1E2A36; spacing: 6px; }
+QCheckBox::indicator {
+  width: 12px; height: 12px; border: 1px solid #8A97A6; border-radius: 2px; background: white;
+}
+QCheckBox::indicator:checked { background: #0086DF; border: 1px solid #0B4F8A; }
+QCheckBox::indicator:disabled { background: #EEF1F4; border: 1px solid #C9D4E1; }
+QCheckBox::indicator:checked:disabled { background: #8A97A6; }
 MyMessageBoxDialog { background: #F3F6FA; }
 MyMessageBoxDialog QLabel { color: #1E2A36; }
+MyMessageBoxDialog QPushButton { padding: 1px 2px; min-height: 0; }
 )");
 }
 

@@ -32,6 +32,9 @@ CLoginDlg::~CLoginDlg() {
 
 void CLoginDlg::BuildControls() {
     m_title = CColorStatic::Create(this, QString(), RGBRef(255, 255, 255));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(18);
+    m_title->setFont(titleFont);
     m_nameLabel = CColorStatic::Create(this, QString(), 0);
     m_passwordLabel = CColorStatic::Create(this, QString(), 0);
     m_nameBox = new QComboBox(this);

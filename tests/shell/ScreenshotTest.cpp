@@ -75,6 +75,7 @@ TEST_F(ScreenshotTest, EveryDialogShowsItsControlsInPlace) {
         TExitSoftDlg dlg;
         dlg.SetTitle(Text(10446));
         dlg.Initialise();
+        dlg.show();
         TypeText(dlg.passwordEdit(), QStringLiteral("x"));
         QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
         shoot(dlg, "exit");
