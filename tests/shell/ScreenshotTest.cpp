@@ -1,6 +1,7 @@
 // Grabs every dialog as the operator would see it into <build>/screenshots, and checks that the
 // skin's layout files put every shown control somewhere inside its dialog.
 #include "ShellDialogFixture.h"
+#include "Style/CMyMenu.h"
 #include "Style/SkinLook.h"
 #include "foundation/MyMessageBoxDialog.h"
 #include "shell/CDlgInfo.h"
@@ -95,5 +96,24 @@ TEST_F(ScreenshotTest, EveryDialogShowsItsControlsInPlace) {
     {
         MyMessageBoxDialog box(Text(10012), Text(10122), 1);
         shoot(box, "message_box");
+    }
+    {
+        CMyMenu menu(150, 25);
+        MenuItemData items[5];
+        const char* texts[] = {"Start recording", "Snapshot", "", "Sound", "Remote playback"};
+        for (int i = 0; i < 5; ++i) {
+            items[i].text = QString::fromLatin1(texts[i]);
+            items[i].type = i == 2 ? 0 : 1;
+        }
+        menu.AppendMenu(MF_OWNERDRAW, 32771, &items[0]);
+        QAction* hovered = menu.AppendMenu(MF_OWNERDRAW, 32772, &items[1]);
+        menu.AppendMenu(MF_OWNERDRAW | MF_SEPARATOR, 0, &items[2]);
+        menu.AppendMenu(MF_OWNERDRAW | MF_CHECKED, 32773, &items[3]);
+        menu.AppendMenu(MF_OWNERDRAW | MF_GRAYED, 32774, &items[4]);
+        menu.popup(QPoint(0, 0));
+        menu.setActiveAction(hovered);
+        shoot(menu, "menu");
+        EXPECT_EQ(menu.height(), 4 * 25 + 4);
+        menu.close();
     }
 }
