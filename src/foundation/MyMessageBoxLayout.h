@@ -15,6 +15,7 @@ struct MessageBoxTemplate {
 // The box as designed in dialog units, converted to pixels at the program's UI font.
 MessageBoxTemplate GetMessageBoxTemplate();
 
+// ui-text-ids: 10290 10291 10293 10294
 struct MessageBoxButtons {
     QRect first, second, third;
     bool secondVisible = true;
