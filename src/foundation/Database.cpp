@@ -35,6 +35,8 @@ bool Database::Open(const QString& path, QString* error) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // 16 MB of page cache keeps the recent part of the logs and the small tables in memory.
+    sqlite3_exec(db, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);
     // WAL lets a long log query and the log writer's inserts overlap; NORMAL sync is the
     // usual partner of WAL (a committed row survives a crash of the program).
     char* message = nullptr;
@@ -80,8 +82,7 @@ bool Database::Execute(const QString& sql, const DbParams& params, QString* erro
     return true;
 }
 
-bool Database::Query(const QString& sql, const DbParams& params, QStringList* columns,
-                     QList<QVariantList>* rows, QString* error) {
+bool Database::Query(const QString& sql, const DbParams& params, Recordset* result, QString* error) {
     std::lock_guard lock(m_mutex);
     if (!m_db) {
         SetError(error, QStringLiteral("The configuration database is not open"));
@@ -89,10 +90,28 @@ bool Database::Query(const QString& sql, const DbParams& params, QStringList* co
     }
     DbStatement statement(m_db);
     if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
-    if (columns) *columns = statement.ColumnNames();
+    QVariantList values;  // all rows in one list: one allocation per growth, not per row
     int rc;
-    while ((rc = statement.Step()) == SQLITE_ROW)
-        if (rows) rows->append(statement.RowValues());
+    while ((rc = statement.Step()) == SQLITE_ROW) statement.AppendRowValues(&values);
+    if (rc != SQLITE_DONE) {
+        SetError(error, statement.ErrorText());
+        return false;
+    }
+    if (result) *result = Recordset(statement.ColumnNames(), std::move(values));
+    return true;
+}
+
+bool Database::CountRows(const QString& sql, const DbParams& params, int* count, QString* error) {
+    std::lock_guard lock(m_mutex);
+    *count = 0;
+    if (!m_db) {
+        SetError(error, QStringLiteral("The configuration database is not open"));
+        return false;
+    }
+    DbStatement statement(m_db);
+    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
+    int rc;
+    while ((rc = statement.Step()) == SQLITE_ROW) ++*count;
     if (rc != SQLITE_DONE) {
         SetError(error, statement.ErrorText());
         return false;

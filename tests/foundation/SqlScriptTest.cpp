@@ -19,12 +19,12 @@ void WriteScript(const QString& path, const QString& text) {
 
 QStringList TableNames(const QString& dbPath) {
     Database db;
-    QList<QVariantList> rows;
     if (!db.Open(dbPath)) return {QStringLiteral("<cannot open>")};
+    Recordset rows;
     db.Query(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name"), {},
-             nullptr, &rows, nullptr);
+             &rows, nullptr);
     QStringList names;
-    for (const QVariantList& row : rows) names << row.value(0).toString();
+    for (; !rows.IsEOF(); rows.MoveNext()) names << rows.Field(QStringLiteral("name")).toString();
     return names;
 }
 
@@ -107,11 +107,11 @@ TEST(StartUpTest, IndexThirteenBuildsFromTheHebrewScriptOwnerOnly) {
     EXPECT_EQ(QFileInfo(ConfigDatabasePath()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
     ASSERT_TRUE(OpenConfigDatabase());
-    QList<QVariantList> rows;
-    Database::Shared().Query(QStringLiteral("select Name from Trigger where ID = 1"), {}, nullptr, &rows, nullptr);
+    Recordset rows;
+    Database::Shared().Query(QStringLiteral("select Name from Trigger where ID = 1"), {}, &rows, nullptr);
     Database::Shared().Close();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(0).toString(), QString::fromUtf8("תוכנית התראה 1"));
+    ASSERT_EQ(rows.RowCount(), 1);
+    EXPECT_EQ(rows.Field(QStringLiteral("Name")).toString(), QString::fromUtf8("תוכנית התראה 1"));
     EXPECT_EQ(EnsureConfigDatabase(13, QString()), ConfigDbBuild::Existing);
 }
 
