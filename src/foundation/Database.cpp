@@ -62,21 +62,29 @@ bool Database::IsOpen() const { return m_db != nullptr; }
 
 QString Database::Path() const { return m_path; }
 
-bool Database::Execute(const QString& sql, const DbParams& params, QString* error,
-                       qint64* lastInsertId, int* changedRows) {
-    std::lock_guard lock(m_mutex);
+bool Database::Run(const QString& sql, const DbParams& params, QString* error,
+                   const std::function<void(const DbStatement&)>& onRow, QStringList* columns) {
     if (!m_db) {
         SetError(error, QStringLiteral("The configuration database is not open"));
         return false;
     }
     DbStatement statement(m_db);
     if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
-    int rc = statement.Step();
-    while (rc == SQLITE_ROW) rc = statement.Step();
+    if (columns) *columns = statement.ColumnNames();
+    int rc;
+    while ((rc = statement.Step()) == SQLITE_ROW)
+        if (onRow) onRow(statement);
     if (rc != SQLITE_DONE) {
         SetError(error, statement.ErrorText());
         return false;
     }
+    return true;
+}
+
+bool Database::Execute(const QString& sql, const DbParams& params, QString* error,
+                       qint64* lastInsertId, int* changedRows) {
+    std::lock_guard lock(m_mutex);
+    if (!Run(sql, params, error, nullptr)) return false;
     if (lastInsertId) *lastInsertId = sqlite3_last_insert_rowid(m_db);
     if (changedRows) *changedRows = sqlite3_changes(m_db);
     return true;
@@ -84,37 +92,17 @@ bool Database::Execute(const QString& sql, const DbParams& params, QString* erro
 
 bool Database::Query(const QString& sql, const DbParams& params, Recordset* result, QString* error) {
     std::lock_guard lock(m_mutex);
-    if (!m_db) {
-        SetError(error, QStringLiteral("The configuration database is not open"));
-        return false;
-    }
-    DbStatement statement(m_db);
-    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
     QVariantList values;  // all rows in one list: one allocation per growth, not per row
-    int rc;
-    while ((rc = statement.Step()) == SQLITE_ROW) statement.AppendRowValues(&values);
-    if (rc != SQLITE_DONE) {
-        SetError(error, statement.ErrorText());
-        return false;
-    }
-    if (result) *result = Recordset(statement.ColumnNames(), std::move(values));
+    QStringList columns;
+    const bool ok = Run(
+        sql, params, error, [&values](const DbStatement& statement) { statement.AppendRowValues(&values); }, &columns);
+    if (!ok) return false;
+    if (result) *result = Recordset(columns, std::move(values));
     return true;
 }
 
 bool Database::CountRows(const QString& sql, const DbParams& params, int* count, QString* error) {
     std::lock_guard lock(m_mutex);
     *count = 0;
-    if (!m_db) {
-        SetError(error, QStringLiteral("The configuration database is not open"));
-        return false;
-    }
-    DbStatement statement(m_db);
-    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
-    int rc;
-    while ((rc = statement.Step()) == SQLITE_ROW) ++*count;
-    if (rc != SQLITE_DONE) {
-        SetError(error, statement.ErrorText());
-        return false;
-    }
-    return true;
+    return Run(sql, params, error, [count](const DbStatement&) { ++*count; });
 }

@@ -6,8 +6,10 @@
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <functional>
 #include <mutex>
 
+class DbStatement;
 struct sqlite3;
 
 using DbParams = QVariantList;
@@ -44,6 +46,10 @@ public:
     sqlite3* Handle() { return m_db; }
 
 private:
+    // Prepares, binds and steps one statement, handing each row to onRow (which may be empty).
+    bool Run(const QString& sql, const DbParams& params, QString* error,
+             const std::function<void(const DbStatement&)>& onRow, QStringList* columns = nullptr);
+
     std::recursive_mutex m_mutex;
     sqlite3* m_db = nullptr;
     QString m_path;

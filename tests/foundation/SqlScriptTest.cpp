@@ -148,3 +148,18 @@ TEST(StartUpTest, CreateDatabaseRefusesAnExistingFile) {
     EXPECT_EQ(errors.size(), 2);
     SetDatabaseErrorHandler(previous);
 }
+
+TEST(StartUpTest, AFileThatIsNoDatabaseFailsToOpen) {
+    TempProgramDir programDir;
+    QStringList errors;
+    const DbErrorHandler previous = SetDatabaseErrorHandler([&](const QString& m) { errors << m; });
+    QFile file(ConfigDatabasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'J'));  // say, a database file of another engine
+    file.close();
+    EXPECT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::Existing);
+    EXPECT_FALSE(OpenConfigDatabase());
+    EXPECT_FALSE(Database::Shared().IsOpen());
+    EXPECT_EQ(errors.size(), 1);
+    SetDatabaseErrorHandler(previous);
+}
