@@ -154,6 +154,7 @@ void CLoginDlg::OnPasswordEdited(const QString&) {
     m_passwordEdit->clear();
 }
 
+// ui-text-ids: 10009 10014 10011 10010 10012 10122
 void CLoginDlg::OnLogin() {
     const QString name = m_nameBox->currentText();
     if (name.isEmpty()) return ShowTextMessage(this, 10009, 10122);

@@ -67,6 +67,7 @@ void CUserRegister::Initialise() {
     m_nameEdit->setFocus();
 }
 
+// ui-text-ids: 10009 10010 10544 10701 10007 10074 10008 10122 10292
 int CUserRegister::FirstBrokenRule(const QString& name, const QString& password, const QString& confirm,
                                    int* caption) const {
     *caption = 10122;

@@ -61,6 +61,7 @@ void TChangePswDlg::Initialise() {
     m_oldEdit->setFocus();
 }
 
+// ui-text-ids: 11030 11031 10008 10012 11032 10122 10292
 void TChangePswDlg::OnChange() {
     const QString oldPassword = m_oldEdit->text();
     const QString newPassword = m_newEdit->text();
