@@ -5,15 +5,22 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
+#include <QtGui/QBitmap>
 #include <QtGui/QWindow>
 
 QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
     if (window.isEmpty()) return QRegion();
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, window.width(), window.height()), cornerEllipse.width() / 2.0,
-                        cornerEllipse.height() / 2.0);
-    return QRegion(path.toFillPolygon().toPolygon());
+    // Drawn into a bitmap so that every pixel whose centre lies inside the shape belongs to
+    // the window, the last row and column included.
+    QBitmap shape(window);
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRectF(0, 0, window.width(), window.height()), cornerEllipse.width() / 2.0,
+                      cornerEllipse.height() / 2.0);
+    p.end();
+    return QRegion(shape);
 }
 
 void StartWindowDrag(QWidget* window) {

@@ -123,8 +123,11 @@ void CLoginDlg::OnUserSelected() {
         return;
     }
     if (row->rememberPassword) {
-        m_passwordEdit->setText(kRememberedMask);
-        m_maskedUserId = row->userId;
+        // A remembered login never opens a locked screen: unlocking always takes the password.
+        if (m_mode != kModeUnlock) {
+            m_passwordEdit->setText(kRememberedMask);
+            m_maskedUserId = row->userId;
+        }
         m_remember->setChecked(true);
     } else {
         m_passwordEdit->clear();

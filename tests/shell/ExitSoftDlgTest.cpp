@@ -61,6 +61,18 @@ TEST_F(ExitSoftTest, ExitModeCancelsLockModeRefusesEscapeCancelAndClose) {
     EXPECT_EQ(lock.result(), IDOK);
 }
 
+TEST_F(ExitSoftTest, CornersStayRoundAtAnySize) {
+    TExitSoftDlg dlg;
+    dlg.Initialise();
+    dlg.show();
+    for (QSize size : {QSize(578, 365), QSize(300, 200)}) {
+        dlg.resize(size);
+        EXPECT_FALSE(dlg.mask().contains(QPoint(0, 0)));
+        EXPECT_FALSE(dlg.mask().contains(QPoint(size.width() - 1, size.height() - 1)));
+        EXPECT_TRUE(dlg.mask().contains(QPoint(size.width() / 2, size.height() - 1)));
+    }
+}
+
 TEST_F(ExitSoftTest, EmptyUserListKeepsTheDialogOpenQuietly) {
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from UserList")));
     TExitSoftDlg dlg;

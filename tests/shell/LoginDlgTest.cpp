@@ -108,7 +108,7 @@ TEST_F(ShellDialogTest, RememberedLoginShowsAMaskUntilTheFieldIsEdited) {
 
 TEST_F(ShellDialogTest, UnlockModeFixesTheUserAndFlagsTheOpenDialog) {
     AddUser(QStringLiteral("admin"), QStringLiteral("a1"));
-    AddUser(QStringLiteral("night"), QStringLiteral("n1"), false, true);
+    AddUser(QStringLiteral("night"), QStringLiteral("n1"), /*remember*/ true, true);
     {
         CLoginDlg dlg;
         dlg.SetMode(CLoginDlg::kModeUnlock);
@@ -119,6 +119,11 @@ TEST_F(ShellDialogTest, UnlockModeFixesTheUserAndFlagsTheOpenDialog) {
         EXPECT_FALSE(dlg.rememberBox()->isEnabled());
         EXPECT_EQ(dlg.nameBox()->currentText(), QStringLiteral("night"));
         EXPECT_EQ(dlg.windowTitle(), Text(10248));
+        // The remembered login does not open the lock: the field is empty and Enter refuses.
+        EXPECT_FALSE(dlg.ShowsRememberedMask());
+        EXPECT_TRUE(dlg.passwordEdit()->text().isEmpty());
+        QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+        EXPECT_EQ(TakeMessage(), Text(10010));
         TypeText(dlg.passwordEdit(), QStringLiteral("a1"));
         QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
         EXPECT_EQ(TakeMessage(), Text(10012));
