@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 constexpr int kLanguageCount = 15;
@@ -36,3 +37,34 @@ int ReadTextTableFile(const QString& path, const std::function<void(TextTableRow
 // Copies the text of the current language into text; leaves it untouched for a language index
 // outside 0..14.
 void CopyCurrentLanguageText(const LanguageTexts& texts, std::string& text);
+
+// A text table: entries by code in ascending order. Info is the table's entry record, made from
+// each row by MakeInfo; the first row of a code wins.
+template <class Info>
+class TextTableMap {
+public:
+    // 0 when the code is missing (text untouched); 1 with the text (UTF-8) of the current language.
+    int GetText(int code, std::string& text) const {
+        const auto found = m_items.find(code);
+        if (found == m_items.end()) return 0;
+        CopyCurrentLanguageText(found->second.texts, text);
+        return 1;
+    }
+    // Every entry in code order.
+    const std::map<int, Info>& Items() const { return m_items; }
+
+protected:
+    // Reads the file; 1 when the table then holds an entry, else 0. A file that cannot be read or
+    // is not well-formed leaves the table as it was.
+    int LoadFrom(const QString& path, Info (*makeInfo)(TextTableRow&& row)) {
+        const int read = ReadTextTableFile(path, [&](TextTableRow&& row) {
+            const int code = row.code;
+            if (!m_items.count(code)) m_items.emplace(code, makeInfo(std::move(row)));
+        });
+        if (read < 0) return 0;
+        return m_items.empty() ? 0 : 1;
+    }
+
+private:
+    std::map<int, Info> m_items;
+};

@@ -725,8 +725,19 @@ bool TXmlDoc::SetAttributeAt(int index, const char* name, const std::string& val
     }
     if (replaceStart < 0) replaceStart = replaceEnd = insertAt;
     const int32_t diff = static_cast<int32_t>(replacement.size()) - (replaceEnd - replaceStart);
+    const bool wasEmpty = IsEmptyStartTag(e.start, e.startTagLength);
+    const std::string old = m_text.substr(replaceStart, replaceEnd - replaceStart);
     ReplaceText(replaceStart, replaceEnd - replaceStart, replacement);
     m_elements[index].startTagLength += diff;
+
+    // In a start tag whose quotes do not pair up (an unquoted value holding a quote), replacing
+    // the value can move where the tag ends; such an edit is undone and refused.
+    const Node tag = ScanNode(m_elements[index].start);
+    if (tag.kind != NodeKind::StartTag || tag.length != m_elements[index].startTagLength || tag.empty != wasEmpty) {
+        ReplaceText(replaceStart, static_cast<int32_t>(replacement.size()), old);
+        m_elements[index].startTagLength -= diff;
+        return false;
+    }
     return true;
 }
 
