@@ -1,0 +1,66 @@
+#include "devices/JoystickPtzState.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+struct Sent {
+    int command, speed, action;
+    bool operator==(const Sent&) const = default;
+};
+
+class JoystickPtz : public ::testing::Test {
+protected:
+    JoystickPtzState state;
+    uint32_t now = 1000;
+    std::vector<Sent> sent;
+    JoystickPtzState::PtzSink sink = [this](int c, int s, int a) { sent.push_back({c, s, a}); };
+
+    void SetUp() override { state.SetTickCount([this] { return now; }); }
+    std::vector<Sent> Take() { return std::exchange(sent, {}); }
+};
+
+const Sent kRight{4, 32, 1000}, kLeft{3, 32, 1000}, kDown{2, 32, 1000}, kStop{0, 0, 0};
+}  // namespace
+
+TEST_F(JoystickPtz, StickChangesWobbleAndCentre) {
+    state.Move(sink, 100, 0);
+    EXPECT_EQ(Take(), std::vector<Sent>{kRight});
+    now += 200;
+    state.Move(sink, 104, 3);  // wobble
+    EXPECT_TRUE(Take().empty());
+    now += 200;
+    state.Move(sink, 106, 0);
+    EXPECT_EQ(Take(), std::vector<Sent>{kRight});
+    state.Move(sink, -50, 80);  // diagonal: horizontal first
+    EXPECT_EQ(Take(), (std::vector<Sent>{kLeft, kDown}));
+    state.Move(sink, 0, 0);
+    state.Move(sink, 0, 0);
+    EXPECT_EQ(Take(), std::vector<Sent>{kStop});
+}
+
+TEST_F(JoystickPtz, HeldStickRepeatsAfterMoreThan999Ms) {
+    state.Move(sink, 100, 0);
+    now += 999;
+    state.Move(sink, 100, 0);
+    EXPECT_EQ(Take().size(), 1u);
+    now += 1;
+    state.Move(sink, 100, 0);
+    EXPECT_EQ(Take(), std::vector<Sent>{kRight});
+}
+
+TEST_F(JoystickPtz, HeldButtonsKeepTheirOwnTimingAcrossTickWrap) {
+    now = 0xFFFFFF00u;  // the tick counter wraps during the hold
+    std::vector<Sent> zoom, aperture;
+    JoystickPtzState::PtzSink zoomSink = [&](int c, int s, int a) { zoom.push_back({c, s, a}); };
+    JoystickPtzState::PtzSink apertureSink = [&](int c, int s, int a) { aperture.push_back({c, s, a}); };
+    for (int poll = 0; poll <= 12; ++poll) {  // 2.5 s of polls every 200 ms, aperture joins at 400 ms
+        state.Button(JoyButtonOp::ZoomAdd, zoomSink, true);
+        if (poll >= 2) state.Button(JoyButtonOp::ApertureReduce, apertureSink, true);
+        now += 200;
+    }
+    state.Button(JoyButtonOp::ZoomAdd, zoomSink, false);
+    state.Button(JoyButtonOp::ZoomAdd, zoomSink, false);
+    EXPECT_EQ(zoom, (std::vector<Sent>{{10, 32, 1000}, {10, 32, 1000}, {10, 32, 1000}, kStop}));
+    EXPECT_EQ(aperture, (std::vector<Sent>{{13, 45, 1000}, {13, 45, 1000}, {13, 45, 1000}}));
+}
