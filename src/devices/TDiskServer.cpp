@@ -1,6 +1,9 @@
 #include "devices/TDiskServer.h"
 
+#include "foundation/XmlDoc.h"
+#include "platform/CodePage.h"
 #include "platform/Drives.h"
+#include "platform/FilesInUse.h"
 #include "platform/Messages.h"
 #include "platform/ProgramDir.h"
 #include "platform/Trace.h"
@@ -385,7 +388,7 @@ bool TDiskServer::RemoveFolderContents(const QString& nativeFolder) {
         const QString path = entry.absoluteFilePath();
         if (entry.isDir() && !entry.isSymLink()) {
             all = RemoveFolderContents(path) && dir.rmdir(entry.fileName()) && all;
-        } else if (IsRecording(path)) {
+        } else if (IsFileInUse(path)) {
             all = false;
         } else {
             all = QFile::remove(path) && all;
@@ -397,23 +400,13 @@ bool TDiskServer::RemoveFolderContents(const QString& nativeFolder) {
 // ---- files being recorded ----
 
 void TDiskServer::RegisterRecordingFile(const QString& path) {
-    const QString native = CleanNative(path);
-    if (native.isEmpty()) return;
-    std::lock_guard lock(m_recordingLock);
-    m_recording.insert(native);
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) MarkFileInUse(native);
 }
 
 void TDiskServer::UnregisterRecordingFile(const QString& path) {
-    const QString native = CleanNative(path);
-    std::lock_guard lock(m_recordingLock);
-    const auto it = m_recording.find(native);
-    if (it != m_recording.end()) m_recording.erase(it);
-}
-
-bool TDiskServer::IsRecording(const QString& nativePath) const {
-    const QString clean = QDir::cleanPath(nativePath);
-    std::lock_guard lock(m_recordingLock);
-    return m_recording.count(clean) != 0;
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) ReleaseFileInUse(native);
 }
 
 // ---- pending deletions and "DeleteInfo.xml" ----
@@ -448,32 +441,15 @@ void TDiskServer::RetryPendingDeletions() {
 
 QString TDiskServer::DeleteInfoPath() { return GetProgramDir() + QStringLiteral("DeleteInfo.xml"); }
 
-namespace {
-QByteArray XmlEscaped(const QByteArray& text) {
-    QByteArray out;
-    for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
-    }
-    return out;
-}
-}  // namespace
-
 // Called with the pending lock held.
 void TDiskServer::WriteDeleteInfo() {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n";
-    if (m_pending.isEmpty()) {
-        xml += "<DeleteInfo></DeleteInfo>\r\n";
-    } else {
-        xml += "<DeleteInfo>\r\n";
-        for (const QString& path : m_pending)
-            if (!path.isEmpty()) xml += "<Dir>" + XmlEscaped(path.toUtf8()) + "</Dir>\r\n";
-        xml += "</DeleteInfo>\r\n";
-    }
-    QFile file(DeleteInfoPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(xml);
+    TXmlDoc doc;
+    doc.SetDocText("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>");
+    if (!doc.FindElement("DeleteInfo")) return;
+    doc.EnterElement();
+    for (const QString& path : m_pending)
+        if (!path.isEmpty()) doc.AddElement("Dir", WideToAnsi(path), 0);
+    doc.SaveFile(QFile::encodeName(DeleteInfoPath()).toStdString());
 }
 
 TDiskServer& DiskServer() {

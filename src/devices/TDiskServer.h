@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -53,6 +52,7 @@ public:
     QString AllocRecordPath(const QString& name, const QString& address, int port, int kind);
 
     // The recorder registers every file it writes until it is closed; clean-up never deletes one.
+    // (The same marks as MarkFileInUse, taking paths in either the "X:\..." or the native form.)
     void RegisterRecordingFile(const QString& path);
     void UnregisterRecordingFile(const QString& path);
 
@@ -86,7 +86,6 @@ private:
     void CheckThreadFunc();
     void RetryPendingDeletions();
     bool RemoveFolderContents(const QString& nativeFolder);
-    bool IsRecording(const QString& nativePath) const;
     bool Aborted() const;
     void AddPending(const QString& folder);
     void WriteDeleteInfo();
@@ -110,9 +109,6 @@ private:
 
     mutable std::recursive_mutex m_pendingLock;
     QStringList m_pending;  // day folders in the "X:\..." form, in the order they were added
-
-    mutable std::mutex m_recordingLock;
-    std::multiset<QString> m_recording;  // native paths of files being recorded
 
 };
 

@@ -246,8 +246,8 @@ TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
     EXPECT_EQ(server->PendingDeletions(), QStringList{pending});
     QFile info(TDiskServer::DeleteInfoPath());
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    EXPECT_EQ(info.readAll(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo>\r\n<Dir>" +
-                                  pending.toUtf8() + "</Dir>\r\n</DeleteInfo>\r\n");
+    EXPECT_EQ(info.readAll().toStdString(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo>\r\n<Dir>" +
+                                                pending.toStdString() + "</Dir>\r\n</DeleteInfo>");
     info.close();
 
     server->UnregisterRecordingFile(recording);  // the native form names the same file
@@ -255,7 +255,7 @@ TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
     EXPECT_FALSE(QFileInfo::exists(day));
     EXPECT_TRUE(server->PendingDeletions().isEmpty());
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    EXPECT_EQ(info.readAll(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>\r\n");
+    EXPECT_EQ(info.readAll().toStdString(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>");
 }
 
 TEST_F(DiskServerFixture, StopDuringALongCleanUpReturnsAndLosesNothingElse) {
