@@ -1,6 +1,7 @@
 #include "devices/TDiskServer.h"
 
 #include "foundation/XmlDoc.h"
+#include "foundation/global.h"
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
 #include "platform/FilesInUse.h"
@@ -11,9 +12,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,11 +43,6 @@ QStringList SubFolders(const QString& nativeFolder) {
                                         QDir::Unsorted);
 }
 
-QString CleanNative(const QString& path) {
-    const QString native = ToNativePath(path);
-    return native.isEmpty() ? native : QDir::cleanPath(native);
-}
-
 // A device name or address becomes one folder name: a separator in it must not open
 // another folder level.
 QString PathPart(QString text) {
@@ -60,10 +53,9 @@ QString PathPart(QString text) {
 
 }  // namespace
 
-TDiskServer::TDiskServer()
-    : m_fixedDrives(GetMappedDriveRoots()),
-      m_freeSpace(StatvfsFreeMB),
-      m_clock([] { return QDateTime::currentDateTime(); }) {}
+TDiskServer::TDiskServer() : m_freeSpace(StatvfsFreeMB), m_clock([] { return QDateTime::currentDateTime(); }) {
+    GetFixedDrives(m_fixedDrives);
+}
 
 TDiskServer::~TDiskServer() { StopDiskSrvr(); }
 
@@ -366,35 +358,16 @@ void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
 }
 
 void TDiskServer::DeleteDayFolder(const QString& folder) {
-    const QString native = CleanNative(folder);
+    const QString native = ToNativePath(folder);
     if (native.isEmpty()) return;
-    const bool emptied = RemoveFolderContents(native);
-    if (emptied && (QDir().rmdir(native) || !QFileInfo::exists(native))) {
+    // Files being recorded stay, and so does their folder: it is retried on later passes.
+    CleanupDirectory(native);
+    if (QDir().rmdir(native) || !QFileInfo::exists(native)) {
         RemoveFromRetryList(folder);
         return;
     }
     AddPending(folder);
     Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
-}
-
-// Deletes what lies in the folder, leaving files being recorded; false when something stayed.
-bool TDiskServer::RemoveFolderContents(const QString& nativeFolder) {
-    bool all = true;
-    QDir dir(nativeFolder);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                           QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (Aborted()) return false;
-        const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink()) {
-            all = RemoveFolderContents(path) && dir.rmdir(entry.fileName()) && all;
-        } else if (IsFileInUse(path)) {
-            all = false;
-        } else {
-            all = QFile::remove(path) && all;
-        }
-    }
-    return all;
 }
 
 // ---- files being recorded ----

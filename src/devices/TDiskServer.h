@@ -85,7 +85,6 @@ private:
     DiskServerOptions Options() const;
     void CheckThreadFunc();
     void RetryPendingDeletions();
-    bool RemoveFolderContents(const QString& nativeFolder);
     bool Aborted() const;
     void AddPending(const QString& folder);
     void WriteDeleteInfo();
