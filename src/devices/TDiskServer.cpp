@@ -80,11 +80,23 @@ std::vector<QChar> TDiskServer::RecordDisks() const {
     return disks;
 }
 
-void TDiskServer::Trace(const QString& text) { VTRACE("%s", text.toUtf8().constData()); }
+// The disk server's own trace file, one per start, beside the debug trace.
+void TDiskServer::Trace(const QString& text) {
+    const std::string line = WideToAnsi(text);
+    VTRACE("%s", line.c_str());
+    m_log.Write(2, "%s", line.c_str());
+}
+
+void TDiskServer::OpenTraceFile() {
+    std::string base = "c:\\DiskServerLog";
+    CreateDirectoryPath(base);
+    m_log.Open(base);
+}
 
 // ---- start and stop ----
 
 int TDiskServer::StartDiskSrvr() {
+    OpenTraceFile();
     Trace(QStringLiteral("TDiskServer启动磁盘管理线程...\n"));
     if (m_checkThread.joinable()) return 1;
     m_stopRequested = false;

@@ -5,6 +5,7 @@
 // to keep. Folders of the record tree:
 //   <disk>:\VOV\Record\{Normal|Alarm}\<name>(<address>_<port>)\<yyyy_mm_dd>\<files>
 #include "devices/TDiskServerOptions.h"
+#include "foundation/Log.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -89,6 +90,7 @@ private:
     void AddPending(const QString& folder);
     void WriteDeleteInfo();
     void Trace(const QString& text);
+    void OpenTraceFile();
     template <class Visit>
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
@@ -108,6 +110,8 @@ private:
 
     mutable std::recursive_mutex m_pendingLock;
     QStringList m_pending;  // day folders in the "X:\..." form, in the order they were added
+
+    TLog m_log;  // trace file, opened anew at every start
 
 };
 

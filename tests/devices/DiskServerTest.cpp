@@ -276,4 +276,13 @@ TEST_F(DiskServerFixture, StopDuringALongCleanUpReturnsAndLosesNothingElse) {
     server->StartDiskSrvr();  // and starts again
     ASSERT_TRUE(ProcessUntil([&] { return !QFileInfo::exists(normal + "Dev(1.2.3.19_554)"); }));
     server->StopDiskSrvr();
+
+    // Each start opened a trace file of its own in today's folder of the disk server's log.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QDir traces(tree.driveFolder('C') + "/DiskServerLog/" + today);
+    const QStringList files = traces.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 1);
+    QFile trace(traces.filePath(files.last()));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(trace.readAll()).contains("TDiskServer启动磁盘管理线程"));
 }
