@@ -1,4 +1,4 @@
-#include "TzScope.h"
+#include "common/TzScope.h"
 #include "platform/WinTime.h"
 
 #include <gtest/gtest.h>
