@@ -1,6 +1,7 @@
 #include "devices/CDVS.h"
 
 #include "devices/DeviceCgi.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,7 @@ int CDVS::GetChannelDeviceIP(int index) {
     std::string body;
     if (DeviceCgiGet(DeviceCgiTarget::Of(*this), "/vb.htm?videocodec=0&getchandeviceip", &body) != 0)
         return -1;
-    channel->SetIP(QString::fromStdString(body));
+    // The answer is "getchandeviceip=<address>" and a line break; only the address is kept.
+    channel->SetIP(AnsiToWide(CgiAnswerValue(body)));
     return 0;
 }

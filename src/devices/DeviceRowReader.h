@@ -2,6 +2,14 @@
 // Reading area, device and channel rows of the configuration database into records.
 #include "devices/DeviceRecord.h"
 
+class Recordset;
+
+// Fill a record from the current row of an AreaMng, DevMng or ChannelMng query.
+void FillAreaRecord(const Recordset& row, DeviceRecord& record);
+void FillDeviceRecord(const Recordset& row, DeviceRecord& record);
+// The channel's area is its device's; the caller sets AreaID.
+void FillChannelRecord(const Recordset& row, DeviceRecord& record);
+
 // The DevMng columns that a reload of one device refreshes.
 struct DeviceRowUpdate {
     QString name, ip, loginName, loginPsw, soundFile;
@@ -15,7 +23,7 @@ struct ChannelRowUpdate {
     int triggerIds[4] = {};
 };
 
-// False when the row does not exist (or could not be read).
+// False when the row does not exist or could not be read (the error is reported).
 bool ReadDeviceRowUpdate(int devId, DeviceRowUpdate& row);
 bool ReadChannelRowUpdate(int channelId, ChannelRowUpdate& row);
 
