@@ -1,20 +1,10 @@
 #include "devices/CChannel.h"
 
-CChannel::CChannel() {
-    m_Record.nType = DEV_CHANNEL;
-    InitTexts();
-}
+CChannel::CChannel() { m_Record.nType = DEV_CHANNEL; }
 
-CChannel::CChannel(const DeviceRecord& record) : CIDevice(record) {
-    m_Record.nType = DEV_CHANNEL;
-    InitTexts();
-}
+CChannel::CChannel(const DeviceRecord& record) : CIDevice(record) { m_Record.nType = DEV_CHANNEL; }
 
 CChannel::~CChannel() = default;
-
-void CChannel::InitTexts() {
-    for (int key = 0; key < 8; ++key) m_Texts.emplace(key, QString());
-}
 
 // Without a parent a forwarded question falls back to the channel's own record, so a
 // mistake shows as a wrong value rather than a crash.

@@ -4,8 +4,6 @@
 // run on the channel alone. Give it its device (SetParent) before using those.
 #include "devices/CIDevice.h"
 
-#include <map>
-
 class CChannel : public CIDevice {
 public:
     CChannel();
@@ -27,8 +25,6 @@ public:
     int VideoEnhanceMode(int mode) override;
 
 private:
-    void InitTexts();
-
     CIDevice* m_pParent = nullptr;
-    std::map<int, QString> m_Texts;  // keys 0 to 7, kept empty
+    QString m_Texts[8];  // texts keyed 0 to 7; kept empty, nothing reads them
 };

@@ -6,7 +6,7 @@
 #include "devices/CIPCamera.h"
 #include "devices/DeviceRowReader.h"
 #include "devices/TDeviceCache.h"
-#include "foundation/DbAccess.h"
+#include "devices/DeviceRowSet.h"
 #include "platform/Trace.h"
 
 #include <memory>
@@ -41,8 +41,9 @@ DeviceGraphCounts DeviceGraphLoader::Load() {
 }
 
 void DeviceGraphLoader::LoadAreas() {
-    Recordset rows = OpenRecordset(QStringLiteral("SELECT * FROM [AreaMng] order by AreaID"));
-    for (rows.MoveFirst(); rows.IsOpen() && !rows.IsEOF(); rows.MoveNext()) {
+    DeviceRowSet rows;
+    rows.Open(QStringLiteral("SELECT * FROM [AreaMng] order by AreaID"));
+    for (; !rows.IsEOF(); rows.MoveNext()) {
         DeviceRecord record;
         FillAreaRecord(rows, record);
         record.UniqueID = uint32_t(m_nextId());
@@ -58,15 +59,17 @@ void DeviceGraphLoader::LoadAreas() {
 void DeviceGraphLoader::LoadDevicesAndChannels() {
     // Channel rows grouped by device, in channel-number order.
     std::unordered_map<int, std::vector<DeviceRecord>> channelsByDevice;
-    Recordset channelRows = OpenRecordset(QStringLiteral("SELECT * FROM [ChannelMng] order by DevID, ChNo, ChannelID"));
-    for (channelRows.MoveFirst(); channelRows.IsOpen() && !channelRows.IsEOF(); channelRows.MoveNext()) {
+    DeviceRowSet channelRows;
+    channelRows.Open(QStringLiteral("SELECT * FROM [ChannelMng] order by DevID, ChNo, ChannelID"));
+    for (; !channelRows.IsEOF(); channelRows.MoveNext()) {
         DeviceRecord record;
         FillChannelRecord(channelRows, record);
         channelsByDevice[record.ParentID].push_back(std::move(record));
     }
 
-    Recordset deviceRows = OpenRecordset(QStringLiteral("SELECT * FROM [DevMng] order by DevID"));
-    for (deviceRows.MoveFirst(); deviceRows.IsOpen() && !deviceRows.IsEOF(); deviceRows.MoveNext()) {
+    DeviceRowSet deviceRows;
+    deviceRows.Open(QStringLiteral("SELECT * FROM [DevMng] order by DevID"));
+    for (; !deviceRows.IsEOF(); deviceRows.MoveNext()) {
         DeviceRecord record;
         FillDeviceRecord(deviceRows, record);
         record.UniqueID = uint32_t(m_nextId());
@@ -86,7 +89,7 @@ void DeviceGraphLoader::LoadDevicesAndChannels() {
             channelRecord.AreaID = record.AreaID;
             channelRecord.UniqueID = uint32_t(m_nextId());
             FormatChannelTreeKey(channelRecord, record.ID);
-            auto channel = std::make_unique<CChannel>(channelRecord);
+            auto channel = std::make_unique<CChannel>(std::as_const(channelRecord));
             channel->SetParent(parent);
             if (m_cache.AddDevice(channel.get())) {
                 channel.release();

@@ -1,21 +1,18 @@
 #include "devices/DeviceRowReader.h"
 
-#include "foundation/DbAccess.h"
+#include "devices/DeviceRowSet.h"
 
 namespace {
-QString Text(const Recordset& row, const char* column) { return VariantToString(row.Field(QLatin1String(column))); }
-int Number(const Recordset& row, const char* column) { return VariantToInt(row.Field(QLatin1String(column))); }
+QString Text(const DeviceRowSet& row, const char* column) { return row.Text(column); }
+int Number(const DeviceRowSet& row, const char* column) { return row.Number(column); }
 
 // Opens the one row with that key; false when there is none.
-bool OpenRow(const char* sql, int key, Recordset& row) {
-    row = OpenRecordset(QLatin1String(sql), {key});
-    if (!row.IsOpen() || row.IsBOF()) return false;
-    row.MoveFirst();
-    return !row.IsEOF();
+bool OpenRow(const char* sql, int key, DeviceRowSet& row) {
+    return row.Open(QLatin1String(sql), {key}) && !row.IsEOF();
 }
 }  // namespace
 
-void FillAreaRecord(const Recordset& row, DeviceRecord& record) {
+void FillAreaRecord(const DeviceRowSet& row, DeviceRecord& record) {
     record.nType = DEV_AREA;
     record.ID = Number(row, "AreaID");
     record.Name = Text(row, "AreaName");
@@ -23,7 +20,7 @@ void FillAreaRecord(const Recordset& row, DeviceRecord& record) {
     record.AreaID = record.ParentID;
 }
 
-void FillDeviceRecord(const Recordset& row, DeviceRecord& record) {
+void FillDeviceRecord(const DeviceRowSet& row, DeviceRecord& record) {
     record.ID = Number(row, "DevID");
     record.ParentID = Number(row, "AreaID");
     record.AreaID = record.ParentID;
@@ -46,7 +43,7 @@ void FillDeviceRecord(const Recordset& row, DeviceRecord& record) {
     record.BackPort = Number(row, "BackPort");
 }
 
-void FillChannelRecord(const Recordset& row, DeviceRecord& record) {
+void FillChannelRecord(const DeviceRowSet& row, DeviceRecord& record) {
     record.nType = DEV_CHANNEL;
     record.ID = Number(row, "ChannelID");
     record.ParentID = Number(row, "DevID");
@@ -65,7 +62,7 @@ void FillChannelRecord(const Recordset& row, DeviceRecord& record) {
 }
 
 bool ReadDeviceRowUpdate(int devId, DeviceRowUpdate& update) {
-    Recordset row;
+    DeviceRowSet row;
     if (!OpenRow("SELECT * FROM [DevMng] where DevID = ?", devId, row)) return false;
     update.name = Text(row, "ServerName");
     update.ip = Text(row, "DevIP");
@@ -83,7 +80,7 @@ bool ReadDeviceRowUpdate(int devId, DeviceRowUpdate& update) {
 }
 
 bool ReadChannelRowUpdate(int channelId, ChannelRowUpdate& update) {
-    Recordset row;
+    DeviceRowSet row;
     if (!OpenRow("SELECT * FROM [ChannelMng] where ChannelID = ?", channelId, row)) return false;
     update.name = Text(row, "ChName");
     update.streamType = Number(row, "StreamType");

@@ -2,13 +2,13 @@
 // Reading area, device and channel rows of the configuration database into records.
 #include "devices/DeviceRecord.h"
 
-class Recordset;
+class DeviceRowSet;
 
 // Fill a record from the current row of an AreaMng, DevMng or ChannelMng query.
-void FillAreaRecord(const Recordset& row, DeviceRecord& record);
-void FillDeviceRecord(const Recordset& row, DeviceRecord& record);
+void FillAreaRecord(const DeviceRowSet& row, DeviceRecord& record);
+void FillDeviceRecord(const DeviceRowSet& row, DeviceRecord& record);
 // The channel's area is its device's; the caller sets AreaID.
-void FillChannelRecord(const Recordset& row, DeviceRecord& record);
+void FillChannelRecord(const DeviceRowSet& row, DeviceRecord& record);
 
 // The DevMng columns that a reload of one device refreshes.
 struct DeviceRowUpdate {
