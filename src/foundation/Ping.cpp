@@ -110,7 +110,8 @@ int IcmpPing(const char* host, int timeoutMs) {
     if (!host || !sockio::ResolveIPv4(host, destination)) return 0;
     IcmpSocket s;
     if (!OpenIcmpSocket(s)) {
-        VTRACE("\tUnable to open handle.\n%d\n", errno);
+        // Unprivileged echo needs our group inside net.ipv4.ping_group_range, else CAP_NET_RAW.
+        VTRACE("\tUnable to open handle.\n%d (see /proc/sys/net/ipv4/ping_group_range)\n", errno);
         return 0;
     }
     static const char kData[] = "Data Buffer";  // 12 bytes with its terminating zero

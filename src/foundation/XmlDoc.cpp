@@ -111,7 +111,8 @@ struct AttributeToken {
 
 // Reads the next attribute of a start tag between pos and the tag's final ">" at tagEnd.
 bool NextAttribute(const std::string& t, int32_t& pos, int32_t tagEnd, AttributeToken& token) {
-    while (pos < tagEnd && (IsSpace(t[pos]) || IsOneOf(t[pos], "/?="))) ++pos;
+    // A stray ">" can stand inside the tag where quotes did not pair up; it ends no name.
+    while (pos < tagEnd && (IsSpace(t[pos]) || IsOneOf(t[pos], "/?=>"))) ++pos;
     if (pos >= tagEnd) return false;
     const int32_t nameStart = pos;
     while (pos < tagEnd && !IsOneOf(t[pos], "= \t\n\r>/?")) ++pos;
@@ -284,8 +285,7 @@ bool TXmlDoc::IsEmptyStartTag(int32_t start, int32_t length) const {
     if (length < 3) return false;
     const int32_t close = start + length - 1;
     if (m_text[close - 1] != '/') return false;
-    int32_t nameEnd = start + 1;
-    while (nameEnd < close && !IsOneOf(m_text[nameEnd], " \t\n\r/>")) ++nameEnd;
+    const int32_t nameEnd = start + 1 + static_cast<int32_t>(StartTagName(start).size());
     // "<a/>", "<a />", "<a x='1'/>" are empty; in "<a x=y/>" the slash ends the unquoted value.
     return close - 1 == nameEnd || IsOneOf(m_text[close - 2], " \t\n\r\"'");
 }
@@ -351,9 +351,8 @@ TXmlDoc::Node TXmlDoc::ScanNode(int32_t offset) const {
     if (offset + 1 >= size) return unterminated("tag");
     const char c1 = t[offset + 1];
     if (IsNameStart(c1)) {
-        int32_t nameEnd = offset + 1;
-        while (nameEnd < size && !IsOneOf(t[nameEnd], " \t\n\r/>")) ++nameEnd;
-        node.name = std::string_view(m_text).substr(offset + 1, nameEnd - offset - 1);
+        node.name = StartTagName(offset);
+        const int32_t nameEnd = offset + 1 + static_cast<int32_t>(node.name.size());
         const int32_t end = tagEnd(nameEnd, false);
         if (end < 0) return unterminated("Element tag");
         node.empty = IsEmptyStartTag(offset, end - offset);
@@ -490,6 +489,13 @@ void TXmlDoc::ParseElements() {
 
 // ---------------------------------------------------------------------------------------------
 // Navigation and reading
+
+std::string_view TXmlDoc::StartTagName(int32_t offset) const {
+    const int32_t size = static_cast<int32_t>(m_text.size());
+    int32_t end = offset + 1;
+    while (end < size && !IsOneOf(m_text[end], " \t\n\r/>")) ++end;
+    return std::string_view(m_text).substr(offset + 1, end - offset - 1);
+}
 
 std::string_view TXmlDoc::NameAt(int32_t offset) const {
     const int32_t size = static_cast<int32_t>(m_text.size());
@@ -660,7 +666,9 @@ void TXmlDoc::ReplaceText(int32_t offset, int32_t oldLength, const std::string& 
 
 // Gives an element written without end tag ("<a/>", or "<a>" never ended) a content and an end tag.
 void TXmlDoc::OpenUpElement(int32_t index, const std::string& content) {
-    const std::string name(NameAt(m_elements[index].start));
+    // The end tag repeats the name as the parser reads start tags (up to a blank, "/" or ">"),
+    // which for odd names is longer than the name FindElement compares.
+    const std::string name(StartTagName(m_elements[index].start));
     const int32_t start = m_elements[index].start;
     const int32_t tagLength = m_elements[index].startTagLength;
     int32_t startTag = tagLength;
@@ -717,8 +725,19 @@ bool TXmlDoc::SetAttributeAt(int index, const char* name, const std::string& val
     }
     if (replaceStart < 0) replaceStart = replaceEnd = insertAt;
     const int32_t diff = static_cast<int32_t>(replacement.size()) - (replaceEnd - replaceStart);
+    const bool wasEmpty = IsEmptyStartTag(e.start, e.startTagLength);
+    const std::string old = m_text.substr(replaceStart, replaceEnd - replaceStart);
     ReplaceText(replaceStart, replaceEnd - replaceStart, replacement);
     m_elements[index].startTagLength += diff;
+
+    // In a start tag whose quotes do not pair up (an unquoted value holding a quote), replacing
+    // the value can move where the tag ends; such an edit is undone and refused.
+    const Node tag = ScanNode(m_elements[index].start);
+    if (tag.kind != NodeKind::StartTag || tag.length != m_elements[index].startTagLength || tag.empty != wasEmpty) {
+        ReplaceText(replaceStart, static_cast<int32_t>(replacement.size()), old);
+        m_elements[index].startTagLength -= diff;
+        return false;
+    }
     return true;
 }
 

@@ -86,6 +86,7 @@ private:
 
     bool IsEmptyStartTag(int32_t start, int32_t length) const;
     std::string_view NameAt(int32_t offset) const;
+    std::string_view StartTagName(int32_t offset) const;
     int32_t ContentStart(int32_t index) const;
     int32_t ContentEnd(int32_t index) const;
     void ReplaceText(int32_t offset, int32_t oldLength, const std::string& text);

@@ -218,6 +218,15 @@ TEST(XmlDoc, SetAttributeReplacesOrAppendsInDoubleQuotes) {
         EXPECT_EQ(doc.GetDocText(), c.after);
         EXPECT_EQ(doc.GetAttribute(c.name), c.value);
     }
+    // A value that holds a quote without its pair: rewriting it would move the end of the tag.
+    TXmlDoc unpaired;
+    const std::string text = "<a k=x\"y z\">t</a>";
+    ASSERT_TRUE(unpaired.SetDocText(text));
+    unpaired.FindElement();
+    EXPECT_FALSE(unpaired.SetAttributeAt(unpaired.GetElementIndex(), "k", "v"));
+    EXPECT_EQ(unpaired.GetDocText(), text);
+    EXPECT_EQ(unpaired.GetText(), "t");
+
     TXmlDoc doc;
     doc.SetDocText("<r><a/><b k=\"1\"/></r>");
     doc.FindElement();

@@ -106,9 +106,9 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
     return true;
 }
 
-bool ParseDeviceSpec(const QString& spec, SimDeviceConfig& config, QString& error) {
+bool ParseDeviceDescription(const QString& description, SimDeviceConfig& config, QString& error) {
     QMap<QString, QString> settings;
-    for (const QString& item : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item : description.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype equals = item.indexOf(QLatin1Char('='));
         if (equals <= 0) {
             error = QStringLiteral("\"%1\" is not key=value").arg(item);

@@ -47,7 +47,7 @@ struct SimDeviceConfig {
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 
 // "name=nvr1,kind=nvr,channels=4,user=admin,password=secret"
-bool ParseDeviceSpec(const QString& spec, SimDeviceConfig& config, QString& error);
+bool ParseDeviceDescription(const QString& description, SimDeviceConfig& config, QString& error);
 
 // INI file: one group per device, the group name is the device name.
 bool LoadConfigFile(const QString& path, QList<SimDeviceConfig>& devices, QString& error);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +36,7 @@ bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& device
             }
             SimDeviceConfig config;
             config.name = QStringLiteral("dev%1").arg(devices.size() + 1);
-            if (!ParseDeviceSpec(value, config, error)) return false;
+            if (!ParseDeviceDescription(value, config, error)) return false;
             devices.append(config);
         } else {
             error = QStringLiteral("unknown argument %1").arg(option);
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
 
     int received = 0;
     sigwait(&stopSignals, &received);
+    // Each server takes a moment to wind down; stop them side by side.
+    std::vector<std::thread> stoppers;
+    for (auto& device : devices) stoppers.emplace_back([&device] { device->Stop(); });
+    for (std::thread& stopper : stoppers) stopper.join();
     devices.clear();
     mg_exit_library();
     return 0;
