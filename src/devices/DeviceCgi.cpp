@@ -2,6 +2,8 @@
 
 #include "devices/TDeviceBase.h"
 #include "foundation/HttpRequest.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
 #include "foundation/global.h"
 #include "platform/CodePage.h"
 
@@ -35,4 +37,6 @@ std::string CgiAnswerValue(const std::string& body) {
     return value;
 }
 
-void ShowDeviceCgiUnreachable() {}
+void ShowDeviceCgiUnreachable() {
+    MyMessageBox(GetLangText(11204), GetLangText(10292), MB_OK).DoModal();
+}
