@@ -88,6 +88,15 @@ TEST_F(DvsCgiTest, SingleQueriesReportSuccessOnlyForAnAcceptedAnswer) {
         EXPECT_EQ(dvs->GetChannelDeviceIP(0), -1) << mode;
     }
     EXPECT_EQ(channels[0].GetParam()->DevIP, QString());
+
+    // An address that would change the server or page asked is never sent.
+    sim->setMode("nvr1", "normal");
+    sim->requests("nvr1", true);
+    for (const char* address : {"127.0.0.1/x?", "admin@127.0.0.1", "127.0.0.1 ", ""}) {
+        dvs->SetIP(address);
+        EXPECT_EQ(dvs->CheckHttp(), -1) << address;
+    }
+    EXPECT_TRUE(RequestLines().isEmpty());
 }
 
 TEST_F(DvsCgiTest, WrongPasswordOrNoDeviceTellsTheOperatorOnce) {
