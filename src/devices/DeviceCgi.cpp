@@ -2,8 +2,12 @@
 
 #include "devices/TDeviceBase.h"
 #include "foundation/HttpRequest.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
 #include "foundation/global.h"
 #include "platform/CodePage.h"
+
+#include <cctype>
 
 DeviceCgiTarget DeviceCgiTarget::Of(TDeviceBase& device) {
     DeviceCgiTarget target;
@@ -18,7 +22,19 @@ std::string DeviceCgiUrl(const DeviceCgiTarget& target, const std::string& pathA
     return "http://" + WideToAnsi(target.address) + ":" + std::to_string(target.httpPort) + pathAndQuery;
 }
 
+namespace {
+// A host name or dotted address; anything else (a "/", "?", "@", a space ...) would change
+// which server or page the request reaches, so such an address is never sent.
+bool IsHostText(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (unsigned char c : host)
+        if (!std::isalnum(c) && c != '.' && c != '-') return false;
+    return true;
+}
+}  // namespace
+
 int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body) {
+    if (!IsHostText(WideToAnsi(target.address))) return -1;
     const std::string credentials = Base64Encode(WideToAnsi(target.userName) + ":" + WideToAnsi(target.password));
     std::string data, header, answer;
     CHttpRequest request;
@@ -35,4 +51,6 @@ std::string CgiAnswerValue(const std::string& body) {
     return value;
 }
 
-void ShowDeviceCgiUnreachable() {}
+void ShowDeviceCgiUnreachable() {
+    MyMessageBox(GetLangText(11204), GetLangText(10292), MB_OK).DoModal();
+}

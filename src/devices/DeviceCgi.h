@@ -18,8 +18,9 @@ struct DeviceCgiTarget {
 // "http://<address>:<httpPort><pathAndQuery>", the address in the system code page.
 std::string DeviceCgiUrl(const DeviceCgiTarget& target, const std::string& pathAndQuery);
 
-// Sends the request; 0 when the answer's header holds "200 OK", -1 otherwise (nothing
-// reached, refused, or a header without "200 OK"). On 0 the body goes to *body when given.
+// Sends the request; 0 when the answer's header holds "200 OK", -1 otherwise (an address
+// that is not a plain host name or dotted address, nothing reached, refused, or a header
+// without "200 OK"). On 0 the body goes to *body when given.
 int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body);
 
 // The value of a "name=value" answer: the text after the first "=" (the whole body when

@@ -7,9 +7,12 @@
 
 TDeviceCache::TDeviceCache() = default;
 
+// No operation holds both locks at once, so no two threads can wait for each other.
 TDeviceCache::~TDeviceCache() {
-    UtilsMutex::ScopedLock areaLock(m_AreaLock);
-    DeleteAll(m_Areas);
+    {
+        UtilsMutex::ScopedLock areaLock(m_AreaLock);
+        DeleteAll(m_Areas);
+    }
     UtilsMutex::ScopedLock deviceLock(m_DeviceLock);
     DeleteAll(m_Devices);
 }
@@ -58,11 +61,9 @@ CIDevice* TDeviceCache::FindDevice(uint32_t uniqueId) {
 }
 
 CIDevice* TDeviceCache::FindNode(uint32_t uniqueId, int kindMask) {
-    UtilsMutex::ScopedLock hold(m_DeviceLock);
-    auto it = m_Devices.find(uniqueId);
-    if (it != m_Devices.end()) return it->second;
+    if (CIDevice* device = FindDevice(uniqueId)) return device;
     if (!(kindMask & DEV_AREA)) return nullptr;
-    // Areas change only on the user-interface thread; the device lock suffices here.
+    UtilsMutex::ScopedLock hold(m_AreaLock);
     auto area = m_Areas.find(uniqueId);
     return area == m_Areas.end() ? nullptr : area->second;
 }
@@ -163,8 +164,11 @@ int TDeviceCache::QueryDevice(const std::string& text, std::vector<CIDevice*>& o
             out.push_back(entry.second);
         }
     };
-    UtilsMutex::ScopedLock hold(m_DeviceLock);
-    visit(m_Devices);
+    {
+        UtilsMutex::ScopedLock hold(m_DeviceLock);
+        visit(m_Devices);
+    }
+    UtilsMutex::ScopedLock hold(m_AreaLock);
     visit(m_Areas);
     return out.empty() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "DeviceDbFixture.h"
 
 #include "devices/CChannel.h"
+#include "devices/CDevArea.h"
 #include "devices/DeviceGraphLoader.h"
 #include "devices/TDeviceCache.h"
 
@@ -50,6 +51,12 @@ TEST_F(DbTest, LookupsFromEightThreadsDuringReloadsStayConsistent) {
         auto* added = new CChannel(extra);
         cache.AddDevice(added);
         cache.RemoveDevice(added);
+        DeviceRecord areaRecord;
+        areaRecord.UniqueID = 200000 + round;
+        areaRecord.Name = QStringLiteral("Lobby annex %1").arg(round);
+        auto* area = new CDevArea(areaRecord);
+        cache.AddArea(area);
+        cache.RemoveDevice(area);
     }
     stop = true;
     for (std::thread& worker : workers) worker.join();
