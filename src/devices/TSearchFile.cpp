@@ -177,7 +177,9 @@ void TSearchFile::SearchRoot(const QString& root) {
 }
 
 void TSearchFile::SearchDayFolder(const QString& folder) {
-    if (m_condition.Day.isEmpty()) return;
+    // The day names one folder below the device folder, never a path elsewhere.
+    const QString& day = m_condition.Day;
+    if (day.isEmpty() || day.contains('/') || day.contains('\\') || day == "." || day == "..") return;
     ListFolder(folder, m_cancel, [&](const QString& name, EntryKind kind) {
         if (kind != EntryKind::File) return true;
         int channel = 0;

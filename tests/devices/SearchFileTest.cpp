@@ -163,6 +163,12 @@ TEST_F(SearchFileTree, ChannelAndKindNarrowTheSearch) {
     auto c = Condition("D", RECORD_ALARM);
     c.Channel = 2;
     EXPECT_EQ(Search(c), QStringList{"192.168.1.20_554_CH02_09_00_00.avi"});
+
+    // A day text that is a path leads nowhere, not even back to a real day folder.
+    found.files.clear();
+    window.messages.clear();
+    c.Day = "../" + gate + "/" + day;
+    EXPECT_TRUE(Search(c).isEmpty());
 }
 
 TEST_F(SearchFileTree, DriveListRules) {
