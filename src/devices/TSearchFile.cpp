@@ -23,6 +23,9 @@ constexpr int kEndingLength = 17;
 
 enum class EntryKind { Folder, File, Other };
 
+// The search object whose thread this is, so a callback may cancel its own search.
+thread_local const TSearchFile* t_searchingObject = nullptr;
+
 // Lists a folder with readdir: the record tree can hold hundreds of thousands of files,
 // and only names and kinds are needed until a file matches.
 template <class Visit>
@@ -136,18 +139,18 @@ int TSearchFile::DoSearch(const SearchCondition* condition) {
 }
 
 void TSearchFile::CancelSearch() {
+    // From inside the callback the thread cannot wait for itself; it stops at its next check.
+    if (t_searchingObject == this) {
+        m_cancel = true;
+        return;
+    }
     if (!m_thread.joinable()) return;
     m_cancel = true;
-    JoinThread();
-}
-
-void TSearchFile::JoinThread() {
-    // From inside the callback the thread cannot wait for itself; it stops at its next check.
-    if (m_thread.get_id() == std::this_thread::get_id()) return;
     m_thread.join();
 }
 
 void TSearchFile::SearchThreadFunc() {
+    t_searchingObject = this;
     VTRACE("SearchThreadFunc ThreadID = %d", static_cast<int>(gettid()));
     // Posted rather than sent: a thread that waited for the UI thread could deadlock against an
     // owner that waits for this thread in CancelSearch. It still arrives before the END message.

@@ -72,7 +72,6 @@ private:
     void SearchDayFolder(const QString& folder);
     void ReportFile(const QString& folder, const QString& name, int channel, const QString& prefix);
     bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
-    void JoinThread();
     void PrepareTraceFile();
 
     SearchFileCB m_callback = nullptr;
