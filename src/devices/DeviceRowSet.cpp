@@ -2,6 +2,7 @@
 
 #include "foundation/DbAccess.h"
 #include "foundation/DbErrorReport.h"
+#include "foundation/Recordset.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,10 +13,18 @@ bool DeviceRowSet::Open(const QString& sql, const DbParams& params) {
     m_position = 0;
     m_indexCache.clear();
     QString error;
-    if (Database::Shared().Query(sql, params, &m_columns, &m_rows, &error)) return true;
-    m_rows.clear();
-    ReportDatabaseError(error);
-    return false;
+    Recordset result;
+    if (!Database::Shared().Query(sql, params, &result, &error)) {
+        ReportDatabaseError(error);
+        return false;
+    }
+    m_columns = result.Columns();
+    const QVariantList& values = result.Values();
+    const int width = int(m_columns.size());
+    m_rows.reserve(result.RowCount());
+    for (int row = 0; row < result.RowCount(); ++row)
+        m_rows.append(values.mid(row * width, width));
+    return true;
 }
 
 int DeviceRowSet::ColumnIndex(const char* column) const {

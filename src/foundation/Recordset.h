@@ -29,6 +29,11 @@ public:
 
     void Close();
 
+    // The raw result for readers that walk it themselves: column names, and every row's
+    // values one after another (RowCount() x Columns().size()).
+    const QStringList& Columns() const { return m_columns; }
+    const QVariantList& Values() const { return m_values; }
+
 private:
     int ColumnIndex(const QString& column) const;
 
