@@ -124,3 +124,36 @@ int LoadXmlDom(QDomDocument& document, const std::string& text, int fromFile);
 // and as high as the rectangle, side by side from its left edge until they reach its width.
 // Nothing happens without a painter or an image.
 void DrawImageInRect(QPainter* painter, const QRect& rect, bool stretch, const QImage* image);
+
+// ---- Files, folders and drives ----
+// Paths may carry a drive letter ("D:\VOV\Record\Normal"); they reach the file system through
+// the drive map (ToNativePath). A path on an unmapped letter names nothing: nothing is created,
+// found or deleted there.
+
+// The roots ("C:\", "D:\" ...) of the drives that can hold recordings: the mapped letters.
+// True when there is at least one.
+bool GetFixedDrives(QStringList& roots);
+
+// Creates every folder level of the path that ends in a separator; a last component without a
+// separator after it is not created.
+void CreateAllDirectories(const QString& path);
+
+// Creates every folder level of the path, the last one included; true when it exists afterwards.
+bool CreateDirectoryPath(const std::string& path);
+
+bool DirectoryExists(const std::string& path);
+
+// Deletes every file and sub-folder of the folder; the folder itself stays. Entries that are
+// read-only or hidden go too. Files marked in use (FilesInUse.h) are kept, and so are the
+// folders that hold them. Links are removed, never followed.
+void CleanupDirectory(const QString& folder);
+
+// As CleanupDirectory, for working folders: permissions are not changed.
+void DeleteDirectoryTree(const std::string& folder);
+
+// yyyymmdd of a day-folder name "yyyy_mm_dd"; 0 for a name of any other length.
+int ParseDateFolderName(const QString& name);
+
+// Length in seconds of a recorded AVI file from its video stream header (within the first
+// 1024 bytes); true when it is not 0.
+bool GetReocrdFileTotalTime(const QString& path, int& seconds);

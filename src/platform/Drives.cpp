@@ -31,7 +31,9 @@ DriveMap readDriveMap(const QString& programDir) {
     ini.beginGroup(QStringLiteral("Drives"));
     for (const QString& key : ini.childKeys()) {
         if (key.size() != 1 || !key[0].isLetter() || key[0].unicode() > 0x7f) continue;
-        QString folder = ini.value(key).toString().trimmed();
+        // QSettings reads a value with commas as a list; a folder name may hold commas.
+        const QVariant value = ini.value(key);
+        QString folder = (value.typeId() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString()).trimmed();
         if (folder.isEmpty()) continue;
         // A relative folder is taken relative to the program folder, like every other file beside it.
         if (QDir::isRelativePath(folder)) folder = programDir + folder;
@@ -53,6 +55,23 @@ const DriveMap& currentMap() {
 
 bool hasDriveLetter(const QString& path) {
     return path.size() >= 2 && path[1] == ':' && path[0].unicode() < 0x80 && path[0].isLetter();
+}
+
+// The part after "X:" with "." and ".." resolved as on a drive: ".." at the root stays at the
+// root, so a path on a letter never leaves the letter's folder.
+QString belowDriveRoot(const QString& rest) {
+    QStringList parts;
+    for (const QString& part : rest.split('/')) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    QString joined = parts.join('/');
+    if (!joined.isEmpty() && rest.endsWith('/')) joined += '/';
+    return joined;
 }
 
 int64_t statDrive(QChar letter, bool freeSpace) {
@@ -86,9 +105,7 @@ QString ToNativePath(const QString& path) {
     if (!hasDriveLetter(path)) return rest;
     const QString folder = DriveFolder(path[0]);
     if (folder.isEmpty()) return QString();
-    rest.remove(0, 2);
-    while (rest.startsWith('/')) rest.remove(0, 1);
-    return folder + rest;
+    return folder + belowDriveRoot(rest.mid(2));
 }
 
 int64_t DriveFreeBytes(QChar letter) { return statDrive(letter, true); }

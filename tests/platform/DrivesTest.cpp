@@ -28,7 +28,7 @@ TEST(Drives, DefaultMapsOnlyCBesideTheProgram) {
 TEST(Drives, PathsOfTheWindowsFormBecomeNative) {
     TempProgramDir dir;
     TempDir disk;
-    writeDrivesIni(dir, "[Drives]\nD=" + disk.path().toUtf8() + "\nE=rel/e\n");
+    writeDrivesIni(dir, "[Drives]\nD=" + disk.path().toUtf8() + "\nE=rel/e\nG=/mnt/a,b\n");
     const QString c = dir.path() + "C/";
     const QString d = disk.path();
     const QString e = dir.path() + "rel/e/";
@@ -41,13 +41,17 @@ TEST(Drives, PathsOfTheWindowsFormBecomeNative) {
         {"C:\\", c},
         {"C:", c},
         {"E:\\x", e + "x"},
+        {"D:\\VOV\\.\\Record\\..\\Alarm\\", d + "VOV/Alarm/"},
+        {"D:\\..\\..\\etc\\passwd", d + "etc/passwd"},  // ".." at a drive's root stays there
+        {"D:\\VOV\\\\Record", d + "VOV/Record"},
+        {"G:\\x", "/mnt/a,b/x"},
         {"F:\\VOV\\Record", QString()},  // unmapped letter: unusable
         {"Skin\\vista\\Login_config.ini", "Skin/vista/Login_config.ini"},
         {"/tmp/a", "/tmp/a"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ToNativePath(c.in), c.out) << c.in.toStdString();
-    EXPECT_EQ(GetMappedDriveRoots(), (QStringList{"C:\\", "D:\\", "E:\\"}));
+    EXPECT_EQ(GetMappedDriveRoots(), (QStringList{"C:\\", "D:\\", "E:\\", "G:\\"}));
 }
 
 TEST(Drives, ExplicitCEntryReplacesTheDefault) {
