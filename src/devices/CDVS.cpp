@@ -59,7 +59,9 @@ int CDVS::GetChannelDeviceIP(int index) {
     std::string body;
     if (DeviceCgiGet(DeviceCgiTarget::Of(*this), "/vb.htm?videocodec=0&getchandeviceip", &body) != 0)
         return -1;
-    // The answer is "getchandeviceip=<address>" and a line break; only the address is kept.
-    channel->SetIP(AnsiToWide(CgiAnswerValue(body)));
+    // The answer is "getchandeviceip=<address>" and a line break; only a plain address is kept.
+    const std::string address = CgiAnswerValue(body);
+    if (!IsHostText(address)) return -1;
+    channel->SetIP(AnsiToWide(address));
     return 0;
 }

@@ -22,18 +22,16 @@ std::string DeviceCgiUrl(const DeviceCgiTarget& target, const std::string& pathA
     return "http://" + WideToAnsi(target.address) + ":" + std::to_string(target.httpPort) + pathAndQuery;
 }
 
-namespace {
-// A host name or dotted address; anything else (a "/", "?", "@", a space ...) would change
-// which server or page the request reaches, so such an address is never sent.
 bool IsHostText(const std::string& host) {
     if (host.empty() || host.size() > 253) return false;
     for (unsigned char c : host)
         if (!std::isalnum(c) && c != '.' && c != '-') return false;
     return true;
 }
-}  // namespace
 
 int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body) {
+    // Anything but a host name or dotted address (a "/", "?", "@", a space ...) would change
+    // which server or page the request reaches, so such an address is never sent.
     if (!IsHostText(WideToAnsi(target.address))) return -1;
     const std::string credentials = Base64Encode(WideToAnsi(target.userName) + ":" + WideToAnsi(target.password));
     std::string data, header, answer;

@@ -15,6 +15,9 @@ struct DeviceCgiTarget {
     static DeviceCgiTarget Of(TDeviceBase& device);
 };
 
+// A host name or dotted IPv4 address: letters, digits, "." and "-" only, at most 253 bytes.
+bool IsHostText(const std::string& host);
+
 // "http://<address>:<httpPort><pathAndQuery>", the address in the system code page.
 std::string DeviceCgiUrl(const DeviceCgiTarget& target, const std::string& pathAndQuery);
 

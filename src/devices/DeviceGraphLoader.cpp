@@ -10,8 +10,6 @@
 #include "platform/Trace.h"
 
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 std::unique_ptr<CIDevice> MakeDevice(const DeviceRecord& record) {
@@ -56,17 +54,10 @@ void DeviceGraphLoader::LoadAreas() {
     }
 }
 
+// Both queries run in DevID order, so one walk pairs each device with its channels.
 void DeviceGraphLoader::LoadDevicesAndChannels() {
-    // Channel rows grouped by device, in channel-number order.
-    std::unordered_map<int, std::vector<DeviceRecord>> channelsByDevice;
     DeviceRowSet channelRows;
     channelRows.Open(QStringLiteral("SELECT * FROM [ChannelMng] order by DevID, ChNo, ChannelID"));
-    for (; !channelRows.IsEOF(); channelRows.MoveNext()) {
-        DeviceRecord record;
-        FillChannelRecord(channelRows, record);
-        channelsByDevice[record.ParentID].push_back(std::move(record));
-    }
-
     DeviceRowSet deviceRows;
     deviceRows.Open(QStringLiteral("SELECT * FROM [DevMng] order by DevID"));
     for (; !deviceRows.IsEOF(); deviceRows.MoveNext()) {
@@ -74,6 +65,7 @@ void DeviceGraphLoader::LoadDevicesAndChannels() {
         FillDeviceRecord(deviceRows, record);
         record.UniqueID = uint32_t(m_nextId());
         FormatDeviceTreeKey(record);
+        SkipChannelsBefore(channelRows, record.ID);
         std::unique_ptr<CIDevice> device = MakeDevice(record);
         if (!device || !m_cache.AddDevice(device.get())) {
             VTRACE("device %d of kind %d not loaded", record.ID, record.nType);
@@ -82,21 +74,26 @@ void DeviceGraphLoader::LoadDevicesAndChannels() {
         }
         CIDevice* parent = device.release();
         ++m_counts.devices;
-
-        auto channels = channelsByDevice.find(record.ID);
-        if (channels == channelsByDevice.end()) continue;
-        for (DeviceRecord& channelRecord : channels->second) {
-            channelRecord.AreaID = record.AreaID;
-            channelRecord.UniqueID = uint32_t(m_nextId());
-            FormatChannelTreeKey(channelRecord, record.ID);
-            auto channel = std::make_unique<CChannel>(std::as_const(channelRecord));
-            channel->SetParent(parent);
-            if (m_cache.AddDevice(channel.get())) {
-                channel.release();
-                ++m_counts.channels;
-            }
-        }
-        channelsByDevice.erase(channels);
+        for (; !channelRows.IsEOF() && channelRows.Number("DevID") == record.ID; channelRows.MoveNext())
+            AddChannel(channelRows, *parent);
     }
-    for (const auto& orphans : channelsByDevice) m_counts.skipped += int(orphans.second.size());
+    for (; !channelRows.IsEOF(); channelRows.MoveNext()) ++m_counts.skipped;  // after the last device
+}
+
+void DeviceGraphLoader::SkipChannelsBefore(DeviceRowSet& channelRows, int devId) {
+    for (; !channelRows.IsEOF() && channelRows.Number("DevID") < devId; channelRows.MoveNext()) ++m_counts.skipped;
+}
+
+void DeviceGraphLoader::AddChannel(const DeviceRowSet& row, CIDevice& parent) {
+    DeviceRecord record;
+    FillChannelRecord(row, record);
+    record.AreaID = parent.GetAreaID();
+    record.UniqueID = uint32_t(m_nextId());
+    FormatChannelTreeKey(record, parent.GetID());
+    auto channel = std::make_unique<CChannel>(record);
+    channel->SetParent(&parent);
+    if (m_cache.AddDevice(channel.get())) {
+        channel.release();
+        ++m_counts.channels;
+    }
 }

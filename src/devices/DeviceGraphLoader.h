@@ -5,6 +5,8 @@
 // its device's area.
 #include "foundation/TGlobal.h"
 
+class CIDevice;
+class DeviceRowSet;
 class TDeviceCache;
 
 struct DeviceGraphCounts {
@@ -25,6 +27,9 @@ public:
 private:
     void LoadAreas();
     void LoadDevicesAndChannels();
+    // Passes over channel rows of devices before devId (they have no loaded device).
+    void SkipChannelsBefore(DeviceRowSet& channelRows, int devId);
+    void AddChannel(const DeviceRowSet& row, CIDevice& parent);
 
     TDeviceCache& m_cache;
     IdSource m_nextId;

@@ -94,7 +94,8 @@ CIDevice* TDeviceCache::FindByPinID(int pinId) {
 int TDeviceCache::RenameDevice(CIDevice* device, const QString& name) {
     Q_ASSERT(device);
     if (!device) return 0;
-    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    // Under the lock of the object's own map, where name searches read it.
+    UtilsMutex::ScopedLock hold(device->GetType() == DEV_AREA ? m_AreaLock : m_DeviceLock);
     device->SetName(name);
     return 1;
 }

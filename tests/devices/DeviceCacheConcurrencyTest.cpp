@@ -56,6 +56,7 @@ TEST_F(DbTest, LookupsFromEightThreadsDuringReloadsStayConsistent) {
         areaRecord.Name = QStringLiteral("Lobby annex %1").arg(round);
         auto* area = new CDevArea(areaRecord);
         cache.AddArea(area);
+        cache.RenameDevice(area, QStringLiteral("Lobby wing %1").arg(round));
         cache.RemoveDevice(area);
     }
     stop = true;

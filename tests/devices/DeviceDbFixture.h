@@ -1,7 +1,7 @@
 #pragma once
 // A configuration database holding an installation: two areas (one inside the other), a
 // DVR with 16 channels, the maker's NVR with 4, an IP camera with its channel, a device of
-// an unknown kind, a channel without a device and a transfer server.
+// an unknown kind with a channel, a channel without a device and a transfer server.
 #include "foundation/DbAccess.h"
 #include "foundation/DbTestFixture.h"
 
@@ -46,7 +46,8 @@ inline InstallationIds InsertInstallation() {
     for (int ch = 1; ch <= 4; ++ch) InsertChannel(ids.nvr, ch, QStringLiteral("Annex %1").arg(ch));
     ids.camera = InsertDevice(ids.annex, 4, "Gate camera", "127.0.0.12", 1, 1, 1);
     ids.cameraChannel = InsertChannel(ids.camera, 1, "Gate");
-    ids.unknown = InsertDevice(ids.lobby, 8, "Odd", "127.0.0.13", 0);
+    ids.unknown = InsertDevice(ids.lobby, 8, "Odd", "127.0.0.13", 1);
+    InsertChannel(ids.unknown, 1, "Odd 1");
     InsertChannel(999, 1, "Orphan");
     return ids;
 }

@@ -34,7 +34,7 @@ TEST_F(DeviceGraphTest, BuildsEveryObjectWithItsKindParentAndArea) {
     EXPECT_EQ(counts.areas, 2);
     EXPECT_EQ(counts.devices, 3);
     EXPECT_EQ(counts.channels, 21);
-    EXPECT_EQ(counts.skipped, 2);  // the unknown kind and the orphan channel
+    EXPECT_EQ(counts.skipped, 3);  // the unknown kind, its channel and the orphan channel
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
     CIDevice* dvr = Device(ids.dvr);

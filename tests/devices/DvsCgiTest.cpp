@@ -18,7 +18,7 @@ protected:
     static void SetUpTestSuite() {
         sim = new SimDeviceProcess;
         ASSERT_TRUE(sim->start({"name=nvr1,kind=nvr,channels=4,user=admin,password=secret,"
-                                "ch2.ip=127.0.0.5,ch3.ip=127.0.0.6"}))
+                                "ch2.ip=127.0.0.5,ch3.ip=127.0.0.6,ch4.ip=10.0.0.1/x?y"}))
             << sim->errorString().toStdString();
     }
     static void TearDownTestSuite() {
@@ -82,6 +82,9 @@ TEST_F(DvsCgiTest, SingleQueriesReportSuccessOnlyForAnAcceptedAnswer) {
     EXPECT_EQ(channels[1].GetParam()->DevIP, "127.0.0.5");
     EXPECT_EQ(dvs->GetChannelCount(9), -1);    // the NVR refuses a channel it does not have
     EXPECT_EQ(dvs->GetChannelDeviceIP(9), -1);  // no table slot: nothing is asked
+    EXPECT_EQ(dvs->GetChannelCount(3), 0);
+    EXPECT_EQ(dvs->GetChannelDeviceIP(3), -1);  // an answer that is no plain address is not taken
+    EXPECT_EQ(channels[3].GetParam()->DevIP, QString());
     for (const char* mode : {"401", "no200"}) {
         sim->setMode("nvr1", mode);
         EXPECT_EQ(dvs->CheckHttp(), -1) << mode;
