@@ -1,0 +1,84 @@
+#include "VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace media {
+
+VideoDecoder::~VideoDecoder() {
+    close();
+    std::lock_guard<std::mutex> guard(m_latestLock);
+    av_frame_free(&m_latest);
+}
+
+bool VideoDecoder::open(const AVCodecParameters* parameters) {
+    close();
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) return false;
+    m_context = avcodec_alloc_context3(codec);
+    m_frame = av_frame_alloc();
+    if (!m_context || !m_frame || avcodec_parameters_to_context(m_context, parameters) < 0) {
+        close();
+        return false;
+    }
+    // Many streams decode side by side, so each gets one thread and no frame
+    // queue: that keeps memory and latency per stream low and still fills the cores.
+    m_context->thread_count = 1;
+    m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    if (avcodec_open2(m_context, codec, nullptr) < 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void VideoDecoder::close() {
+    avcodec_free_context(&m_context);
+    av_frame_free(&m_frame);
+}
+
+void VideoDecoder::decode(const AVPacket* packet, const std::function<void(const AVFrame*)>& onFrame) {
+    if (!m_context) return;
+    if (avcodec_send_packet(m_context, packet) < 0) return;  // a damaged packet is dropped
+    while (avcodec_receive_frame(m_context, m_frame) == 0) {
+        if (m_frame->width > 0 && m_frame->height > 0) {
+            {
+                std::lock_guard<std::mutex> guard(m_latestLock);
+                if (!m_latest) m_latest = av_frame_alloc();
+                if (m_latest) {
+                    av_frame_unref(m_latest);
+                    av_frame_ref(m_latest, m_frame);
+                }
+                m_width = m_frame->width;
+                m_height = m_frame->height;
+                const AVRational rate = m_context->framerate;
+                m_fps = rate.num > 0 && rate.den > 0 ? int(double(rate.num) / rate.den + 0.5) : 0;
+            }
+            onFrame(m_frame);
+        }
+        av_frame_unref(m_frame);
+    }
+}
+
+AVFrame* VideoDecoder::latestFrame() const {
+    std::lock_guard<std::mutex> guard(m_latestLock);
+    return m_latest ? av_frame_clone(m_latest) : nullptr;
+}
+
+int VideoDecoder::width() const {
+    std::lock_guard<std::mutex> guard(m_latestLock);
+    return m_width;
+}
+
+int VideoDecoder::height() const {
+    std::lock_guard<std::mutex> guard(m_latestLock);
+    return m_height;
+}
+
+int VideoDecoder::declaredFps() const {
+    std::lock_guard<std::mutex> guard(m_latestLock);
+    return m_fps;
+}
+
+}  // namespace media

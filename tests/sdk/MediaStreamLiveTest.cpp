@@ -1,0 +1,203 @@
+// A stream against the simulated device's RTSP server on loopback: pictures on a
+// surface, link states across a dropped stream, recording, snapshots.
+#include "MessageLog.h"
+#include "SimRtspProcess.h"
+#include "WaitFor.h"
+#include "common/TempDir.h"
+#include "platform/VideoSurface.h"
+#include "sdk/media/AviHeader.h"
+#include "sdk/media/MediaStream.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <gtest/gtest.h>
+#include <atomic>
+
+using namespace media;
+
+namespace {
+
+constexpr std::uint32_t kUserValue = 0x800123;
+
+class MediaStreamLiveTest : public ::testing::Test {
+protected:
+    StreamOptions optionsFor(int channel, int streamType = 0, const QString& password = "s3cret:/@") {
+        StreamOptions options;
+        options.address = "127.0.0.1";
+        options.port = device.port();
+        options.channelCode = (channel - 1) * 10 + streamType;
+        options.user = "admin";
+        options.password = password.toStdString();
+        options.waitMs = 2000;
+        options.userValue = kUserValue;
+        options.callback = log.callback();
+        return options;
+    }
+
+    // The password holds characters that must be escaped in a URL.
+    SimRtspProcess device{2, "admin", "s3cret:/@"};
+    MessageLog log;
+};
+
+struct ReadBack {
+    int videoPackets = 0;
+    int width = 0, height = 0;
+    bool decodedOne = false;
+};
+
+// What FFmpeg makes of a record file: its video packets and one decoded picture.
+ReadBack ReadWithFfmpeg(const std::string& path) {
+    ReadBack result;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return result;
+    avformat_find_stream_info(input, nullptr);
+    const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVCodecContext* decoder = nullptr;
+    if (video >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(input->streams[video]->codecpar->codec_id);
+        decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, input->streams[video]->codecpar);
+        avcodec_open2(decoder, codec, nullptr);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video && packet->size > 0) {
+            ++result.videoPackets;
+            if (!result.decodedOne && avcodec_send_packet(decoder, packet) >= 0 &&
+                avcodec_receive_frame(decoder, frame) >= 0) {
+                result.decodedOne = true;
+                result.width = frame->width;
+                result.height = frame->height;
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return result;
+}
+
+TEST_F(MediaStreamLiveTest, PicturesArriveAtTheSurfaceSizeAndTheDrawCallbackRunsOnTheUiThread) {
+    ASSERT_TRUE(device.isReady());
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    std::atomic<int> draws{0};
+    std::atomic<bool> drawnOffUiThread{false};
+    MediaStream stream(optionsFor(1));
+    stream.setSink(&surface);
+    stream.setDrawCallback([&](QPainter& painter, const QRect& area) {
+        if (QThread::currentThread() != qApp->thread()) drawnOffUiThread = true;
+        painter.drawText(area, "Rec");
+        ++draws;
+    });
+    stream.start();
+
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }));
+    EXPECT_EQ(surface.currentFrame().size(), QSize(320, 180));
+    surface.repaint();
+    ASSERT_TRUE(WaitFor([&] { return draws > 0; }));
+    EXPECT_FALSE(drawnOffUiThread);
+    EXPECT_EQ(stream.linkState(), LINK_OK);
+
+    BitStreamInfo info;
+    ASSERT_TRUE(WaitFor([&] { return stream.bitStreamInfo(info) && info.fps > 0 && info.kbps > 0; }));
+    EXPECT_EQ(info.width, 640);
+    EXPECT_EQ(info.height, 360);
+
+    const auto messages = log.all();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0].code, MSG_LINK_CONNECTING);
+    EXPECT_EQ(messages[1].code, MSG_LINK_OK);
+    EXPECT_EQ(messages[1].userValue, kUserValue);
+
+    // A hidden surface gets no pictures converted for it.
+    surface.hide();
+    EXPECT_TRUE(surface.frameSize().isEmpty());
+}
+
+TEST_F(MediaStreamLiveTest, SubStreamOverUdpShowsItsOwnSize) {
+    ASSERT_TRUE(device.isReady());
+    StreamOptions options = optionsFor(2, 1);
+    options.transport = TransportFromProtocolCode(0);
+    MediaStream stream(options);
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.show();
+    stream.setSink(&surface);
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }));
+    EXPECT_EQ(surface.currentFrame().size(), QSize(160, 90));
+    BitStreamInfo info;
+    ASSERT_TRUE(stream.bitStreamInfo(info));
+    EXPECT_EQ(QSize(info.width, info.height), QSize(320, 180));
+}
+
+TEST_F(MediaStreamLiveTest, WrongPasswordReportsFailedLink) {
+    ASSERT_TRUE(device.isReady());
+    MediaStream stream(optionsFor(1, 0, "wrong"));
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] { return log.count(MSG_LINK_FAILED) > 0; }));
+    EXPECT_EQ(stream.linkState(), LINK_FAILED);
+    EXPECT_EQ(log.count(MSG_LINK_OK), 0);
+}
+
+TEST_F(MediaStreamLiveTest, LinkStatesFollowAStoppedAndRestartedStream) {
+    ASSERT_TRUE(device.isReady());
+    VideoSurface surface;
+    surface.resize(64, 36);
+    surface.show();
+    int frames = 0;
+    QObject::connect(&surface, &VideoSurface::frameArrived, [&] { ++frames; });
+    MediaStream stream(optionsFor(2));
+    stream.setSink(&surface);
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] { return frames > 0; }));
+
+    ASSERT_TRUE(device.stopChannel(2));
+    ASSERT_TRUE(WaitFor([&] { return stream.linkState() == LINK_RECONNECTING; }));
+    ASSERT_TRUE(device.startChannel(2));
+    ASSERT_TRUE(WaitFor([&] { return stream.linkState() == LINK_OK; }));
+    frames = 0;
+    ASSERT_TRUE(WaitFor([&] { return frames > 0; }));
+
+    const std::vector<int> expected = {MSG_LINK_CONNECTING, MSG_LINK_OK, MSG_LINK_RECONNECT, MSG_LINK_OK};
+    EXPECT_EQ(log.linkCodes(), expected);
+    stream.stop();
+    EXPECT_EQ(stream.linkState(), LINK_CLOSED);
+}
+
+TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
+    ASSERT_TRUE(device.isReady());
+    TempDir dir;
+    MediaStream stream(optionsFor(1));
+    EXPECT_FALSE(stream.capturePicture(dir.file("early.jpg").toStdString()));  // nothing decoded yet
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] {
+        BitStreamInfo info;
+        return stream.bitStreamInfo(info);
+    }));
+    for (const QString name : {"a/b/shot.jpg", "shot.BMP"}) {
+        const std::string path = dir.file(name).toStdString();
+        ASSERT_TRUE(stream.capturePicture(path)) << path;
+        QImage picture(QString::fromStdString(path));
+        EXPECT_EQ(picture.size(), QSize(640, 360)) << path;
+    }
+    const auto messages = log.all();
+    const auto shots = std::count_if(messages.begin(), messages.end(), [](auto& m) {
+        return m.code == MSG_PICTURE_CAPTURED && m.userValue == kUserValue;
+    });
+    EXPECT_EQ(shots, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("early.jpg")));
+}
+
+}  // namespace
