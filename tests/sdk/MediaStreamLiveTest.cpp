@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
@@ -198,6 +199,108 @@ TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     });
     EXPECT_EQ(shots, 2);
     EXPECT_FALSE(QFileInfo::exists(dir.file("early.jpg")));
+}
+
+}  // namespace
+
+namespace {
+
+// The caller's side of file splitting, as the main frame does it: on each finished
+// file it names the next one, from the UI thread.
+TEST_F(MediaStreamLiveTest, RecordingSplitsIntoWholeFilesThatFfmpegReadsBack) {
+    ASSERT_TRUE(device.isReady());
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) names.push_back(dir.file(QString("rec/%1/part%2.avi").arg(i).arg(i)).toStdString());
+    MediaStream* streamPointer = nullptr;
+    std::atomic<int> finished{0};
+    StreamOptions options = optionsFor(1);
+    options.callback = [&, inner = log.callback()](int code, const std::string& text, std::uint32_t user) {
+        inner(code, text, user);
+        if (code != MSG_RECORD_PACKET_FINISH) return;
+        const int next = ++finished;
+        if (next < 3)
+            QMetaObject::invokeMethod(qApp, [&, next] { streamPointer->startRecord(names[next], 4); },
+                                      Qt::QueuedConnection);
+    };
+    MediaStream stream(options);
+    streamPointer = &stream;
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] { return stream.linkState() == LINK_OK; }));
+    ASSERT_TRUE(stream.startRecord(names[0], 4));
+
+    // A file that is still being written already tells its length and plays.
+    ASSERT_TRUE(WaitFor([&] {
+        AviVideoHeader header;
+        return ReadAviVideoHeaderFromFile(names[0], header) && header.length >= 25;
+    }));
+    const std::string cut = dir.file("cut.avi").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(names[0]), QString::fromStdString(cut)));
+    AviVideoHeader cutHeader;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(cut, cutHeader));
+    const ReadBack cutRead = ReadWithFfmpeg(cut);
+    EXPECT_TRUE(cutRead.decodedOne);
+    EXPECT_GE(cutRead.videoPackets, 1);
+
+    ASSERT_TRUE(WaitFor([&] { return finished == 2; }, 30000));
+    ASSERT_TRUE(WaitFor([&] {
+        AviVideoHeader header;
+        return ReadAviVideoHeaderFromFile(names[2], header) && header.length >= 50;
+    }));
+    stream.stopRecord();
+    EXPECT_FALSE(stream.isRecording());
+
+    std::vector<int> seconds;
+    for (const std::string& name : names) {
+        AviVideoHeader header;
+        ASSERT_TRUE(ReadAviVideoHeaderFromFile(name, header)) << name;
+        EXPECT_EQ(header.rate, 25u * kAviRateScale) << name;
+        EXPECT_EQ(header.scale, kAviRateScale) << name;
+        seconds.push_back(AviSeconds(header));
+        const ReadBack read = ReadWithFfmpeg(name);
+        EXPECT_TRUE(read.decodedOne) << name;
+        EXPECT_EQ(QSize(read.width, read.height), QSize(640, 360)) << name;
+        // Every frame the header counts is in the file (gaps would be empty chunks).
+        EXPECT_GE(read.videoPackets, int(header.length) * 9 / 10) << name;
+    }
+    EXPECT_EQ(seconds[0], 4);
+    EXPECT_EQ(seconds[1], 4);
+    EXPECT_GE(seconds[2], 2);
+
+    // Begin and finish come with the file names and the caller's user value.
+    const auto messages = log.all();
+    std::vector<std::string> begun, ended;
+    for (const auto& m : messages) {
+        if (m.code == MSG_RECORD_BEGIN) begun.push_back(m.text);
+        if (m.code == MSG_RECORD_PACKET_FINISH) ended.push_back(m.text);
+        if (m.code >= MSG_RECORD_BEGIN) {
+            EXPECT_EQ(m.userValue, kUserValue);
+        }
+    }
+    EXPECT_EQ(begun, names);
+    EXPECT_EQ(ended, std::vector<std::string>(names.begin(), names.begin() + 2));
+}
+
+TEST_F(MediaStreamLiveTest, AlarmClipRecordsBesideTheNormalRecording) {
+    ASSERT_TRUE(device.isReady());
+    TempDir dir;
+    MediaStream stream(optionsFor(1));
+    stream.start();
+    ASSERT_TRUE(WaitFor([&] { return stream.linkState() == LINK_OK; }));
+    const std::string normal = dir.file("normal.avi").toStdString();
+    const std::string alarm = dir.file("alarm/clip.avi").toStdString();
+    ASSERT_TRUE(stream.startRecord(normal, 60));
+    ASSERT_TRUE(stream.startRecordAnother(alarm, 1));
+    ASSERT_TRUE(WaitFor([&] { return log.count(MSG_RECORD_PACKET_FINISH_ANOTHER) == 1; }));
+    stream.stopRecordAnother();
+    EXPECT_TRUE(stream.isRecording());
+    stream.stopRecord();
+    AviVideoHeader header;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(alarm, header));
+    EXPECT_EQ(AviSeconds(header), 1);
+    EXPECT_EQ(log.count(MSG_RECORD_BEGIN_ANOTHER), 1);
+    EXPECT_EQ(log.count(MSG_RECORD_PACKET_FINISH), 0);
+    EXPECT_TRUE(ReadWithFfmpeg(normal).decodedOne);
 }
 
 }  // namespace
