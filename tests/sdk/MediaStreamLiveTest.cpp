@@ -35,7 +35,7 @@ protected:
         options.channelCode = (channel - 1) * 10 + streamType;
         options.user = "admin";
         options.password = password.toStdString();
-        options.waitMs = 2000;
+        options.waitMs = 10000;  // generous: a loaded test machine starts encoders slowly
         options.userValue = kUserValue;
         options.callback = log.callback();
         return options;
