@@ -5,6 +5,7 @@
 #include "WaitFor.h"
 #include "common/TempDir.h"
 #include "platform/VideoSurface.h"
+#include "sdk/media/AudioOutput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/MediaStream.h"
 
@@ -301,6 +302,83 @@ TEST_F(MediaStreamLiveTest, AlarmClipRecordsBesideTheNormalRecording) {
     EXPECT_EQ(log.count(MSG_RECORD_BEGIN_ANOTHER), 1);
     EXPECT_EQ(log.count(MSG_RECORD_PACKET_FINISH), 0);
     EXPECT_TRUE(ReadWithFfmpeg(normal).decodedOne);
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for the sound card and keeps what it is given.
+class CapturedSound : public AudioOutput {
+public:
+    explicit CapturedSound(std::atomic<long>* frames) : m_frames(frames) {}
+    bool start() override { return true; }
+    void write(const std::int16_t* samples, int frames) override {
+        for (int i = 0; i < frames * kChannels; ++i)
+            if (samples[i] != 0) {
+                *m_frames += frames;
+                return;
+            }
+    }
+
+private:
+    std::atomic<long>* m_frames;
+};
+
+TEST_F(MediaStreamLiveTest, AlawSoundIsDecodedToTheOutput) {
+    ASSERT_TRUE(device.isReady());
+    std::atomic<long> frames{0};
+    const AudioOutputFactory previous =
+        SetAudioOutputFactory([&] { return std::make_unique<CapturedSound>(&frames); });
+    MediaStream stream(optionsFor(1));
+    stream.start();
+    ASSERT_TRUE(stream.playAudio());
+    EXPECT_TRUE(stream.isAudioOn());
+    // Half a second of the device's tone, resampled to the output rate.
+    ASSERT_TRUE(WaitFor([&] { return frames >= AudioOutput::kSampleRate / 2; }));
+    stream.stopAudio();
+    EXPECT_FALSE(stream.isAudioOn());
+    SetAudioOutputFactory(previous);
+}
+
+double MeanLuma(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / (image.width() * image.height());
+}
+
+TEST_F(MediaStreamLiveTest, BrightnessChangesThePictureAndZoomKeepsTheSurfaceSize) {
+    ASSERT_TRUE(device.isReady());
+    VideoSurface surface;
+    surface.resize(160, 90);
+    surface.show();
+    int frames = 0;
+    QObject::connect(&surface, &VideoSurface::frameArrived, [&] { ++frames; });
+    MediaStream stream(optionsFor(1));
+    stream.setSink(&surface);
+    stream.start();
+    auto nextPictures = [&] {
+        frames = 0;
+        return WaitFor([&] { return frames >= 3; });
+    };
+    ShowParams dark;
+    dark.brightness = 0;
+    stream.setShowParams(dark);
+    ASSERT_TRUE(nextPictures());
+    const double darkLuma = MeanLuma(surface.currentFrame());
+    ShowParams bright;
+    bright.brightness = 255;
+    stream.setShowParams(bright);
+    EXPECT_EQ(stream.showParams(), bright);
+    ASSERT_TRUE(nextPictures());
+    EXPECT_GT(MeanLuma(surface.currentFrame()), darkLuma + 40);
+
+    // Zoomed into the test picture's plain top-left corner, the picture keeps the surface's size.
+    stream.setShowParams(ShowParams{});
+    stream.setShowRect(QRect(0, 0, 64, 36));
+    ASSERT_TRUE(nextPictures());
+    EXPECT_EQ(surface.currentFrame().size(), QSize(160, 90));
 }
 
 }  // namespace

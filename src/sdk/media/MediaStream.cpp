@@ -1,6 +1,8 @@
 #include "MediaStream.h"
 
 #include "AccessUnitJoiner.h"
+#include "AudioDecoder.h"
+#include "AudioOutput.h"
 #include "AviRecorder.h"
 #include "FrameConverter.h"
 #include "RtspUrl.h"
@@ -35,7 +37,8 @@ MediaStream::MediaStream(StreamOptions options)
     : m_options(std::move(options)),
       m_lastVideoPts(AV_NOPTS_VALUE),
       m_decoder(std::make_unique<VideoDecoder>()),
-      m_stats(std::make_unique<StreamStats>()) {
+      m_stats(std::make_unique<StreamStats>()),
+      m_audioDecoder(std::make_unique<AudioDecoder>(AudioOutput::kSampleRate, AudioOutput::kChannels)) {
     auto reporter = [this](int message, const std::string& text) { report(message, text); };
     m_recorder = std::make_unique<AviRecorder>(MSG_RECORD_BEGIN, MSG_RECORD_PACKET_FINISH, MSG_RECORD_WRITE_ERROR,
                                                reporter);
@@ -61,6 +64,7 @@ void MediaStream::stop() {
     m_thread.join();
     m_recorder->stop();
     m_anotherRecorder->stop();
+    stopAudio();
     setSink(nullptr);
 }
 
@@ -137,7 +141,6 @@ bool MediaStream::connect() {
         if (int(i) != m_videoIndex && int(i) != m_audioIndex) m_input->streams[i]->discard = AVDISCARD_ALL;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_audioParameters = m_audioIndex >= 0 ? m_input->streams[m_audioIndex]->codecpar : nullptr;
         m_stats->reset();
     }
     m_joiner = std::make_unique<AccessUnitJoiner>();
@@ -152,11 +155,8 @@ void MediaStream::disconnect() {
         if (AVPacket* last = m_joiner->flush()) av_packet_free(&last);
     }
     m_joiner.reset();
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_audioParameters = nullptr;
-    }
     m_decoder->close();
+    m_audioDecoder->close();
     if (m_input) avformat_close_input(&m_input);
     m_videoIndex = m_audioIndex = -1;
 }
@@ -210,6 +210,12 @@ void MediaStream::handleAudio(const AVPacket* packet) {
     }
     m_recorder->addAudio(packet);
     m_anotherRecorder->addAudio(packet);
+    if (!m_audioOn) return;
+    if (!m_audioDecoder->isOpen() && !m_audioDecoder->open(m_input->streams[m_audioIndex]->codecpar)) return;
+    const std::vector<std::int16_t>& samples = m_audioDecoder->decode(packet);
+    if (samples.empty()) return;
+    std::lock_guard<std::mutex> guard(m_audioLock);
+    if (m_audioOutput) m_audioOutput->write(samples.data(), int(samples.size() / AudioOutput::kChannels));
 }
 
 void MediaStream::showPicture(const AVFrame* frame) {
@@ -311,8 +317,26 @@ void MediaStream::setRestoreFrame(int depth) {
     m_restoreDepth = depth < 0 ? 0 : depth;
 }
 
-bool MediaStream::playAudio() { return false; }
-void MediaStream::stopAudio() {}
-bool MediaStream::isAudioOn() const { return false; }
+bool MediaStream::playAudio() {
+    if (m_audioOn) return true;
+    std::unique_ptr<AudioOutput> output = CreateAudioOutput();
+    if (!output || !output->start()) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_audioLock);
+        m_audioOutput = std::move(output);
+    }
+    m_audioOn = true;
+    return true;
+}
+
+void MediaStream::stopAudio() {
+    m_audioOn = false;
+    std::unique_ptr<AudioOutput> output;
+    {
+        std::lock_guard<std::mutex> guard(m_audioLock);
+        output = std::move(m_audioOutput);
+    }
+    // The output goes here, on the caller's thread, where it was made.
+}
 
 }  // namespace media

@@ -25,6 +25,8 @@ struct AVPacket;
 namespace media {
 
 class AccessUnitJoiner;
+class AudioDecoder;
+class AudioOutput;
 class AviRecorder;
 class FrameConverter;
 class StreamStats;
@@ -69,9 +71,10 @@ public:
     // view catches up; 0 shows only the newest.
     void setRestoreFrame(int depth);
 
+    // UI thread. Plays the stream's sound; false when there is nothing to play it on.
     bool playAudio();
     void stopAudio();
-    bool isAudioOn() const;
+    bool isAudioOn() const { return m_audioOn.load(); }
 
 private:
     void run();
@@ -114,7 +117,11 @@ private:
     ShowParams m_showParams;
     int m_restoreDepth = 0;
     std::unique_ptr<StreamStats> m_stats;
-    const AVCodecParameters* m_audioParameters = nullptr;
+
+    std::unique_ptr<AudioDecoder> m_audioDecoder;  // stream thread only
+    std::atomic<bool> m_audioOn{false};
+    std::mutex m_audioLock;  // between the UI thread that swaps the output and the stream thread
+    std::unique_ptr<AudioOutput> m_audioOutput;
 };
 
 }  // namespace media
