@@ -2,6 +2,7 @@
 #include "sdk/media/AccessUnitJoiner.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/FrameConverter.h"
+#include "sdk/media/G711.h"
 #include "sdk/media/PictureAdjust.h"
 #include "sdk/media/RtspUrl.h"
 #include "sdk/media/StreamStats.h"
@@ -163,4 +164,14 @@ TEST(FrameConverter, ShowRectIsClippedToThePicture) {
         {QRect(10, 10, 1, 1), QRect(0, 0, 1280, 720)},             // too small to scale from
     };
     for (const Case& c : cases) EXPECT_EQ(ClipShowRect(c.rect, 1280, 720), c.expected);
+}
+
+TEST(G711, AlawMatchesTheReferenceCoder) {
+    struct Case {
+        int sample;
+        unsigned code;
+    } cases[] = {{0, 0xD5},     {1, 0xD5},      {-1, 0x55},      {8, 0xD5},      {-8, 0x55},
+                 {100, 0xD3},   {-100, 0x53},   {1000, 0xFA},    {-1000, 0x7A},  {4095, 0x9A},
+                 {32767, 0xAA}, {-32768, 0x2A}, {12345, 0xBD},   {-12345, 0x3D}};
+    for (const Case& c : cases) EXPECT_EQ(EncodeAlaw(std::int16_t(c.sample)), c.code) << c.sample;
 }

@@ -5,6 +5,7 @@
 #include "WaitFor.h"
 #include "common/TempDir.h"
 #include "platform/VideoSurface.h"
+#include "sdk/media/AudioInput.h"
 #include "sdk/media/AudioOutput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/MediaStream.h"
@@ -379,6 +380,38 @@ TEST_F(MediaStreamLiveTest, BrightnessChangesThePictureAndZoomKeepsTheSurfaceSiz
     stream.setShowRect(QRect(0, 0, 64, 36));
     ASSERT_TRUE(nextPictures());
     EXPECT_EQ(surface.currentFrame().size(), QSize(160, 90));
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for the microphone: a steady tone, paced like a real one.
+class ToneInput : public AudioInput {
+public:
+    bool start() override { return true; }
+    int read(std::int16_t* samples, int maxFrames, int) override {
+        QThread::msleep(20);
+        const int frames = std::min(maxFrames, kSampleRate / 50);
+        for (int i = 0; i < frames; ++i) samples[i] = std::int16_t(8000 * ((m_phase++ / 8) % 2 ? 1 : -1));
+        return frames;
+    }
+
+private:
+    long m_phase = 0;
+};
+
+TEST_F(MediaStreamLiveTest, TalkSendsAlawSoundToTheDevice) {
+    ASSERT_TRUE(device.isReady());
+    const AudioInputFactory previous = SetAudioInputFactory([] { return std::make_unique<ToneInput>(); });
+    MediaStream stream(optionsFor(2));
+    ASSERT_TRUE(stream.startTalk());
+    EXPECT_TRUE(stream.isTalkOn());
+    // A quarter of a second of sound, one byte a sample.
+    ASSERT_TRUE(WaitFor([&] { return device.talkBytes(2) >= AudioInput::kSampleRate / 4; }));
+    stream.stopTalk();
+    EXPECT_FALSE(stream.isTalkOn());
+    SetAudioInputFactory(previous);
 }
 
 }  // namespace

@@ -27,11 +27,21 @@ SimRtspProcess::~SimRtspProcess() {
     }
 }
 
-bool SimRtspProcess::command(const QString& line) {
+bool SimRtspProcess::command(const QString& line, QByteArray* reply) {
     m_process.write((line + "\n").toUtf8());
-    while (m_process.waitForReadyRead(10000)) {
-        while (m_process.canReadLine())
-            if (m_process.readLine().trimmed() == ("OK " + line).toUtf8()) return true;
-    }
+    do {
+        while (m_process.canReadLine()) {
+            const QByteArray answer = m_process.readLine().trimmed();
+            if (answer == ("OK " + line).toUtf8()) return true;
+            if (reply) *reply = answer;
+        }
+    } while (m_process.waitForReadyRead(10000));
     return false;
+}
+
+long long SimRtspProcess::talkBytes(int channel) {
+    QByteArray reply;
+    if (!command("talk " + QString::number(channel), &reply)) return -1;
+    const QList<QByteArray> words = reply.split(' ');
+    return words.size() == 3 && words[0] == "TALK" ? words[2].toLongLong() : -1;
 }

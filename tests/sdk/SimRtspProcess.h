@@ -14,8 +14,11 @@ public:
     bool stopChannel(int channel) { return command("stop " + QString::number(channel)); }
     bool startChannel(int channel) { return command("start " + QString::number(channel)); }
 
+    // Bytes of talk sound the device received on channel N; -1 when it did not answer.
+    long long talkBytes(int channel);
+
 private:
-    bool command(const QString& line);
+    bool command(const QString& line, QByteArray* reply = nullptr);
     QProcess m_process;
     int m_port = 0;
 };

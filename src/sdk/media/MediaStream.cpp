@@ -7,6 +7,7 @@
 #include "FrameConverter.h"
 #include "RtspUrl.h"
 #include "StreamStats.h"
+#include "TalkSender.h"
 #include "VideoDecoder.h"
 #include "platform/Trace.h"
 
@@ -65,6 +66,7 @@ void MediaStream::stop() {
     m_recorder->stop();
     m_anotherRecorder->stop();
     stopAudio();
+    stopTalk();
     setSink(nullptr);
 }
 
@@ -338,5 +340,19 @@ void MediaStream::stopAudio() {
     }
     // The output goes here, on the caller's thread, where it was made.
 }
+
+}  // namespace media
+
+namespace media {
+
+bool MediaStream::startTalk() {
+    if (m_talk) return true;
+    auto talk = std::make_unique<TalkSender>(m_options);
+    if (!talk->start()) return false;
+    m_talk = std::move(talk);
+    return true;
+}
+
+void MediaStream::stopTalk() { m_talk.reset(); }
 
 }  // namespace media

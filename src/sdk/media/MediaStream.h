@@ -30,6 +30,7 @@ class AudioOutput;
 class AviRecorder;
 class FrameConverter;
 class StreamStats;
+class TalkSender;
 class VideoDecoder;
 
 class MediaStream {
@@ -75,6 +76,12 @@ public:
     bool playAudio();
     void stopAudio();
     bool isAudioOn() const { return m_audioOn.load(); }
+
+    // UI thread. Talk to the device with the microphone (see TalkSender); false
+    // when there is no microphone.
+    bool startTalk();
+    void stopTalk();
+    bool isTalkOn() const { return m_talk != nullptr; }
 
 private:
     void run();
@@ -122,6 +129,7 @@ private:
     std::atomic<bool> m_audioOn{false};
     std::mutex m_audioLock;  // between the UI thread that swaps the output and the stream thread
     std::unique_ptr<AudioOutput> m_audioOutput;
+    std::unique_ptr<TalkSender> m_talk;  // UI thread only
 };
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -93,6 +94,24 @@ GstRTSPFilterResult DropClientOnPath(GstRTSPServer*, GstRTSPClient* client, gpoi
 
 GstRTSPFilterResult DropClient(GstRTSPServer*, GstRTSPClient*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
 
+// Talk sound received on one channel.
+struct TalkCounter {
+    std::atomic<long long> bytes{0};
+};
+
+void OnTalkBuffer(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+    static_cast<TalkCounter*>(data)->bytes += static_cast<long long>(gst_buffer_get_size(buffer));
+}
+
+void OnTalkMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
+    GstElement* bin = gst_rtsp_media_get_element(media);
+    if (GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "talk")) {
+        g_signal_connect(sink, "handoff", G_CALLBACK(OnTalkBuffer), data);
+        gst_object_unref(sink);
+    }
+    gst_object_unref(bin);
+}
+
 }  // namespace
 
 struct SimRtspServer::Impl {
@@ -105,6 +124,20 @@ struct SimRtspServer::Impl {
     int boundPort = 0;
     std::thread thread;
     std::map<std::string, std::unique_ptr<Mount>> mountByPath;
+    std::map<int, std::unique_ptr<TalkCounter>> talkByChannel;
+
+    void AddTalk(int channel) {
+        auto& counter = talkByChannel[channel];
+        counter = std::make_unique<TalkCounter>();
+        GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+        gst_rtsp_media_factory_set_transport_mode(factory, GST_RTSP_TRANSPORT_MODE_RECORD);
+        gst_rtsp_media_factory_set_launch(
+            factory, "( rtppcmadepay name=depay0 ! fakesink name=talk signal-handoffs=true sync=false async=false )");
+        gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
+                                        GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
+        g_signal_connect(factory, "media-configure", G_CALLBACK(OnTalkMediaConfigure), counter.get());
+        gst_rtsp_mount_points_add_factory(mounts, ("/ch" + std::to_string(channel) + "/talk").c_str(), factory);
+    }
 
     Mount* MountFor(const std::string& path) {
         auto& slot = mountByPath[path];
@@ -205,6 +238,7 @@ bool SimRtspServer::start() {
     for (int channel = 1; channel <= m->config.channels; ++channel) {
         m->AddStream(channel, 0);
         m->AddStream(channel, 1);
+        m->AddTalk(channel);
     }
     // Every path exists before the server thread starts, so the play handler only reads the map.
     g_signal_connect(m->server, "client-connected", G_CALLBACK(OnClientConnected), &m->mountByPath);
@@ -256,4 +290,9 @@ void SimRtspServer::restartChannel(int channel) {
         m->AddStream(channel, 0);
         m->AddStream(channel, 1);
     });
+}
+
+long long SimRtspServer::talkBytes(int channel) const {
+    auto it = m->talkByChannel.find(channel);
+    return it == m->talkByChannel.end() ? 0 : it->second->bytes.load();
 }

@@ -2,6 +2,7 @@
 // RTSP server of the simulated device. Each channel N (1-based) serves its main
 // stream at /chN/0 and its sub-stream at /chN/1: H.264 of a moving test picture
 // with the running time burned in, plus A-law sound, behind Basic authentication.
+// Clients talk to channel N by recording A-law sound to /chN/talk (ANNOUNCE, RECORD).
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ public:
     // them, as a camera that lost its sensor or rebooted would; restart brings them back.
     void stopChannel(int channel);
     void restartChannel(int channel);
+
+    // Bytes of talk sound (A-law) the device received on /chN/talk so far.
+    long long talkBytes(int channel) const;
 
 private:
     struct Impl;

@@ -1,7 +1,8 @@
 // simrtsp: the simulated device's RTSP server on its own.
 //   simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
 // Prints "READY <port>" once it serves, then reads commands from standard input:
-//   "stop N" / "start N" take channel N's streams off the air and back; "quit" or end of input ends it.
+//   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
+//   "TALK N <bytes>", the talk sound received on channel N; "quit" or end of input ends it.
 #include "SimRtspServer.h"
 
 #include <cstdio>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         if (command == "quit") break;
         if (command == "stop") server.stopChannel(channel);
         else if (command == "start") server.restartChannel(channel);
+        else if (command == "talk") std::cout << "TALK " << channel << " " << server.talkBytes(channel) << "\n";
         else continue;
         std::cout << "OK " << command << " " << channel << std::endl;
     }
