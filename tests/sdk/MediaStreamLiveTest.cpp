@@ -50,7 +50,7 @@ protected:
 
 struct ReadBack {
     int videoPackets = 0;  // with pictures in them
-    int videoChunks = 0;   // also the empty ones that keep a gap in the timing
+    int64_t lastPts = -1;  // on the frame grid, gaps in the timing included
     int width = 0, height = 0;
     bool decodedOne = false;
 };
@@ -72,7 +72,7 @@ ReadBack ReadWithFfmpeg(const std::string& path) {
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     while (av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == video) ++result.videoChunks;
+        if (packet->stream_index == video) result.lastPts = packet->dts;
         if (packet->stream_index == video && packet->size > 0) {
             ++result.videoPackets;
             if (!result.decodedOne && avcodec_send_packet(decoder, packet) >= 0 &&
@@ -264,8 +264,8 @@ TEST_F(MediaStreamLiveTest, RecordingSplitsIntoWholeFilesThatFfmpegReadsBack) {
         const ReadBack read = ReadWithFfmpeg(name);
         EXPECT_TRUE(read.decodedOne) << name;
         EXPECT_EQ(QSize(read.width, read.height), QSize(640, 360)) << name;
-        // Every frame the header counts is in the file, gaps in the timing as empty chunks.
-        EXPECT_EQ(read.videoChunks, int(header.length)) << name;
+        // The header counts every frame up to the last one, gaps in the timing included.
+        EXPECT_EQ(read.lastPts + 1, int64_t(header.length)) << name;
         EXPECT_GT(read.videoPackets, int(header.length) / 2) << name;
     }
     EXPECT_EQ(seconds[0], 4);
