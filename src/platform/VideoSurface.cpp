@@ -2,10 +2,13 @@
 
 #include <QtCore/QMetaObject>
 #include <QtGui/QPainter>
+#include <algorithm>
 
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    m_pace.setTimerType(Qt::PreciseTimer);
+    connect(&m_pace, &QTimer::timeout, this, &VideoSurface::showNextHeldFrame);
 }
 
 VideoSurface::~VideoSurface() {
@@ -38,25 +41,74 @@ void VideoSurface::hideEvent(QHideEvent* event) {
     updateFrameSize();
 }
 
+void VideoSurface::setRestoreDepth(int frames) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_restoreDepth = std::max(frames, 0);
+}
+
 void VideoSurface::presentFrame(const QImage& frame) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = frame;
+        if (m_sinceLastArrival.isValid()) {
+            const double interval = double(m_sinceLastArrival.restart());
+            if (interval > 0 && interval < 1000) m_frameIntervalMs = 0.9 * m_frameIntervalMs + 0.1 * interval;
+        } else {
+            m_sinceLastArrival.start();
+        }
+        // Without a depth only the newest picture counts; with one, the oldest
+        // beyond it are skipped so the view never falls further behind.
+        m_pending.push_back(frame);
+        const std::size_t keep = std::size_t(std::max(m_restoreDepth, 1));
+        while (m_pending.size() > keep) m_pending.pop_front();
     }
-    // One queued hand-over at a time: a UI thread that falls behind paints the
-    // newest picture and skips the ones in between.
+    // One queued hand-over at a time: a UI thread that falls behind takes the
+    // pictures together.
     if (!m_takeQueued.exchange(true))
         QMetaObject::invokeMethod(this, [this] { takePendingFrame(); }, Qt::QueuedConnection);
 }
 
 void VideoSurface::takePendingFrame() {
     m_takeQueued = false;
+    int depth;
+    double interval;
     QImage frame;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        frame = std::move(m_pending);
-        m_pending = QImage();
+        depth = m_restoreDepth;
+        interval = m_frameIntervalMs;
+        if (depth == 0 && !m_pending.empty()) {
+            frame = std::move(m_pending.back());
+            m_pending.clear();
+        }
     }
+    if (depth == 0) {
+        m_pace.stop();
+        if (!frame.isNull()) showFrame(frame);
+        return;
+    }
+    // Held pictures are shown one per frame interval of the stream.
+    m_pace.setInterval(std::clamp(int(interval), 5, 500));
+    if (!m_pace.isActive()) {
+        showNextHeldFrame();
+        m_pace.start();
+    }
+}
+
+void VideoSurface::showNextHeldFrame() {
+    QImage frame;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_pending.empty()) {
+            m_pace.stop();
+            return;
+        }
+        frame = std::move(m_pending.front());
+        m_pending.pop_front();
+    }
+    showFrame(frame);
+}
+
+void VideoSurface::showFrame(const QImage& frame) {
     if (frame.isNull()) return;
     m_frame = frame;
     update();
@@ -66,11 +118,12 @@ void VideoSurface::takePendingFrame() {
 void VideoSurface::clearFrame() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_pending = QImage();
+        m_pending.clear();
     }
     QMetaObject::invokeMethod(
         this,
         [this] {
+            m_pace.stop();
             m_frame = QImage();
             update();
         },

@@ -1,11 +1,16 @@
 #pragma once
 // The window a device stream is shown in. It receives pictures already scaled to
 // its size from the stream's thread and paints them on the UI thread, then lets
-// the registered draw callback paint over them with the same painter.
+// the registered draw callback paint over them with the same painter. With a
+// frame-restore depth it holds up to that many pictures back and shows them at
+// the stream's own pace, so a stream that arrives in bursts still plays evenly.
 #include "sdk/media/FrameSink.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 class VideoSurface : public QWidget, public media::FrameSink {
@@ -18,6 +23,7 @@ public:
     void presentFrame(const QImage& frame) override;
     void clearFrame() override;
     void setDrawCallback(media::DrawCallback callback) override;
+    void setRestoreDepth(int frames) override;
 
     // UI thread: the picture painted last, null before the first.
     QImage currentFrame() const { return m_frame; }
@@ -34,13 +40,20 @@ protected:
 
 private:
     void takePendingFrame();
+    void showNextHeldFrame();
+    void showFrame(const QImage& frame);
     void updateFrameSize();
 
     mutable std::mutex m_lock;  // between the stream's thread and the UI thread
-    QImage m_pending;
+    std::deque<QImage> m_pending;
+    int m_restoreDepth = 0;
     QSize m_frameSize;
     media::DrawCallback m_drawCallback;
     std::atomic<bool> m_takeQueued{false};
+    QElapsedTimer m_sinceLastArrival;
+    double m_frameIntervalMs = 40.0;  // measured arrival pace
 
-    QImage m_frame;  // UI thread only
+    // UI thread only.
+    QImage m_frame;
+    QTimer m_pace;
 };

@@ -53,6 +53,9 @@ public:
     // The stream left this sink: it forgets the picture and the draw callback.
     virtual void clearFrame() = 0;
     virtual void setDrawCallback(DrawCallback callback) = 0;
+    // How many pictures may wait to be shown so uneven arrival plays evenly;
+    // 0 shows each picture as it comes.
+    virtual void setRestoreDepth(int frames) { (void)frames; }
 
     std::shared_ptr<SinkGate> gate() const { return m_gate; }
 

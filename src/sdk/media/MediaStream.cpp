@@ -242,18 +242,23 @@ void MediaStream::showPicture(const AVFrame* frame) {
 void MediaStream::setSink(FrameSink* sink) {
     std::shared_ptr<SinkGate> old;
     DrawCallback callback;
+    int depth = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         old = std::move(m_sink);
         m_sink = sink ? sink->gate() : nullptr;
         callback = m_drawCallback;
+        depth = m_restoreDepth;
     }
     if (old && old != (sink ? sink->gate() : nullptr))
         old->with([](FrameSink& previous) {
             previous.setDrawCallback(nullptr);
             previous.clearFrame();
         });
-    if (sink) sink->setDrawCallback(callback);
+    if (sink) {
+        sink->setDrawCallback(callback);
+        sink->setRestoreDepth(depth);
+    }
 }
 
 void MediaStream::setDrawCallback(DrawCallback callback) {
@@ -315,8 +320,14 @@ ShowParams MediaStream::showParams() const {
 }
 
 void MediaStream::setRestoreFrame(int depth) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_restoreDepth = depth < 0 ? 0 : depth;
+    std::shared_ptr<SinkGate> gate;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_restoreDepth = depth < 0 ? 0 : depth;
+        depth = m_restoreDepth;
+        gate = m_sink;
+    }
+    if (gate) gate->with([&](FrameSink& sink) { sink.setRestoreDepth(depth); });
 }
 
 bool MediaStream::playAudio() {

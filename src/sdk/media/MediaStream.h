@@ -68,8 +68,8 @@ public:
     void setShowRect(std::optional<QRect> rect);
     void setShowParams(const ShowParams& params);
     ShowParams showParams() const;
-    // How many pictures may wait to be shown before the oldest are skipped so the
-    // view catches up; 0 shows only the newest.
+    // How many pictures the sink may hold back to play uneven arrival evenly
+    // (the frame-restore depth); 0 shows each picture at once.
     void setRestoreFrame(int depth);
 
     // UI thread. Plays the stream's sound; false when there is nothing to play it on.
