@@ -1,5 +1,7 @@
 #include "AudioDecoder.h"
 
+#include "DecoderContext.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -16,16 +18,11 @@ AudioDecoder::~AudioDecoder() { close(); }
 
 bool AudioDecoder::open(const AVCodecParameters* parameters) {
     close();
-    const AVCodec* codec = parameters ? avcodec_find_decoder(parameters->codec_id) : nullptr;
-    if (!codec) return false;
-    m_context = avcodec_alloc_context3(codec);
+    m_context = OpenDecoderContext(parameters, [](AVCodecContext* context) {
+        if (context->ch_layout.nb_channels <= 0) av_channel_layout_default(&context->ch_layout, 1);
+    });
     m_frame = av_frame_alloc();
-    if (!m_context || !m_frame || avcodec_parameters_to_context(m_context, parameters) < 0) {
-        close();
-        return false;
-    }
-    if (m_context->ch_layout.nb_channels <= 0) av_channel_layout_default(&m_context->ch_layout, 1);
-    if (avcodec_open2(m_context, codec, nullptr) < 0) {
+    if (!m_context || !m_frame) {
         close();
         return false;
     }

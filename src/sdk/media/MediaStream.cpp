@@ -5,6 +5,7 @@
 #include "AudioOutput.h"
 #include "AviRecorder.h"
 #include "FrameConverter.h"
+#include "IoDeadline.h"
 #include "RtspUrl.h"
 #include "StreamStats.h"
 #include "TalkSender.h"
@@ -23,10 +24,7 @@ namespace media {
 
 namespace {
 
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+std::int64_t NowMs() { return IoDeadline::nowMs(); }
 
 const char* PictureFormatFor(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).suffix().compare("bmp", Qt::CaseInsensitive) == 0 ? "BMP" : "JPG";
@@ -36,6 +34,7 @@ const char* PictureFormatFor(const std::string& path) {
 
 MediaStream::MediaStream(StreamOptions options)
     : m_options(std::move(options)),
+      m_deadline(std::make_unique<IoDeadline>()),
       m_lastVideoPts(AV_NOPTS_VALUE),
       m_decoder(std::make_unique<VideoDecoder>()),
       m_stats(std::make_unique<StreamStats>()),
@@ -79,14 +78,11 @@ void MediaStream::setLinkState(int state, int message) {
     report(message, std::string());
 }
 
-void MediaStream::armDeadline() {
-    const int wait = m_options.waitMs > 0 ? m_options.waitMs : 5000;
-    m_deadlineMs = NowMs() + wait;
-}
+void MediaStream::armDeadline() { m_deadline->arm(m_options.waitMs); }
 
 int MediaStream::interruptCallback(void* opaque) {
     auto* self = static_cast<MediaStream*>(opaque);
-    return self->m_stopping.load() || NowMs() > self->m_deadlineMs.load() ? 1 : 0;
+    return self->m_stopping.load() || self->m_deadline->passed() ? 1 : 0;
 }
 
 void MediaStream::run() {

@@ -29,6 +29,7 @@ class AudioDecoder;
 class AudioOutput;
 class AviRecorder;
 class FrameConverter;
+class IoDeadline;
 class StreamStats;
 class TalkSender;
 class VideoDecoder;
@@ -101,7 +102,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_linkState{LINK_CLOSED};
-    std::atomic<std::int64_t> m_deadlineMs{0};
+    std::unique_ptr<IoDeadline> m_deadline;
     std::mutex m_waitLock;
     std::condition_variable m_wake;
 

@@ -2,6 +2,7 @@
 
 #include "AudioInput.h"
 #include "G711.h"
+#include "IoDeadline.h"
 #include "RtspUrl.h"
 
 extern "C" {
@@ -13,11 +14,6 @@ extern "C" {
 namespace media {
 
 namespace {
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 constexpr int kPacketSamples = 160;  // 20 ms
 constexpr int kReadWaitMs = 100;
@@ -59,7 +55,7 @@ void TalkSender::stop() {
 
 int TalkSender::interruptCallback(void* opaque) {
     auto* self = static_cast<TalkSender*>(opaque);
-    return self->m_stopping.load() || NowMs() > self->m_deadlineMs.load() ? 1 : 0;
+    return self->m_stopping.load() || self->m_deadline.passed() ? 1 : 0;
 }
 
 void TalkSender::run() {
@@ -87,7 +83,7 @@ bool TalkSender::connect() {
     stream->time_base = AVRational{1, AudioInput::kSampleRate};
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "rtsp_transport", m_options.transport == Transport::Udp ? "udp" : "tcp", 0);
-    m_deadlineMs = NowMs() + (m_options.waitMs > 0 ? m_options.waitMs : 5000);
+    m_deadline.arm(m_options.waitMs);
     const int result = avformat_write_header(m_output, &settings);
     av_dict_free(&settings);
     m_samplesSent = 0;
@@ -107,7 +103,7 @@ void TalkSender::sendUntilLost() {
         packet->pts = packet->dts = m_samplesSent;
         packet->duration = got;
         m_samplesSent += got;
-        m_deadlineMs = NowMs() + (m_options.waitMs > 0 ? m_options.waitMs : 5000);
+        m_deadline.arm(m_options.waitMs);
         const int result = av_write_frame(m_output, packet);
         av_packet_unref(packet);
         if (result < 0) break;  // the device went away: connect again
@@ -118,7 +114,7 @@ void TalkSender::sendUntilLost() {
 void TalkSender::disconnect() {
     if (!m_output) return;
     if (m_headerWritten) {
-        m_deadlineMs = NowMs() + 1000;  // a short goodbye (TEARDOWN); the device may be gone
+        m_deadline.arm(1000);  // a short goodbye (TEARDOWN); the device may be gone
         av_write_trailer(m_output);
         m_headerWritten = false;
     }

@@ -2,6 +2,7 @@
 // Two-way talk: the microphone's sound, coded G.711 A-law, sent to the device as an
 // RTSP recording (ANNOUNCE and RECORD) on rtsp://<address>:<port>/ch<N>/talk, over
 // the same transport and with the same credentials as the channel's stream.
+#include "IoDeadline.h"
 #include "MediaTypes.h"
 
 #include <atomic>
@@ -40,7 +41,7 @@ private:
     std::unique_ptr<AudioInput> m_input;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
-    std::atomic<std::int64_t> m_deadlineMs{0};
+    IoDeadline m_deadline;
     std::mutex m_waitLock;
     std::condition_variable m_wake;
     AVFormatContext* m_output = nullptr;

@@ -1,5 +1,7 @@
 #include "VideoDecoder.h"
 
+#include "DecoderContext.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -14,19 +16,14 @@ VideoDecoder::~VideoDecoder() {
 
 bool VideoDecoder::open(const AVCodecParameters* parameters) {
     close();
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec) return false;
-    m_context = avcodec_alloc_context3(codec);
+    m_context = OpenDecoderContext(parameters, [](AVCodecContext* context) {
+        // Many streams decode side by side, so each gets one thread and no frame
+        // queue: that keeps memory and latency per stream low and still fills the cores.
+        context->thread_count = 1;
+        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    });
     m_frame = av_frame_alloc();
-    if (!m_context || !m_frame || avcodec_parameters_to_context(m_context, parameters) < 0) {
-        close();
-        return false;
-    }
-    // Many streams decode side by side, so each gets one thread and no frame
-    // queue: that keeps memory and latency per stream low and still fills the cores.
-    m_context->thread_count = 1;
-    m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    if (avcodec_open2(m_context, codec, nullptr) < 0) {
+    if (!m_context || !m_frame) {
         close();
         return false;
     }
