@@ -2,6 +2,7 @@
 #include "sdk/media/AccessUnitJoiner.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/FrameConverter.h"
+#include "sdk/media/FrameRateGuess.h"
 #include "sdk/media/G711.h"
 #include "sdk/media/PictureAdjust.h"
 #include "sdk/media/RtspUrl.h"
@@ -174,4 +175,22 @@ TEST(G711, AlawMatchesTheReferenceCoder) {
                  {100, 0xD3},   {-100, 0x53},   {1000, 0xFA},    {-1000, 0x7A},  {4095, 0x9A},
                  {32767, 0xAA}, {-32768, 0x2A}, {12345, 0xBD},   {-12345, 0x3D}};
     for (const Case& c : cases) EXPECT_EQ(EncodeAlaw(std::int16_t(c.sample)), c.code) << c.sample;
+}
+
+TEST(FrameRateGuess, MedianGapOfPictureTimes) {
+    struct Case {
+        std::vector<double> times;
+        int fps;
+    } cases[] = {
+        {{0, 0.04, 0.08}, 0},                                          // too few to tell
+        {{0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24}, 25},
+        {{0, 0.04, 0.08, 0.20, 0.24, 0.28, 0.32, 0.36}, 25},           // a lost stretch
+        {{0, 0.033, 0.067, 0.1, 0.133, 0.167, 0.2}, 30},
+        {{0, 0.04, 0.08, 0.08, 0.12, 5.0, 5.04, 5.08, 5.12}, 25},     // repeats and a jump are left out
+    };
+    for (const Case& c : cases) {
+        FrameRateGuess guess;
+        for (double t : c.times) guess.addPictureTime(t);
+        EXPECT_EQ(guess.fps(), c.fps) << c.times.size();
+    }
 }

@@ -184,8 +184,12 @@ TEST_F(MediaStreamLiveTest, LinkStatesFollowAStoppedAndRestartedStream) {
 TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     ASSERT_TRUE(device.isReady());
     TempDir dir;
+    VideoSurface surface;
+    surface.resize(64, 36);
+    surface.show();
     MediaStream stream(optionsFor(1));
     EXPECT_FALSE(stream.capturePicture(dir.file("early.jpg").toStdString()));  // nothing decoded yet
+    stream.setSink(&surface);
     stream.start();
     ASSERT_TRUE(WaitFor([&] {
         BitStreamInfo info;

@@ -5,6 +5,7 @@
 #include "AudioOutput.h"
 #include "AviRecorder.h"
 #include "FrameConverter.h"
+#include "FrameRateGuess.h"
 #include "IoDeadline.h"
 #include "RtspUrl.h"
 #include "StreamStats.h"
@@ -36,6 +37,7 @@ MediaStream::MediaStream(StreamOptions options)
     : m_options(std::move(options)),
       m_deadline(std::make_unique<IoDeadline>()),
       m_lastVideoPts(AV_NOPTS_VALUE),
+      m_rateGuess(std::make_unique<FrameRateGuess>()),
       m_decoder(std::make_unique<VideoDecoder>()),
       m_stats(std::make_unique<StreamStats>()),
       m_audioDecoder(std::make_unique<AudioDecoder>(AudioOutput::kSampleRate, AudioOutput::kChannels)) {
@@ -144,6 +146,7 @@ bool MediaStream::connect() {
     m_joiner = std::make_unique<AccessUnitJoiner>();
     m_converter = std::make_unique<FrameConverter>();
     m_lastVideoPts = AV_NOPTS_VALUE;
+    m_rateGuess->reset();
     return true;
 }
 
@@ -182,18 +185,22 @@ void MediaStream::handleVideo(const AVPacket* packet) {
     // Pictures are decoded whole: slices decoded one by one show half-drawn frames.
     AVPacket* whole = m_joiner->push(packet);
     if (!whole) return;
-    m_decoder->decode(whole, [this](const AVFrame* frame) { showPicture(frame); });
+    // A stream with no window to show it in (a record-only connection) decodes nothing.
+    bool wanted;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        wanted = m_sink != nullptr;
+    }
+    m_decoder->decode(whole, wanted, [this](const AVFrame* frame) { showPicture(frame); });
     const AVStream* stream = m_input->streams[m_videoIndex];
     const double seconds = whole->pts == AV_NOPTS_VALUE ? 0 : whole->pts * av_q2d(stream->time_base);
     AviStreams layout;
     layout.video = stream->codecpar;
     layout.width = m_decoder->width();
     layout.height = m_decoder->height();
+    m_rateGuess->addPictureTime(seconds);
     layout.fps = m_decoder->declaredFps();
-    if (layout.fps <= 0) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        layout.fps = m_stats->fps(NowMs());
-    }
+    if (layout.fps <= 0) layout.fps = m_rateGuess->fps();
     if (layout.fps <= 0) layout.fps = 25;
     layout.audio = m_audioIndex >= 0 ? m_input->streams[m_audioIndex]->codecpar : nullptr;
     m_recorder->addVideo(whole, seconds, layout);

@@ -29,6 +29,7 @@ class AudioDecoder;
 class AudioOutput;
 class AviRecorder;
 class FrameConverter;
+class FrameRateGuess;
 class IoDeadline;
 class StreamStats;
 class TalkSender;
@@ -60,7 +61,8 @@ public:
 
     // Saves the latest picture at its own size, JPEG or BMP by the file's extension,
     // creating missing folders, and reports MSG_PICTURE_CAPTURED. False when no
-    // picture has arrived yet or the file cannot be written.
+    // picture has been decoded (pictures are decoded only while a sink is bound)
+    // or the file cannot be written.
     bool capturePicture(const std::string& path);
     // False until the first picture is decoded.
     bool bitStreamInfo(BitStreamInfo& info) const;
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<AccessUnitJoiner> m_joiner;
     std::unique_ptr<FrameConverter> m_converter;
     std::int64_t m_lastVideoPts;
+    std::unique_ptr<FrameRateGuess> m_rateGuess;
 
     std::unique_ptr<VideoDecoder> m_decoder;
     std::unique_ptr<AviRecorder> m_recorder;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
@@ -19,8 +20,10 @@ public:
 
     bool open(const AVCodecParameters* parameters);
     void close();
-    // Feeds one whole picture's packet and calls onFrame for every finished picture.
-    void decode(const AVPacket* packet, const std::function<void(const AVFrame*)>& onFrame);
+    // Feeds one whole picture's packet. While pictures are wanted it is decoded and
+    // onFrame is called for every finished picture; otherwise nothing is decoded
+    // and keyframes only tell the picture size. Decoding resumes at a keyframe.
+    void decode(const AVPacket* packet, bool wanted, const std::function<void(const AVFrame*)>& onFrame);
 
     // A new reference to the latest picture (free it with av_frame_free), or null. Any thread.
     AVFrame* latestFrame() const;
@@ -30,7 +33,11 @@ public:
     int declaredFps() const;
 
 private:
+    void readSize(const AVPacket* packet);
+    void setSize(int width, int height, int fps);
     AVCodecContext* m_context = nullptr;
+    AVCodecParserContext* m_parser = nullptr;
+    bool m_waitForKeyframe = true;
     AVFrame* m_frame = nullptr;
     mutable std::mutex m_latestLock;
     AVFrame* m_latest = nullptr;
