@@ -1,6 +1,7 @@
 // The pure parts of the media engine, as tables.
 #include "sdk/media/AccessUnitJoiner.h"
 #include "sdk/media/AviHeader.h"
+#include "sdk/media/FfmpegLog.h"
 #include "sdk/media/FrameConverter.h"
 #include "sdk/media/FrameRateGuess.h"
 #include "sdk/media/G711.h"
@@ -193,4 +194,34 @@ TEST(FrameRateGuess, MedianGapOfPictureTimes) {
         for (double t : c.times) guess.addPictureTime(t);
         EXPECT_EQ(guess.fps(), c.fps) << c.times.size();
     }
+}
+
+TEST(FfmpegLog, CredentialsInUrlsAreBlanked) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"rtsp://admin:s3cret@10.0.0.5:554/ch1/0: 401", "rtsp://***@10.0.0.5:554/ch1/0: 401"},
+        {"a rtsp://u:p@h/x and http://v:q@k/y", "a rtsp://***@h/x and http://***@k/y"},
+        {"tcp://127.0.0.1:554?timeout=0 failed", "tcp://127.0.0.1:554?timeout=0 failed"},
+        {"rtsp://host/path@odd", "rtsp://host/path@odd"},  // an @ after the host is no credential
+        {"rtsp://user:p@ss@host/", "rtsp://***@host/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RedactCredentials(c.in), c.out) << c.in;
+}
+
+TEST(AccessUnitJoiner, APictureThatNeverEndsIsDropped) {
+    AccessUnitJoiner joiner;
+    std::vector<unsigned char> big(8 << 20, 0);
+    AVPacket* slice = MakePacket(3600, big, true);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(joiner.push(slice), nullptr);  // 48 MB with one time
+    AVPacket* next = MakePacket(7200, {1}, false);
+    AVPacket* previous = joiner.push(next);
+    EXPECT_EQ(previous, nullptr);  // the oversized one is gone, not handed on
+    AVPacket* last = joiner.flush();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->pts, 7200);
+    av_packet_free(&last);
+    av_packet_free(&next);
+    av_packet_free(&slice);
 }

@@ -7,7 +7,7 @@ extern "C" {
 
 namespace media {
 
-AccessUnitJoiner::AccessUnitJoiner() : m_pendingPts(AV_NOPTS_VALUE) {}
+AccessUnitJoiner::AccessUnitJoiner() : m_pendingPts(AV_NOPTS_VALUE), m_droppedPts(AV_NOPTS_VALUE) {}
 AccessUnitJoiner::~AccessUnitJoiner() { reset(); }
 
 void AccessUnitJoiner::reset() {
@@ -22,8 +22,13 @@ AVPacket* AccessUnitJoiner::takePending() {
     return done;
 }
 
+// No camera sends pictures this large; a stream that keeps adding to one is broken
+// or hostile, and the picture is dropped before it eats the memory.
+constexpr int kMaxPictureBytes = 32 << 20;
+
 static bool Append(AVPacket* into, const AVPacket* more) {
     const int oldSize = into->size;
+    if (more->size > kMaxPictureBytes - oldSize) return false;
     if (av_grow_packet(into, more->size) < 0) return false;
     std::memcpy(into->data + oldSize, more->data, more->size);
     into->flags |= more->flags & AV_PKT_FLAG_KEY;
@@ -35,9 +40,13 @@ AVPacket* AccessUnitJoiner::push(const AVPacket* packet) {
     const int64_t pts = packet->pts;
     // A packet without a time starts a frame whose time comes with its next packet;
     // one with the time of the frame being gathered belongs to it.
+    if (pts != AV_NOPTS_VALUE && pts == m_droppedPts) return nullptr;  // the rest of a dropped picture
     const bool joins = m_pending && (m_pendingPts == AV_NOPTS_VALUE || pts == m_pendingPts);
     if (joins) {
-        if (!Append(m_pending, packet)) reset();
+        if (!Append(m_pending, packet)) {
+            m_droppedPts = pts;
+            reset();
+        }
         if (m_pending && m_pendingPts == AV_NOPTS_VALUE) {
             m_pendingPts = pts;
             m_pending->pts = m_pending->dts = pts;

@@ -26,6 +26,7 @@ private:
     AVPacket* takePending();
     AVPacket* m_pending = nullptr;  // joined packets of the frame being gathered
     int64_t m_pendingPts;
+    int64_t m_droppedPts;  // a picture that grew too large; its remaining slices are skipped
 };
 
 }  // namespace media

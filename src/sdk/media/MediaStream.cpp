@@ -4,6 +4,7 @@
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
 #include "AviRecorder.h"
+#include "FfmpegLog.h"
 #include "FrameConverter.h"
 #include "FrameRateGuess.h"
 #include "IoDeadline.h"
@@ -41,6 +42,7 @@ MediaStream::MediaStream(StreamOptions options)
       m_decoder(std::make_unique<VideoDecoder>()),
       m_stats(std::make_unique<StreamStats>()),
       m_audioDecoder(std::make_unique<AudioDecoder>(AudioOutput::kSampleRate, AudioOutput::kChannels)) {
+    InstallFfmpegLogFilter();
     auto reporter = [this](int message, const std::string& text) { report(message, text); };
     m_recorder = std::make_unique<AviRecorder>(MSG_RECORD_BEGIN, MSG_RECORD_PACKET_FINISH, MSG_RECORD_WRITE_ERROR,
                                                reporter);
@@ -151,9 +153,9 @@ bool MediaStream::connect() {
 }
 
 void MediaStream::disconnect() {
-    if (m_joiner) {
-        // The last frame of a lost link still belongs to the recording.
-        if (AVPacket* last = m_joiner->flush()) av_packet_free(&last);
+    if (m_joiner && m_input) {
+        // The last picture of a lost link still belongs to the recording.
+        if (AVPacket* last = m_joiner->flush()) handleWholePicture(last);
     }
     m_joiner.reset();
     m_decoder->close();
@@ -183,8 +185,10 @@ void MediaStream::handleVideo(const AVPacket* packet) {
         m_stats->addPacket(NowMs(), packet->size, newFrame);
     }
     // Pictures are decoded whole: slices decoded one by one show half-drawn frames.
-    AVPacket* whole = m_joiner->push(packet);
-    if (!whole) return;
+    if (AVPacket* whole = m_joiner->push(packet)) handleWholePicture(whole);
+}
+
+void MediaStream::handleWholePicture(AVPacket* whole) {
     // A stream with no window to show it in (a record-only connection) decodes nothing.
     bool wanted;
     {

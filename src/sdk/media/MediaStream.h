@@ -93,6 +93,7 @@ private:
     void disconnect();
     bool waitBeforeRetry();
     void handleVideo(const AVPacket* packet);
+    void handleWholePicture(AVPacket* whole);  // takes it
     void handleAudio(const AVPacket* packet);
     void showPicture(const AVFrame* frame);
     void setLinkState(int state, int message);

@@ -1,6 +1,7 @@
 #include "TalkSender.h"
 
 #include "AudioInput.h"
+#include "FfmpegLog.h"
 #include "G711.h"
 #include "IoDeadline.h"
 #include "RtspUrl.h"
@@ -25,7 +26,7 @@ std::string BuildTalkUrl(const StreamOptions& options) {
     return url.substr(0, url.rfind('/')) + "/talk";
 }
 
-TalkSender::TalkSender(StreamOptions options) : m_options(std::move(options)) {}
+TalkSender::TalkSender(StreamOptions options) : m_options(std::move(options)) { InstallFfmpegLogFilter(); }
 
 TalkSender::~TalkSender() { stop(); }
 
