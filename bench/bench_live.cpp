@@ -12,6 +12,7 @@ extern "C" {
 }
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
+#include <numeric>
 
 using namespace bench;
 using namespace media;
@@ -23,8 +24,9 @@ int EnvInt(const char* name, int fallback) {
     return value.isEmpty() ? fallback : value.toInt();
 }
 
-StreamOptions OptionsFor(const SimDevice& device, int channel) {
+StreamOptions OptionsFor(const SimDevice& device, int channel, int waitMs = 5000) {
     StreamOptions options;
+    options.waitMs = waitMs;
     options.address = "127.0.0.1";
     options.port = device.port();
     options.channelCode = (channel - 1) * 10;
@@ -44,7 +46,9 @@ struct LiveView {
             surface->resize(size);
             surface->show();
             QObject::connect(surface.get(), &VideoSurface::frameArrived, [this, i] { ++frames[std::size_t(i)]; });
-            auto stream = std::make_unique<MediaStream>(OptionsFor(device, i + 1));
+            // The simulated device starts many encoders slowly on a busy machine; the
+            // steady state is what is measured, so the first connection may wait long.
+            auto stream = std::make_unique<MediaStream>(OptionsFor(device, i + 1, 60000));
             stream->setSink(surface.get());
             stream->start();
             surfaces.push_back(std::move(surface));
@@ -65,11 +69,20 @@ void BM_LiveDecodeAndPaint(benchmark::State& state) {
         double ours = 0;
         {
             LiveView view(device, count, QSize(320, 180));
-            if (!WaitFor([&] { return view.allShowing(); })) state.SkipWithError("streams did not show");
+            if (!WaitFor([&] { return view.allShowing(); }, 120000)) {
+                std::string shown;
+                for (std::size_t i = 0; i < view.frames.size(); ++i)
+                    shown += std::to_string(view.frames[i]) + "/" + std::to_string(view.streams[i]->linkState()) + " ";
+                state.SkipWithError(("streams did not show (frames/link state): " + shown).c_str());
+                break;
+            }
             RunFor(1000);
+            const int framesBefore = std::accumulate(view.frames.begin(), view.frames.end(), 0);
             const double start = SelfCpuSeconds();
             RunFor(seconds * 1000);
             ours = (SelfCpuSeconds() - start) / (count * seconds);
+            const int framesDuring = std::accumulate(view.frames.begin(), view.frames.end(), 0) - framesBefore;
+            state.counters["painted_fps_per_stream"] = double(framesDuring) / (count * seconds);
         }
         std::vector<std::string> urls;
         for (int i = 1; i <= count; ++i) urls.push_back(device.url(i));
@@ -191,7 +204,7 @@ void BM_MemoryPerStream(benchmark::State& state) {
         long during = 0;
         {
             LiveView view(device, count, QSize(320, 180));
-            WaitFor([&] { return view.allShowing(); });
+            WaitFor([&] { return view.allShowing(); }, 120000);
             RunFor(2000);
             during = ResidentKb();
         }

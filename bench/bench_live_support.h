@@ -3,6 +3,8 @@
 // ffmpeg runs as the baseline, and CPU and memory readings of this process.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
@@ -44,11 +46,12 @@ bool WaitFor(Condition condition, int limitMs = 30000) {
     return true;
 }
 
-// Lets the event loop run (painting included) for the given time.
+// Lets the event loop run (painting included) for the given time, sleeping
+// while there is nothing to do, so the wait itself costs no CPU.
 inline void RunFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline double Median(std::vector<double> values) {

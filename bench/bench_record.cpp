@@ -33,12 +33,16 @@ void BM_RecordRemux(benchmark::State& state) {
                 options.channelCode = (i - 1) * 10;
                 options.user = "admin";
                 options.password = "bench";
+                options.waitMs = 60000;  // many encoders start slowly on a busy machine
                 streams.push_back(std::make_unique<MediaStream>(options));
                 streams.back()->start();
             }
-            WaitFor([&] {
-                return std::all_of(streams.begin(), streams.end(), [](auto& s) { return s->linkState() == LINK_OK; });
-            });
+            WaitFor(
+                [&] {
+                    return std::all_of(streams.begin(), streams.end(),
+                                       [](auto& s) { return s->linkState() == LINK_OK; });
+                },
+                120000);
             RunFor(1000);
             const double start = SelfCpuSeconds();
             for (int i = 0; i < count; ++i)
