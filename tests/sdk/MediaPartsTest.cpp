@@ -1,5 +1,6 @@
 // The pure parts of the media engine, as tables.
 #include "sdk/media/AccessUnitJoiner.h"
+#include "sdk/media/DeviceLoginInfo.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/FfmpegLog.h"
 #include "sdk/media/FrameConverter.h"
@@ -224,4 +225,46 @@ TEST(AccessUnitJoiner, APictureThatNeverEndsIsDropped) {
     av_packet_free(&last);
     av_packet_free(&next);
     av_packet_free(&slice);
+}
+
+namespace {
+struct Seen {
+    long handle = 0, message = -1;
+    std::string text;
+    std::uint32_t user = 0;
+} g_seen;
+void RememberMessage(long handle, long message, std::intptr_t value, std::uint32_t user) {
+    g_seen = {handle, message, value ? reinterpret_cast<const char*>(value) : "", user};
+}
+}  // namespace
+
+TEST(DeviceLoginInfo, RecordBecomesStreamOptions) {
+    DeviceLoginInfo info{};
+    SetLoginField(info.address, "192.168.1.64");
+    info.port = 554;
+    info.channelCode = 21;
+    SetLoginField(info.user, "admin");
+    std::memset(info.password, 'x', sizeof info.password);  // no terminating zero: read to the field's end
+    info.protocol = 0;
+    info.userValue = 0x800007;
+    info.callback = &RememberMessage;
+    const StreamOptions options = StreamOptionsFromLoginInfo(info, 42);
+    EXPECT_EQ(options.address, "192.168.1.64");
+    EXPECT_EQ(options.port, 554);
+    EXPECT_EQ(options.channelCode, 21);
+    EXPECT_EQ(options.user, "admin");
+    EXPECT_EQ(options.password, std::string(32, 'x'));
+    EXPECT_EQ(options.transport, Transport::Udp);
+    ASSERT_TRUE(options.callback);
+    options.callback(MSG_RECORD_BEGIN, "C:/rec/a.avi", options.userValue);
+    EXPECT_EQ(g_seen.handle, 42);
+    EXPECT_EQ(g_seen.message, MSG_RECORD_BEGIN);
+    EXPECT_EQ(g_seen.text, "C:/rec/a.avi");
+    EXPECT_EQ(g_seen.user, 0x800007u);
+
+    // A text longer than its field is cut to fit, with its zero.
+    SetLoginField(info.user, std::string(40, 'u').c_str());
+    EXPECT_EQ(std::string(info.user), std::string(31, 'u'));
+    info.callback = nullptr;
+    EXPECT_FALSE(StreamOptionsFromLoginInfo(info, 1).callback);
 }
