@@ -382,10 +382,12 @@ TEST_F(MediaStreamLiveTest, BrightnessChangesThePictureAndZoomKeepsTheSurfaceSiz
     ASSERT_TRUE(nextPictures());
     EXPECT_GT(MeanLuma(surface.currentFrame()), darkLuma + 40);
 
-    // Zoomed into the test picture's plain top-left corner, the picture keeps the surface's size.
+    // Zoomed, the picture keeps the surface's size; a refresh shows the zoom at once.
     stream.setShowParams(ShowParams{});
     stream.setShowRect(QRect(0, 0, 64, 36));
-    ASSERT_TRUE(nextPictures());
+    frames = 0;
+    EXPECT_TRUE(stream.refreshDisplay());
+    ASSERT_TRUE(WaitFor([&] { return frames >= 1; }));
     EXPECT_EQ(surface.currentFrame().size(), QSize(160, 90));
 }
 

@@ -227,7 +227,18 @@ void MediaStream::handleAudio(const AVPacket* packet) {
     if (m_audioOutput) m_audioOutput->write(samples.data(), int(samples.size() / AudioOutput::kChannels));
 }
 
-void MediaStream::showPicture(const AVFrame* frame) {
+void MediaStream::showPicture(const AVFrame* frame) { showPictureWith(*m_converter, frame); }
+
+bool MediaStream::refreshDisplay() {
+    AVFrame* frame = m_decoder->latestFrame();
+    if (!frame) return false;
+    FrameConverter converter;  // the stream thread's own converter stays its own
+    showPictureWith(converter, frame);
+    av_frame_free(&frame);
+    return true;
+}
+
+void MediaStream::showPictureWith(FrameConverter& converter, const AVFrame* frame) {
     std::shared_ptr<SinkGate> gate;
     std::optional<QRect> showRect;
     ShowParams params;
@@ -241,7 +252,7 @@ void MediaStream::showPicture(const AVFrame* frame) {
     QSize size;
     gate->with([&](FrameSink& sink) { size = sink.frameSize(); });
     if (size.isEmpty()) return;  // not shown: not converted
-    QImage picture = m_converter->convert(frame, size, showRect, params);
+    QImage picture = converter.convert(frame, size, showRect, params);
     if (picture.isNull()) return;
     gate->with([&](FrameSink& sink) { sink.presentFrame(picture); });
 }

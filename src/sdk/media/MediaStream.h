@@ -70,6 +70,9 @@ public:
     // The part of the picture to show, in picture pixels; none for the whole picture.
     void setShowRect(std::optional<QRect> rect);
     void setShowParams(const ShowParams& params);
+    // Shows the latest picture again with the current rectangle and parameters, so
+    // a zoom takes effect at once even while the picture stands still.
+    bool refreshDisplay();
     ShowParams showParams() const;
     // How many pictures the sink may hold back to play uneven arrival evenly
     // (the frame-restore depth); 0 shows each picture at once.
@@ -96,6 +99,7 @@ private:
     void handleWholePicture(AVPacket* whole);  // takes it
     void handleAudio(const AVPacket* packet);
     void showPicture(const AVFrame* frame);
+    void showPictureWith(FrameConverter& converter, const AVFrame* frame);
     void setLinkState(int state, int message);
     void report(int message, const std::string& text);
     void armDeadline();
