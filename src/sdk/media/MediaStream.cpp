@@ -370,10 +370,6 @@ void MediaStream::stopAudio() {
     // The output goes here, on the caller's thread, where it was made.
 }
 
-}  // namespace media
-
-namespace media {
-
 bool MediaStream::startTalk() {
     if (m_talk) return true;
     auto talk = std::make_unique<TalkSender>(m_options);
