@@ -1,0 +1,88 @@
+#include "common/TempDir.h"
+#include "platform/CodePage.h"
+#include "platform/Drives.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+void writeDrivesIni(const TempProgramDir& dir, const QByteArray& body) {
+    QFile f(dir.file("Drives.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(body);
+    f.close();
+    ReloadDriveMap();
+}
+}  // namespace
+
+TEST(Drives, DefaultMapsOnlyCBesideTheProgram) {
+    TempProgramDir dir;
+    ReloadDriveMap();
+    EXPECT_EQ(DriveFolder('C'), dir.path() + "C/");
+    EXPECT_EQ(DriveFolder('c'), dir.path() + "C/");
+    EXPECT_TRUE(DriveFolder('D').isEmpty());
+    EXPECT_EQ(GetMappedDriveRoots(), QStringList{"C:\\"});
+}
+
+TEST(Drives, PathsOfTheWindowsFormBecomeNative) {
+    TempProgramDir dir;
+    TempDir disk;
+    writeDrivesIni(dir, "[Drives]\nD=" + disk.path().toUtf8() + "\nE=rel/e\nG=/mnt/a,b\n");
+    const QString c = dir.path() + "C/";
+    const QString d = disk.path();
+    const QString e = dir.path() + "rel/e/";
+    struct Case { QString in, out; } cases[] = {
+        {"D:\\VOV\\Record\\Normal", d + "VOV/Record/Normal"},
+        {"D:\\VOV\\Record\\Normal\\", d + "VOV/Record/Normal/"},
+        {"d:/VOV/Record/Alarm", d + "VOV/Record/Alarm"},
+        {"c:\\DiskServerLog", c + "DiskServerLog"},
+        {"C:\\VOV_LOG\\", c + "VOV_LOG/"},
+        {"C:\\", c},
+        {"C:", c},
+        {"E:\\x", e + "x"},
+        {"D:\\VOV\\.\\Record\\..\\Alarm\\", d + "VOV/Alarm/"},
+        {"D:\\..\\..\\etc\\passwd", d + "etc/passwd"},  // ".." at a drive's root stays there
+        {"D:\\VOV\\\\Record", d + "VOV/Record"},
+        {"G:\\x", "/mnt/a,b/x"},
+        {"F:\\VOV\\Record", QString()},  // unmapped letter: unusable
+        {"Skin\\vista\\Login_config.ini", "Skin/vista/Login_config.ini"},
+        {"/tmp/a", "/tmp/a"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToNativePath(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(GetMappedDriveRoots(), (QStringList{"C:\\", "D:\\", "E:\\", "G:\\"}));
+}
+
+TEST(Drives, ExplicitCEntryReplacesTheDefault) {
+    TempProgramDir dir;
+    TempDir disk;
+    writeDrivesIni(dir, "[Drives]\nC=" + disk.path().toUtf8() + "\n9=/x\nAB=/y\n");
+    EXPECT_EQ(DriveFolder('C'), disk.path());
+    EXPECT_EQ(GetMappedDriveRoots(), QStringList{"C:\\"});
+}
+
+TEST(Drives, SpaceComesFromTheMappedFileSystem) {
+    TempProgramDir dir;
+    ReloadDriveMap();
+    EXPECT_EQ(DriveFreeBytes('C'), -1);  // the folder does not exist yet
+    ASSERT_TRUE(QDir().mkpath(DriveFolder('C')));
+    const int64_t total = DriveTotalBytes('C');
+    const int64_t free = DriveFreeBytes('C');
+    EXPECT_GT(total, 0);
+    EXPECT_GE(free, 0);
+    EXPECT_LE(free, total);
+    EXPECT_EQ(DriveFreeBytes('Q'), -1);
+}
+
+TEST(CodePage, ConversionsAreUtf8RoundTrips) {
+    const QString text = QString::fromUtf8("Kamera Süd 北门 שער");
+    const std::string bytes = WideToAnsi(text);
+    EXPECT_EQ(bytes, std::string("Kamera S\xc3\xbc" "d \xe5\x8c\x97\xe9\x97\xa8 \xd7\xa9\xd7\xa2\xd7\xa8"));
+    EXPECT_EQ(AnsiToWide(bytes), text);
+    EXPECT_EQ(AnsiToWide(bytes.c_str()), text);
+    EXPECT_EQ(Utf8ToCString(bytes.c_str()), text);
+    EXPECT_TRUE(AnsiToWide(static_cast<const char*>(nullptr)).isEmpty());
+    EXPECT_TRUE(Utf8ToCString(nullptr).isEmpty());
+    EXPECT_EQ(AnsiToWide(std::string("a\xff")), QString::fromUtf8("a\xef\xbf\xbd"));
+}

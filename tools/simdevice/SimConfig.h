@@ -1,0 +1,53 @@
+#pragma once
+// What one simulated device is: its name, kind, HTTP port, credentials, channels and how it
+// (mis)behaves. Read from a "key=value,key=value" text on the command line or from an INI file
+// with one group per device.
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+// How the device answers its CGI pages; tests switch it to see the clients' failures.
+enum class SimBehaviour {
+    Normal,
+    NoAnswer,      // reads the request and never answers
+    Slow,          // answers normally after delayMs
+    Unauthorized,  // always 401
+    Not200,        // answers "503 Service Unavailable"
+    HugeLength,    // "200 OK" announcing an absurd Content-Length
+    EndlessBody,   // "200 OK" without length and a body that never ends
+};
+
+bool ParseBehaviour(const QString& name, SimBehaviour& behaviour);
+QString BehaviourName(SimBehaviour behaviour);
+
+// A camera behind an NVR channel, as the NVR reports it.
+struct SimChannelConfig {
+    QString ip = QStringLiteral("127.0.0.1");
+    QString user;
+    QString password;
+};
+
+struct SimDeviceConfig {
+    QString name = QStringLiteral("dev1");
+    QString kind = QStringLiteral("ipc");  // "ipc" or "nvr"
+    int httpPort = 0;                      // 0: any free port
+    QString user = QStringLiteral("admin");
+    QString password = QStringLiteral("admin");
+    int ircutMode = 3;
+    SimBehaviour behaviour = SimBehaviour::Normal;
+    int delayMs = 3000;
+    QList<SimChannelConfig> channels{
+        SimChannelConfig{QStringLiteral("127.0.0.1"), QStringLiteral("chuser1"), QStringLiteral("chpass1")}};
+
+    int channelCount() const { return static_cast<int>(channels.size()); }
+};
+
+// Applies keys: name, kind, http, user, password, channels, ircut, mode, delay,
+// ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
+bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
+
+// "name=nvr1,kind=nvr,channels=4,user=admin,password=secret"
+bool ParseDeviceDescription(const QString& description, SimDeviceConfig& config, QString& error);
+
+// INI file: one group per device, the group name is the device name.
+bool LoadConfigFile(const QString& path, QList<SimDeviceConfig>& devices, QString& error);

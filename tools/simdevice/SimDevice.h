@@ -1,0 +1,60 @@
+#pragma once
+// One simulated device: a civetweb server on 127.0.0.1 that answers the device CGI with Basic
+// authentication, shows a small web page at "/", and offers a control endpoint under "/sim/"
+// (no authentication; loopback only) for tests:
+//   GET /sim/requests[?clear=1]   the log of CGI requests as JSON (then cleared when asked)
+//   GET /sim/mode?set=NAME[&delay=MS]   switch the behaviour (normal, noanswer, slow, 401, ...)
+//   GET /sim/state                device state as JSON (IR-cut mode, selected channel, last PTZ)
+#include "SimCgi.h"
+#include "SimConfig.h"
+#include "SimRequestLog.h"
+
+#include <atomic>
+#include <mutex>
+
+struct mg_connection;
+struct mg_context;
+struct mg_request_info;
+
+class SimDevice {
+public:
+    explicit SimDevice(const SimDeviceConfig& config);
+    ~SimDevice();
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
+
+    bool Start(QString& error);
+    // Ends every waiting or endless answer, then stops the server.
+    void Stop();
+
+    QString Name() const { return m_config.name; }
+    int HttpPort() const { return m_port; }
+
+private:
+    struct Reply {
+        enum class Delivery { Now, AfterDelay, Never, Endless };
+        int status = 0;
+        QByteArray bytes;  // status line, headers and body as written
+        Delivery delivery = Delivery::Now;
+    };
+
+    static int OnRequest(mg_connection* connection, void* self);
+    void ServeDevicePage(mg_connection* connection, const mg_request_info* info);
+    void ServeControl(mg_connection* connection, const QByteArray& path, const QByteArray& query);
+    Reply BuildReply(const mg_request_info* info, const QByteArray& path, const QByteArray& query);
+    Reply NormalReply(const QByteArray& path, const QByteArray& query);
+    bool IsAuthorized(const mg_request_info* info) const;
+    QByteArray WebPage() const;
+    QByteArray StateJson();
+    void Deliver(mg_connection* connection, const Reply& reply);
+    // Sleeps up to ms; false when the device is stopping.
+    bool WaitUnlessStopping(int ms) const;
+
+    SimDeviceConfig m_config;
+    std::mutex m_mutex;  // guards m_state and the behaviour in m_config
+    SimDeviceState m_state;
+    SimRequestLog m_log;
+    mg_context* m_context = nullptr;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+};

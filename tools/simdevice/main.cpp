@@ -1,0 +1,95 @@
+// simdevice: plays one or more devices on 127.0.0.1, each with its own HTTP port and credentials.
+//   simdevice --device name=nvr1,kind=nvr,channels=4,user=admin,password=secret [--device ...]
+//   simdevice --config devices.ini
+// Prints "DEVICE <name> http=<port>" per device, then "READY", and runs until SIGTERM or SIGINT.
+#include "SimConfig.h"
+#include "SimDevice.h"
+
+#include <civetweb.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void PrintUsage() {
+    std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini]\n"
+               "keys: name kind(ipc|nvr) http user password channels ircut\n"
+               "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
+               stderr);
+}
+
+bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& devices, QString& error) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& option = arguments.at(i);
+        if ((option == QLatin1String("--device") || option == QLatin1String("--config")) && i + 1 < arguments.size()) {
+            const QString value = arguments.at(++i);
+            if (option == QLatin1String("--config")) {
+                if (!LoadConfigFile(value, devices, error)) return false;
+                continue;
+            }
+            SimDeviceConfig config;
+            config.name = QStringLiteral("dev%1").arg(devices.size() + 1);
+            if (!ParseDeviceDescription(value, config, error)) return false;
+            devices.append(config);
+        } else {
+            error = QStringLiteral("unknown argument %1").arg(option);
+            return false;
+        }
+    }
+    if (devices.isEmpty()) devices.append(SimDeviceConfig{});
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QList<SimDeviceConfig> configs;
+    QString error;
+    if (!ParseArguments(QCoreApplication::arguments(), configs, error)) {
+        std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
+        PrintUsage();
+        return 2;
+    }
+
+    // Block the stop signals before any server thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    mg_init_library(0);
+    std::vector<std::unique_ptr<SimDevice>> devices;
+    for (const SimDeviceConfig& config : configs) {
+        auto device = std::make_unique<SimDevice>(config);
+        if (!device->Start(error)) {
+            std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
+            devices.clear();
+            mg_exit_library();
+            return 1;
+        }
+        std::printf("DEVICE %s http=%d\n", qPrintable(device->Name()), device->HttpPort());
+        devices.push_back(std::move(device));
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    // Each server takes a moment to wind down; stop them side by side.
+    std::vector<std::thread> stoppers;
+    for (auto& device : devices) stoppers.emplace_back([&device] { device->Stop(); });
+    for (std::thread& stopper : stoppers) stopper.join();
+    devices.clear();
+    mg_exit_library();
+    return 0;
+}
