@@ -1,0 +1,75 @@
+#include "AccessUnitJoiner.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+#include <cstring>
+
+namespace media {
+
+AccessUnitJoiner::AccessUnitJoiner() : m_pendingPts(AV_NOPTS_VALUE), m_droppedPts(AV_NOPTS_VALUE) {}
+AccessUnitJoiner::~AccessUnitJoiner() { reset(); }
+
+void AccessUnitJoiner::reset() {
+    av_packet_free(&m_pending);
+    m_pendingPts = AV_NOPTS_VALUE;
+}
+
+AVPacket* AccessUnitJoiner::takePending() {
+    AVPacket* done = m_pending;
+    m_pending = nullptr;
+    m_pendingPts = AV_NOPTS_VALUE;
+    return done;
+}
+
+// No camera sends pictures this large; a stream that keeps adding to one is broken
+// or hostile, and the picture is dropped before it eats the memory.
+constexpr int kMaxPictureBytes = 32 << 20;
+
+static bool Append(AVPacket* into, const AVPacket* more) {
+    const int oldSize = into->size;
+    if (more->size > kMaxPictureBytes - oldSize) return false;
+    if (av_grow_packet(into, more->size) < 0) return false;
+    std::memcpy(into->data + oldSize, more->data, more->size);
+    into->flags |= more->flags & AV_PKT_FLAG_KEY;
+    return true;
+}
+
+AVPacket* AccessUnitJoiner::push(const AVPacket* packet) {
+    if (!packet || packet->size <= 0) return nullptr;
+    const int64_t pts = packet->pts;
+    // A packet without a time starts a frame whose time comes with its next packet;
+    // one with the time of the frame being gathered belongs to it.
+    if (pts != AV_NOPTS_VALUE && pts == m_droppedPts) return nullptr;  // the rest of a dropped picture
+    const bool joins = m_pending && (m_pendingPts == AV_NOPTS_VALUE || pts == m_pendingPts);
+    if (joins) {
+        if (!Append(m_pending, packet)) {
+            m_droppedPts = pts;
+            reset();
+        }
+        if (m_pending && m_pendingPts == AV_NOPTS_VALUE) {
+            m_pendingPts = pts;
+            m_pending->pts = m_pending->dts = pts;
+        }
+        return nullptr;
+    }
+    AVPacket* done = takePending();
+    m_pending = av_packet_alloc();
+    if (!m_pending || av_packet_ref(m_pending, packet) < 0 || av_packet_make_writable(m_pending) < 0) {
+        av_packet_free(&m_pending);
+        return done;
+    }
+    m_pendingPts = pts;
+    m_pending->dts = pts;
+    return done;
+}
+
+AVPacket* AccessUnitJoiner::flush() {
+    if (m_pending && m_pendingPts == AV_NOPTS_VALUE) {
+        reset();
+        return nullptr;
+    }
+    return takePending();
+}
+
+}  // namespace media

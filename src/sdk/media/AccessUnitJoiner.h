@@ -1,0 +1,32 @@
+#pragma once
+// RTSP hands over a video frame cut into several packets (one per slice, and the
+// first one sometimes without a time). A record file wants one chunk per frame,
+// so the packets of one presentation time are joined into one.
+#include <cstdint>
+
+struct AVPacket;
+
+namespace media {
+
+class AccessUnitJoiner {
+public:
+    AccessUnitJoiner();
+    ~AccessUnitJoiner();
+    AccessUnitJoiner(const AccessUnitJoiner&) = delete;
+    AccessUnitJoiner& operator=(const AccessUnitJoiner&) = delete;
+
+    // Takes one video packet. Returns the previous frame, whole, when this packet
+    // starts a new one (the caller owns it and frees it with av_packet_free), else null.
+    AVPacket* push(const AVPacket* packet);
+    // The frame being gathered, when the stream ends or the caller stops.
+    AVPacket* flush();
+    void reset();
+
+private:
+    AVPacket* takePending();
+    AVPacket* m_pending = nullptr;  // joined packets of the frame being gathered
+    int64_t m_pendingPts;
+    int64_t m_droppedPts;  // a picture that grew too large; its remaining slices are skipped
+};
+
+}  // namespace media

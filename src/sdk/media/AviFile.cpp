@@ -1,0 +1,181 @@
+#include "AviFile.h"
+
+#include "AviHeader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace media {
+
+namespace {
+
+bool AudioFitsAvi(const AVCodecParameters* audio) {
+    if (!audio) return false;
+    switch (audio->codec_id) {
+    case AV_CODEC_ID_PCM_ALAW:
+    case AV_CODEC_ID_PCM_MULAW:
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_MP3:
+        return audio->sample_rate > 0;
+    default:
+        return false;
+    }
+}
+
+void WriteLe32At(int fd, long offset, std::uint32_t value) {
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    if (pwrite(fd, bytes, 4, offset) != 4) return;  // the next rewrite or the close tries again
+}
+
+}  // namespace
+
+AviFile::~AviFile() { close(); }
+
+bool AviFile::open(const std::string& path, const AviStreams& streams) {
+    close();
+    if (!streams.video) return false;
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    if (avformat_alloc_output_context2(&m_context, nullptr, "avi", path.c_str()) < 0) return false;
+    m_path = path;
+    m_fps = std::clamp(streams.fps, 1, 240);
+
+    AVStream* video = avformat_new_stream(m_context, nullptr);
+    if (!video || avcodec_parameters_copy(video->codecpar, streams.video) < 0) {
+        close();
+        return false;
+    }
+    video->codecpar->codec_tag = 0;
+    if (video->codecpar->width <= 0) video->codecpar->width = streams.width;
+    if (video->codecpar->height <= 0) video->codecpar->height = streams.height;
+    video->time_base = AVRational{1, m_fps};
+
+    if (AudioFitsAvi(streams.audio)) {
+        AVStream* audio = avformat_new_stream(m_context, nullptr);
+        if (audio && avcodec_parameters_copy(audio->codecpar, streams.audio) >= 0) {
+            audio->codecpar->codec_tag = 0;
+            const int channels = std::max(audio->codecpar->ch_layout.nb_channels, 1);
+            if (audio->codecpar->block_align <= 0 && audio->codecpar->codec_id != AV_CODEC_ID_AAC)
+                audio->codecpar->block_align = channels;  // G.711: one byte per sample and channel
+            m_audioBlockAlign = std::max(audio->codecpar->block_align, 1);
+            audio->time_base = AVRational{1, audio->codecpar->sample_rate};
+            m_audioIndex = audio->index;
+        }
+    }
+
+    if (avio_open(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(m_context, nullptr) < 0) {
+        close();
+        return false;
+    }
+    m_headerWritten = true;
+    avio_flush(m_context->pb);
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0 || !locateHeaderFields()) {
+        close();
+        return false;
+    }
+    patchHeader();
+    return true;
+}
+
+bool AviFile::locateHeaderFields() {
+    unsigned char head[1024];
+    const ssize_t got = pread(m_fd, head, sizeof head, 0);
+    if (got <= 0) return false;
+    m_vidsAt = FindVideoStreamHeader(head, size_t(got));
+    for (ssize_t i = 0; i + 4 <= got; ++i)
+        if (std::memcmp(head + i, "avih", 4) == 0) {
+            m_avihAt = long(i) + 8;  // past the chunk's tag and size
+            break;
+        }
+    return m_vidsAt >= 0 && size_t(m_vidsAt) + 36 <= size_t(got);
+}
+
+// Rate and scale as rate / 1,000,000 frames a second; the frame count as far as
+// written. The muxer's own buffered bytes go to the file first, so the count never
+// claims frames that are not on disk.
+void AviFile::patchHeader() {
+    if (m_fd < 0 || m_vidsAt < 0) return;
+    WriteLe32At(m_fd, m_vidsAt + 20, kAviRateScale);
+    WriteLe32At(m_fd, m_vidsAt + 24, std::uint32_t(m_fps) * kAviRateScale);
+    WriteLe32At(m_fd, m_vidsAt + 32, std::uint32_t(m_nextFrame));
+    if (m_avihAt >= 0) WriteLe32At(m_fd, m_avihAt + 16, std::uint32_t(m_nextFrame));
+    m_framesAtLastPatch = m_nextFrame;
+}
+
+bool AviFile::writeVideo(const AVPacket* frame, double seconds) {
+    if (!m_context) return false;
+    std::int64_t index = m_nextFrame;
+    if (m_nextFrame > 0) {
+        // Frames keep their distance in time; a time that goes back or jumps far
+        // (a reconnect, a clock step of the camera) just continues the file.
+        const double step = (seconds - m_lastSeconds) * m_fps;
+        const std::int64_t ahead = std::llround(step);
+        if (ahead > 1 && ahead <= std::int64_t(m_fps) * 5) index = m_nextFrame - 1 + ahead;
+    }
+    m_lastSeconds = seconds;
+    AVPacket* packet = av_packet_clone(frame);
+    if (!packet) return false;
+    packet->stream_index = 0;
+    packet->pts = packet->dts = index;
+    packet->duration = 1;
+    packet->pos = -1;
+    const int result = av_write_frame(m_context, packet);
+    av_packet_free(&packet);
+    if (result < 0) return false;
+    m_nextFrame = index + 1;
+    if (m_nextFrame - m_framesAtLastPatch >= m_fps) {
+        avio_flush(m_context->pb);
+        patchHeader();
+    }
+    return true;
+}
+
+bool AviFile::writeAudio(const AVPacket* source) {
+    if (!m_context || m_audioIndex < 0 || m_nextFrame == 0) return m_context != nullptr;
+    AVPacket* packet = av_packet_clone(source);
+    if (!packet) return false;
+    const AVCodecParameters* par = m_context->streams[m_audioIndex]->codecpar;
+    const std::int64_t samples = par->codec_id == AV_CODEC_ID_AAC ? 1024 : packet->size / m_audioBlockAlign;
+    packet->stream_index = m_audioIndex;
+    packet->pts = packet->dts = m_audioSamples;
+    packet->duration = samples;
+    packet->pos = -1;
+    m_audioSamples += samples;
+    const int result = av_write_frame(m_context, packet);
+    av_packet_free(&packet);
+    return result >= 0;
+}
+
+void AviFile::close() {
+    if (m_context) {
+        if (m_context->pb && m_headerWritten) {
+            av_write_trailer(m_context);
+            avio_flush(m_context->pb);
+            patchHeader();  // the trailer writes the muxer's own rate; ours stands
+        }
+        if (m_context->pb) avio_closep(&m_context->pb);
+        avformat_free_context(m_context);
+        m_context = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_headerWritten = false;
+    m_vidsAt = m_avihAt = -1;
+    m_audioIndex = -1;
+    m_nextFrame = m_audioSamples = m_framesAtLastPatch = 0;
+    m_lastSeconds = 0;
+}
+
+}  // namespace media

@@ -1,0 +1,63 @@
+#pragma once
+// One AVI file written by remuxing received packets (no re-encoding). The video
+// stream header always carries the frame rate as rate / 1,000,000 and its current
+// frame count, rewritten about once a second, so a file cut short by a crash or a
+// pulled cable still tells its length and plays up to its last packet.
+#include <cstdint>
+#include <string>
+
+struct AVCodecParameters;
+struct AVFormatContext;
+struct AVPacket;
+
+namespace media {
+
+struct AviStreams {
+    const AVCodecParameters* video = nullptr;
+    int width = 0;  // from the decoder when the stream description has none
+    int height = 0;
+    int fps = 25;
+    const AVCodecParameters* audio = nullptr;  // null: video only
+};
+
+class AviFile {
+public:
+    AviFile() = default;
+    ~AviFile();
+    AviFile(const AviFile&) = delete;
+    AviFile& operator=(const AviFile&) = delete;
+
+    // Creates the file (and its missing folders). False when it cannot be written.
+    bool open(const std::string& path, const AviStreams& streams);
+    // One whole video frame. Frames are laid on the frame-rate grid by their time
+    // (pts in seconds): a gap is kept as empty frames, so the file runs at real speed.
+    bool writeVideo(const AVPacket* frame, double seconds);
+    bool writeAudio(const AVPacket* packet);
+    // Finishes the index and the final header. Safe to call twice.
+    void close();
+
+    bool isOpen() const { return m_context != nullptr; }
+    bool hasAudio() const { return m_audioIndex >= 0; }
+    std::int64_t framesWritten() const { return m_nextFrame; }
+    int fps() const { return m_fps; }
+    const std::string& path() const { return m_path; }
+
+private:
+    bool locateHeaderFields();
+    void patchHeader();
+    std::string m_path;
+    AVFormatContext* m_context = nullptr;
+    bool m_headerWritten = false;
+    int m_fd = -1;  // second handle on the file, for rewriting header fields in place
+    long m_vidsAt = -1;
+    long m_avihAt = -1;
+    int m_fps = 25;
+    int m_audioIndex = -1;
+    int m_audioBlockAlign = 1;
+    std::int64_t m_nextFrame = 0;
+    std::int64_t m_audioSamples = 0;
+    double m_lastSeconds = 0;
+    std::int64_t m_framesAtLastPatch = 0;
+};
+
+}  // namespace media

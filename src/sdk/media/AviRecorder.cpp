@@ -1,0 +1,123 @@
+#include "AviRecorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace media {
+
+namespace {
+// Frames held across a cut or as the latest picture group: enough for a slow
+// caller, bounded so a caller that never comes back costs little.
+constexpr std::size_t kHeldBytesLimit = 48u << 20;
+constexpr double kHeldSecondsLimit = 60.0;
+}  // namespace
+
+AviRecorder::AviRecorder(int beginMessage, int finishMessage, int errorMessage, Report report)
+    : m_beginMessage(beginMessage), m_finishMessage(finishMessage), m_errorMessage(errorMessage),
+      m_report(std::move(report)) {}
+
+AviRecorder::~AviRecorder() {
+    stop();
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    dropHeld();
+}
+
+bool AviRecorder::start(const std::string& path, int seconds) {
+    if (path.empty()) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_file.close();  // a new start while recording goes on in the new file
+    m_pendingPath = path;
+    m_pendingSeconds = seconds > 0 ? seconds : 0;
+    return true;
+}
+
+void AviRecorder::stop() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_pendingPath.clear();
+    m_file.close();
+}
+
+bool AviRecorder::isRecording() const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_file.isOpen() || !m_pendingPath.empty();
+}
+
+void AviRecorder::dropHeld() {
+    for (Held& held : m_held) av_packet_free(&held.packet);
+    m_held.clear();
+    m_heldBytes = 0;
+}
+
+void AviRecorder::hold(const AVPacket* packet, double seconds, bool video) {
+    const bool key = video && (packet->flags & AV_PKT_FLAG_KEY);
+    if (key && !m_carryOver) dropHeld();
+    if (m_held.empty() && !key) return;  // held frames always begin with a keyframe
+    AVPacket* copy = av_packet_clone(packet);
+    if (!copy) return;
+    m_held.push_back({copy, seconds, video});
+    m_heldBytes += size_t(packet->size);
+    if (m_heldBytes > kHeldBytesLimit || seconds - m_held.front().seconds > kHeldSecondsLimit) {
+        m_carryOver = false;  // nobody took them: fall back to the latest picture group
+        dropHeld();
+    }
+}
+
+bool AviRecorder::openPending(const AviStreams& streams) {
+    if (m_pendingPath.empty() || m_held.empty()) return false;
+    const std::string path = m_pendingPath;
+    m_pendingPath.clear();
+    if (!m_file.open(path, streams)) {
+        m_report(m_errorMessage, path);
+        return false;
+    }
+    m_seconds = m_pendingSeconds;
+    m_carryOver = false;
+    m_report(m_beginMessage, path);
+    for (const Held& held : m_held) {
+        const bool ok = held.video ? m_file.writeVideo(held.packet, held.seconds) : m_file.writeAudio(held.packet);
+        if (!ok) {
+            failFile();
+            return false;
+        }
+    }
+    return true;
+}
+
+void AviRecorder::finishFile() {
+    const std::string path = m_file.path();
+    m_file.close();
+    m_carryOver = true;
+    m_report(m_finishMessage, path);
+}
+
+void AviRecorder::failFile() {
+    const std::string path = m_file.path();
+    m_file.close();
+    m_report(m_errorMessage, path);
+}
+
+void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStreams& streams) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const bool key = frame->flags & AV_PKT_FLAG_KEY;
+    // The file's length is counted on its frame grid, the way its header reports it.
+    if (m_file.isOpen() && key && m_seconds > 0 && m_file.framesWritten() >= std::int64_t(m_seconds) * m_file.fps()) {
+        finishFile();
+        dropHeld();
+    }
+    hold(frame, seconds, true);
+    if (m_file.isOpen()) {
+        if (!m_file.writeVideo(frame, seconds)) failFile();
+    } else {
+        openPending(streams);  // writes the held frames, this one included
+    }
+}
+
+void AviRecorder::addAudio(const AVPacket* packet) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const double seconds = m_held.empty() ? 0 : m_held.back().seconds;
+    hold(packet, seconds, false);
+    if (m_file.isOpen() && !m_file.writeAudio(packet)) failFile();
+}
+
+}  // namespace media

@@ -1,0 +1,59 @@
+#pragma once
+// Local recording of one stream: files of a given length at the caller's exact
+// paths. A file ends at the first keyframe after its length and is reported; the
+// frames from that keyframe on are held until the caller names the next file, so
+// the cut loses nothing. A new recording starts with the latest keyframe. Reports
+// come on the stream thread; a report handler may start the next file at once.
+#include "AviFile.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+struct AVPacket;
+
+namespace media {
+
+class AviRecorder {
+public:
+    using Report = std::function<void(int message, const std::string& text)>;
+    // Message codes for begin, finish and write error: the normal or the "another" set.
+    AviRecorder(int beginMessage, int finishMessage, int errorMessage, Report report);
+    ~AviRecorder();
+
+    // Any thread. The file opens with the next whole picture; false when the path is empty.
+    bool start(const std::string& path, int seconds);
+    // Any thread. Closes the file without a finish report.
+    void stop();
+    bool isRecording() const;
+
+    // Stream thread: a whole video frame (time in seconds) or an audio packet.
+    void addVideo(const AVPacket* frame, double seconds, const AviStreams& streams);
+    void addAudio(const AVPacket* packet);
+
+private:
+    struct Held {
+        AVPacket* packet;
+        double seconds;
+        bool video;
+    };
+    void hold(const AVPacket* packet, double seconds, bool video);
+    void dropHeld();
+    bool openPending(const AviStreams& streams);
+    void finishFile();
+    void failFile();
+
+    const int m_beginMessage, m_finishMessage, m_errorMessage;
+    Report m_report;
+    mutable std::recursive_mutex m_lock;
+    AviFile m_file;
+    std::string m_pendingPath;  // named, waiting for a keyframe
+    int m_pendingSeconds = 0;
+    int m_seconds = 0;
+    bool m_carryOver = false;  // holding frames across a finished file
+    std::deque<Held> m_held;   // from the latest keyframe on
+    std::size_t m_heldBytes = 0;
+};
+
+}  // namespace media

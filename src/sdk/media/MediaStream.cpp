@@ -1,0 +1,383 @@
+#include "MediaStream.h"
+
+#include "AccessUnitJoiner.h"
+#include "AudioDecoder.h"
+#include "AudioOutput.h"
+#include "AviRecorder.h"
+#include "FfmpegLog.h"
+#include "FrameConverter.h"
+#include "FrameRateGuess.h"
+#include "IoDeadline.h"
+#include "RtspUrl.h"
+#include "StreamStats.h"
+#include "TalkSender.h"
+#include "VideoDecoder.h"
+#include "platform/Trace.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <chrono>
+
+namespace media {
+
+namespace {
+
+std::int64_t NowMs() { return IoDeadline::nowMs(); }
+
+const char* PictureFormatFor(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).suffix().compare("bmp", Qt::CaseInsensitive) == 0 ? "BMP" : "JPG";
+}
+
+}  // namespace
+
+MediaStream::MediaStream(StreamOptions options)
+    : m_options(std::move(options)),
+      m_deadline(std::make_unique<IoDeadline>()),
+      m_lastVideoPts(AV_NOPTS_VALUE),
+      m_rateGuess(std::make_unique<FrameRateGuess>()),
+      m_decoder(std::make_unique<VideoDecoder>()),
+      m_stats(std::make_unique<StreamStats>()),
+      m_audioDecoder(std::make_unique<AudioDecoder>(AudioOutput::kSampleRate, AudioOutput::kChannels)) {
+    InstallFfmpegLogFilter();
+    auto reporter = [this](int message, const std::string& text) { report(message, text); };
+    m_recorder = std::make_unique<AviRecorder>(MSG_RECORD_BEGIN, MSG_RECORD_PACKET_FINISH, MSG_RECORD_WRITE_ERROR,
+                                               reporter);
+    m_anotherRecorder = std::make_unique<AviRecorder>(MSG_RECORD_BEGIN_ANOTHER, MSG_RECORD_PACKET_FINISH_ANOTHER,
+                                                      MSG_RECORD_WRITE_ERROR_ANOTHER, reporter);
+}
+
+MediaStream::~MediaStream() { stop(); }
+
+void MediaStream::start() {
+    if (m_thread.joinable()) return;
+    m_stopping = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void MediaStream::stop() {
+    if (!m_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(m_waitLock);
+        m_stopping = true;  // the interrupt callback ends any network wait
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    m_recorder->stop();
+    m_anotherRecorder->stop();
+    stopAudio();
+    stopTalk();
+    setSink(nullptr);
+}
+
+void MediaStream::report(int message, const std::string& text) {
+    if (m_options.callback) m_options.callback(message, text, m_options.userValue);
+}
+
+void MediaStream::setLinkState(int state, int message) {
+    if (m_linkState.exchange(state) == state) return;
+    report(message, std::string());
+}
+
+void MediaStream::armDeadline() { m_deadline->arm(m_options.waitMs); }
+
+int MediaStream::interruptCallback(void* opaque) {
+    auto* self = static_cast<MediaStream*>(opaque);
+    return self->m_stopping.load() || self->m_deadline->passed() ? 1 : 0;
+}
+
+void MediaStream::run() {
+    setLinkState(LINK_CONNECTING, MSG_LINK_CONNECTING);
+    bool everLinked = false;
+    while (!m_stopping) {
+        if (connect()) {
+            everLinked = true;
+            setLinkState(LINK_OK, MSG_LINK_OK);
+            readLoop();
+            disconnect();
+            if (m_stopping) break;
+            VTRACE("stream lost: %s", BuildRtspUrlForTrace(m_options.address, m_options.port, m_options.channelCode).c_str());
+            setLinkState(LINK_RECONNECTING, MSG_LINK_RECONNECT);
+        } else {
+            disconnect();
+            if (!everLinked) setLinkState(LINK_FAILED, MSG_LINK_FAILED);
+        }
+        if (!waitBeforeRetry()) break;
+    }
+    m_linkState = LINK_CLOSED;
+}
+
+bool MediaStream::waitBeforeRetry() {
+    std::unique_lock<std::mutex> wait(m_waitLock);
+    m_wake.wait_for(wait, std::chrono::milliseconds(m_options.retryDelayMs), [this] { return m_stopping.load(); });
+    return !m_stopping;
+}
+
+bool MediaStream::connect() {
+    m_input = avformat_alloc_context();
+    if (!m_input) return false;
+    m_input->interrupt_callback.callback = &MediaStream::interruptCallback;
+    m_input->interrupt_callback.opaque = this;
+    // The stream description names every codec and carries the H.264 parameter
+    // sets, so nothing is probed from the data: the first picture shows as soon
+    // as its keyframe arrives.
+    m_input->flags |= AVFMT_FLAG_NOBUFFER;
+    AVDictionary* settings = nullptr;
+    av_dict_set(&settings, "rtsp_transport", m_options.transport == Transport::Udp ? "udp" : "tcp", 0);
+    av_dict_set_int(&settings, "timeout", std::int64_t(m_options.waitMs > 0 ? m_options.waitMs : 5000) * 1000, 0);
+    av_dict_set(&settings, "max_delay", "200000", 0);
+    const std::string url =
+        BuildRtspUrl(m_options.address, m_options.port, m_options.channelCode, m_options.user, m_options.password);
+    armDeadline();
+    const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &settings);
+    av_dict_free(&settings);
+    if (opened < 0) return false;  // avformat_open_input freed the context
+
+    m_videoIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_audioIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m_videoIndex < 0 || !m_decoder->open(m_input->streams[m_videoIndex]->codecpar)) return false;
+    for (unsigned i = 0; i < m_input->nb_streams; ++i)
+        if (int(i) != m_videoIndex && int(i) != m_audioIndex) m_input->streams[i]->discard = AVDISCARD_ALL;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stats->reset();
+    }
+    m_joiner = std::make_unique<AccessUnitJoiner>();
+    m_converter = std::make_unique<FrameConverter>();
+    m_lastVideoPts = AV_NOPTS_VALUE;
+    m_rateGuess->reset();
+    return true;
+}
+
+void MediaStream::disconnect() {
+    if (m_joiner && m_input) {
+        // The last picture of a lost link still belongs to the recording.
+        if (AVPacket* last = m_joiner->flush()) handleWholePicture(last);
+    }
+    m_joiner.reset();
+    m_decoder->close();
+    m_audioDecoder->close();
+    if (m_input) avformat_close_input(&m_input);
+    m_videoIndex = m_audioIndex = -1;
+}
+
+void MediaStream::readLoop() {
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) return;
+    while (!m_stopping) {
+        armDeadline();
+        if (av_read_frame(m_input, packet) < 0) break;
+        if (packet->stream_index == m_videoIndex) handleVideo(packet);
+        else if (packet->stream_index == m_audioIndex) handleAudio(packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+}
+
+void MediaStream::handleVideo(const AVPacket* packet) {
+    const bool newFrame = packet->pts != AV_NOPTS_VALUE && packet->pts != m_lastVideoPts;
+    if (newFrame) m_lastVideoPts = packet->pts;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stats->addPacket(NowMs(), packet->size, newFrame);
+    }
+    // Pictures are decoded whole: slices decoded one by one show half-drawn frames.
+    if (AVPacket* whole = m_joiner->push(packet)) handleWholePicture(whole);
+}
+
+void MediaStream::handleWholePicture(AVPacket* whole) {
+    // A stream with no window to show it in (a record-only connection) decodes nothing.
+    bool wanted;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        wanted = m_sink != nullptr;
+    }
+    m_decoder->decode(whole, wanted, [this](const AVFrame* frame) { showPicture(frame); });
+    const AVStream* stream = m_input->streams[m_videoIndex];
+    const double seconds = whole->pts == AV_NOPTS_VALUE ? 0 : whole->pts * av_q2d(stream->time_base);
+    AviStreams layout;
+    layout.video = stream->codecpar;
+    layout.width = m_decoder->width();
+    layout.height = m_decoder->height();
+    m_rateGuess->addPictureTime(seconds);
+    layout.fps = m_decoder->declaredFps();
+    if (layout.fps <= 0) layout.fps = m_rateGuess->fps();
+    if (layout.fps <= 0) layout.fps = 25;
+    layout.audio = m_audioIndex >= 0 ? m_input->streams[m_audioIndex]->codecpar : nullptr;
+    m_recorder->addVideo(whole, seconds, layout);
+    m_anotherRecorder->addVideo(whole, seconds, layout);
+    av_packet_free(&whole);
+}
+
+void MediaStream::handleAudio(const AVPacket* packet) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stats->addPacket(NowMs(), packet->size, false);
+    }
+    m_recorder->addAudio(packet);
+    m_anotherRecorder->addAudio(packet);
+    if (!m_audioOn) return;
+    if (!m_audioDecoder->isOpen() && !m_audioDecoder->open(m_input->streams[m_audioIndex]->codecpar)) return;
+    const std::vector<std::int16_t>& samples = m_audioDecoder->decode(packet);
+    if (samples.empty()) return;
+    std::lock_guard<std::mutex> guard(m_audioLock);
+    if (m_audioOutput) m_audioOutput->write(samples.data(), int(samples.size() / AudioOutput::kChannels));
+}
+
+void MediaStream::showPicture(const AVFrame* frame) { showPictureWith(*m_converter, frame); }
+
+bool MediaStream::refreshDisplay() {
+    AVFrame* frame = m_decoder->latestFrame();
+    if (!frame) return false;
+    FrameConverter converter;  // the stream thread's own converter stays its own
+    showPictureWith(converter, frame);
+    av_frame_free(&frame);
+    return true;
+}
+
+void MediaStream::showPictureWith(FrameConverter& converter, const AVFrame* frame) {
+    std::shared_ptr<SinkGate> gate;
+    std::optional<QRect> showRect;
+    ShowParams params;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        gate = m_sink;
+        showRect = m_showRect;
+        params = m_showParams;
+    }
+    if (!gate) return;
+    QSize size;
+    gate->with([&](FrameSink& sink) { size = sink.frameSize(); });
+    if (size.isEmpty()) return;  // not shown: not converted
+    QImage picture = converter.convert(frame, size, showRect, params);
+    if (picture.isNull()) return;
+    gate->with([&](FrameSink& sink) { sink.presentFrame(picture); });
+}
+
+void MediaStream::setSink(FrameSink* sink) {
+    std::shared_ptr<SinkGate> old;
+    DrawCallback callback;
+    int depth = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        old = std::move(m_sink);
+        m_sink = sink ? sink->gate() : nullptr;
+        callback = m_drawCallback;
+        depth = m_restoreDepth;
+    }
+    if (old && old != (sink ? sink->gate() : nullptr))
+        old->with([](FrameSink& previous) {
+            previous.setDrawCallback(nullptr);
+            previous.clearFrame();
+        });
+    if (sink) {
+        sink->setDrawCallback(callback);
+        sink->setRestoreDepth(depth);
+    }
+}
+
+void MediaStream::setDrawCallback(DrawCallback callback) {
+    std::shared_ptr<SinkGate> gate;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_drawCallback = callback;
+        gate = m_sink;
+    }
+    if (gate) gate->with([&](FrameSink& sink) { sink.setDrawCallback(callback); });
+}
+
+bool MediaStream::startRecord(const std::string& path, int seconds) { return m_recorder->start(path, seconds); }
+void MediaStream::stopRecord() { m_recorder->stop(); }
+bool MediaStream::startRecordAnother(const std::string& path, int seconds) {
+    return m_anotherRecorder->start(path, seconds);
+}
+void MediaStream::stopRecordAnother() { m_anotherRecorder->stop(); }
+bool MediaStream::isRecording() const { return m_recorder->isRecording(); }
+
+bool MediaStream::capturePicture(const std::string& path) {
+    AVFrame* frame = m_decoder->latestFrame();
+    if (!frame || path.empty()) {
+        av_frame_free(&frame);
+        return false;
+    }
+    const QImage picture = ConvertWholeFrame(frame);
+    av_frame_free(&frame);
+    const QString file = QString::fromStdString(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (picture.isNull() || !picture.save(file, PictureFormatFor(path), 90)) return false;
+    report(MSG_PICTURE_CAPTURED, path);
+    return true;
+}
+
+bool MediaStream::bitStreamInfo(BitStreamInfo& info) const {
+    info.width = m_decoder->width();
+    info.height = m_decoder->height();
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::int64_t now = NowMs();
+    info.kbps = m_stats->kbps(now);
+    info.fps = m_stats->fps(now);
+    return info.width > 0 && info.height > 0;
+}
+
+void MediaStream::setShowRect(std::optional<QRect> rect) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_showRect = rect;
+}
+
+void MediaStream::setShowParams(const ShowParams& params) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_showParams = params;
+}
+
+ShowParams MediaStream::showParams() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_showParams;
+}
+
+void MediaStream::setRestoreFrame(int depth) {
+    std::shared_ptr<SinkGate> gate;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_restoreDepth = depth < 0 ? 0 : depth;
+        depth = m_restoreDepth;
+        gate = m_sink;
+    }
+    if (gate) gate->with([&](FrameSink& sink) { sink.setRestoreDepth(depth); });
+}
+
+bool MediaStream::playAudio() {
+    if (m_audioOn) return true;
+    std::unique_ptr<AudioOutput> output = CreateAudioOutput();
+    if (!output || !output->start()) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_audioLock);
+        m_audioOutput = std::move(output);
+    }
+    m_audioOn = true;
+    return true;
+}
+
+void MediaStream::stopAudio() {
+    m_audioOn = false;
+    std::unique_ptr<AudioOutput> output;
+    {
+        std::lock_guard<std::mutex> guard(m_audioLock);
+        output = std::move(m_audioOutput);
+    }
+    // The output goes here, on the caller's thread, where it was made.
+}
+
+bool MediaStream::startTalk() {
+    if (m_talk) return true;
+    auto talk = std::make_unique<TalkSender>(m_options);
+    if (!talk->start()) return false;
+    m_talk = std::move(talk);
+    return true;
+}
+
+void MediaStream::stopTalk() { m_talk.reset(); }
+
+}  // namespace media

@@ -1,0 +1,144 @@
+#pragma once
+// One live connection to a device stream: RTSP over TCP or UDP with the device's
+// credentials, read on a thread of its own that no network call blocks past the
+// wait time, reconnecting until stopped and reporting its link state through the
+// message callback with the caller's user value. It decodes the video, hands the
+// latest picture to its sink at the sink's size, records by remuxing and captures
+// pictures.
+#include "FrameSink.h"
+#include "MediaTypes.h"
+
+#include <QtCore/QRect>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+struct AVCodecParameters;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace media {
+
+class AccessUnitJoiner;
+class AudioDecoder;
+class AudioOutput;
+class AviRecorder;
+class FrameConverter;
+class FrameRateGuess;
+class IoDeadline;
+class StreamStats;
+class TalkSender;
+class VideoDecoder;
+
+class MediaStream {
+public:
+    explicit MediaStream(StreamOptions options);
+    ~MediaStream();  // stops and joins the thread
+    MediaStream(const MediaStream&) = delete;
+    MediaStream& operator=(const MediaStream&) = delete;
+
+    void start();
+    void stop();
+    // LINK_OK .. LINK_CLOSED.
+    int linkState() const { return m_linkState.load(); }
+    const StreamOptions& options() const { return m_options; }
+
+    // Where pictures go; null shows nothing (and converts nothing). The sink must
+    // outlive the binding or close its gate (FrameSink does so when it goes).
+    void setSink(FrameSink* sink);
+    void setDrawCallback(DrawCallback callback);
+
+    bool startRecord(const std::string& path, int seconds);
+    void stopRecord();
+    bool startRecordAnother(const std::string& path, int seconds);
+    void stopRecordAnother();
+    bool isRecording() const;
+
+    // Saves the latest picture at its own size, JPEG or BMP by the file's extension,
+    // creating missing folders, and reports MSG_PICTURE_CAPTURED. False when no
+    // picture has been decoded (pictures are decoded only while a sink is bound)
+    // or the file cannot be written.
+    bool capturePicture(const std::string& path);
+    // False until the first picture is decoded.
+    bool bitStreamInfo(BitStreamInfo& info) const;
+
+    // The part of the picture to show, in picture pixels; none for the whole picture.
+    void setShowRect(std::optional<QRect> rect);
+    void setShowParams(const ShowParams& params);
+    // Shows the latest picture again with the current rectangle and parameters, so
+    // a zoom takes effect at once even while the picture stands still.
+    bool refreshDisplay();
+    ShowParams showParams() const;
+    // How many pictures the sink may hold back to play uneven arrival evenly
+    // (the frame-restore depth); 0 shows each picture at once.
+    void setRestoreFrame(int depth);
+
+    // UI thread. Plays the stream's sound; false when there is nothing to play it on.
+    bool playAudio();
+    void stopAudio();
+    bool isAudioOn() const { return m_audioOn.load(); }
+
+    // UI thread. Talk to the device with the microphone (see TalkSender); false
+    // when there is no microphone.
+    bool startTalk();
+    void stopTalk();
+    bool isTalkOn() const { return m_talk != nullptr; }
+
+private:
+    void run();
+    bool connect();
+    void readLoop();
+    void disconnect();
+    bool waitBeforeRetry();
+    void handleVideo(const AVPacket* packet);
+    void handleWholePicture(AVPacket* whole);  // takes it
+    void handleAudio(const AVPacket* packet);
+    void showPicture(const AVFrame* frame);
+    void showPictureWith(FrameConverter& converter, const AVFrame* frame);
+    void setLinkState(int state, int message);
+    void report(int message, const std::string& text);
+    void armDeadline();
+    static int interruptCallback(void* self);
+
+    const StreamOptions m_options;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_linkState{LINK_CLOSED};
+    std::unique_ptr<IoDeadline> m_deadline;
+    std::mutex m_waitLock;
+    std::condition_variable m_wake;
+
+    // Stream thread only.
+    AVFormatContext* m_input = nullptr;
+    int m_videoIndex = -1;
+    int m_audioIndex = -1;
+    std::unique_ptr<AccessUnitJoiner> m_joiner;
+    std::unique_ptr<FrameConverter> m_converter;
+    std::int64_t m_lastVideoPts;
+    std::unique_ptr<FrameRateGuess> m_rateGuess;
+
+    std::unique_ptr<VideoDecoder> m_decoder;
+    std::unique_ptr<AviRecorder> m_recorder;
+    std::unique_ptr<AviRecorder> m_anotherRecorder;
+
+    mutable std::mutex m_lock;  // guards what callers set and read
+    std::shared_ptr<SinkGate> m_sink;
+    DrawCallback m_drawCallback;
+    std::optional<QRect> m_showRect;
+    ShowParams m_showParams;
+    int m_restoreDepth = 0;
+    std::unique_ptr<StreamStats> m_stats;
+
+    std::unique_ptr<AudioDecoder> m_audioDecoder;  // stream thread only
+    std::atomic<bool> m_audioOn{false};
+    std::mutex m_audioLock;  // between the UI thread that swaps the output and the stream thread
+    std::unique_ptr<AudioOutput> m_audioOutput;
+    std::unique_ptr<TalkSender> m_talk;  // UI thread only
+};
+
+}  // namespace media

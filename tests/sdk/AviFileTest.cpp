@@ -1,0 +1,111 @@
+// Record files written from made-up packets: the timing grid, the header while
+// the file grows, and a file cut off before it was closed.
+#include "common/TempDir.h"
+#include "sdk/media/AviFile.h"
+#include "sdk/media/AviHeader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+using namespace media;
+
+namespace {
+
+struct Chunks {
+    int withData = 0;
+    int64_t lastPts = -1;  // on the frame grid: where the last picture sits in time
+};
+
+Chunks ReadChunks(const std::string& path) {
+    Chunks chunks;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return chunks;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(input, packet) >= 0) {
+        if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (packet->size > 0) ++chunks.withData;
+            chunks.lastPts = packet->dts;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return chunks;
+}
+
+class AviFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        video = avcodec_parameters_alloc();
+        video->codec_type = AVMEDIA_TYPE_VIDEO;
+        video->codec_id = AV_CODEC_ID_H264;
+        streams.video = video;
+        streams.width = 320;
+        streams.height = 180;
+        streams.fps = 25;
+        packet = av_packet_alloc();
+        av_new_packet(packet, 100);
+        std::memset(packet->data, 0x11, 100);
+        const unsigned char idrStart[] = {0, 0, 0, 1, 0x65};  // an Annex B keyframe slice, as RTSP delivers
+        std::memcpy(packet->data, idrStart, sizeof idrStart);
+        packet->flags = AV_PKT_FLAG_KEY;
+    }
+    void TearDown() override {
+        av_packet_free(&packet);
+        avcodec_parameters_free(&video);
+    }
+    TempDir dir;
+    AVCodecParameters* video = nullptr;
+    AviStreams streams;
+    AVPacket* packet = nullptr;
+};
+
+TEST_F(AviFileTest, GapsInTheTimingStayAsEmptyFrames) {
+    const std::string path = dir.file("deep/er/gap.avi").toStdString();
+    AviFile file;
+    ASSERT_TRUE(file.open(path, streams));  // missing folders are made
+    // 0, 40 ms, then 200 ms: three frames' time missing; a step back just goes on.
+    for (double t : {0.0, 0.04, 0.2, 0.1}) ASSERT_TRUE(file.writeVideo(packet, t));
+    EXPECT_EQ(file.framesWritten(), 7);
+    file.close();
+    AviVideoHeader header;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(path, header));
+    EXPECT_EQ(header.length, 7u);
+    EXPECT_EQ(header.rate, 25u * kAviRateScale);
+    EXPECT_EQ(header.scale, kAviRateScale);
+    const Chunks chunks = ReadChunks(path);
+    EXPECT_EQ(chunks.withData, 4);
+    EXPECT_EQ(chunks.lastPts, 6);
+}
+
+TEST_F(AviFileTest, AFileCutBeforeItsEndStillReadsUpToItsLastWholeSecond) {
+    const std::string path = dir.file("growing.avi").toStdString();
+    AviFile file;
+    ASSERT_TRUE(file.open(path, streams));
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(file.writeVideo(packet, i * 0.04));
+    // What a crash leaves: the bytes on disk now, without index or final header.
+    const std::string cut = dir.file("cut.avi").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(path), QString::fromStdString(cut)));
+    file.close();
+
+    AviVideoHeader header;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(cut, header));
+    EXPECT_EQ(header.length, 50u);  // rewritten once a second of frames
+    EXPECT_EQ(AviSeconds(header), 2);
+    EXPECT_GE(ReadChunks(cut).withData, 50);
+    EXPECT_EQ(ReadChunks(path).withData, 60);
+}
+
+TEST_F(AviFileTest, UnwritablePathFails) {
+    AviFile file;
+    EXPECT_FALSE(file.open("/proc/no/such/place.avi", streams));
+    EXPECT_FALSE(file.isOpen());
+    streams.video = nullptr;
+    EXPECT_FALSE(file.open(dir.file("x.avi").toStdString(), streams));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "SimRtspProcess.h"
+
+SimRtspProcess::SimRtspProcess(int channels, const QString& user, const QString& password, const QString& mainSize,
+                               const QString& subSize) {
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(VANTREL_BINARY_DIR "/simrtsp"),
+                    {"--port", "0", "--channels", QString::number(channels), "--user", user, "--password", password,
+                     "--main", mainSize, "--sub", subSize});
+    if (!m_process.waitForStarted(10000)) return;
+    while (m_process.waitForReadyRead(10000)) {
+        const QByteArray line = m_process.readLine().trimmed();
+        if (line.startsWith("READY ")) {
+            m_port = line.mid(6).toInt();
+            return;
+        }
+        if (!m_process.canReadLine() && m_process.state() != QProcess::Running) return;
+    }
+}
+
+SimRtspProcess::~SimRtspProcess() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.write("quit\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool SimRtspProcess::command(const QString& line, QByteArray* reply) {
+    m_process.write((line + "\n").toUtf8());
+    do {
+        while (m_process.canReadLine()) {
+            const QByteArray answer = m_process.readLine().trimmed();
+            if (answer == ("OK " + line).toUtf8()) return true;
+            if (reply) *reply = answer;
+        }
+    } while (m_process.waitForReadyRead(10000));
+    return false;
+}
+
+long long SimRtspProcess::talkBytes(int channel) {
+    QByteArray reply;
+    if (!command("talk " + QString::number(channel), &reply)) return -1;
+    const QList<QByteArray> words = reply.split(' ');
+    return words.size() == 3 && words[0] == "TALK" ? words[2].toLongLong() : -1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The simulated device's RTSP server as a child process on a free loopback port.
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+
+class SimRtspProcess {
+public:
+    SimRtspProcess(int channels, const QString& user, const QString& password, const QString& mainSize = "640x360",
+                   const QString& subSize = "320x180");
+    ~SimRtspProcess();
+    bool isReady() const { return m_port > 0; }
+    int port() const { return m_port; }
+    // Takes channel N's streams off the air / brings them back; returns once done.
+    bool stopChannel(int channel) { return command("stop " + QString::number(channel)); }
+    bool startChannel(int channel) { return command("start " + QString::number(channel)); }
+
+    // Bytes of talk sound the device received on channel N; -1 when it did not answer.
+    long long talkBytes(int channel);
+
+private:
+    bool command(const QString& line, QByteArray* reply = nullptr);
+    QProcess m_process;
+    int m_port = 0;
+};

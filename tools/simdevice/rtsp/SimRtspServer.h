@@ -1,0 +1,45 @@
+#pragma once
+// RTSP server of the simulated device. Each channel N (1-based) serves its main
+// stream at /chN/0 and its sub-stream at /chN/1: H.264 of a moving test picture
+// with the running time burned in, plus A-law sound, behind Basic authentication.
+// Clients talk to channel N by recording A-law sound to /chN/talk (ANNOUNCE, RECORD).
+#include <memory>
+#include <string>
+
+struct SimRtspConfig {
+    std::string address = "127.0.0.1";
+    int port = 0;  // 0: any free port, see SimRtspServer::port()
+    int channels = 1;
+    std::string user = "admin";
+    std::string password;
+    int mainWidth = 1280, mainHeight = 720;
+    int subWidth = 352, subHeight = 288;
+    int fps = 25;
+    int gopFrames = 10;  // short, so a client that joins gets a keyframe fast
+    bool audio = true;
+};
+
+class SimRtspServer {
+public:
+    explicit SimRtspServer(SimRtspConfig config);
+    ~SimRtspServer();
+    SimRtspServer(const SimRtspServer&) = delete;
+    SimRtspServer& operator=(const SimRtspServer&) = delete;
+
+    // Binds and starts serving on a thread of its own; false when the port is taken.
+    bool start();
+    void stop();
+    int port() const;
+
+    // Takes both streams of a channel off the air and drops the clients watching
+    // them, as a camera that lost its sensor or rebooted would; restart brings them back.
+    void stopChannel(int channel);
+    void restartChannel(int channel);
+
+    // Bytes of talk sound (A-law) the device received on /chN/talk so far.
+    long long talkBytes(int channel) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};

@@ -1,0 +1,71 @@
+// simrtsp: the simulated device's RTSP server on its own.
+//   simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
+// Prints "READY <port>" once it serves, then reads commands from standard input:
+//   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
+//   "TALK N <bytes>", the talk sound received on channel N; "quit" or end of input ends it.
+#include "SimRtspServer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool ParseSize(const char* text, int& width, int& height) {
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
+}
+
+bool ParseArgs(int argc, char** argv, SimRtspConfig& config) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--port") config.port = std::atoi(value);
+        else if (key == "--channels") config.channels = std::atoi(value);
+        else if (key == "--user") config.user = value;
+        else if (key == "--password") config.password = value;
+        else if (key == "--fps") config.fps = std::atoi(value);
+        else if (key == "--gop") config.gopFrames = std::atoi(value);
+        else if (key == "--audio") config.audio = std::atoi(value) != 0;
+        else if (key == "--main") {
+            if (!ParseSize(value, config.mainWidth, config.mainHeight)) return false;
+        } else if (key == "--sub") {
+            if (!ParseSize(value, config.subWidth, config.subHeight)) return false;
+        } else
+            return false;
+    }
+    return (argc % 2) == 1 && config.channels > 0 && config.fps > 0 && config.gopFrames > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimRtspConfig config;
+    if (!ParseArgs(argc, argv, config)) {
+        std::cerr << "usage: simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH]"
+                     " [--fps F] [--gop G] [--audio 0|1]\n";
+        return 2;
+    }
+    SimRtspServer server(config);
+    if (!server.start()) {
+        std::cerr << "simrtsp: cannot serve on " << config.address << ":" << config.port << "\n";
+        return 1;
+    }
+    std::cout << "READY " << server.port() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command;
+        int channel = 0;
+        words >> command >> channel;
+        if (command == "quit") break;
+        if (command == "stop") server.stopChannel(channel);
+        else if (command == "start") server.restartChannel(channel);
+        else if (command == "talk") std::cout << "TALK " << channel << " " << server.talkBytes(channel) << "\n";
+        else continue;
+        std::cout << "OK " << command << " " << channel << std::endl;
+    }
+    server.stop();
+    return 0;
+}
