@@ -1,0 +1,80 @@
+#include "foundation/Log.h"
+
+#include "platform/CodePage.h"
+#include "platform/Drives.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// The native form of a path in drive-letter form; empty when its drive is not mapped.
+std::string NativePath(const std::string& path) {
+    const QString native = ToNativePath(AnsiToWide(path));
+    return native.isEmpty() ? std::string() : QFile::encodeName(native).toStdString();
+}
+
+constexpr size_t kEntryBuffer = 1024;
+
+}  // namespace
+
+TLog::TLog() : m_clock([] { return std::time(nullptr); }) {}
+
+TLog::~TLog() = default;
+
+std::string TLog::LocalTime(const char* format) const {
+    const std::time_t now = m_clock();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    const size_t n = std::strftime(buf, sizeof buf, format, &local);
+    return std::string(buf, n);
+}
+
+int TLog::FolderExists(const std::string& path) {
+    const std::string native = NativePath(path);
+    return !native.empty() && QDir(QFile::decodeName(native.c_str())).exists() ? 1 : 0;
+}
+
+int TLog::Open(std::string& baseFolder) {
+    if (baseFolder.empty() || (baseFolder.back() != '\\' && baseFolder.back() != '/')) baseFolder += '\\';
+    if (!FolderExists(baseFolder)) return 0;
+
+    const std::string dayFolder = baseFolder + LocalTime("%Y-%m-%d") + "\\";
+    const QString nativeDay = QFile::decodeName(NativePath(dayFolder).c_str());
+    if (!FolderExists(dayFolder) && !QDir().mkdir(nativeDay)) return 0;
+    m_folderPath = dayFolder;
+
+    const std::string file = NativePath(dayFolder + LocalTime("%Y%m%d%H%M%S") + ".txt");
+    FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "wb");
+    if (!f) return 0;
+    std::fclose(f);
+    m_filePath = file;
+    return 1;
+}
+
+void TLog::Write(int level, const char* format, ...) {
+    std::lock_guard lock(m_mutex);
+    char text[kEntryBuffer];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    // Cut at the limit but always end the entry with its line end.
+    char entry[kEntryBuffer];
+    const int n = std::snprintf(entry, sizeof entry - 2, "%d %s", level, text);
+    const size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof entry - 3);
+    AppendLine(std::string(entry, used) + "\r\n");
+}
+
+void TLog::AppendLine(const std::string& text) {
+    if (m_filePath.empty()) return;
+    const std::string line = LocalTime("[%Y-%m-%d %H:%M:%S]") + text + "\r\n";
+    FILE* f = std::fopen(m_filePath.c_str(), "ab");
+    if (!f) return;
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}

@@ -1,0 +1,63 @@
+#include "foundation/MyMessageBoxLayout.h"
+
+namespace {
+
+// Dialog units: a quarter of the average character width across, an eighth of the character
+// height down. At the program's UI font both come to two pixels.
+constexpr int kPixelsPerUnitX = 2;
+constexpr int kPixelsPerUnitY = 2;
+
+QRect Units(int x, int y, int w, int h) {
+    return QRect(x * kPixelsPerUnitX, y * kPixelsPerUnitY, w * kPixelsPerUnitX, h * kPixelsPerUnitY);
+}
+
+constexpr int kGap = 30;
+
+}  // namespace
+
+MessageBoxTemplate GetMessageBoxTemplate() {
+    MessageBoxTemplate t;
+    t.client = QSize(196 * kPixelsPerUnitX, 53 * kPixelsPerUnitY);
+    t.message = Units(12, 12, 171, 19);
+    t.first = Units(46, 37, 33, 10);
+    t.second = Units(96, 37, 33, 10);
+    t.third = Units(141, 37, 33, 10);
+    return t;
+}
+
+MessageBoxButtons LayoutMessageBoxButtons(unsigned type, int clientWidth, const QRect& first, const QRect& second,
+                                          const QRect& third) {
+    MessageBoxButtons b;
+    b.first = first;
+    b.second = second;
+    b.third = third;
+    const int w1 = first.width();
+    switch (type) {
+    case 0:
+        b.secondVisible = false;
+        b.first.moveLeft((clientWidth - w1) / 2);
+        break;
+    case 4:
+        b.firstText = 10290;
+        b.secondText = 10291;
+        [[fallthrough]];
+    case 1:
+        b.first.moveLeft((clientWidth - kGap - w1 - second.width()) / 2);
+        b.second.moveLeft(b.first.left() + w1 + kGap);
+        break;
+    case 3: {
+        b.firstText = 10290;
+        b.thirdText = 10291;
+        b.secondText = 10294;
+        b.first.moveLeft((clientWidth - 2 * kGap - 3 * w1) / 2);
+        const int thirdLeft = b.first.left() + w1 + kGap;
+        b.third = QRect(thirdLeft, second.top(), second.width(), second.height());
+        b.second = QRect(thirdLeft + w1 + kGap, second.top(), second.width(), second.height());
+        b.thirdVisible = true;
+        break;
+    }
+    default:
+        break;
+    }
+    return b;
+}

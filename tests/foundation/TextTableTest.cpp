@@ -1,0 +1,150 @@
+#include "foundation/EventTextTable.h"
+#include "foundation/TextIdScan.h"
+#include "foundation/TextTable.h"
+
+#include "common/TempDir.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the UI language a test changed.
+struct LanguageGuard {
+    int saved = GetUiLanguage();
+    ~LanguageGuard() { SetUiLanguage(saved); }
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kTable =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Table>\n"
+    "<Item macro=\"A\" code=\"10001\" desp_c=\"\xE4\xB8\xAD\" desp_e=\"Start &amp; go\" desp_r=\"\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA\" "
+    "desp_g=\"Los &#65;&#x4E2D;\" desp_h=\"\xD7\xA9\xD7\x9C\"/>\n"
+    "<Item macro=\"B\" code=\"40003\" desp_e=\"first\"/>\n"
+    "<Item macro=\"C\" code=\"40003\" desp_e=\"second\"/>\n"
+    "<Item macro=\"D\" desp_e=\"no code\"/>\n"
+    "<Item macro=\"E\" code=\"12abc\" desp_e=\"digits first\"/>\n"
+    "</Table>\n";
+
+}  // namespace
+
+TEST(TextTable, LooksUpByCodeInTheCurrentLanguage) {
+    LanguageGuard guard;
+    TempProgramDir dir;
+    WriteFile(dir.file("Table.xml"), kTable);
+    sd_event table;
+    ASSERT_EQ(table.Load(), 1);
+
+    struct Case {
+        int language;
+        int code;
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 10001, 1, "Start & go"},
+        {11, 10001, 1, "Los A\xE4\xB8\xAD"},        // same code, German: no reload needed
+        {0, 10001, 1, "\xE4\xB8\xAD"},
+        {2, 10001, 1, "\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA"},
+        {4, 10001, 1, ""},                          // missing attribute: empty, no fallback
+        {1, 40003, 1, "first"},                     // the first item of a code wins
+        {1, 0, 1, "no code"},
+        {1, 12, 1, "digits first"},
+        {1, 99999, 0, "untouched"},
+        {15, 10001, 1, "untouched"},                // language outside 0..14
+        {-1, 10001, 1, "untouched"},
+    };
+    for (const Case& c : cases) {
+        SetUiLanguage(c.language);
+        std::string text = "untouched";
+        EXPECT_EQ(table.GetText(c.code, text), c.result) << c.code << " " << c.language;
+        EXPECT_EQ(text, c.text) << c.code << " " << c.language;
+    }
+    EXPECT_EQ(table.Items().at(40003).category, 4);
+    EXPECT_EQ(table.Items().at(10001).category, 1);
+    EXPECT_EQ(table.Items().at(40003).macro, "B");
+}
+
+TEST(TextTable, BadFileLeavesTheTableAsItWas) {
+    TempProgramDir dir;
+    WriteFile(dir.file("LanTable.xml"), kTable);
+    TOutStringFormat table;
+    ASSERT_EQ(table.Load(), 1);
+    const size_t count = table.Items().size();
+
+    const QByteArray bad[] = {
+        kTable.left(kTable.size() / 2),        // truncated
+        "<Table><Item code=\"1\" desp_e=\"x\"></Table>",  // Item never ended
+        "",
+    };
+    for (const QByteArray& bytes : bad) {
+        WriteFile(dir.file("LanTable.xml"), bytes);
+        EXPECT_EQ(table.Load(), 0);
+        EXPECT_EQ(table.Items().size(), count);
+    }
+    QFile::remove(dir.file("LanTable.xml"));
+    EXPECT_EQ(table.Load(), 0);
+
+    TOutStringFormat empty;
+    WriteFile(dir.file("LanTable.xml"), "<Other><Item code=\"1\"/></Other>");
+    EXPECT_EQ(empty.Load(), 0);
+    EXPECT_TRUE(empty.Items().empty());
+}
+
+TEST(TextTable, GetLangTextConvertsAndGivesEmptyForMissing) {
+    LanguageGuard guard;
+    LoadShippedTextTables();
+    SetUiLanguage(1);
+    EXPECT_EQ(GetLangText(10293), QStringLiteral("OK"));
+    SetUiLanguage(0);
+    EXPECT_EQ(GetLangText(10294), QString::fromUtf8("\xE5\x8F\x96\xE6\xB6\x88"));  // 取消
+    SetUiLanguage(13);
+    EXPECT_EQ(GetLangText(10290), QString::fromUtf8("\xD7\x9B\xD7\x9F"));  // כן
+    SetUiLanguage(15);
+    EXPECT_EQ(GetLangText(10293), QString());
+    SetUiLanguage(1);
+    EXPECT_EQ(GetLangText(1), QString());
+}
+
+// Every text id the program asks for is in the shipped tables, non-empty, in all 15 languages.
+TEST(TextTable, EveryUsedTextExistsInEveryLanguage) {
+    LoadShippedTextTables();
+    const UsedTextIds used = ScanSourceForTextIds(QStringLiteral(VANTREL_SOURCE_DIR "/src"));
+    EXPECT_FALSE(used.ui.empty());
+    for (int code : used.ui) {
+        const auto found = g_UiTextTable.Items().find(code);
+        ASSERT_NE(found, g_UiTextTable.Items().end()) << "LanTable.xml lacks UI text " << code;
+        for (int slot = 0; slot < kLanguageCount; ++slot)
+            EXPECT_FALSE(found->second.texts[slot].empty()) << "UI text " << code << " " << kLanguageAttributes[slot];
+    }
+    for (int code : used.event) {
+        const auto found = g_EventTextTable.Items().find(code);
+        ASSERT_NE(found, g_EventTextTable.Items().end()) << "Table.xml lacks event text " << code;
+        for (int slot = 0; slot < kLanguageCount; ++slot)
+            EXPECT_FALSE(found->second.texts[slot].empty()) << "event text " << code << " " << kLanguageAttributes[slot];
+    }
+}
+
+// The two files merge line by line between branches, so each line must stay one whole item.
+TEST(TextTable, ShippedFilesHoldOneCompleteItemPerLine) {
+    for (const char* name : {"LanTable.xml", "Table.xml"}) {
+        const auto problems = CheckTextTableFile(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name);
+        for (const std::string& problem : problems) ADD_FAILURE() << name << ": " << problem;
+    }
+}
+
+TEST(TextTable, ScannerFindsCallsAndMarkers) {
+    TempDir dir;
+    WriteFile(dir.file("a.cpp"),
+              "x = GetLangText( 10290 ); y = GetLangText(code);\n"
+              "g_EventTextTable.GetText(40003, s); p->g_EventTextTable->GetText(1,s);\n"
+              "// ui-text-ids: 10291, 10292 10293\n// event-text-ids: 60101\n");
+    const UsedTextIds used = ScanSourceForTextIds(dir.path());
+    EXPECT_EQ(used.ui, (std::set<int>{10290, 10291, 10292, 10293}));
+    EXPECT_EQ(used.event, (std::set<int>{1, 40003, 60101}));
+}
