@@ -1,0 +1,45 @@
+#include "platform/SingleInstance.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QUuid>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+QString uniqueName() { return "VantrelInstanceTest-" + QUuid::createUuid().toString(QUuid::Id128); }
+
+// Lets the first instance's event loop take the request; gives up after a generous bound.
+bool waitFor(const bool& flag) {
+    QDeadlineTimer deadline(10000);
+    while (!flag && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return flag;
+}
+}  // namespace
+
+TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.Claim());
+    QWidget window;
+    first.SetWindow(&window);
+    bool asked = false;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { asked = true; });
+
+    SingleInstance second(name);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_FALSE(second.IsClaimed());
+    ASSERT_TRUE(waitFor(asked));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(SingleInstance, ReleaseLetsTheNextInstanceStart) {
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.Claim());
+    first.Release();
+    SingleInstance next(name);
+    EXPECT_TRUE(next.Claim());
+    EXPECT_TRUE(next.IsClaimed());
+}
