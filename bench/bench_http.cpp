@@ -69,7 +69,7 @@ double LatencyMs(const QString& value, const QString& unit) {
 
 WrkFigures RunWrk(const QString& url, const QString& header, int seconds, int connections) {
     QStringList arguments{"-t2", QStringLiteral("-c%1").arg(connections), QStringLiteral("-d%1s").arg(seconds),
-                          "--latency"};
+                          "--latency", "--timeout", "30s"};
     if (!header.isEmpty()) arguments << "-H" << header;
     arguments << url;
     QProcess wrk;
@@ -86,6 +86,9 @@ WrkFigures RunWrk(const QString& url, const QString& header, int seconds, int co
     if (rps.hasMatch()) figures.requestsPerSecond = rps.captured(1).toDouble();
     if (p99.hasMatch()) figures.p99Ms = LatencyMs(p99.captured(1), p99.captured(2));
     if (errors.hasMatch()) figures.errors = errors.captured(1);
+    if (qEnvironmentVariableIsSet("BENCH_HTTP_RAW")) std::fprintf(stderr, "%s\n", qPrintable(out));
+    if (!rps.hasMatch())
+        figures.errors = QStringLiteral("wrk: ") + out + QString::fromUtf8(wrk.readAllStandardError());
     return figures;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/DbAccess.h"
 #include "foundation/PasswordHash.h"
 #include "platform/CodePage.h"
+#include "shell/HttpServerCredentialCache.h"
 
 std::optional<int> HttpServerUserCheck::UserRight(const std::string& user, const std::string& password) {
     const QString wideUser = AnsiToWide(user);
@@ -14,8 +15,11 @@ std::optional<int> HttpServerUserCheck::UserRight(const std::string& user, const
         if (VariantToString(rows.Field(QStringLiteral("UserName"))) != wideUser) continue;
         const int userId = VariantToInt(rows.Field(QStringLiteral("UserID")));
         const QString stored = VariantToString(rows.Field(QStringLiteral("UserPsw")));
-        if (PasswordHash::VerifyUser(userId, stored, widePassword))
+        HttpServerCredentialCache& verified = HttpServerCredentialCache::Shared();
+        if (verified.Holds(wideUser, widePassword, stored) || PasswordHash::VerifyUser(userId, stored, widePassword)) {
+            verified.Remember(wideUser, widePassword, stored);
             return VariantToInt(rows.Field(QStringLiteral("UserRight")));
+        }
     }
     return std::nullopt;
 }

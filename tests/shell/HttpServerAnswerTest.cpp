@@ -29,6 +29,17 @@ TEST_F(HttpServerTest, UserCheckAnswers) {
         EXPECT_EQ(client->Get("/vb.htm?paratest=authority", c.headers), c.answer) << c.what;
 }
 
+TEST_F(HttpServerTest, ARememberedCheckEndsWithAPasswordChange) {
+    const std::string header = Basic::BasicHeader("guard", "guard-pass");
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", header), PlainOk("OK authority=7\r\n"));
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", header), PlainOk("OK authority=7\r\n"));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update UserList set UserPsw = ? where UserID = ?"),
+                           {CachedHash("new-pass"), ids.guard}));
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", header), UnauthorizedReply());
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", Basic::BasicHeader("guard", "new-pass")),
+              PlainOk("OK authority=7\r\n"));
+}
+
 TEST_F(HttpServerTest, LanguageAnswerFollowsTheUiLanguage) {
     language = 0;
     EXPECT_EQ(client->Get("/vb.htm?getweblanguage"), PlainOk("OK getweblanguage=4-2\r\n"));
