@@ -11,3 +11,9 @@ void WebServerConfig::Load() {
         HttpHomePath = VariantToString(rows.Field(QStringLiteral("HttpHomePath")));
     }
 }
+
+bool WebServerConfig::Save() const {
+    return ExecuteSQL(QStringLiteral("update HTTPSERVER set EnableServer=?,HttpSvrIP = ?, ListenPort=?, "
+                                     "HttpHomePath =? where ID = ?"),
+                      {EnableServer, HttpSvrIP, ListenPort, HttpHomePath, 1});
+}

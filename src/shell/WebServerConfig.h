@@ -12,6 +12,9 @@ public:
     // Copies the columns of every HTTPSERVER row into the record, so the last row wins; an
     // empty table or a failed read (reported) keeps what the record held.
     void Load();
+    // Writes the record into the settings row (ID 1, the one row a database is created with);
+    // false (reported) when the write fails.
+    bool Save() const;
 
     bool operator==(const WebServerConfig& other) const = default;
 };

@@ -108,6 +108,22 @@ TEST_F(HttpServerTest, BusyPortFailsCleanlyAndALaterStartWorks) {
     EXPECT_NE(second.ListeningPort(), server->ListeningPort());
 }
 
+TEST_F(HttpServerTest, SettingsRoundTripThroughTheRow) {
+    WebServerConfig seeded;
+    seeded.Load();
+    EXPECT_EQ(seeded.EnableServer, 0);
+    EXPECT_EQ(seeded.ListenPort, 80);
+    EXPECT_EQ(seeded.HttpHomePath, programDir.file("www/"));
+    WebServerConfig edited = seeded;
+    edited.EnableServer = 1;
+    edited.ListenPort = 8081;
+    edited.HttpHomePath = QStringLiteral("/srv/o'web/");  // quotes stay text
+    ASSERT_TRUE(edited.Save());
+    WebServerConfig loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded, edited);
+}
+
 TEST_F(HttpServerTest, SettingsRowsLastOneWins) {
     ExecuteSQL(QStringLiteral("insert into HTTPSERVER (EnableServer, HttpSvrIP, ListenPort, HttpHomePath) "
                               "values (?,?,?,?)"),
