@@ -1,0 +1,147 @@
+// The embedded HTTP interface under load, measured with wrk (Debian package "wrk") against
+// the real server on a loopback port: the user check ("paratest=authority") and the device
+// list export of 1,000 devices, each next to the same server sending a static file of the
+// same size as that answer's body, in the same run. Requests per second and p99 latency are
+// reported with their ratio to the static file.
+//   build/bench/bench_http [seconds per run, default 10] [connections, default 16]
+#include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
+#include "foundation/DbTransaction.h"
+#include "foundation/PasswordHash.h"
+#include "foundation/global.h"
+#include "platform/ProgramDir.h"
+#include "shell/DeviceListExport.h"
+#include "shell/HttpServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDevices = 1000;
+const char* const kUser = "bench";
+const char* const kPassword = "bench-pass";
+
+struct WrkFigures {
+    double requestsPerSecond = 0;
+    double p99Ms = 0;
+    QString errors;
+};
+
+bool PrepareDatabase(const QString& programDir) {
+    if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), programDir + "SysConfig_ENU.sql"))
+        return false;
+    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
+        return false;
+    DbTransaction transaction(Database::Shared());
+    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?,?)"),
+                                      {"Site", 0});
+    for (int i = 0; i < kDevices; ++i) {
+        const qint64 dev = ExecuteInsert(
+            QStringLiteral("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName,"
+                           " LoginPsw) values (?,?,?,?,?,?,?,?)"),
+            {area, 4, QStringLiteral("Camera %1").arg(i), QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1),
+             554, 80, "admin", "cam-pw"});
+        ExecuteSQL(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, StreamType) values (?,?,?,?)"),
+                   {dev, 1, QStringLiteral("Camera %1").arg(i), 0});
+    }
+    ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values (?,?,?,?)"),
+               {kUser, PasswordHash::Hash(kPassword), 255, 1});
+    return transaction.Commit();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+double LatencyMs(const QString& value, const QString& unit) {
+    const double number = value.toDouble();
+    if (unit == "us") return number / 1000;
+    if (unit == "s") return number * 1000;
+    return number;
+}
+
+WrkFigures RunWrk(const QString& url, const QString& header, int seconds, int connections) {
+    QStringList arguments{"-t2", QStringLiteral("-c%1").arg(connections), QStringLiteral("-d%1s").arg(seconds),
+                          "--latency", "--timeout", "30s"};
+    if (!header.isEmpty()) arguments << "-H" << header;
+    arguments << url;
+    QProcess wrk;
+    wrk.start(QStringLiteral("wrk"), arguments);
+    WrkFigures figures;
+    if (!wrk.waitForFinished((seconds + 60) * 1000)) {
+        figures.errors = QStringLiteral("wrk did not run (apt-get install wrk)");
+        return figures;
+    }
+    const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+    const auto rps = QRegularExpression(R"(Requests/sec:\s+([\d.]+))").match(out);
+    const auto p99 = QRegularExpression(R"(99%\s+([\d.]+)(us|ms|s))").match(out);
+    const auto errors = QRegularExpression(R"((Socket errors:[^\n]*|Non-2xx[^\n]*))").match(out);
+    if (rps.hasMatch()) figures.requestsPerSecond = rps.captured(1).toDouble();
+    if (p99.hasMatch()) figures.p99Ms = LatencyMs(p99.captured(1), p99.captured(2));
+    if (errors.hasMatch()) figures.errors = errors.captured(1);
+    if (qEnvironmentVariableIsSet("BENCH_HTTP_RAW")) std::fprintf(stderr, "%s\n", qPrintable(out));
+    if (!rps.hasMatch())
+        figures.errors = QStringLiteral("wrk: ") + out + QString::fromUtf8(wrk.readAllStandardError());
+    return figures;
+}
+
+void Report(const char* what, int bodyBytes, const WrkFigures& measured, const WrkFigures& file) {
+    std::printf("| %s | %d | %.0f | %.2f | %.0f | %.2f | %.3f | %.1f |%s%s\n", what, bodyBytes,
+                measured.requestsPerSecond, measured.p99Ms, file.requestsPerSecond, file.p99Ms,
+                file.requestsPerSecond > 0 ? measured.requestsPerSecond / file.requestsPerSecond : 0.0,
+                file.p99Ms > 0 ? measured.p99Ms / file.p99Ms : 0.0, qPrintable(measured.errors),
+                qPrintable(file.errors));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int connections = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + "/";
+    SetProgramDirOverride(programDir);
+    if (!PrepareDatabase(programDir) || !QDir().mkpath(programDir + "www")) {
+        std::fprintf(stderr, "cannot prepare the database\n");
+        return 1;
+    }
+    // Static files of the same size as each answer's body.
+    const QByteArray exportText = QByteArray::fromStdString(DeviceListExport(DeviceListExportSettings()).Export(kUser));
+    const QByteArray authorityText("OK authority=255\r\n");
+    WriteFile(programDir + "www/export.txt", exportText);
+    WriteFile(programDir + "www/authority.txt", authorityText);
+
+    HttpServer server(HttpServerServices::ForProgram([] { return 1; }));
+    server.SetListenAddress("127.0.0.1");
+    WebServerConfig config;
+    config.ListenPort = 0;
+    config.HttpHomePath = programDir + "www/";
+    if (!server.Start(config)) {
+        std::fprintf(stderr, "cannot start the server\n");
+        return 1;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.ListeningPort());
+    const QString basic = QStringLiteral("Authorization: Basic ") +
+                          QString::fromStdString(Base64Encode(std::string(kUser) + ":" + kPassword));
+
+    std::printf("%d s per run, %d connections, 2 wrk threads, 5 server threads\n\n", seconds, connections);
+    std::printf("| request | body bytes | req/s | p99 ms | static file req/s | static p99 ms | req/s ratio | p99 ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    const WrkFigures authority = RunWrk(base + "/vb.htm?paratest=authority", basic, seconds, connections);
+    const WrkFigures authorityFile = RunWrk(base + "/authority.txt", QString(), seconds, connections);
+    Report("paratest=authority", int(authorityText.size()), authority, authorityFile);
+    const WrkFigures exported =
+        RunWrk(base + "/vb.htm?cmd=get&device=all&username=" + kUser, basic, seconds, connections);
+    const WrkFigures exportFile = RunWrk(base + "/export.txt", QString(), seconds, connections);
+    Report("export, 1,000 devices", int(exportText.size()), exported, exportFile);
+    server.Stop();
+    return 0;
+}
