@@ -1,0 +1,443 @@
+#include "devices/TDiskServer.h"
+
+#include "foundation/XmlDoc.h"
+#include "foundation/global.h"
+#include "platform/CodePage.h"
+#include "platform/Drives.h"
+#include "platform/FilesInUse.h"
+#include "platform/Messages.h"
+#include "platform/ProgramDir.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+constexpr const char* kNormal = "Normal";
+constexpr const char* kAlarm = "Alarm";
+const QDateTime kNoOldestDay(QDate(2038, 1, 1), QTime(0, 0));
+
+// The server whose check thread this is; long walks on it stop early when a stop is asked.
+thread_local const TDiskServer* t_checkingServer = nullptr;
+
+uint64_t StatvfsFreeMB(QChar letter) {
+    const int64_t bytes = DriveFreeBytes(letter);
+    if (bytes < 0) {
+        VTRACE("%d", errno);
+        return 0;
+    }
+    return static_cast<uint64_t>(bytes) / 1048576u;
+}
+
+QString RecordRoot(QChar letter, const char* kindFolder) {
+    return QStringLiteral("%1:\\VOV\\Record\\%2").arg(letter).arg(QLatin1String(kindFolder));
+}
+
+bool IsDeviceFolderName(const QString& name) { return name.contains('(') && name.contains(')'); }
+
+// Sub-folder names of a folder ("." and ".." left out); empty when it does not exist.
+QStringList SubFolders(const QString& nativeFolder) {
+    return QDir(nativeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                        QDir::Unsorted);
+}
+
+// A device name or address becomes one folder name: a separator in it must not open
+// another folder level.
+QString PathPart(QString text) {
+    for (QChar& c : text)
+        if (c == '/' || c == '\\' || c.unicode() < 0x20) c = '_';
+    return text;
+}
+
+}  // namespace
+
+TDiskServer::TDiskServer() : m_freeSpace(StatvfsFreeMB), m_clock([] { return QDateTime::currentDateTime(); }) {
+    GetFixedDrives(m_fixedDrives);
+}
+
+TDiskServer::~TDiskServer() { StopDiskSrvr(); }
+
+void TDiskServer::SetFreeSpaceFn(FreeSpaceFn fn) { m_freeSpace = fn ? std::move(fn) : StatvfsFreeMB; }
+
+void TDiskServer::SetClock(LocalClock clock) {
+    m_clock = clock ? std::move(clock) : LocalClock([] { return QDateTime::currentDateTime(); });
+}
+
+DiskServerOptions TDiskServer::Options() const {
+    std::lock_guard lock(m_settingsLock);
+    return m_options;
+}
+
+// The letters of the first N places of Disk, N being the number of fixed drives; empty places skipped.
+std::vector<QChar> TDiskServer::RecordDisks() const {
+    std::lock_guard lock(m_settingsLock);
+    std::vector<QChar> disks;
+    const int places = std::min<int>(m_fixedDrives.size(), m_options.Disk.size());
+    for (int i = 0; i < places; ++i)
+        if (m_options.Disk[i] != QChar(0)) disks.push_back(m_options.Disk[i]);
+    return disks;
+}
+
+// The disk server's own trace file, one per start, beside the debug trace.
+void TDiskServer::Trace(const QString& text) {
+    const std::string line = WideToAnsi(text);
+    VTRACE("%s", line.c_str());
+    m_log.Write(2, "%s", line.c_str());
+}
+
+void TDiskServer::OpenTraceFile() {
+    std::string base = "c:\\DiskServerLog";
+    CreateDirectoryPath(base);
+    m_log.Open(base);
+}
+
+// ---- start and stop ----
+
+int TDiskServer::StartDiskSrvr() {
+    OpenTraceFile();
+    Trace(QStringLiteral("TDiskServer启动磁盘管理线程...\n"));
+    if (m_checkThread.joinable()) return 1;
+    m_stopRequested = false;
+    try {
+        m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);
+    } catch (const std::system_error& e) {
+        Trace(QStringLiteral("TDiskServer::StartDiskSrvr error %1\n").arg(e.code().value()));
+    }
+    return 1;
+}
+
+int TDiskServer::StopDiskSrvr() {
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    if (m_checkThread.joinable()) m_checkThread.join();
+    return 1;
+}
+
+bool TDiskServer::Aborted() const {
+    return t_checkingServer == this && m_stopRequested.load();
+}
+
+void TDiskServer::CheckThreadFunc() {
+    t_checkingServer = this;
+    for (;;) {
+        {
+            std::unique_lock lock(m_wakeLock);
+            if (m_wake.wait_for(lock, std::chrono::milliseconds(m_checkIntervalMs), [this] { return m_stopRequested.load(); })) {
+                VTRACE("ProcDiskCheck exit!!!!!!!!\r\n");
+                return;
+            }
+        }
+        RunCheckPass();
+    }
+}
+
+void TDiskServer::RunCheckPass() {
+    RetryPendingDeletions();
+    if (Aborted()) return;
+    CleanupExpired(1);
+    if (Aborted()) return;
+    CleanupExpired(2);
+    if (Aborted() || AnyDiskHasRoom()) return;
+    Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1"));
+    if (Options().ProcDiskFull == 0) {
+        Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为停止录像文件，将通知停止所有录像!!!!!!!!!!!!!!!!!!!!1"));
+        PostMsg(m_target, WM_DISK_STOP_RECORD, 1, 0);
+    } else {
+        Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
+        DeleteOldestDay();
+    }
+}
+
+// ---- settings and the record disk ----
+
+void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int changed) {
+    std::lock_guard lock(m_settingsLock);
+    const QChar current = CurrentRecordDisk();
+    if (changed == 0) {
+        m_options = options;
+        m_currentDisk = ChooseRecordDisk().unicode();
+        return;
+    }
+    bool keep = false;
+    const int places = std::min<int>(m_fixedDrives.size(), options.Disk.size());
+    for (int i = 0; i < places; ++i)
+        if (options.Disk[i] >= QChar('C') && options.Disk[i] == current) keep = true;
+    keep = keep && options.ResSize == m_options.ResSize;
+    m_options = options;
+    if (keep) {
+        Trace(QStringLiteral("选项配置没有修改当前正在录像的磁盘[%1]信息，无需切换磁盘").arg(current));
+        return;
+    }
+    const QChar chosen = ChooseRecordDisk();
+    m_currentDisk = chosen.unicode();
+    Trace(QStringLiteral("选项修改了录像参数信息，需切换磁盘"));
+    if (chosen != current) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
+}
+
+uint64_t TDiskServer::GetFreeSpaceMB(QChar letter) const { return m_freeSpace(letter); }
+
+QChar TDiskServer::ChooseRecordDisk() {
+    std::lock_guard lock(m_settingsLock);
+    QChar best('D');
+    uint64_t bestFree = 0;
+    for (QChar disk : RecordDisks()) {
+        const uint64_t free = GetFreeSpaceMB(disk);
+        if (free > bestFree) {
+            best = disk;
+            bestFree = free;
+        }
+    }
+    return best;
+}
+
+bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
+    if (root.isEmpty()) return false;
+    const auto disks = RecordDisks();
+    if (std::find(disks.begin(), disks.end(), root[0]) == disks.end()) {
+        Trace(QStringLiteral("检测磁盘空间，发现要查找的磁盘不可用【%1】").arg(root));
+        return false;
+    }
+    const uint64_t free = GetFreeSpaceMB(root[0]);
+    if (static_cast<double>(free) > reserveMB) {
+        Trace(QStringLiteral("检查的磁盘【%1】剩余空间为[%2], 预留空间为【%3】").arg(root).arg(free).arg(reserveMB));
+        return true;
+    }
+    Trace(QStringLiteral("检测到磁盘剩余空间不够,剩余空间[%1],预分配空间为【%2】 预留空间为[%3]")
+              .arg(free).arg(kRelocateHeadroomMB).arg(reserveMB));
+    return false;
+}
+
+bool TDiskServer::AnyDiskHasRoom() {
+    const DiskServerOptions options = Options();
+    for (QChar disk : RecordDisks()) {
+        const uint64_t free = GetFreeSpaceMB(disk);
+        if (free == 0) {
+            Trace(QStringLiteral("获取磁盘空间大小失败"));
+            continue;
+        }
+        if (free > static_cast<uint64_t>(std::max(options.ResSize, 0))) return true;
+    }
+    return false;
+}
+
+QString TDiskServer::AllocRecordPath(const QString& name, const QString& address, int port, int kind) {
+    // Every relocation either switches disks or deletes a day, so the loop ends when the days run out.
+    for (;;) {
+        const QChar disk = CurrentRecordDisk();
+        const QString root = QStringLiteral("%1:\\").arg(disk);
+        Trace(QStringLiteral("第一步：分配录像磁盘路径，先检查当前录像磁盘空间[%1]").arg(root));
+        if (CheckDiskSpace(root, Options().ResSize)) {
+            const QString path = QStringLiteral("%1VOV\\Record\\%2\\%3(%4_%5)")
+                                     .arg(root, QLatin1String(kind == 1 ? kNormal : kAlarm), PathPart(name),
+                                          PathPart(address))
+                                     .arg(port);
+            Trace(QStringLiteral("磁盘剩余空间可以分配录像空间 录像路径为【%1】").arg(path));
+            return path;
+        }
+        Trace(QStringLiteral("第二步：当前录像的磁盘已经满了[%1:], 需要重新定位磁盘").arg(disk));
+        if (!RelocateRecordDisk()) {
+            Trace(QStringLiteral("分配路径失败, 检查磁盘是不是满了且处理方式为停止录像，或者是磁盘预留空间设置存在问题"));
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool TDiskServer::RelocateRecordDisk() {
+    const DiskServerOptions options = Options();
+    const uint64_t need = static_cast<uint64_t>(std::max(options.ResSize, 0)) + kRelocateHeadroomMB;
+    const QChar current = CurrentRecordDisk();
+    for (QChar disk : RecordDisks()) {
+        if (disk == current) continue;
+        const uint64_t free = GetFreeSpaceMB(disk);
+        if (free > need) {
+            m_currentDisk = disk.unicode();
+            PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
+            Trace(QStringLiteral("重定位录像磁盘成功~~~~切换录像磁盘[%1:], 剩余空间为【%2】 ").arg(disk).arg(free));
+            return true;
+        }
+    }
+    if (options.ProcDiskFull == 0) {
+        Trace(QStringLiteral("磁盘满了通知停止所有录像"));
+        PostMsg(m_target, WM_DISK_STOP_RECORD, 1, 0);
+        return false;
+    }
+    Trace(QStringLiteral("磁盘满将进行最早文件删除"));
+    return DeleteOldestDay();
+}
+
+// ---- clean-up ----
+
+QDate TDiskServer::DayFolderDate(const QString& name) {
+    if (name.size() != 10) return {};
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = name.mid(0, 4).toInt(&okYear);
+    const int month = name.mid(5, 2).toInt(&okMonth);
+    const int day = name.mid(8, 2).toInt(&okDay);
+    if (!okYear || !okMonth || !okDay) return {};
+    return QDate(year, month, day);
+}
+
+template <class Visit>
+void TDiskServer::ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit) {
+    const QString root = RecordRoot(letter, kindFolder);
+    const QString nativeRoot = ToNativePath(root);
+    if (nativeRoot.isEmpty()) return;
+    for (const QString& device : SubFolders(nativeRoot)) {
+        if (Aborted()) return;
+        if (IsDeviceFolderName(device)) visit(root + '\\' + device);
+    }
+}
+
+void TDiskServer::CleanupExpired(int kind) {
+    const char* kindFolder = kind == 1 ? kNormal : kind == 2 ? kAlarm : nullptr;
+    if (!kindFolder) return;
+    for (const QString& drive : m_fixedDrives) {
+        ForEachDeviceFolder(drive[0], kindFolder, [&](const QString& deviceFolder) {
+            const DiskServerOptions options = Options();
+            DeleteExpiredDays(deviceFolder, kind == 1 ? options.NormalRecSaved : options.AlarmRecSaved);
+        });
+        if (Aborted()) return;
+    }
+}
+
+void TDiskServer::DeleteExpiredDays(const QString& deviceFolder, int daysToKeep) {
+    const QDateTime now = m_clock();
+    const QString native = ToNativePath(deviceFolder);
+    if (native.isEmpty()) return;
+    const QStringList days = SubFolders(native);
+    for (const QString& day : days) {
+        if (Aborted()) return;
+        const QDate date = DayFolderDate(day);
+        if (!date.isValid() || date.year() < 2000) continue;
+        const qint64 elapsedMs = QDateTime(date, QTime(0, 0)).msecsTo(now);
+        if (elapsedMs <= 0) continue;
+        const qint64 wholeDays = (elapsedMs + 500) / (86400 * 1000LL);
+        if (wholeDays > daysToKeep) DeleteDayFolder(deviceFolder + '\\' + day);
+    }
+    if (days.isEmpty() && QDir().rmdir(native)) VTRACE("删除文件夹[%s]\n", deviceFolder.toUtf8().constData());
+}
+
+bool TDiskServer::DeleteOldestDay() {
+    QDateTime oldest = kNoOldestDay;
+    QString oldestPath;
+    for (QChar disk : RecordDisks()) {
+        ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
+            for (const QString& day : SubFolders(ToNativePath(deviceFolder))) {
+                const QString path = deviceFolder + '\\' + day;
+                if (RemoveFromRetryList(path)) {
+                    if (QFileInfo::exists(ToNativePath(path))) DeleteDayFolder(path);
+                    continue;
+                }
+                const QDate date = DayFolderDate(day);
+                if (!date.isValid()) continue;
+                const QDateTime start(date, QTime(0, 0));
+                if (start < oldest) {
+                    oldest = start;
+                    oldestPath = path;
+                }
+            }
+        });
+        if (Aborted()) return false;
+    }
+    if (oldestPath.isEmpty()) {
+        Trace(QStringLiteral("没有查找到最早视频录像目录]"));
+        return false;
+    }
+    const QString dayName = oldestPath.mid(oldestPath.lastIndexOf('\\') + 1);
+    Trace(QStringLiteral("查找到最早视频录像目录[%1]").arg(oldestPath));
+    DeleteDayFolder(oldestPath);
+    Trace(QStringLiteral("查找与最早视频录像目录相同日期的目录件[%1]").arg(dayName));
+    DeleteDayEverywhere(dayName);
+    return true;
+}
+
+void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
+    for (QChar disk : RecordDisks()) {
+        ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
+            const QString path = deviceFolder + '\\' + dayName;
+            if (!QFileInfo(ToNativePath(path)).isDir()) return;
+            RemoveFromRetryList(path);
+            Trace(QStringLiteral("清除录像同一天录像文件[%1]\n").arg(path));
+            DeleteDayFolder(path);
+        });
+    }
+}
+
+void TDiskServer::DeleteDayFolder(const QString& folder) {
+    const QString native = ToNativePath(folder);
+    if (native.isEmpty()) return;
+    // Files being recorded stay, and so does their folder: it is retried on later passes.
+    CleanupDirectory(native);
+    if (QDir().rmdir(native) || !QFileInfo::exists(native)) {
+        RemoveFromRetryList(folder);
+        return;
+    }
+    AddPending(folder);
+    Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
+}
+
+// ---- files being recorded ----
+
+void TDiskServer::RegisterRecordingFile(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) MarkFileInUse(native);
+}
+
+void TDiskServer::UnregisterRecordingFile(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) ReleaseFileInUse(native);
+}
+
+// ---- pending deletions and "DeleteInfo.xml" ----
+
+void TDiskServer::AddPending(const QString& folder) {
+    std::lock_guard lock(m_pendingLock);
+    if (m_pending.contains(folder)) return;
+    m_pending.append(folder);
+    WriteDeleteInfo();
+}
+
+bool TDiskServer::RemoveFromRetryList(const QString& folder) {
+    std::lock_guard lock(m_pendingLock);
+    if (!m_pending.removeOne(folder)) return false;
+    WriteDeleteInfo();
+    return true;
+}
+
+QStringList TDiskServer::PendingDeletions() const {
+    std::lock_guard lock(m_pendingLock);
+    return m_pending;
+}
+
+// A deletion that failed is tried again on every pass until it succeeds or the folder is gone.
+void TDiskServer::RetryPendingDeletions() {
+    for (const QString& folder : PendingDeletions()) {
+        if (Aborted()) return;
+        if (!QFileInfo::exists(ToNativePath(folder))) RemoveFromRetryList(folder);
+        else DeleteDayFolder(folder);
+    }
+}
+
+QString TDiskServer::DeleteInfoPath() { return GetProgramDir() + QStringLiteral("DeleteInfo.xml"); }
+
+// Called with the pending lock held.
+void TDiskServer::WriteDeleteInfo() {
+    TXmlDoc doc;
+    doc.SetDocText("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>");
+    if (!doc.FindElement("DeleteInfo")) return;
+    doc.EnterElement();
+    for (const QString& path : m_pending)
+        if (!path.isEmpty()) doc.AddElement("Dir", WideToAnsi(path), 0);
+    doc.SaveFile(QFile::encodeName(DeleteInfoPath()).toStdString());
+}
+
+TDiskServer& DiskServer() {
+    static TDiskServer server;
+    return server;
+}

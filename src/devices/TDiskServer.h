@@ -1,0 +1,119 @@
+#pragma once
+// The disk server: decides on which record disk and under which folder the next recording
+// goes, checks the record disks every 10 seconds, tells the main frame to stop recording or
+// deletes the oldest day when no disk has room, and removes recordings older than the days
+// to keep. Folders of the record tree:
+//   <disk>:\VOV\Record\{Normal|Alarm}\<name>(<address>_<port>)\<yyyy_mm_dd>\<files>
+#include "devices/TDiskServerOptions.h"
+#include "foundation/Log.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+class TDiskServer {
+public:
+    // Free MB of a drive letter; 0 when unknown. Tests inject their own disks.
+    using FreeSpaceFn = std::function<uint64_t(QChar letter)>;
+    using LocalClock = std::function<QDateTime()>;
+
+    static constexpr uint64_t kRelocateHeadroomMB = 2700;
+    static constexpr int kCheckIntervalMs = 10000;
+
+    TDiskServer();
+    ~TDiskServer();
+    TDiskServer(const TDiskServer&) = delete;
+    TDiskServer& operator=(const TDiskServer&) = delete;
+
+    // The main frame: receives WM_DISK_STOP_RECORD and WM_DISK_RESTART_RECORD. Set before the start.
+    void SetTargetWindow(QObject* target) { m_target = target; }
+    void SetFreeSpaceFn(FreeSpaceFn fn);
+    void SetClock(LocalClock clock);
+    // Tests shorten the 10 s between passes of the check thread.
+    void SetCheckInterval(int ms) { m_checkIntervalMs = ms; }
+
+    int StartDiskSrvr();
+    // Stops the check thread and waits for it; a running clean-up stops at its next entry.
+    int StopDiskSrvr();
+
+    // changed 0: the settings read at start-up; 1: the settings page saved them.
+    void OnRecordOptionsChanged(const DiskServerOptions& options, int changed);
+
+    // The device folder on the current record disk, "X:\VOV\Record\Normal\name(address_port)"
+    // (Alarm for any kind other than 1), without a final "\"; empty when no disk has room.
+    QString AllocRecordPath(const QString& name, const QString& address, int port, int kind);
+
+    // The recorder registers every file it writes until it is closed; clean-up never deletes one.
+    // (The same marks as MarkFileInUse, taking paths in either the "X:\..." or the native form.)
+    void RegisterRecordingFile(const QString& path);
+    void UnregisterRecordingFile(const QString& path);
+
+    QChar CurrentRecordDisk() const { return QChar(m_currentDisk.load()); }
+
+    // One pass of the check thread: pending deletions, expired days, disk room.
+    void RunCheckPass();
+
+    // Steps of the check and the clean-up, public for their tests.
+    uint64_t GetFreeSpaceMB(QChar letter) const;
+    bool CheckDiskSpace(const QString& root, double reserveMB);
+    bool AnyDiskHasRoom();
+    QChar ChooseRecordDisk();
+    bool RelocateRecordDisk();
+    void CleanupExpired(int kind);
+    void DeleteExpiredDays(const QString& deviceFolder, int daysToKeep);
+    bool DeleteOldestDay();
+    void DeleteDayEverywhere(const QString& dayName);
+    void DeleteDayFolder(const QString& folder);
+    bool RemoveFromRetryList(const QString& folder);
+    QStringList PendingDeletions() const;
+
+    // The date a day folder's name stands for ("yyyy_mm_dd"); invalid for any other name.
+    static QDate DayFolderDate(const QString& name);
+    // "DeleteInfo.xml" beside the program.
+    static QString DeleteInfoPath();
+
+private:
+    std::vector<QChar> RecordDisks() const;
+    DiskServerOptions Options() const;
+    void CheckThreadFunc();
+    void RetryPendingDeletions();
+    bool Aborted() const;
+    void AddPending(const QString& folder);
+    void WriteDeleteInfo();
+    void Trace(const QString& text);
+    void OpenTraceFile();
+    template <class Visit>
+    void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
+
+    QStringList m_fixedDrives;  // "C:\" ... listed once at construction
+    mutable std::recursive_mutex m_settingsLock;
+    DiskServerOptions m_options;
+    std::atomic<char16_t> m_currentDisk{0};
+    QObject* m_target = nullptr;
+    FreeSpaceFn m_freeSpace;
+    LocalClock m_clock;
+
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stopRequested{false};
+    int m_checkIntervalMs = kCheckIntervalMs;
+    std::thread m_checkThread;
+
+    mutable std::recursive_mutex m_pendingLock;
+    QStringList m_pending;  // day folders in the "X:\..." form, in the order they were added
+
+    TLog m_log;  // trace file, opened anew at every start
+
+};
+
+// The program's one disk server.
+TDiskServer& DiskServer();

@@ -1,0 +1,48 @@
+#pragma once
+// The one connection to the configuration database for the whole run. The UI thread,
+// the log writer and the HTTP server's threads share it; one recursive mutex keeps
+// their statements apart (a transaction holds it from begin to end).
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <mutex>
+
+struct sqlite3;
+
+using DbParams = QVariantList;
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The connection every helper uses unless it is handed another one.
+    static Database& Shared();
+
+    // Opens an existing file (never creates one) in WAL mode with a busy timeout.
+    // False with the reason in *error when the file cannot be opened.
+    bool Open(const QString& path, QString* error = nullptr);
+    void Close();
+    bool IsOpen() const;
+    QString Path() const;
+
+    // Runs one statement with its values bound in order to the "?" marks.
+    // lastInsertId receives the id of a row the statement inserted, read under the same lock.
+    bool Execute(const QString& sql, const DbParams& params, QString* error,
+                 qint64* lastInsertId = nullptr, int* changedRows = nullptr);
+
+    // Runs one query and collects its column names and all its rows.
+    bool Query(const QString& sql, const DbParams& params, QStringList* columns,
+               QList<QVariantList>* rows, QString* error);
+
+    std::recursive_mutex& Mutex() { return m_mutex; }
+    sqlite3* Handle() { return m_db; }
+
+private:
+    std::recursive_mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};

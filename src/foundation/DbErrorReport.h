@@ -1,0 +1,16 @@
+#pragma once
+// Where a failed database call is told to the operator. The UI thread shows it in the
+// program's message box (caption UI text 10122); any other thread only traces it,
+// because a worker must never open a window.
+#include <QtCore/QString>
+#include <functional>
+
+using DbErrorHandler = std::function<void(const QString& message)>;
+
+// Reports one database error. On the UI thread the installed handler runs; elsewhere
+// the message is traced.
+void ReportDatabaseError(const QString& message);
+
+// Installs the UI-thread handler (an empty function restores the default, which traces).
+// Returns the handler that was installed before, so a test can put it back.
+DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler);

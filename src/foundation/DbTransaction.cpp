@@ -1,0 +1,33 @@
+#include "foundation/DbTransaction.h"
+
+#include "foundation/Database.h"
+#include "foundation/DbErrorReport.h"
+
+#include <sqlite3.h>
+
+DbTransaction::DbTransaction(Database& db) : m_db(db), m_lock(db.Mutex()) {
+    // This thread holds the lock, so an open transaction is its own: join it.
+    if (m_db.Handle() && !sqlite3_get_autocommit(m_db.Handle())) {
+        m_joined = true;
+        return;
+    }
+    QString error;
+    m_active = m_db.Execute(QStringLiteral("begin immediate"), {}, &error);
+    if (!m_active) ReportDatabaseError(error);
+}
+
+DbTransaction::~DbTransaction() {
+    if (m_active) m_db.Execute(QStringLiteral("rollback"), {}, nullptr);
+}
+
+bool DbTransaction::Commit() {
+    if (m_joined) return true;  // the outer transaction commits
+    if (!m_active) return false;
+    QString error;
+    if (m_db.Execute(QStringLiteral("commit"), {}, &error)) {
+        m_active = false;
+        return true;
+    }
+    ReportDatabaseError(error);
+    return false;  // the destructor rolls back
+}

@@ -1,0 +1,288 @@
+#include "RecordTree.h"
+#include "ServiceReceiver.h"
+#include "devices/TDiskServer.h"
+
+#include <QtCore/QDirIterator>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+// Three fixed drives C, D and E; free space per letter as the test says.
+class DiskServerFixture : public ::testing::Test {
+protected:
+    RecordTree tree;
+    ServiceReceiver frame;
+    std::map<QChar, uint64_t> freeMB;
+    std::unique_ptr<TDiskServer> server;
+
+    void SetUp() override { server = MakeServer(); }
+    std::unique_ptr<TDiskServer> MakeServer() {
+        auto s = std::make_unique<TDiskServer>();
+        s->SetFreeSpaceFn([this](QChar letter) { return freeMB.count(letter) ? freeMB[letter] : 0; });
+        s->SetTargetWindow(&frame);
+        return s;
+    }
+    static DiskServerOptions Options(const QString& disks, int procDiskFull = 0, int resSize = 2048) {
+        DiskServerOptions o;
+        o.Disk = disks;
+        o.ProcDiskFull = procDiskFull;
+        o.ResSize = resSize;
+        return o;
+    }
+    QString Gate(int kind = 1) { return server->AllocRecordPath("Gate", "192.168.1.64", 554, kind); }
+    // Delivers what the server posted so far.
+    void Deliver() { QCoreApplication::processEvents(); }
+};
+}  // namespace
+
+TEST_F(DiskServerFixture, FirstSettingsChooseTheDiskWithMostRoom) {
+    freeMB = {{'D', 5000}, {'E', 80000}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    EXPECT_EQ(server->CurrentRecordDisk(), 'E');
+    EXPECT_EQ(Gate(1), "E:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    EXPECT_EQ(Gate(2), "E:\\VOV\\Record\\Alarm\\Gate(192.168.1.64_554)");
+    Deliver();
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST_F(DiskServerFixture, ChoiceOfRecordDisk) {
+    struct Case {
+        std::map<QChar, uint64_t> free;
+        QString disks;
+        QChar chosen;
+    };
+    const Case cases[] = {
+        {{{'D', 100}, {'E', 100}}, "DE", 'D'},          // the first of equals
+        {{}, "CE", 'D'},                                // no disk reports free space
+        {{{'E', 10}, {'F', 90000}}, "CDEF", 'E'},       // F lies beyond the three fixed drives
+        {{{'C', 10}, {'E', 20}}, QString("C") + QChar(0) + "E", 'E'},  // an empty place is skipped
+    };
+    for (const auto& c : cases) {
+        freeMB = c.free;
+        server->OnRecordOptionsChanged(Options(c.disks), 0);
+        EXPECT_EQ(server->CurrentRecordDisk(), c.chosen) << c.disks.toStdString();
+    }
+}
+
+TEST_F(DiskServerFixture, AFullDiskHasNoMoreThanTheReserve) {
+    freeMB = {{'E', 2048}};
+    server->OnRecordOptionsChanged(Options("E"), 0);
+    EXPECT_FALSE(server->CheckDiskSpace("E:\\", 2048));
+    freeMB['E'] = 2049;
+    EXPECT_TRUE(server->CheckDiskSpace("E:\\", 2048));
+    EXPECT_FALSE(server->CheckDiskSpace("D:\\", 0));  // not a record disk
+    EXPECT_FALSE(server->CheckDiskSpace("", 0));
+}
+
+TEST_F(DiskServerFixture, FullCurrentDiskRelocatesOrStopsRecording) {
+    freeMB = {{'D', 4000}, {'E', 80000}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    freeMB['E'] = 2048;  // E fills up; D is short of reserve + 2700 MB
+    EXPECT_EQ(Gate(), "");
+    Deliver();
+    ASSERT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
+    EXPECT_EQ(frame.messages[0].wParam, 1u);
+
+    freeMB['D'] = 5000;
+    EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    EXPECT_EQ(server->CurrentRecordDisk(), 'D');
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_RESTART_RECORD), 1);
+}
+
+TEST_F(DiskServerFixture, SavedSettingsSwitchOnlyWhenTheDiskOrReserveChanges) {
+    freeMB = {{'D', 50000}, {'E', 80000}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    server->OnRecordOptionsChanged(Options("ED"), 1);  // E still listed, same reserve
+    Deliver();
+    EXPECT_TRUE(frame.messages.empty());
+
+    freeMB['D'] = 90000;
+    server->OnRecordOptionsChanged(Options("ED", 0, 1024), 1);  // only the reserve changed
+    Deliver();
+    EXPECT_EQ(server->CurrentRecordDisk(), 'D');
+    EXPECT_EQ(frame.count(WM_DISK_RESTART_RECORD), 1);
+
+    server->OnRecordOptionsChanged(Options("DE", 0, 2048), 1);  // chosen again, still D: nothing posted
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_RESTART_RECORD), 1);
+}
+
+TEST_F(DiskServerFixture, DeviceNamesCannotOpenOtherFolders) {
+    freeMB = {{'D', 50000}};
+    server->OnRecordOptionsChanged(Options("D"), 0);
+    EXPECT_EQ(server->AllocRecordPath("../..\\x", "1.2.3.4", 80, 1), "D:\\VOV\\Record\\Normal\\.._.._x(1.2.3.4_80)");
+}
+
+// ---- clean-up ----
+
+namespace {
+QStringList DayFolders(const RecordTree& tree) {
+    QStringList days;
+    QDirIterator it(tree.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (TDiskServer::DayFolderDate(it.fileName()).isValid() || it.fileName().startsWith("20") ||
+            it.fileName().startsWith("19"))
+            days << path.mid(tree.path().size());
+    }
+    days.sort();
+    return days;
+}
+}  // namespace
+
+TEST_F(DiskServerFixture, FullDiskDeletesTheOldestDayOnEveryRecordDisk) {
+    for (QChar disk : {QChar('D'), QChar('E')})
+        for (const char* device : {"Gate(1.2.3.4_554)", "Hall(1.2.3.5_554)"})
+            for (const char* day : {"2014_05_06", "2014_05_07"})
+                RecordTree::makeFile(tree.dayFolder(disk, "Normal", device, day), "a_CH01_00_00_00.avi");
+    RecordTree::makeFile(tree.dayFolder('D', "Alarm", "Gate(1.2.3.4_554)", "2014_05_01"), "a_CH01_00_00_00.avi");
+    RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2040_01_01"), "a_CH01_00_00_00.avi");
+    RecordTree::makeFile(tree.dayFolder('D', "Normal", "NoParens", "2014_01_01"), "a_CH01_00_00_00.avi");
+    server->SetClock([] { return QDateTime(QDate(2014, 5, 8), QTime(12, 0)); });
+
+    freeMB = {{'D', 100}, {'E', 100}};
+    server->OnRecordOptionsChanged(Options("DE", 1), 0);
+    server->RunCheckPass();
+    EXPECT_EQ(DayFolders(tree), (QStringList{
+        "drive_D/VOV/Record/Alarm/Gate(1.2.3.4_554)/2014_05_01",   // alarm recordings only expire
+        "drive_D/VOV/Record/Normal/Gate(1.2.3.4_554)/2014_05_07",
+        "drive_D/VOV/Record/Normal/Gate(1.2.3.4_554)/2040_01_01",  // never taken as the oldest
+        "drive_D/VOV/Record/Normal/Hall(1.2.3.5_554)/2014_05_07",
+        "drive_D/VOV/Record/Normal/NoParens/2014_01_01",           // not a device folder
+        "drive_E/VOV/Record/Normal/Gate(1.2.3.4_554)/2014_05_07",
+        "drive_E/VOV/Record/Normal/Hall(1.2.3.5_554)/2014_05_07",
+    }));
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 0);
+
+    // Configured to stop instead: the main frame is told on every pass, nothing is deleted.
+    server->OnRecordOptionsChanged(Options("DE", 0), 1);
+    server->RunCheckPass();
+    server->RunCheckPass();
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 2);
+    EXPECT_EQ(DayFolders(tree).size(), 7);
+}
+
+TEST_F(DiskServerFixture, AllocationDeletesAsManyDaysAsItNeeds) {
+    for (const char* day : {"2014_05_01", "2014_05_02", "2014_05_03", "2014_05_04"})
+        RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", day), "a_CH01_00_00_00.avi");
+    // Every deleted day frees 1000 MB on D.
+    const QString gateFolder = tree.driveFolder('D') + "/VOV/Record/Normal/Gate(1.2.3.4_554)";
+    server->SetFreeSpaceFn([&](QChar letter) -> uint64_t {
+        if (letter != 'D') return 0;
+        return 1000 + 1000 * (4 - QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    });
+    server->OnRecordOptionsChanged(Options("D", 1, 2500), 0);
+    EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    EXPECT_EQ(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"2014_05_03", "2014_05_04"}));
+
+    // With nothing left to delete the allocation gives up.
+    server->SetFreeSpaceFn([](QChar) -> uint64_t { return 10; });
+    RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_05"), "a_CH01_00_00_00.avi");
+    EXPECT_EQ(Gate(), "");
+    EXPECT_TRUE(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(DiskServerFixture, RetentionKeepsExactlyTheDaysToKeep) {
+    struct Case {
+        QDateTime now;
+        bool kept;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2014, 3, 31), QTime(23, 59)), true},
+        {QDateTime(QDate(2014, 4, 1), QTime(0, 0, 1)), false},
+    };
+    const QString device = tree.driveFolder('C') + "/VOV/Record/Normal/Gate(1.2.3.4_554)";
+    for (const auto& c : cases) {
+        RecordTree::makeFile(device + "/2014_03_01", "a_CH01_00_00_00.avi");
+        DiskServerOptions o = Options("D");
+        o.NormalRecSaved = 30;
+        server->OnRecordOptionsChanged(o, 0);
+        server->SetClock([&] { return c.now; });
+        server->CleanupExpired(1);
+        EXPECT_EQ(QFileInfo::exists(device + "/2014_03_01"), c.kept) << c.now.toString().toStdString();
+    }
+}
+
+TEST_F(DiskServerFixture, RetentionLeavesOddNamesFilesAndNewerDays) {
+    const QString normal = tree.driveFolder('E') + "/VOV/Record/Normal/";
+    const QString alarm = tree.driveFolder('E') + "/VOV/Record/Alarm/";
+    for (const char* day : {"2014_3_1", "1999_12_31", "2014_13_01", "2020_01_01", "2024_12_01"})
+        QDir().mkpath(normal + "Gate(1.2.3.4_554)/" + day);
+    RecordTree::makeFile(normal + "Gate(1.2.3.4_554)", "notes.txt");
+    QDir().mkpath(normal + "Empty(1.2.3.6_554)");
+    QDir().mkpath(alarm + "Gate(1.2.3.4_554)/2024_10_01");  // 61 days old, alarm days to keep 60
+    QDir().mkpath(alarm + "Gate(1.2.3.4_554)/2024_10_05");
+    server->SetClock([] { return QDateTime(QDate(2024, 12, 1), QTime(12, 0)); });
+    server->OnRecordOptionsChanged(Options("E"), 0);
+    freeMB = {{'E', 100000}};
+    server->RunCheckPass();
+    EXPECT_EQ(QDir(normal + "Gate(1.2.3.4_554)").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"1999_12_31", "2014_13_01", "2014_3_1", "2024_12_01", "notes.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(normal + "Empty(1.2.3.6_554)"));
+    EXPECT_EQ(QDir(alarm + "Gate(1.2.3.4_554)").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"2024_10_05"});
+}
+
+// A file that is being recorded is never deleted: its day stays pending, listed in
+// "DeleteInfo.xml", and goes on the first pass after the recording ends.
+TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
+    const QString day = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_01_01");
+    const QString recording = RecordTree::makeFile(day, "1.2.3.4_554_CH01_23_00_00.avi");
+    const QString finished = RecordTree::makeFile(day, "1.2.3.4_554_CH01_22_00_00.avi");
+    server->RegisterRecordingFile("D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01\\1.2.3.4_554_CH01_23_00_00.avi");
+    server->SetClock([] { return QDateTime(QDate(2014, 3, 1), QTime(0, 0)); });
+    freeMB = {{'D', 100000}};
+    server->OnRecordOptionsChanged(Options("D"), 0);
+
+    server->RunCheckPass();
+    EXPECT_TRUE(QFileInfo::exists(recording));
+    EXPECT_FALSE(QFileInfo::exists(finished));
+    const QString pending = "D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01";
+    EXPECT_EQ(server->PendingDeletions(), QStringList{pending});
+    server->RunCheckPass();  // still recording: listed once, not twice
+    EXPECT_EQ(server->PendingDeletions(), QStringList{pending});
+    QFile info(TDiskServer::DeleteInfoPath());
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.readAll().toStdString(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo>\r\n<Dir>" +
+                                                pending.toStdString() + "</Dir>\r\n</DeleteInfo>");
+    info.close();
+
+    server->UnregisterRecordingFile(recording);  // the native form names the same file
+    server->RunCheckPass();
+    EXPECT_FALSE(QFileInfo::exists(day));
+    EXPECT_TRUE(server->PendingDeletions().isEmpty());
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.readAll().toStdString(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>");
+}
+
+TEST_F(DiskServerFixture, StopDuringALongCleanUpReturnsAndLosesNothingElse) {
+    const QString normal = tree.driveFolder('C') + "/VOV/Record/Normal/";
+    for (int device = 0; device < 20; ++device)
+        for (int day = 1; day <= 28; ++day)
+            RecordTree::makeFile(normal + QStringLiteral("Dev(1.2.3.%1_554)/2010_02_%2").arg(device).arg(day, 2, 10, QChar('0')),
+                                 "a_CH01_00_00_00.avi", 10);
+    RecordTree::makeFile(normal + "Dev(1.2.3.99_554)/2030_01_01", "keep_CH01_00_00_00.avi", 10);
+    server->SetClock([] { return QDateTime(QDate(2011, 1, 1), QTime(0, 0)); });
+    freeMB = {{'C', 100000}};
+    server->OnRecordOptionsChanged(Options("C"), 0);
+    server->SetCheckInterval(1);
+    server->StartDiskSrvr();
+    ASSERT_TRUE(ProcessUntil([&] { return !QFileInfo::exists(normal + "Dev(1.2.3.0_554)/2010_02_01"); }));
+    server->StopDiskSrvr();  // joins, whether the pass was over or not
+    EXPECT_TRUE(QFileInfo::exists(normal + "Dev(1.2.3.99_554)/2030_01_01/keep_CH01_00_00_00.avi"));
+    server->StartDiskSrvr();  // and starts again
+    ASSERT_TRUE(ProcessUntil([&] { return !QFileInfo::exists(normal + "Dev(1.2.3.19_554)"); }));
+    server->StopDiskSrvr();
+
+    // Each start opened a trace file of its own in today's folder of the disk server's log.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QDir traces(tree.driveFolder('C') + "/DiskServerLog/" + today);
+    const QStringList files = traces.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 1);
+    QFile trace(traces.filePath(files.last()));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(trace.readAll()).contains("TDiskServer启动磁盘管理线程"));
+}

@@ -1,0 +1,106 @@
+#include "devices/TLogServer.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbTestFixture.h"
+
+#include <QtCore/QDateTime>
+#include <thread>
+#include <vector>
+
+namespace {
+class LogServerTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_EQ(GetTableRowCount("Log"), 0);
+    }
+    struct Row {
+        QString time, user, detail;
+        int type, subtype, userId;
+    };
+    static std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        for (Recordset r = OpenRecordset("select * from Log order by ID"); !r.IsEOF(); r.MoveNext())
+            rows.push_back({r.Field("OperationTime").toString(), r.Field("UserName").toString(),
+                            r.Field("DETAIL").toString(), r.Field("LogType").toInt(), r.Field("LogSubType").toInt(),
+                            r.Field("UserID").toInt()});
+        return rows;
+    }
+};
+}  // namespace
+
+TEST_F(LogServerTest, EntriesFromEightThreadsAllLandInOrderPerThread) {
+    TLogServer server;
+    server.PreallocRecords(1024);
+    server.StartLogSrvr();
+    constexpr int kThreads = 8, kEach = 1250;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&server, t] {
+            for (int i = 0; i < kEach; ++i) server.WriteLog(LOG_TYPE_DEVICE, 60002, QStringLiteral("%1:%2").arg(t).arg(i));
+        });
+    for (auto& w : writers) w.join();
+    server.WriteLog(LOG_TYPE_PROGRAM, 10002, "program end");  // queued right before the stop
+    server.StopLogSrvr();
+
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), size_t(kThreads * kEach + 1));
+    std::vector<int> next(kThreads, 0);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const auto parts = rows[i].detail.split(':');
+        const int t = parts[0].toInt();
+        EXPECT_EQ(parts[1].toInt(), next[t]++);
+    }
+    EXPECT_EQ(rows.back().subtype, 10002);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(LogServerTest, BurstBeyondThePoolGrowsItAndKeepsTheOrder) {
+    TLogServer server;
+    server.PreallocRecords(1024);
+    for (int i = 0; i < 1500; ++i) server.WriteLog(LOG_TYPE_DEVICE, 60004, QString::number(i));
+    EXPECT_EQ(server.PoolSize(), 0u);
+    EXPECT_EQ(server.QueuedCount(), 1500u);
+    server.StartLogSrvr();
+    server.StopLogSrvr();
+    EXPECT_EQ(server.PoolSize(), 1500u);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1500u);
+    for (int i = 0; i < 1500; ++i) ASSERT_EQ(rows[i].detail, QString::number(i));
+}
+
+TEST_F(LogServerTest, RowFieldsNameAtQueueingIdAtWriting) {
+    TLogServer server;
+    server.PreallocRecords(-5);
+    EXPECT_EQ(server.PoolSize(), 0u);
+    QString user = "alice";
+    int userId = 3;
+    server.SetUserSource([&] { return user; }, [&] { return userId; });
+    const QDateTime queuedAt(QDate(2014, 3, 9), QTime(8, 5, 7));
+    server.SetClock([&] { return queuedAt.toSecsSinceEpoch(); });
+    const QString hostile = "O'Brien'); drop table Log; --";
+    server.WriteLog(LOG_TYPE_PROGRAM, 10003, hostile);
+    server.WriteLog(LOG_TYPE_PROGRAM, 10003, QString(300, 'x'));
+    user = "bob";
+    userId = 7;
+    server.StartLogSrvr();
+    server.StopLogSrvr();
+
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].time, "2014-03-09 08:05:07");
+    EXPECT_EQ(rows[0].user, "alice");
+    EXPECT_EQ(rows[0].userId, 7);
+    EXPECT_EQ(rows[0].type, LOG_TYPE_PROGRAM);
+    EXPECT_EQ(rows[0].subtype, 10003);
+    EXPECT_EQ(rows[0].detail, hostile);
+    EXPECT_EQ(rows[1].detail.size(), tagLOG_EVENT::kDetailChars);
+}
+
+TEST_F(LogServerTest, EntriesAfterTheStopAreNeverWritten) {
+    TLogServer server;
+    server.StartLogSrvr();
+    server.StopLogSrvr();
+    EXPECT_EQ(server.WriteLog(LOG_TYPE_PROGRAM, 10002, "late"), 1);
+    EXPECT_EQ(server.QueuedCount(), 1u);
+    EXPECT_EQ(GetTableRowCount("Log"), 0);
+}
