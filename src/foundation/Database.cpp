@@ -35,6 +35,8 @@ bool Database::Open(const QString& path, QString* error) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // 16 MB of page cache keeps the recent part of the logs and the small tables in memory.
+    sqlite3_exec(db, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);
     // WAL lets a long log query and the log writer's inserts overlap; NORMAL sync is the
     // usual partner of WAL (a committed row survives a crash of the program).
     char* message = nullptr;
@@ -60,29 +62,8 @@ bool Database::IsOpen() const { return m_db != nullptr; }
 
 QString Database::Path() const { return m_path; }
 
-bool Database::Execute(const QString& sql, const DbParams& params, QString* error,
-                       qint64* lastInsertId, int* changedRows) {
-    std::lock_guard lock(m_mutex);
-    if (!m_db) {
-        SetError(error, QStringLiteral("The configuration database is not open"));
-        return false;
-    }
-    DbStatement statement(m_db);
-    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
-    int rc = statement.Step();
-    while (rc == SQLITE_ROW) rc = statement.Step();
-    if (rc != SQLITE_DONE) {
-        SetError(error, statement.ErrorText());
-        return false;
-    }
-    if (lastInsertId) *lastInsertId = sqlite3_last_insert_rowid(m_db);
-    if (changedRows) *changedRows = sqlite3_changes(m_db);
-    return true;
-}
-
-bool Database::Query(const QString& sql, const DbParams& params, QStringList* columns,
-                     QList<QVariantList>* rows, QString* error) {
-    std::lock_guard lock(m_mutex);
+bool Database::Run(const QString& sql, const DbParams& params, QString* error,
+                   const std::function<void(const DbStatement&)>& onRow, QStringList* columns) {
     if (!m_db) {
         SetError(error, QStringLiteral("The configuration database is not open"));
         return false;
@@ -92,10 +73,36 @@ bool Database::Query(const QString& sql, const DbParams& params, QStringList* co
     if (columns) *columns = statement.ColumnNames();
     int rc;
     while ((rc = statement.Step()) == SQLITE_ROW)
-        if (rows) rows->append(statement.RowValues());
+        if (onRow) onRow(statement);
     if (rc != SQLITE_DONE) {
         SetError(error, statement.ErrorText());
         return false;
     }
     return true;
+}
+
+bool Database::Execute(const QString& sql, const DbParams& params, QString* error,
+                       qint64* lastInsertId, int* changedRows) {
+    std::lock_guard lock(m_mutex);
+    if (!Run(sql, params, error, nullptr)) return false;
+    if (lastInsertId) *lastInsertId = sqlite3_last_insert_rowid(m_db);
+    if (changedRows) *changedRows = sqlite3_changes(m_db);
+    return true;
+}
+
+bool Database::Query(const QString& sql, const DbParams& params, Recordset* result, QString* error) {
+    std::lock_guard lock(m_mutex);
+    QVariantList values;  // all rows in one list: one allocation per growth, not per row
+    QStringList columns;
+    const bool ok = Run(
+        sql, params, error, [&values](const DbStatement& statement) { statement.AppendRowValues(&values); }, &columns);
+    if (!ok) return false;
+    if (result) *result = Recordset(columns, std::move(values));
+    return true;
+}
+
+bool Database::CountRows(const QString& sql, const DbParams& params, int* count, QString* error) {
+    std::lock_guard lock(m_mutex);
+    *count = 0;
+    return Run(sql, params, error, [count](const DbStatement&) { ++*count; });
 }

@@ -2,12 +2,14 @@
 // The one connection to the configuration database for the whole run. The UI thread,
 // the log writer and the HTTP server's threads share it; one recursive mutex keeps
 // their statements apart (a transaction holds it from begin to end).
-#include <QtCore/QList>
+#include "foundation/Recordset.h"
+
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <functional>
 #include <mutex>
 
+class DbStatement;
 struct sqlite3;
 
 using DbParams = QVariantList;
@@ -34,14 +36,20 @@ public:
     bool Execute(const QString& sql, const DbParams& params, QString* error,
                  qint64* lastInsertId = nullptr, int* changedRows = nullptr);
 
-    // Runs one query and collects its column names and all its rows.
-    bool Query(const QString& sql, const DbParams& params, QStringList* columns,
-               QList<QVariantList>* rows, QString* error);
+    // Runs one query and collects all its rows into an open recordset.
+    bool Query(const QString& sql, const DbParams& params, Recordset* result, QString* error);
+
+    // Counts the rows a query returns without keeping them.
+    bool CountRows(const QString& sql, const DbParams& params, int* count, QString* error);
 
     std::recursive_mutex& Mutex() { return m_mutex; }
     sqlite3* Handle() { return m_db; }
 
 private:
+    // Prepares, binds and steps one statement, handing each row to onRow (which may be empty).
+    bool Run(const QString& sql, const DbParams& params, QString* error,
+             const std::function<void(const DbStatement&)>& onRow, QStringList* columns = nullptr);
+
     std::recursive_mutex m_mutex;
     sqlite3* m_db = nullptr;
     QString m_path;

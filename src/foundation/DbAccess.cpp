@@ -10,27 +10,26 @@ namespace {
 
 Database& Shared() { return Database::Shared(); }
 
-bool QueryRows(const QString& sql, const DbParams& params, QStringList* columns, QList<QVariantList>* rows,
-               bool report) {
+bool QueryRows(const QString& sql, const DbParams& params, Recordset* rows, bool report) {
     QString error;
-    if (Shared().Query(sql, params, columns, rows, &error)) return true;
+    if (Shared().Query(sql, params, rows, &error)) return true;
     if (report) ReportDatabaseError(error);
     return false;
 }
 
 int CountRows(const QString& sql, const DbParams& params) {
-    QList<QVariantList> rows;
-    if (!QueryRows(sql, params, nullptr, &rows, true)) return 0;
-    return int(rows.size());
+    int count = 0;
+    QString error;
+    if (!Shared().CountRows(sql, params, &count, &error)) ReportDatabaseError(error);
+    return count;  // the rows counted before a failure
 }
 
 }  // namespace
 
 Recordset OpenRecordset(const QString& sql, const DbParams& params) {
-    QStringList columns;
-    QList<QVariantList> rows;
-    if (!QueryRows(sql, params, &columns, &rows, true)) return Recordset();
-    return Recordset(std::move(columns), std::move(rows));
+    Recordset rows;
+    QueryRows(sql, params, &rows, true);
+    return rows;  // not open after a failure
 }
 
 bool ExecuteSQL(const QString& sql, const DbParams& params) {
@@ -57,21 +56,21 @@ int GetTableRowCount(const QString& table) {
 }
 
 QString GetFieldWhere(const QString& table, const QString& field, const QString& keyColumn, int keyValue) {
-    const QString sql = QStringLiteral("select %1 from %2 where %3 = ? limit 1")
+    const QString sql = QStringLiteral("select %1 as Value from %2 where %3 = ? limit 1")
                             .arg(QuoteIdentifier(field), QuoteIdentifier(table), QuoteIdentifier(keyColumn));
-    QList<QVariantList> rows;
-    if (!QueryRows(sql, {keyValue}, nullptr, &rows, false) || rows.isEmpty()) return QString();
-    return VariantToString(rows.first().value(0));
+    Recordset rows;
+    if (!QueryRows(sql, {keyValue}, &rows, false) || rows.IsBOF()) return QString();
+    return VariantToString(rows.Field(QStringLiteral("Value")));
 }
 
 int GetLastRowField(const QString& table, const QString& field) {
     // Rows of a table come back in rowid order, so the last row is the one with the
     // highest rowid.
-    const QString sql = QStringLiteral("select %1 from %2 order by rowid desc limit 1")
+    const QString sql = QStringLiteral("select %1 as Value from %2 order by rowid desc limit 1")
                             .arg(QuoteIdentifier(field), QuoteIdentifier(table));
-    QList<QVariantList> rows;
-    if (!QueryRows(sql, {}, nullptr, &rows, false) || rows.isEmpty()) return -1;
-    const QVariant value = rows.first().value(0);
+    Recordset rows;
+    if (!QueryRows(sql, {}, &rows, false) || rows.IsBOF()) return -1;
+    const QVariant value = rows.Field(QStringLiteral("Value"));
     if (value.isNull()) return -1;
     return VariantToInt(value);
 }
@@ -79,16 +78,18 @@ int GetLastRowField(const QString& table, const QString& field) {
 bool SetColumnByMatch(const QString& table, const QString& keyColumn, const QString& setColumn,
                       const QVariant& otherValue, const QString& matchValue, const QVariant& matchingValue) {
     DbTransaction transaction(Shared());
-    QList<QVariantList> rows;
-    const QString select =
-        QStringLiteral("select rowid, %1 from %2").arg(QuoteIdentifier(keyColumn), QuoteIdentifier(table));
-    if (!transaction.IsActive() || !QueryRows(select, {}, nullptr, &rows, true)) return false;
+    Recordset rows;
+    const QString select = QStringLiteral("select rowid as RowKey, %1 as MatchKey from %2")
+                               .arg(QuoteIdentifier(keyColumn), QuoteIdentifier(table));
+    if (!transaction.IsActive() || !QueryRows(select, {}, &rows, true)) return false;
     const QString update =
         QStringLiteral("update %1 set %2 = ? where rowid = ?").arg(QuoteIdentifier(table), QuoteIdentifier(setColumn));
-    for (const QVariantList& row : rows) {
-        const bool matches = VariantToString(row.value(1)).compare(matchValue, Qt::CaseInsensitive) == 0;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const QVariant rowKey = rows.Field(QStringLiteral("RowKey"));
+        const bool matches =
+            VariantToString(rows.Field(QStringLiteral("MatchKey"))).compare(matchValue, Qt::CaseInsensitive) == 0;
         QString error;
-        if (!Shared().Execute(update, {matches ? matchingValue : otherValue, row.value(0)}, &error)) {
+        if (!Shared().Execute(update, {matches ? matchingValue : otherValue, rowKey}, &error)) {
             ReportDatabaseError(error);
             return false;  // the transaction rolls back: no row changed
         }

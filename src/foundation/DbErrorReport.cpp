@@ -1,5 +1,7 @@
 #include "foundation/DbErrorReport.h"
 
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,6 +15,13 @@ DbErrorHandler g_handler;
 
 void TraceDatabaseError(const QString& message) {
     VTRACE("database error: %s", message.toUtf8().constData());
+}
+
+constexpr int kDatabaseErrorCaption = 10122;
+
+void ShowDatabaseError(const QString& message) {
+    TraceDatabaseError(message);
+    MyMessageBox(message, GetLangText(kDatabaseErrorCaption), MB_OK).DoModal();
 }
 
 bool OnUiThread() {
@@ -35,7 +44,7 @@ void ReportDatabaseError(const QString& message) {
     if (handler)
         handler(message);
     else
-        TraceDatabaseError(message);
+        ShowDatabaseError(message);
 }
 
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler) {

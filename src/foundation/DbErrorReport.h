@@ -7,10 +7,10 @@
 
 using DbErrorHandler = std::function<void(const QString& message)>;
 
-// Reports one database error. On the UI thread the installed handler runs; elsewhere
-// the message is traced.
+// Reports one database error. On the UI thread the installed handler runs, by default the
+// program's message box with the error text; elsewhere the message is only traced.
 void ReportDatabaseError(const QString& message);
 
-// Installs the UI-thread handler (an empty function restores the default, which traces).
+// Replaces the UI-thread handler (an empty function restores the message box).
 // Returns the handler that was installed before, so a test can put it back.
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler);

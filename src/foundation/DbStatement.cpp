@@ -84,10 +84,9 @@ QStringList DbStatement::ColumnNames() const {
     return names;
 }
 
-QVariantList DbStatement::RowValues() const {
-    QVariantList values;
+void DbStatement::AppendRowValues(QVariantList* out) const {
+    QVariantList& values = *out;
     const int count = sqlite3_column_count(m_stmt);
-    values.reserve(count);
     for (int i = 0; i < count; ++i) {
         switch (sqlite3_column_type(m_stmt, i)) {
         case SQLITE_INTEGER:
@@ -108,7 +107,6 @@ QVariantList DbStatement::RowValues() const {
             values.append(QVariant());
         }
     }
-    return values;
 }
 
 QString DbStatement::ErrorText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }

@@ -18,7 +18,7 @@ public:
     bool Bind(const QVariantList& params, QString* error);
     int Step();  // an SQLITE_ result code
     QStringList ColumnNames() const;
-    QVariantList RowValues() const;
+    void AppendRowValues(QVariantList* values) const;
     QString ErrorText() const;
 
 private:

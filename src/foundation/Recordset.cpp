@@ -2,11 +2,14 @@
 
 #include "platform/Trace.h"
 
-Recordset::Recordset(QStringList columns, QList<QVariantList> rows)
-    : m_open(true), m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+Recordset::Recordset(QStringList columns, QVariantList values)
+    : m_open(true),
+      m_columns(std::move(columns)),
+      m_values(std::move(values)),
+      m_rowCount(m_columns.isEmpty() ? 0 : int(m_values.size() / m_columns.size())) {}
 
 void Recordset::MoveNext() {
-    if (m_position < m_rows.size()) ++m_position;
+    if (m_position < m_rowCount) ++m_position;
 }
 
 void Recordset::MovePrevious() {
@@ -20,13 +23,14 @@ QVariant Recordset::Field(const QString& column) const {
         return QVariant();
     }
     if (IsBOF() || IsEOF()) return QVariant();
-    return m_rows.at(m_position).value(index);
+    return m_values.at(qsizetype(m_position) * m_columns.size() + index);
 }
 
 void Recordset::Close() {
     m_open = false;
     m_columns.clear();
-    m_rows.clear();
+    m_values.clear();
+    m_rowCount = 0;
     m_position = 0;
 }
 

@@ -132,10 +132,15 @@ TEST_F(DbTest, HostileNamesRoundTripThroughEveryHelper) {
         EXPECT_EQ(GetRecordCount(QStringLiteral("SELECT * FROM [MapMng] where MapPath = ?"), {name + name}), 1);
     }
     EXPECT_EQ(GetTableRowCount(QStringLiteral("AreaMng")), names.size());
-    // A hostile table name stays a name: nothing runs but the failed count.
-    EXPECT_EQ(GetTableRowCount(QStringLiteral("AreaMng]; drop table DevMng; --")), 0);
+    // A hostile table name stays a name: each helper fails on it and nothing else runs.
+    const QString hostileTable = QStringLiteral("AreaMng\"; drop table DevMng; --");
+    EXPECT_EQ(GetTableRowCount(hostileTable), 0);
+    EXPECT_EQ(GetFieldWhere(hostileTable, QStringLiteral("AreaName"), QStringLiteral("AreaID"), 1), QString());
+    EXPECT_EQ(GetLastRowField(hostileTable, QStringLiteral("AreaID")), -1);
+    EXPECT_FALSE(SetColumnByMatch(hostileTable, QStringLiteral("AreaName"), QStringLiteral("AreaName"), 1, QStringLiteral("x"), 2));
     EXPECT_EQ(GetTableRowCount(QStringLiteral("DevMng")), 0);
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(GetTableRowCount(QStringLiteral("AreaMng")), names.size());
+    EXPECT_EQ(errors.size(), 2) << "the counting and the column rewrite report; the two field reads stay silent";
 }
 
 TEST_F(DbTest, LogAndAlarmQueriesKeepTheirShape) {

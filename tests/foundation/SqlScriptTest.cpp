@@ -19,12 +19,12 @@ void WriteScript(const QString& path, const QString& text) {
 
 QStringList TableNames(const QString& dbPath) {
     Database db;
-    QList<QVariantList> rows;
     if (!db.Open(dbPath)) return {QStringLiteral("<cannot open>")};
+    Recordset rows;
     db.Query(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite%' order by name"), {},
-             nullptr, &rows, nullptr);
+             &rows, nullptr);
     QStringList names;
-    for (const QVariantList& row : rows) names << row.value(0).toString();
+    for (; !rows.IsEOF(); rows.MoveNext()) names << rows.Field(QStringLiteral("name")).toString();
     return names;
 }
 
@@ -107,11 +107,11 @@ TEST(StartUpTest, IndexThirteenBuildsFromTheHebrewScriptOwnerOnly) {
     EXPECT_EQ(QFileInfo(ConfigDatabasePath()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions());
     ASSERT_TRUE(OpenConfigDatabase());
-    QList<QVariantList> rows;
-    Database::Shared().Query(QStringLiteral("select Name from Trigger where ID = 1"), {}, nullptr, &rows, nullptr);
+    Recordset rows;
+    Database::Shared().Query(QStringLiteral("select Name from Trigger where ID = 1"), {}, &rows, nullptr);
     Database::Shared().Close();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(0).toString(), QString::fromUtf8("תוכנית התראה 1"));
+    ASSERT_EQ(rows.RowCount(), 1);
+    EXPECT_EQ(rows.Field(QStringLiteral("Name")).toString(), QString::fromUtf8("תוכנית התראה 1"));
     EXPECT_EQ(EnsureConfigDatabase(13, QString()), ConfigDbBuild::Existing);
 }
 
@@ -146,5 +146,20 @@ TEST(StartUpTest, CreateDatabaseRefusesAnExistingFile) {
     EXPECT_FALSE(CreateDatabase(dir.file("a.mdb")));
     EXPECT_FALSE(CreateDatabase(dir.file("no/such/folder/a.mdb")));
     EXPECT_EQ(errors.size(), 2);
+    SetDatabaseErrorHandler(previous);
+}
+
+TEST(StartUpTest, AFileThatIsNoDatabaseFailsToOpen) {
+    TempProgramDir programDir;
+    QStringList errors;
+    const DbErrorHandler previous = SetDatabaseErrorHandler([&](const QString& m) { errors << m; });
+    QFile file(ConfigDatabasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'J'));  // say, a database file of another engine
+    file.close();
+    EXPECT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::Existing);
+    EXPECT_FALSE(OpenConfigDatabase());
+    EXPECT_FALSE(Database::Shared().IsOpen());
+    EXPECT_EQ(errors.size(), 1);
     SetDatabaseErrorHandler(previous);
 }
