@@ -7,11 +7,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex g_handlerMutex;
 DbErrorHandler g_handler;
+thread_local int t_holdDepth = 0;
+thread_local QStringList t_heldReports;
 
 void TraceDatabaseError(const QString& message) {
     VTRACE("database error: %s", message.toUtf8().constData());
@@ -32,6 +35,10 @@ bool OnUiThread() {
 }  // namespace
 
 void ReportDatabaseError(const QString& message) {
+    if (t_holdDepth > 0) {
+        t_heldReports.append(message);
+        return;
+    }
     if (!OnUiThread()) {
         TraceDatabaseError(message);
         return;
@@ -45,6 +52,14 @@ void ReportDatabaseError(const QString& message) {
         handler(message);
     else
         ShowDatabaseError(message);
+}
+
+void HoldDatabaseErrorReports() { ++t_holdDepth; }
+
+void ReleaseDatabaseErrorReports() {
+    if (t_holdDepth == 0 || --t_holdDepth > 0) return;
+    const QStringList held = std::exchange(t_heldReports, {});
+    for (const QString& message : held) ReportDatabaseError(message);
 }
 
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler) {

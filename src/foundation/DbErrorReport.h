@@ -11,6 +11,13 @@ using DbErrorHandler = std::function<void(const QString& message)>;
 // program's message box with the error text; elsewhere the message is only traced.
 void ReportDatabaseError(const QString& message);
 
+// Between these two calls the calling thread's reports wait, and Release makes them (calls
+// nest). A transaction holds them back: a message box runs its own event loop, and code
+// run from that loop must not find the connection locked or write into a transaction that
+// is about to roll back.
+void HoldDatabaseErrorReports();
+void ReleaseDatabaseErrorReports();
+
 // Replaces the UI-thread handler (an empty function restores the message box).
 // Returns the handler that was installed before, so a test can put it back.
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler);

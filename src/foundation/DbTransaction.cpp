@@ -11,23 +11,36 @@ DbTransaction::DbTransaction(Database& db) : m_db(db), m_lock(db.Mutex()) {
         m_joined = true;
         return;
     }
+    HoldDatabaseErrorReports();
     QString error;
     m_active = m_db.Execute(QStringLiteral("begin immediate"), {}, &error);
-    if (!m_active) ReportDatabaseError(error);
+    if (!m_active) {
+        ReportDatabaseError(error);
+        Finish();
+    }
 }
 
 DbTransaction::~DbTransaction() {
     if (m_active) m_db.Execute(QStringLiteral("rollback"), {}, nullptr);
+    Finish();
 }
 
 bool DbTransaction::Commit() {
     if (m_joined) return true;  // the outer transaction commits
     if (!m_active) return false;
     QString error;
-    if (m_db.Execute(QStringLiteral("commit"), {}, &error)) {
-        m_active = false;
-        return true;
+    const bool committed = m_db.Execute(QStringLiteral("commit"), {}, &error);
+    if (!committed) {
+        ReportDatabaseError(error);
+        m_db.Execute(QStringLiteral("rollback"), {}, nullptr);
     }
-    ReportDatabaseError(error);
-    return false;  // the destructor rolls back
+    m_active = false;
+    Finish();
+    return committed;
+}
+
+void DbTransaction::Finish() {
+    if (m_joined || !m_lock.owns_lock()) return;
+    m_lock.unlock();
+    ReleaseDatabaseErrorReports();  // only now, with the connection free again
 }

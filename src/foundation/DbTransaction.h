@@ -13,9 +13,11 @@ public:
     DbTransaction& operator=(const DbTransaction&) = delete;
 
     bool IsActive() const { return m_active || m_joined; }
-    bool Commit();  // reports and rolls back on failure
+    bool Commit();  // reports and rolls back on failure; the transaction is over either way
 
 private:
+    void Finish();  // unlocks, then makes the reports held meanwhile
+
     Database& m_db;
     std::unique_lock<std::recursive_mutex> m_lock;
     bool m_active = false;

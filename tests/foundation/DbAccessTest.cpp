@@ -197,3 +197,19 @@ TEST_F(DbTest, WorkerThreadsTraceErrorsAndShareTheConnection) {
     EXPECT_EQ(GetTableRowCount(QStringLiteral("Log")), 200);
     EXPECT_TRUE(errors.isEmpty());
 }
+
+TEST_F(DbTest, ErrorsInsideATransactionAreReportedAfterItEnds) {
+    // What runs while a message box is up (its event loop) must not land in the transaction.
+    const DbErrorHandler fixtureHandler = SetDatabaseErrorHandler([this](const QString& message) {
+        errors << message;
+        ExecuteSQL(QStringLiteral("insert into AreaMng(AreaName) values('written while the box is up')"));
+    });
+    {
+        DbTransaction transaction(Database::Shared());
+        EXPECT_FALSE(ExecuteSQL(QStringLiteral("insert into Nowhere values(1)")));
+        EXPECT_TRUE(errors.isEmpty()) << "reported while the transaction still held the connection";
+    }  // rolled back
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(GetTableRowCount(QStringLiteral("AreaMng")), 1);
+    SetDatabaseErrorHandler(fixtureHandler);
+}
