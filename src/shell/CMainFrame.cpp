@@ -34,12 +34,14 @@ constexpr unsigned kUserRightLiveView = 0x400;
 constexpr int kJoystickTimer = 111;
 constexpr int kDayChangeTimer = 108;
 
+int RunExitDialog(QWidget*) {
+    TExitSoftDlg dialog(nullptr);
+    dialog.SetTitle(GetLangText(10446));
+    return dialog.exec();
+}
+
 CMainFrame::ExitDialogFn& ExitDialog() {
-    static CMainFrame::ExitDialogFn fn = [](QWidget*) {
-        TExitSoftDlg dialog(nullptr);
-        dialog.SetTitle(GetLangText(10446));
-        return dialog.exec();
-    };
+    static CMainFrame::ExitDialogFn fn = RunExitDialog;
     return fn;
 }
 
@@ -81,7 +83,7 @@ CMainFrame::~CMainFrame() { OnDestroy(); }
 
 void CMainFrame::SetEvents(MainFrameEvents* events) { m_events = events ? events : m_defaultEvents.get(); }
 
-void CMainFrame::SetExitDialog(ExitDialogFn fn) { ExitDialog() = std::move(fn); }
+void CMainFrame::SetExitDialog(ExitDialogFn fn) { ExitDialog() = fn ? std::move(fn) : RunExitDialog; }
 
 QString CMainFrame::DateText(const QDate& date) {
     return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());

@@ -83,6 +83,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void changeEvent(QEvent* e) override;
+
+public:
+    // Program-wide input: F1 is swallowed inside the frame, a press hides the splash.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

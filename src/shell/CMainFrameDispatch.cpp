@@ -13,6 +13,7 @@
 #include "shell/CVantrelApp.h"
 #include "shell/LoginSession.h"
 #include "shell/MainFrameEvents.h"
+#include "shell/TChildView.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QSystemTrayIcon>

@@ -85,12 +85,13 @@ CVantrelApp::CVantrelApp(AppSeams seams) : m_seams(std::move(seams)) {
     if (!m_seams.runLogin) m_seams.runLogin = RunLoginDialog;
     if (!m_seams.runRegister) m_seams.runRegister = RunRegisterDialog;
     if (!m_seams.startNewProcess) m_seams.startNewProcess = StartThisProgram;
+    m_previousApp = g_app;
     g_app = this;
 }
 
 CVantrelApp::~CVantrelApp() {
     ExitInstance();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) g_app = m_previousApp;
 }
 
 bool CVantrelApp::InitInstance(const QStringList& arguments) {

@@ -72,7 +72,8 @@ public:
     // The language change of the settings page: the new language goes to the registry and the
     // settings file, the old database is kept as a dated backup and rebuilt at the next start,
     // and the program restarts without asking.
-    void ChangeLanguageAndRestart(int languageIndex);
+    // False when the operator declines the confirmation.
+    bool ChangeLanguageAndRestart(int languageIndex);
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
     StartupEnd LastStartupEnd() const { return m_startupEnd; }
@@ -99,6 +100,7 @@ private:
     void StartNewProcessIfAsked();
 
     AppSeams m_seams;
+    CVantrelApp* m_previousApp = nullptr;  // a second object in one process (tests) hands back on destruction
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     StartupEnd m_startupEnd = StartupEnd::Running;
