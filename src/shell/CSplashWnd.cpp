@@ -75,7 +75,7 @@ QString CSplashWnd::ReadVersionText() {
 CSplashWnd::CSplashWnd(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_picture.load(GetProgramDir() + QStringLiteral("Skin/Splash.png"));
+    m_picture.load(GetProgramDir() + QStringLiteral("Skin/") + QStringLiteral("Splash.png"));
     m_version = ReadVersionText();
     VTRACE("Version =%s\n", qPrintable(m_version));
     resize(m_picture.size());
