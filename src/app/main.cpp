@@ -1,11 +1,11 @@
 // The Vantrel surveillance client.
 #include "platform/ProgramDir.h"
 #include "platform/Trace.h"
+#include "shell/CVantrelApp.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
 #include <csignal>
 #include <unistd.h>
 
@@ -40,6 +40,8 @@ void quitOnSignals(QApplication& app) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // The frame lives on in the tray when its window is hidden; only its close ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -47,17 +49,20 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("Close the program after <ms> milliseconds."),
                                  QStringLiteral("ms"));
     parser.addOption(quitAfter);
-    parser.process(app);
+    // The framework's own switches (automation, printing) only turn the splash off.
+    parser.parse(app.arguments());
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp();
 
     quitOnSignals(app);
     VTRACE("program folder %s", qPrintable(GetProgramDir()));
 
-    QLabel window(QStringLiteral("Vantrel\n%1").arg(GetProgramDir()));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(640, 360);
-    window.show();
-
-    if (parser.isSet(quitAfter))
-        QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
-    return app.exec();
+    CVantrelApp vantrel;
+    int code = 0;
+    if (vantrel.InitInstance(app.arguments())) {
+        if (parser.isSet(quitAfter))
+            QTimer::singleShot(parser.value(quitAfter).toInt(), &app, &QCoreApplication::quit);
+        code = vantrel.RunMessageLoop();
+    }
+    vantrel.ExitInstance();
+    return code;
 }

@@ -1,0 +1,106 @@
+// Start-up of the whole program, up to the shown main frame, with an installation of 1,000
+// devices and 16,000 channels. Baseline in the same run: the same start-up on an installation
+// without devices. Shut-down is not timed.
+#include "devices/TDeviceCache.h"
+#include "foundation/Database.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
+#include "foundation/DbTransaction.h"
+#include "foundation/MyMessageBox.h"
+#include "platform/Drives.h"
+#include "platform/ProgramDir.h"
+#include "shell/CMainFrame.h"
+#include "shell/CVantrelApp.h"
+#include "shell/LoginSession.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDevices = 1000;
+constexpr int kChannelsPerDevice = 16;
+
+bool PrepareInstallation(QTemporaryDir& dir, int devices) {
+    const QString root = dir.path() + "/";
+    SetProgramDirOverride(root);
+    for (const char* name : {"LanTable.xml", "Table.xml", "SysConfig_ENU.sql", "Systemcfg.xml", "Verinfo.ini"})
+        if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, root + name)) return false;
+    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
+        return false;
+    {
+        DbTransaction transaction(Database::Shared());
+        ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)"));
+        ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Site', 0)"));
+        for (int d = 1; d <= devices; ++d) {
+            const qint64 devId = ExecuteInsert(
+                QStringLiteral("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName,"
+                               " LoginPsw, ChannelNum) values (1, 1, ?, ?, 8000, 80, 'admin', 'pw', ?)"),
+                {QStringLiteral("DVR %1").arg(d), QStringLiteral("127.0.%1.%2").arg(d / 250).arg(d % 250 + 1),
+                 kChannelsPerDevice});
+            for (int ch = 1; ch <= kChannelsPerDevice; ++ch)
+                ExecuteSQL(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName) values (?, ?, ?)"),
+                           {devId, ch, QStringLiteral("DVR %1 ch%2").arg(d).arg(ch)});
+        }
+        if (!transaction.Commit()) return false;
+    }
+    Database::Shared().Close();
+    return true;
+}
+
+void StartUpToShownFrame(benchmark::State& state, QTemporaryDir& dir, int expectedObjects) {
+    SetProgramDirOverride(dir.path() + "/");
+    ReloadDriveMap();
+    AppSeams seams;
+    seams.instanceName = QStringLiteral("VantrelBench-") + QUuid::createUuid().toString(QUuid::Id128);
+    seams.runLogin = [] { return 1; };
+    seams.runRegister = [] { return 1; };
+    for (auto _ : state) {
+        CVantrelApp app(seams);
+        if (!app.InitInstance({"vantrel", "--nosplash"}) || !app.GetMainWnd()->isVisible()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        state.PauseTiming();
+        std::vector<CIDevice*> all;
+        app.m_pDeviceCache->GetAllDevices(0, all);
+        if (int(all.size()) < expectedObjects) state.SkipWithError("installation not loaded");
+        g_bCloseWithoutConfirm = 1;
+        app.GetMainWnd()->close();
+        app.ExitInstance();
+        g_bCloseWithoutConfirm = 0;
+        state.ResumeTiming();
+    }
+}
+
+QTemporaryDir* g_large = nullptr;
+QTemporaryDir* g_empty = nullptr;
+
+void BM_StartupEmptyInstallation(benchmark::State& state) { StartUpToShownFrame(state, *g_empty, 0); }
+void BM_StartupThousandDevices(benchmark::State& state) { StartUpToShownFrame(state, *g_large, kDevices); }
+
+}  // namespace
+
+BENCHMARK(BM_StartupEmptyInstallation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupThousandDevices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
+    QTemporaryDir large, empty;
+    if (!PrepareInstallation(large, kDevices) || !PrepareInstallation(empty, 0)) {
+        std::fprintf(stderr, "could not prepare the installations\n");
+        return 1;
+    }
+    g_large = &large;
+    g_empty = &empty;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The program's one top-level window and the hub of the running system: it builds the main
+// view, puts the program into the tray, starts the background services and drives the periodic
+// work from six timers until the operator closes it. Threads reach it only by posted messages
+// (OnMessage); the file name of a record message travels as a std::string payload.
+#include "platform/Messages.h"
+
+#include <QtCore/QString>
+#include <QtWidgets/QMainWindow>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CDlgInfo;
+class MainFrameEvents;
+class QSystemTrayIcon;
+class TChildView;
+
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_TRAY_SHOW = 32938;
+// Bit of a unique identifier that marks the separate record-stream connection of a channel.
+constexpr uint32_t kRecordStreamIdBit = 0x800000;
+
+struct FrameTimer {
+    int id;
+    int periodMs;
+};
+// The six timers in the order they are set.
+constexpr std::array<FrameTimer, 6> kFrameTimers = {{{107, 30000}, {108, 1000}, {111, 200},
+                                                     {110, 2000}, {113, 30000}, {114, 1000}}};
+
+class CMainFrame : public QMainWindow, public MessageTarget {
+    Q_OBJECT
+public:
+    // Answers the exit question: returns 1 (OK) to go on closing. Tests set their own.
+    using ExitDialogFn = std::function<int(QWidget* frame)>;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Creation steps; 0 on success, -1 to fail creation.
+    int OnCreate();
+    // Closing: asks (unless a language or password change closes), saves, logs out. False when
+    // the operator kept the program running.
+    bool OnClose();
+    // Tears down the tray icon, the notification window, the instance mark and the services.
+    // Runs once; later calls do nothing.
+    void OnDestroy();
+    bool IsDestroyed() const { return m_destroyed; }
+
+    void StartServices();
+    void ShutdownServices();
+    void StartTimers();
+    void OnTimer(int timerId);
+    void OnTrayShow();
+    void OnAppExit();
+    void ToggleFullScreen();
+    void StopJoystick();
+
+    LPARAM OnMessage(const MsgEvent& msg) override;
+
+    void SetEvents(MainFrameEvents* events);
+    MainFrameEvents& Events() { return *m_events; }
+    static void SetExitDialog(ExitDialogFn fn);
+
+    TChildView* View() const { return m_wndView; }
+    CDlgInfo* DlgInfo() const { return m_pDlgInfo; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    const QString& Today() const { return m_strToday; }
+    // Timer ids in the order they were set (each one once).
+    std::vector<int> RunningTimers() const;
+    int TimerPeriod(int timerId) const;
+    int JoystickId() const { return m_nJoystickID; }
+
+    // Today's date as the day-change timer compares it ("%04d-%02d-%02d").
+    static QString DateText(const QDate& date);
+    // Tests move the clock of the day-change timer.
+    void SetDateSource(std::function<QDate()> today) { m_today = std::move(today); }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+public:
+    // Program-wide input: F1 is swallowed inside the frame, a press hides the splash.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void CreateTrayIcon();
+    void ShowTrayMenu();
+    void RaiseDiskAlarm();
+    void OnDiskRestartRecord();
+    void OnDayChangeTick();
+    LPARAM OnDeviceMessage(const MsgEvent& msg);
+    void ApplyRecordStreamState(unsigned msg, uint32_t id);
+
+    TChildView* m_wndView = nullptr;
+    CDlgInfo* m_pDlgInfo = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QString m_strToday;
+    int m_nJoystickID = -1;
+    struct JoyButton {
+        int button, pressed, command;
+    };
+    std::array<JoyButton, 2> m_joyButtons{{{0, 0, 0}, {1, 0, 1}}};
+    std::map<int, int> m_qtTimerToId;  // Qt's timer id -> the frame's timer id
+    std::map<int, int> m_idToQtTimer;
+    std::unique_ptr<MainFrameEvents> m_defaultEvents;
+    MainFrameEvents* m_events;
+    std::function<QDate()> m_today;
+    bool m_created = false;
+    bool m_destroyed = false;
+    bool m_servicesStarted = false;
+};

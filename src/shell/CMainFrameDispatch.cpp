@@ -1,0 +1,170 @@
+// The main frame's message dispatch: every private message another thread or window posts to
+// the frame, and what the frame does with it.
+#include "devices/CIDevice.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
+#include "foundation/EventTextTable.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "platform/Trace.h"
+#include "shell/CDlgInfo.h"
+#include "shell/CMainFrame.h"
+#include "shell/CVantrelApp.h"
+#include "shell/LoginSession.h"
+#include "shell/MainFrameEvents.h"
+#include "shell/TChildView.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QSystemTrayIcon>
+#include <cstring>
+
+namespace {
+
+constexpr LPARAM kLeftDoubleClick = 0x203;
+constexpr LPARAM kRightButtonDown = 0x204;
+constexpr size_t kRecordFileNameBuffer = 128;
+
+bool IsRecordStreamId(WPARAM id) { return (id & kRecordStreamIdBit) != 0; }
+
+// The record-stream state each link or record message sets.
+int RecordStreamState(unsigned msg) {
+    switch (msg) {
+    case WM_DEV_LINK_OK: return 2;
+    case WM_DEV_LINK_CONNECTING: return 1;
+    case WM_DEV_LINK_RECONNECT: return 4;
+    case WM_DEV_LINK_FAILED: return 3;
+    case WM_DEV_RECORD_BEGIN: return 6;
+    case WM_DEV_RECORD_PACKET_FINISH: return 2;
+    default: return 0;
+    }
+}
+
+std::string FileNameOf(const MsgEvent& msg) {
+    if (auto name = msg.payload<std::string>()) return *name;
+    return std::string();
+}
+
+QString EventText(int code) {
+    std::string text;
+    g_EventTextTable.GetText(code, text);
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
+    switch (msg.message()) {
+    case WM_TASKBAR_CREATED:
+        // The shell came back: show the tray icon again.
+        if (m_tray) {
+            m_tray->hide();
+            m_tray->show();
+        }
+        return 0;
+    case WM_TRAY_NOTIFY:
+        if (msg.lParam() == kLeftDoubleClick) OnTrayShow();
+        if (msg.lParam() == kRightButtonDown) ShowTrayMenu();
+        return 0;
+    case WM_ALARM_ACTION:
+        if (auto alarm = msg.payload<_tagALARM_UINT>()) m_events->OnAlarmAction(alarm);
+        return 1;
+    case WM_DISK_STOP_RECORD:
+        RaiseDiskAlarm();
+        m_events->StopAllDeviceRecord();
+        return 0;
+    case WM_DISK_RESTART_RECORD:
+        OnDiskRestartRecord();
+        return 0;
+    case WM_STOP_ALARM:
+        m_events->StopAlarmSound();
+        return 0;
+    case WM_PING_RESULT:
+        m_events->OnPingResult(msg.wParam() == 1);
+        return 0;
+    case WM_IRCUT_REFRESH:
+        m_events->OnIrCutRefresh();
+        return 0;
+    case WM_RECORD_STREAM_CHANGED:
+        CIDevice::SetRecordStreamType(App().m_sysConfig.RecordStreamType);
+        m_events->ReStartRecord();
+        return 0;
+    case WM_CHANGE_LAYOUT:
+        return 1;  // the video grid takes the count and mode once it exists
+    case WM_FRAME_READY:
+        SendMsg(m_wndView, WM_VIEW_READY);
+        return 1;
+    case WM_DEV_LINK_OK:
+    case WM_DEV_LINK_CONNECTING:
+    case WM_DEV_LINK_RECONNECT:
+    case WM_DEV_LINK_FAILED:
+    case WM_DEV_RECORD_BEGIN:
+    case WM_DEV_RECORD_PACKET_FINISH:
+    case WM_DEV_RECORD_BEGIN_ANOTHER:
+    case WM_DEV_RECORD_PACKET_FINISH_ANOTHER:
+    case WM_DEV_MOTION_DETECT:
+    case WM_DEV_EVENT_201:
+    case WM_DEV_VIDEO_LOST:
+    case WM_DEV_ALARM_INPUT:
+    case WM_DEV_SHOT_FINISHED:
+    case WM_DEV_EVENT_301:
+        return OnDeviceMessage(msg);
+    default:
+        return 0;
+    }
+}
+
+LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
+    const unsigned number = msg.message();
+    const WPARAM id = msg.wParam();
+    if (number == WM_DEV_LINK_RECONNECT || number == WM_DEV_LINK_FAILED)
+        m_events->ClearPendingAlarm(static_cast<uint32_t>(id & ~WPARAM(kRecordStreamIdBit)));
+
+    const int streamState = RecordStreamState(number);
+    const bool recordMessage = number == WM_DEV_RECORD_BEGIN || number == WM_DEV_RECORD_PACKET_FINISH;
+    if (IsRecordStreamId(id) && streamState) {
+        // The channel's own record-stream connection: its identifier is the low 16 bits.
+        m_events->SetRecordStreamState(static_cast<uint32_t>(id & 0xFFFF), streamState);
+        if (!recordMessage) return 0;
+    } else if (recordMessage) {
+        m_events->SetRecordStreamState(static_cast<uint32_t>(id & 0xFFFF), streamState);
+    }
+
+    const uint32_t objectId = static_cast<uint32_t>(id & ~WPARAM(kRecordStreamIdBit));
+    TDeviceCache* cache = App().m_pDeviceCache.get();
+    if (!cache || !cache->FindDevice(objectId)) return 0;  // an object the registry no longer knows
+
+    const std::string fileName = FileNameOf(msg);
+    if (number == WM_DEV_RECORD_PACKET_FINISH) {
+        // A cut name would point at another file; such a name is refused rather than shortened.
+        if (fileName.size() >= kRecordFileNameBuffer) {
+            VTRACE("record file name of %zu bytes refused\n", fileName.size());
+            return 0;
+        }
+        char copy[kRecordFileNameBuffer] = {};
+        std::memcpy(copy, fileName.data(), fileName.size());
+        m_events->OnRecordPacketFinish(objectId, copy);
+        return 0;
+    }
+    m_events->OnDeviceEvent(number, objectId, msg.lParam(), fileName);
+    return 0;
+}
+
+void CMainFrame::RaiseDiskAlarm() {
+    _tagALARM_UINT alarm;
+    alarm.time = QDateTime::currentSecsSinceEpoch();
+    alarm.DevUniqueID = 0;
+    alarm.AlarmType = ALARM_DISK;
+    alarm.TriggerID = -1;
+    alarm.AlarmTypeText = GetLangText(10710);
+    alarm.Source = alarm.AlarmTypeText;
+    alarm.UserName = CurrentUser().name;
+    ActionServer().PostAlarm(alarm);
+}
+
+void CMainFrame::OnDiskRestartRecord() {
+    const QString text = EventText(60006);
+    LogServer().WriteLog(6, 60006, text);
+    if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
+    m_events->ReStartRecord();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A configuration prepared elsewhere waits in "SystempConfig/" inside the program folder:
+// "Systemcfg.xml", "SysConfig.mdb" and the pictures directly in "Map/". At start-up, before the
+// settings are read and the database is opened, it replaces the program's own files.
+//
+// The import is all or nothing: every staged file is first copied beside its destination under a
+// temporary name; only when every copy is complete are they renamed into place and the staging
+// folder removed. When a copy fails, nothing is replaced, the staging folder stays for the next
+// start and the failure is reported.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+enum class StagedImportResult {
+    NothingStaged = 0,  // no staging folder
+    Applied = 1,        // everything staged is in place; the staging folder is gone
+    CopyFailed = -1,    // nothing replaced; the staging folder is kept
+};
+
+// fixedRoots: the PC's fixed drives ("C:\" ...), for adapting the imported record-disk list.
+// failedPath receives the staged file whose copy failed.
+StagedImportResult ApplyStagedImport(const QString& programDir, const QStringList& fixedRoots,
+                                     QString* failedPath = nullptr);

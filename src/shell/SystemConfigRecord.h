@@ -1,0 +1,52 @@
+#pragma once
+// The local settings of this PC, kept in "Systemcfg.xml" beside the program. Plain data, copied
+// by value. The leading group SwitchTime .. RecordStreamType is what the disk server keeps a
+// copy of.
+#include "devices/TDiskServerOptions.h"
+
+#include <QtCore/QString>
+
+struct SystemConfigRecord {
+    static constexpr int kMaxDisks = 64;
+    static constexpr int kMaxFolderLength = 259;
+
+    int SwitchTime = 30;        // minutes per local record file
+    int ProcDiskFull = 0;       // no disk with room: 0 stop all recording, else delete the oldest day
+    int NormalRecSaved = 30;    // days
+    int AlarmRecSaved = 60;     // days
+    QString Disk;               // record disks, one upper-case drive letter each, at most 64
+    unsigned ResSize = 2048;    // MB a record disk keeps free
+    int RecordStreamType = 0;
+    int ConnectionTime = -1;    // device-library wait setting: -1, 0, 1 or 10
+    int AlarmLogSaved = 20;     // days; 0 or less keeps every row
+    int OperateLogSaved = 30;   // days; 0 or less keeps every row
+    int AutoRun = 0;
+    int ping_interval = 40;     // seconds
+    int PreviewWndSave = 0;
+    int ShowPicture = 1;
+    int AutoLockSrceen = 0;
+    int Interval = 0;           // auto-lock interval, only kept and edited
+    int PopupAlarmWnd = 0;
+    int MainStreamOnDbClick = 0;
+    QString Picture;            // snapshot folder
+    QString DownRecord;         // download folder
+    QString RecordCut;          // clip folder
+
+    DiskServerOptions DiskOptions() const {
+        DiskServerOptions o;
+        o.ProcDiskFull = ProcDiskFull;
+        o.NormalRecSaved = NormalRecSaved;
+        o.AlarmRecSaved = AlarmRecSaved;
+        o.Disk = Disk;
+        o.ResSize = static_cast<int>(ResSize);
+        return o;
+    }
+};
+
+// Settings of the same file that the application object keeps in members of its own.
+struct AppViewSettings {
+    int ShowCaption = 0;
+    int PreviewWndSpliter = 4;
+    int PreWndSpType = 0;
+    int m_nLanguage = 0;  // 0 to 14; the file holds it plus one
+};

@@ -1,0 +1,154 @@
+// The whole start-up headless up to a shown main frame, and back through shut-down.
+#include "e2e/StartupFixture.h"
+#include "foundation/DbCreate.h"
+#include "foundation/Recordset.h"
+#include "platform/RegistryFile.h"
+#include "shell/TChildView.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSystemTrayIcon>
+
+namespace {
+
+int ThreadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+int LogRows(int subtype) {
+    return GetRecordCount(QStringLiteral("SELECT * FROM [Log] where LogSubType = ?"), {subtype});
+}
+
+// The settings file as the first start writes it back: the three empty folders filled with the
+// program's own, every other byte as shipped.
+QByteArray ExpectedSettings(const QByteArray& shipped, const QString& dir) {
+    QByteArray expected = shipped;
+    expected.replace("<Picture></Picture>", ("<Picture>" + dir + "Capture</Picture>").toUtf8());
+    expected.replace("<DownRecord></DownRecord>", ("<DownRecord>" + dir + "DownLoad/</DownRecord>").toUtf8());
+    expected.replace("<RecordCut></RecordCut>", ("<RecordCut>" + dir + "RecordCut/</RecordCut>").toUtf8());
+    return expected;
+}
+
+}  // namespace
+
+TEST_F(StartupFixture, FirstStartRunsToAShownFrameAndShutsDownInOrder) {
+    const int threadsBefore = ThreadCount();
+    CVantrelApp app(Seams());
+    ASSERT_TRUE(app.InitInstance({"vantrel", "--nosplash"}));
+
+    // Database from the English script, seeded; empty user list, so the first-user dialog ran.
+    EXPECT_TRUE(QFile::exists(dir.file("SysConfig.mdb")));
+    EXPECT_TRUE(app.m_databaseNew);
+    EXPECT_EQ(GetRecordCount(QStringLiteral("SELECT * FROM [HTTPSERVER]")), 1);
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(app.m_nLanguage, 1);
+    EXPECT_EQ(app.m_title, "Vantrel surveillance client");
+
+    CMainFrame* frame = app.GetMainWnd();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->property("VantrelInstance").toInt(), 1);
+    EXPECT_EQ(frame->View()->ViewReadyCount(), 1);
+    ASSERT_NE(frame->TrayIcon(), nullptr);
+    EXPECT_EQ(frame->TrayIcon()->toolTip(), app.m_title);
+    EXPECT_EQ(frame->RunningTimers(), (std::vector<int>{107, 108, 111, 110, 113, 114}));
+    EXPECT_TRUE(QDir(dir.file("C/VOV/Record/Normal")).exists());
+    EXPECT_TRUE(QDir(dir.file("C/VOV/Record/Alarm")).exists());
+    const int threadsRunning = ThreadCount();
+
+    // The operator closes: the exit question, then the services stop and their threads end.
+    frame->close();
+    EXPECT_EQ(exitQuestions, 1);
+    EXPECT_TRUE(frame->IsDestroyed());
+    EXPECT_LE(ThreadCount(), threadsRunning - 3);  // log writer, alarm worker, disk server joined
+    EXPECT_EQ(LogRows(10001), 1);
+    EXPECT_EQ(LogRows(10002), 1);
+
+    app.ExitInstance();
+    EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), ExpectedSettings(shippedSettings, dir.path()));
+    EXPECT_FALSE(Database::Shared().IsOpen());
+    EXPECT_LE(ThreadCount(), threadsBefore + 2);  // at most Qt's own helpers remain
+    const std::vector<std::string> sdk = {"Parvox_Startup", "QM_NET_Startup", "QM_NET_Logout", "QM_NET_Cleanup",
+                                          "Parvox_Cleanup"};
+    EXPECT_EQ(sdkCalls, sdk);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartupFixture, CancelledExitKeepsRunningAndASecondStartLogsIn) {
+    {
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance());
+        exitAnswer = IDCANCEL;
+        app.GetMainWnd()->close();
+        EXPECT_FALSE(app.GetMainWnd()->IsDestroyed());
+        EXPECT_TRUE(app.GetMainWnd()->isVisible());
+        EXPECT_EQ(std::count(sdkCalls.begin(), sdkCalls.end(), "QM_NET_Logout"), 0);  // devices stay logged in
+        // A password change closes without asking.
+        g_bCloseWithoutConfirm = 1;
+        app.GetMainWnd()->close();
+        EXPECT_TRUE(app.GetMainWnd()->IsDestroyed());
+        EXPECT_EQ(exitQuestions, 1);
+        app.ExitInstance();
+    }
+    g_bCloseWithoutConfirm = 0;
+    // The user now exists (the registration seam wrote none, so add one): the login dialog runs.
+    ASSERT_TRUE(Database::Shared().Open(dir.file("SysConfig.mdb")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values "
+                                          "('admin', 'x', '1', '32767')")));
+    Database::Shared().Close();
+    CVantrelApp again(Seams());
+    loginAnswer = IDCANCEL;
+    EXPECT_FALSE(again.InitInstance());
+    EXPECT_EQ(again.LastStartupEnd(), StartupEnd::LoginCancelled);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(again.GetMainWnd(), nullptr);
+    again.ExitInstance();
+}
+
+TEST_F(StartupFixture, SecondInstanceFindsTheFirstAndEnds) {
+    CVantrelApp first(Seams());
+    ASSERT_TRUE(first.InitInstance());
+    {
+        CVantrelApp second(Seams());
+        EXPECT_FALSE(second.InitInstance());
+        EXPECT_EQ(second.LastStartupEnd(), StartupEnd::OtherInstance);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].message, "The program is already running.");
+        second.ExitInstance();
+    }
+    EXPECT_TRUE(Database::Shared().IsOpen());  // the first instance's database is untouched
+    EXPECT_EQ(&App(), &first);
+    g_bCloseWithoutConfirm = 1;
+    first.GetMainWnd()->close();
+    first.ExitInstance();
+}
+
+TEST_F(StartupFixture, LanguageChangeKeepsABackupAndRebuildsFromTheNewScript) {
+    {
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_TRUE(app.ChangeLanguageAndRestart(2));  // Russian
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].message.contains("dated backup"));
+        EXPECT_TRUE(app.GetMainWnd()->IsDestroyed());
+        EXPECT_EQ(exitQuestions, 0);
+        app.ExitInstance();
+        EXPECT_EQ(restarts, 1);
+        EXPECT_TRUE(restartFoundNameFree);
+        EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb")));
+        ASSERT_FALSE(app.DatabaseBackupPath().isEmpty());
+        EXPECT_TRUE(QFile::exists(app.DatabaseBackupPath()));
+        EXPECT_TRUE(QFileInfo(app.DatabaseBackupPath()).fileName().startsWith("SysConfig_20"));
+    }
+    EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue).value_or(""), "1049");
+    EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("cursel=\"3\""));
+    g_bDeleteDatabaseAtExit = 0;
+    CVantrelApp next(Seams());
+    ASSERT_TRUE(next.InitInstance());
+    EXPECT_EQ(next.m_nLanguage, 2);
+    EXPECT_TRUE(next.m_databaseNew);
+    g_bCloseWithoutConfirm = 1;
+    next.GetMainWnd()->close();
+    next.ExitInstance();
+}

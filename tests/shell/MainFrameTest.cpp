@@ -1,0 +1,202 @@
+// The main frame's messages, timers, tray and window rules on a started program.
+#include "devices/CChannel.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "e2e/StartupFixture.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CDlgInfo.h"
+#include "shell/CSplashWnd.h"
+#include "shell/MainFrameEvents.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QThread>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSystemTrayIcon>
+#include "shell/TChildView.h"
+
+namespace {
+
+class RecordingEvents : public MainFrameEvents {
+public:
+    std::vector<std::string> calls;
+    void OnAlarmAction(std::shared_ptr<_tagALARM_UINT> a) override { Add("alarm", a ? a->AlarmType : 0); }
+    void StopAllDeviceRecord() override { Add("stopAllRecord"); }
+    void ReStartRecord() override { Add("restartRecord"); }
+    void StopAlarmSound() override { Add("stopSound"); }
+    void OnPingResult(bool ok) override { Add("ping", ok); }
+    void OnDeviceEvent(unsigned msg, uint32_t id, LPARAM v, const std::string& f) override {
+        Add("device " + std::to_string(msg - WM_USER) + " " + std::to_string(id) + " " + std::to_string(v) + " " + f);
+    }
+    void SetRecordStreamState(uint32_t id, int state) override {
+        Add("recordStream " + std::to_string(id) + " " + std::to_string(state));
+    }
+    void ClearPendingAlarm(uint32_t id) override { Add("clearPending", int(id)); }
+    void OnRecordPacketFinish(uint32_t id, const char* f) override { Add("packetFinish " + std::to_string(id) + " " + f); }
+    void OnIrCutRefresh() override { Add("ircut"); }
+    void OnTimerWork(int id) override { Add("timer", id); }
+    bool IsGridFullScreen() override { return fullScreen; }
+    void SetGridFullScreen(bool on) override {
+        fullScreen = on;
+        Add("fullScreen", on);
+    }
+    void StopPreviews(bool save) override { Add("stopPreviews", save); }
+    void StopTour() override { Add("stopTour"); }
+    bool fullScreen = false;
+
+private:
+    void Add(const std::string& s) { calls.push_back(s); }
+    void Add(const std::string& s, int v) { calls.push_back(s + " " + std::to_string(v)); }
+};
+
+std::unique_ptr<std::string> Name(const char* text) { return std::make_unique<std::string>(text); }
+
+class MainFrameTest : public StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        app = std::make_unique<CVantrelApp>(Seams());
+        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        frame = app->GetMainWnd();
+        frame->SetEvents(&events);
+        DeviceRecord record;
+        record.UniqueID = kChannel;
+        app->m_pDeviceCache->AddDevice(new CChannel(record));
+    }
+    void TearDown() override {
+        g_bCloseWithoutConfirm = 1;
+        if (frame) frame->close();
+        if (app) app->ExitInstance();
+        app.reset();
+        StartupFixture::TearDown();
+    }
+    // Posts through the event queue, as a worker thread does, and lets it arrive.
+    void Post(unsigned msg, WPARAM w, LPARAM l = 0, std::unique_ptr<std::string> name = nullptr) {
+        if (name)
+            PostMsg(frame, msg, w, l, std::move(name));
+        else
+            PostMsg(frame, msg, w, l);
+        QCoreApplication::sendPostedEvents(frame);
+    }
+    static constexpr uint32_t kChannel = 0x1234;
+    std::unique_ptr<CVantrelApp> app;
+    CMainFrame* frame = nullptr;
+    RecordingEvents events;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, EveryMessageReachesItsHandler) {
+    Post(WM_STOP_ALARM, 0);
+    Post(WM_PING_RESULT, 1);
+    Post(WM_PING_RESULT, 0);
+    Post(WM_IRCUT_REFRESH, 0);
+    Post(WM_RECORD_STREAM_CHANGED, 0);
+    Post(WM_DEV_LINK_OK, kChannel, 5);
+    Post(WM_DEV_LINK_RECONNECT, kChannel, 0);
+    Post(WM_DEV_LINK_FAILED, kChannel | kRecordStreamIdBit, 0);
+    Post(WM_DEV_RECORD_BEGIN, kChannel, 0, Name("a.avi"));
+    Post(WM_DEV_RECORD_PACKET_FINISH, kChannel, 0, Name("b.avi"));
+    Post(WM_DEV_RECORD_PACKET_FINISH, kChannel, 0, std::make_unique<std::string>(std::string(128, 'x')));
+    Post(WM_DEV_MOTION_DETECT, kChannel, 1);
+    Post(WM_DEV_VIDEO_LOST, 0x9999, 1);  // unknown to the registry: dropped
+    Post(WM_DEV_EVENT_301, kChannel, 3);
+    const std::vector<std::string> expected = {
+        "stopSound", "ping 1", "ping 0", "ircut", "restartRecord",
+        "device 1050 4660 5 ", "clearPending 4660", "device 1052 4660 0 ",
+        "clearPending 4660", "recordStream 4660 3",
+        "recordStream 4660 6", "device 1057 4660 0 a.avi",
+        "recordStream 4660 2", "packetFinish 4660 b.avi",
+        "recordStream 4660 2",  // the over-long name is refused after the state is kept
+        "device 1065 4660 1 ", "device 1070 4660 3 "};
+    EXPECT_EQ(events.calls, expected);
+    EXPECT_EQ(SendMsg(frame, WM_ALARM_ACTION, 0, 0), 1);
+}
+
+TEST_F(MainFrameTest, DiskMessagesRaiseTheAlarmAndRestartRecording) {
+    Post(WM_DISK_RESTART_RECORD, 0);
+    EXPECT_EQ(frame->DlgInfo()->Message(), "Record disk switched");
+    Post(WM_DISK_STOP_RECORD, 1);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"restartRecord", "stopAllRecord"}));
+    // The disk alarm comes back from the alarm worker as WM_ALARM_ACTION.
+    for (int i = 0; i < 200 && events.calls.size() < 3; ++i) {
+        QThread::msleep(10);
+        QCoreApplication::sendPostedEvents(frame);
+    }
+    ASSERT_EQ(events.calls.size(), 3u);
+    EXPECT_EQ(events.calls[2], "alarm 40005");
+}
+
+TEST_F(MainFrameTest, TimersAndTheDayChange) {
+    for (const FrameTimer& t : kFrameTimers) EXPECT_EQ(frame->TimerPeriod(t.id), t.periodMs);
+    QDate day = QDate::currentDate();
+    frame->SetDateSource([&] { return day; });
+    frame->OnTimer(108);
+    day = day.addDays(1);
+    frame->OnTimer(108);
+    frame->OnTimer(108);
+    frame->OnTimer(107);
+    frame->OnTimer(114);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"restartRecord", "timer 107", "timer 114"}));
+    EXPECT_EQ(frame->Today(), CMainFrame::DateText(day));
+}
+
+TEST_F(MainFrameTest, WindowRules) {
+    EXPECT_EQ(frame->minimumSize(), QSize(1024, 600));
+    // F1 goes nowhere.
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(frame->eventFilter(frame->View(), &f1));
+    // Minimised, the frame lives in the tray; a double click on the icon brings it back.
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isVisible());
+    SendMsg(frame, WM_TRAY_NOTIFY, 0, 0x203);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized());
+    SendMsg(frame, WM_TASKBAR_CREATED);  // the shell came back: still one visible icon
+    EXPECT_TRUE(frame->TrayIcon()->isVisible());
+    // Closing in full-screen mode first leaves it, then asks.
+    events.fullScreen = true;
+    exitAnswer = IDCANCEL;
+    frame->close();
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"fullScreen 0"}));
+    EXPECT_EQ(exitQuestions, 1);
+    exitAnswer = IDOK;
+    frame->close();
+    EXPECT_EQ(events.calls.back(), "stopPreviews 1");  // live view: layout saved, previews stopped
+}
+
+TEST_F(MainFrameTest, LanguageChangeClosesWithoutQuestionOrSavedLayout) {
+    g_bDeleteDatabaseAtExit = 1;
+    frame->close();
+    EXPECT_EQ(exitQuestions, 0);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"stopPreviews 0"}));
+    EXPECT_EQ(std::count(sdkCalls.begin(), sdkCalls.end(), "QM_NET_Logout"), 1);
+    g_bDeleteDatabaseAtExit = 0;  // this test keeps its database
+}
+
+TEST(SplashAndAboutTest, AboutShowsTheFixedVersionAndTheSplashHidesOnInput) {
+    TempProgramDir dir;
+    QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Verinfo.ini"), dir.file("Verinfo.ini"));
+    EXPECT_EQ(CSplashWnd::ReadVersionText(), "5.1.21.3");
+    CAboutDlg about;
+    EXPECT_EQ(about.ShownText(1210), "5.1.21.3");
+
+    EXPECT_FALSE(CommandLineShowsSplash({"vantrel", "/Embedding"}));
+    EXPECT_FALSE(CommandLineShowsSplash({"vantrel", "-Automation"}));
+    EXPECT_TRUE(CommandLineShowsSplash({"vantrel", "--quit-after", "10"}));
+
+    QWidget owner;
+    CSplashWnd::EnableSplash(true);
+    CSplashWnd::ShowSplash(&owner);
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    CSplashWnd::ShowSplash(&owner);  // one at a time
+    QLineEdit edit;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_FALSE(CSplashWnd::HideOnInput(&edit, &key));  // typing into an edit field goes on
+    EXPECT_TRUE(CSplashWnd::HideOnInput(&owner, &key));
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_FALSE(CSplashWnd::HideOnInput(&owner, &key));
+    CSplashWnd::EnableSplash(false);
+}

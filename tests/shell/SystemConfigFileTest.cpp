@@ -1,0 +1,198 @@
+// The local settings file: reader defaults and stops, the disk rule, the writer that leaves
+// every byte it does not own, and the record folders.
+#include "common/TempDir.h"
+#include "foundation/global.h"
+#include "platform/Drives.h"
+#include "shell/CVantrelApp.h"
+#include "shell/DiskLetters.h"
+#include "shell/SystemConfigFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ShippedSettings() { return ReadAll(QStringLiteral(VANTREL_SOURCE_DIR "/data/Systemcfg.xml")); }
+
+class SystemConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ReloadDriveMap(); }
+    void TearDown() override { ReloadDriveMap(); }
+    SystemConfigReadResult Read(const QByteArray& xml, const QStringList& drives = {"C:\\", "D:\\"}) {
+        WriteAll(path, xml);
+        return ReadSystemConfig(path, dir.path(), drives, record, view);
+    }
+    TempProgramDir dir;
+    QString path = dir.file("Systemcfg.xml");
+    SystemConfigRecord record;
+    AppViewSettings view;
+};
+
+}  // namespace
+
+TEST(SystemConfigRecordTest, BuiltInValues) {
+    const SystemConfigRecord r;
+    EXPECT_EQ(r.SwitchTime, 30);
+    EXPECT_EQ(r.NormalRecSaved, 30);
+    EXPECT_EQ(r.AlarmRecSaved, 60);
+    EXPECT_EQ(r.AlarmLogSaved, 20);
+    EXPECT_EQ(r.OperateLogSaved, 30);
+    EXPECT_EQ(r.ResSize, 2048u);
+    EXPECT_EQ(r.ping_interval, 40);
+    EXPECT_EQ(r.ConnectionTime, -1);
+    EXPECT_EQ(r.ShowPicture, 1);
+    EXPECT_TRUE(r.Disk.isEmpty() && r.Picture.isEmpty() && r.DownRecord.isEmpty() && r.RecordCut.isEmpty());
+}
+
+TEST(DiskLettersTest, ReaderAndImportRules) {
+    const QStringList cd = {"C:\\", "D:\\"};
+    struct Case {
+        const char* text;
+        QStringList drives;
+        const char* reader;
+        const char* import;
+    } cases[] = {
+        {"XDC", cd, "DC", "DC"},   {"xyz", cd, "C", "C"},  {"DEF", cd, "D", "D"}, {"XY", cd, "C", "C"},
+        {"cd", cd, "C", "C"},      {"CD", cd, "CD", "CD"}, {"DD", cd, "DD", "DD"}, {"", cd, "C", ""},
+        {"XY", {"D:\\"}, "D", "D"}, {"XY", {}, "C", "C"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeepFixedDriveLetters(c.text, c.drives), c.reader) << c.text;
+        EXPECT_EQ(RemoveMissingDriveLetters(c.text, c.drives), c.import) << c.text;
+    }
+    EXPECT_EQ(KeepFixedDriveLetters(QString(100, 'C'), cd).size(), 64);
+}
+
+TEST(SystemConfigNumberTest, ParsesAsTheFileMeans) {
+    const std::pair<const char*, int> cases[] = {{"42", 42}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0},
+                                                 {"99999999999", 0x7FFFFFFF}};
+    for (auto [text, value] : cases) EXPECT_EQ(ParseConfigNumber(text), value) << text;
+}
+
+TEST_F(SystemConfigFileTest, ShippedFileReadsEveryItem) {
+    const auto result = Read(ShippedSettings());
+    EXPECT_TRUE(result.loaded);
+    EXPECT_EQ(result.stepsTaken, 25);
+    EXPECT_EQ(view.m_nLanguage, 1);
+    EXPECT_EQ(view.ShowCaption, 1);
+    EXPECT_EQ(record.Disk, "C");
+    EXPECT_EQ(record.ConnectionTime, -1);
+    // Empty folders become the program's own, and exist.
+    EXPECT_EQ(record.Picture, dir.path() + "Capture");
+    EXPECT_EQ(record.DownRecord, dir.path() + "DownLoad/");
+    EXPECT_EQ(record.RecordCut, dir.path() + "RecordCut/");
+    EXPECT_TRUE(QDir(record.Picture).exists() && QDir(record.DownRecord).exists() && QDir(record.RecordCut).exists());
+}
+
+TEST_F(SystemConfigFileTest, EmptyTextsGiveTheirOwnValues) {
+    QByteArray xml = ShippedSettings();
+    for (const char* name : {"ResSize", "SwitchTime", "AlarmLogSaved", "ConnectionTime", "ping_interval",
+                             "PreviewWndSave", "PopupAlarmWnd", "MainStreamOnDbClick", "ShowCaption", "Disk"}) {
+        const QByteArray open = QByteArray("<") + name + ">";
+        const int at = xml.indexOf(open) + open.size();
+        xml.remove(at, xml.indexOf('<', at) - at);
+    }
+    Read(xml, {"D:\\", "E:\\"});
+    EXPECT_EQ(record.ResSize, 256u);
+    EXPECT_EQ(record.SwitchTime, 30);
+    EXPECT_EQ(record.AlarmLogSaved, 30);
+    EXPECT_EQ(record.ConnectionTime, 0);
+    EXPECT_EQ(record.ping_interval, 50);
+    EXPECT_EQ(record.PreviewWndSave, 1);
+    EXPECT_EQ(record.PopupAlarmWnd, 1);
+    EXPECT_EQ(record.MainStreamOnDbClick, 1);
+    EXPECT_EQ(view.ShowCaption, 1);
+    EXPECT_EQ(record.Disk, "D");  // empty text: the first fixed drive
+}
+
+TEST_F(SystemConfigFileTest, MissingElementStopsReading) {
+    QByteArray xml = ShippedSettings();
+    xml.replace("<SwitchTime>30</SwitchTime>", "");
+    xml.replace("<ResSize>2048</ResSize>", "<ResSize>512</ResSize>");
+    xml.replace("<AlarmLogSaved>20</AlarmLogSaved>", "<AlarmLogSaved>99</AlarmLogSaved>");
+    const auto result = Read(xml);
+    EXPECT_EQ(result.stepsTaken, 4);
+    EXPECT_EQ(record.ResSize, 512u);       // read before the gap
+    EXPECT_EQ(record.AlarmLogSaved, 20);   // after it: built-in
+    EXPECT_TRUE(record.Disk.isEmpty());
+    EXPECT_EQ(view.m_nLanguage, 0);
+}
+
+TEST_F(SystemConfigFileTest, NoFileKeepsEverythingBuiltIn) {
+    const auto result = ReadSystemConfig(dir.file("none.xml"), dir.path(), {"C:\\"}, record, view);
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(record.ResSize, 2048u);
+    EXPECT_TRUE(record.Disk.isEmpty() && record.Picture.isEmpty());
+    EXPECT_FALSE(WriteSystemConfig(dir.file("none.xml"), record, view));
+    EXPECT_FALSE(QFile::exists(dir.file("none.xml")));
+}
+
+TEST_F(SystemConfigFileTest, SpliterAndLanguageEdges) {
+    const std::tuple<const char*, const char*, int, int> cases[] = {
+        {"0", "2", 4, 1}, {"-3", "15", 4, 14}, {"9", "16", 9, 0}, {"4", "0", 4, 0}};
+    for (auto [spliter, cursel, wantSpliter, wantLanguage] : cases) {
+        QByteArray xml = ShippedSettings();
+        xml.replace("<PreviewWndSpliter>4<", QByteArray("<PreviewWndSpliter>") + spliter + "<");
+        xml.replace("cursel=\"2\"", QByteArray("cursel=\"") + cursel + "\"");
+        view = AppViewSettings();
+        Read(xml);
+        EXPECT_EQ(view.PreviewWndSpliter, wantSpliter) << spliter;
+        EXPECT_EQ(view.m_nLanguage, wantLanguage) << cursel;  // out of range keeps the built-in
+    }
+}
+
+TEST_F(SystemConfigFileTest, WriterChangesOnlyWhatItOwns) {
+    QByteArray xml = ShippedSettings();
+    xml.replace("<Config>", "<Config>\n\t<!-- kept -->\n\t<Other a=\"1\">x &amp; y</Other>");
+    Read(xml);
+    WriteAll(path, xml);  // the reader filled the folders; start from the file as shipped
+    record.SwitchTime = 45;
+    record.AlarmLogSaved = 7;   // not the writer's: stays 20 in the file
+    record.ConnectionTime = 10; // not the writer's
+    view.m_nLanguage = 2;
+    record.Picture = "P & Q";
+    ASSERT_TRUE(WriteSystemConfig(path, record, view));
+    QByteArray expected = xml;
+    expected.replace("<SwitchTime>30<", "<SwitchTime>45<");
+    expected.replace("cursel=\"2\"", "cursel=\"3\"");
+    expected.replace("<Picture></Picture>", "<Picture>P &amp; Q</Picture>");
+    expected.replace("<DownRecord></DownRecord>", ("<DownRecord>" + record.DownRecord + "</DownRecord>").toUtf8());
+    expected.replace("<RecordCut></RecordCut>", ("<RecordCut>" + record.RecordCut + "</RecordCut>").toUtf8());
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST_F(SystemConfigFileTest, WriterWithAMissingItemWritesNothing) {
+    QByteArray xml = ShippedSettings();
+    xml.replace("<PopupAlarmWnd>0</PopupAlarmWnd>", "");
+    WriteAll(path, xml);
+    record.SwitchTime = 5;
+    EXPECT_FALSE(WriteSystemConfig(path, record, view));
+    EXPECT_EQ(ReadAll(path), xml);
+}
+
+TEST(RecordFoldersTest, EveryDiskAndFolder) {
+    TempProgramDir dir;
+    WriteAll(dir.file("Drives.ini"), QStringLiteral("[Drives]\nC=%1C\nD=%1D\n").arg(dir.path()).toUtf8());
+    ReloadDriveMap();
+    CVantrelApp app;
+    app.m_sysConfig.Disk = "CD";
+    app.m_sysConfig.Picture = dir.path() + "pics/a/b";
+    app.m_sysConfig.RecordCut = "D:\\clips\\x";
+    app.CreateRecordFolders();
+    for (const char* sub : {"C/VOV/Record/Normal", "C/VOV/Record/Alarm", "D/VOV/Record/Normal", "D/VOV/Record/Alarm",
+                            "pics/a/b", "D/clips/x"})
+        EXPECT_TRUE(QDir(dir.path() + sub).exists()) << sub;
+    ReloadDriveMap();
+}
