@@ -8,14 +8,18 @@
 #include "devices/VtduMgr.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/TextTable.h"
+#include "foundation/TextTableFile.h"
 #include "shell/CDlgInfo.h"
 #include "shell/CSplashWnd.h"
 #include "shell/CVantrelApp.h"
 #include "shell/DeviceSdk.h"
+#include "shell/HttpServer.h"
 #include "shell/LoginSession.h"
 #include "shell/MainFrameEvents.h"
 #include "shell/TChildView.h"
 #include "shell/TExitSoftDlg.h"
+#include "shell/WebServerConfig.h"
+#include "platform/Trace.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTimerEvent>
@@ -160,6 +164,19 @@ void CMainFrame::StartServices() {
     DiskServer().StartDiskSrvr();
     CIDevice::InitStatics(this);
     LoadStreamServers();
+    StartWebServer();
+}
+
+void CMainFrame::StartWebServer() {
+    WebServerConfig config;
+    config.Load();
+    if (!config.EnableServer) return;
+    if (!m_webServer) m_webServer = std::make_unique<HttpServer>(HttpServerServices::ForProgram(&GetUiLanguage));
+    if (!m_webServer->Start(config)) VTRACE("web server did not start on port %d", config.ListenPort);
+}
+
+void CMainFrame::StopWebServer() {
+    if (m_webServer) m_webServer->Stop();
 }
 
 void CMainFrame::ShutdownServices() {
@@ -171,6 +188,7 @@ void CMainFrame::ShutdownServices() {
     DiskServer().SetTargetWindow(nullptr);
     LogServer().StopLogSrvr();
     CIDevice::FreeStatics();
+    StopWebServer();
     StopJoystick();
 }
 

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+class HttpServer;
+
 class CDlgInfo;
 class MainFrameEvents;
 class QSystemTrayIcon;
@@ -50,6 +52,9 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
 
     void StartServices();
+    void StartWebServer();  // when the HTTPSERVER settings enable it
+    void StopWebServer();
+    HttpServer* WebServer() const { return m_webServer.get(); }
     void ShutdownServices();
     void StartTimers();
     void OnTimer(int timerId);
@@ -114,4 +119,5 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     bool m_servicesStarted = false;
+    std::unique_ptr<HttpServer> m_webServer;  // running while the settings enable it
 };

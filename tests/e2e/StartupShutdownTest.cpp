@@ -3,10 +3,12 @@
 #include "foundation/DbCreate.h"
 #include "foundation/Recordset.h"
 #include "platform/RegistryFile.h"
+#include "shell/HttpServer.h"
 #include "shell/TChildView.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QSystemTrayIcon>
 
 namespace {
@@ -151,4 +153,44 @@ TEST_F(StartupFixture, LanguageChangeKeepsABackupAndRebuildsFromTheNewScript) {
     g_bCloseWithoutConfirm = 1;
     next.GetMainWnd()->close();
     next.ExitInstance();
+}
+
+TEST_F(StartupFixture, EnabledWebServerAnswersWhileTheFrameRunsAndStopsWithIt) {
+    {
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance());
+        // Off as shipped.
+        EXPECT_TRUE(app.GetMainWnd()->WebServer() == nullptr || !app.GetMainWnd()->WebServer()->IsRunning());
+        g_bCloseWithoutConfirm = 1;
+        app.GetMainWnd()->close();
+        app.ExitInstance();
+    }
+    g_bCloseWithoutConfirm = 0;
+    ASSERT_TRUE(Database::Shared().Open(dir.file("SysConfig.mdb")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values "
+                                          "('admin', 'x', '1', '32767')")));
+    // Port 0: the system picks a free one, so the test never collides with a real server.
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update HTTPSERVER set EnableServer = ?, ListenPort = ?"), {1, 0}));
+    Database::Shared().Close();
+
+    CVantrelApp app(Seams());
+    ASSERT_TRUE(app.InitInstance());
+    HttpServer* server = app.GetMainWnd()->WebServer();
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->IsRunning());
+    EXPECT_TRUE(server->DocumentRoot().endsWith("www/"));
+
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(server->ListeningPort()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET /vb.htm?getweblanguage HTTP/1.0\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000)) answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK")) << answer.constData();
+    EXPECT_TRUE(answer.endsWith("OK getweblanguage=9-1\r\n")) << answer.constData();
+
+    g_bCloseWithoutConfirm = 1;
+    app.GetMainWnd()->close();
+    EXPECT_FALSE(server->IsRunning());
+    app.ExitInstance();
 }
