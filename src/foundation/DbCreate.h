@@ -1,0 +1,42 @@
+#pragma once
+// Building the configuration database "SysConfig.mdb" from the script of the UI language
+// and opening it at start-up.
+#include <QtCore/QString>
+
+class Database;
+
+// "SysConfig_CHS.sql" ... "SysConfig_FA.sql" for the UI language indexes 0 to 14;
+// empty for any other index.
+QString SysConfigScriptName(int languageIndex);
+
+// The database file beside the program.
+QString ConfigDatabasePath();
+
+// Creates an empty database file that only its owner may read (mode 0600). Fails, with
+// the reason reported, when the file exists or cannot be made.
+bool CreateDatabase(const QString& path);
+
+// Gives the 15 alarm-linkage plans the program's alarm sound. Returns 1, as every row
+// is tried even after one fails.
+int SeedTriggerSounds(Database& db);
+
+// Inserts the HTTP server's settings row (off, port 80, the program's own web folder).
+void SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4);
+
+enum class ConfigDbBuild { Existing, Created, CreateFailed, ScriptFailed };
+
+// Builds the database at `path` when it is missing: create, run the script, seed, all in
+// a temporary file that is renamed into place only when the script ran to its end. A
+// failed build leaves no file behind.
+ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4);
+
+// The start-up step: builds the database beside the program from the language's script
+// when it is missing. CreateFailed and ScriptFailed mean the program must end.
+ConfigDbBuild EnsureConfigDatabase(int languageIndex, const QString& firstLocalIPv4);
+
+// Opens the shared connection on the database beside the program. False (reported)
+// means the program must end: it cannot run without its configuration.
+bool OpenConfigDatabase();
+
+// Deletes the database file with its WAL side files (after a change of UI language).
+bool RemoveConfigDatabase(const QString& path);
