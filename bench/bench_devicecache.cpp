@@ -1,0 +1,102 @@
+// Loading an installation of 1,000 devices with 16 channels each (16,000 channels) from the
+// configuration database into the device registry. Baseline: reading the same rows from
+// the database without building objects, in the same run.
+#include "devices/CChannel.h"
+#include "devices/DeviceGraphLoader.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/Database.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
+#include "foundation/DbTransaction.h"
+#include "platform/ProgramDir.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kDevices = 1000;
+constexpr int kChannelsPerDevice = 16;
+
+bool BuildInstallation(QTemporaryDir& dir) {
+    SetProgramDirOverride(dir.path() + "/");
+    if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), dir.filePath("SysConfig_ENU.sql")))
+        return false;
+    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
+        return false;
+    DbTransaction transaction(Database::Shared());
+    ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Site', 0)"));
+    for (int d = 1; d <= kDevices; ++d) {
+        const qint64 devId = ExecuteInsert(
+            QStringLiteral("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName,"
+                           " LoginPsw, ChannelNum) values (1, 1, ?, ?, 8000, 80, 'admin', 'pw', ?)"),
+            {QStringLiteral("DVR %1").arg(d), QStringLiteral("127.0.%1.%2").arg(d / 250).arg(d % 250 + 1),
+             kChannelsPerDevice});
+        for (int ch = 1; ch <= kChannelsPerDevice; ++ch)
+            ExecuteSQL(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName) values (?, ?, ?)"),
+                       {devId, ch, QStringLiteral("DVR %1 ch%2").arg(d).arg(ch)});
+    }
+    return transaction.Commit();
+}
+
+int RowCount(const char* sql) {
+    Recordset rows = OpenRecordset(QLatin1String(sql));
+    return rows.RowCount();
+}
+
+void BM_ReadRowsOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RowCount("SELECT * FROM [AreaMng] order by AreaID"));
+        benchmark::DoNotOptimize(RowCount("SELECT * FROM [ChannelMng] order by DevID, ChNo, ChannelID"));
+        benchmark::DoNotOptimize(RowCount("SELECT * FROM [DevMng] order by DevID"));
+    }
+}
+
+// Making and freeing the 17,000 objects alone, without the database.
+void BM_MakeObjectsOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CChannel>> objects;
+        objects.reserve(kDevices * (kChannelsPerDevice + 1));
+        DeviceRecord record;
+        record.Name = QStringLiteral("DVR ch");
+        for (int i = 0; i < kDevices * (kChannelsPerDevice + 1); ++i) objects.push_back(std::make_unique<CChannel>(record));
+        benchmark::DoNotOptimize(objects.data());
+    }
+}
+
+void BM_LoadDeviceGraph(benchmark::State& state) {
+    int objects = 0;
+    for (auto _ : state) {
+        auto cache = std::make_unique<TDeviceCache>();
+        const DeviceGraphCounts counts = DeviceGraphLoader(*cache).Load();
+        objects = counts.devices + counts.channels;
+        state.PauseTiming();  // the registry's destruction is not part of loading
+        cache.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadRowsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDeviceGraph)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !BuildInstallation(dir)) {
+        std::fprintf(stderr, "could not build the installation database\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Database::Shared().Close();
+    return 0;
+}

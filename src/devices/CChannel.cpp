@@ -1,0 +1,41 @@
+#include "devices/CChannel.h"
+
+CChannel::CChannel() { m_Record.nType = DEV_CHANNEL; }
+
+CChannel::CChannel(const DeviceRecord& record) : CIDevice(record) { m_Record.nType = DEV_CHANNEL; }
+
+CChannel::~CChannel() = default;
+
+// Without a parent a forwarded question falls back to the channel's own record, so a
+// mistake shows as a wrong value rather than a crash.
+int CChannel::GetParentID() { return m_pParent ? m_pParent->GetID() : m_Record.ParentID; }
+
+#define FORWARD_TO_PARENT(call)   \
+    Q_ASSERT(m_pParent);          \
+    if (m_pParent) return m_pParent->call; \
+    return CIDevice::call
+
+int CChannel::GetSpare1() { FORWARD_TO_PARENT(GetSpare1()); }
+int CChannel::GetAreaID() { FORWARD_TO_PARENT(GetAreaID()); }
+const QString& CChannel::GetIP() { FORWARD_TO_PARENT(GetIP()); }
+int CChannel::GetBackPort() { FORWARD_TO_PARENT(GetBackPort()); }
+int CChannel::GetPort() { FORWARD_TO_PARENT(GetPort()); }
+int CChannel::GetHttpPort() { FORWARD_TO_PARENT(GetHttpPort()); }
+const QString& CChannel::GetUserName() { FORWARD_TO_PARENT(GetUserName()); }
+const QString& CChannel::GetPassword() { FORWARD_TO_PARENT(GetPassword()); }
+
+#undef FORWARD_TO_PARENT
+
+CIDevice* CChannel::GetParent() { return m_pParent; }
+
+int CChannel::SetParent(CIDevice* device) {
+    m_pParent = device;
+    if (device) m_Record.ParentID = device->GetID();
+    return 1;
+}
+
+int CChannel::VideoEnhanceMode(int mode) {
+    if (m_Preview.handle == 0) return 0;
+    // The enhancement call belongs to the device library binding.
+    return CIDevice::VideoEnhanceMode(mode);
+}

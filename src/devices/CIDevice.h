@@ -1,0 +1,105 @@
+#pragma once
+// A device object with stream operations. The stream operations run on channels; the
+// address, ports and credentials they use come from the channel's parent device.
+// Virtual functions continue the table of TDeviceBase in a fixed order.
+#include "devices/NvrChannelLogin.h"
+#include "devices/StreamPictureInfo.h"
+#include "devices/StreamState.h"
+#include "devices/TDeviceBase.h"
+
+#include <cstdint>
+
+class QFont;
+class QRect;
+class QWidget;
+class VideoSurface;
+
+// The main frame's callbacks; they run on library threads and only post messages.
+using DeviceMsgCallback = void (*)(intptr_t loginHandle, int message, intptr_t value, uint32_t userValue);
+using ServerMsgCallback = void (*)(intptr_t serverHandle, int infoType, intptr_t value1, intptr_t value2,
+                                   intptr_t value3, uint32_t userValue);
+
+// Bit set in the user value of a channel's separate record-stream connection.
+constexpr uint32_t kRecordStreamUserBit = 0x800000;
+
+class CIDevice : public TDeviceBase {
+public:
+    CIDevice();
+    explicit CIDevice(const DeviceRecord& record);
+    CIDevice(const CIDevice&) = delete;
+    // Copies record, stream states, record file name, NVR-channel login and library
+    // handles; each object keeps its own record stream type.
+    CIDevice& operator=(const CIDevice& other);
+
+    virtual ~CIDevice();                                                    // 76
+    virtual CIDevice* GetChannel(int index);                                // 77
+    virtual int AddChannel(CIDevice* channel, int index);                   // 78
+    virtual CIDevice* GetParent();                                          // 79
+    virtual int SetParent(CIDevice* device);                                // 80
+    virtual int StartLiveView(VideoSurface* window, int* error);            // 81
+    virtual int StopLiveView();                                             // 82
+    virtual int ShowVideo(VideoSurface* window);                            // 83
+    virtual int StartRecord(const QString& fileName, int seconds);          // 84
+    virtual int StopRecord();                                               // 85
+    virtual int StartAlarmRecord(const QString& fileName, int seconds);     // 86
+    virtual int StopAlarmRecord();                                          // 87
+    virtual int Snapshot(const QString& fileName, int value);               // 88
+    virtual int OpenAudio(int on);                                          // 89
+    virtual int OpenTalk(int on);                                           // 90
+    virtual int GetBitStreamInfo(int* value1, int* value2);                 // 91
+    virtual int SetRestoreFrame(int value);                                 // 92
+    virtual int GetBitStreamInfoAlt(void* record, int value);               // 93
+    virtual int PTZCommand(int command, int speed, int action);             // 94
+    virtual int SetShowParam(int brightness, int contrast, int saturation, int hue,
+                             int restoreDefaults);                          // 95
+    virtual int GetShowParam(uint8_t* brightness, uint8_t* contrast, uint8_t* saturation,
+                             uint8_t* hue);                                 // 96
+    virtual int CommitShowRect();                                           // 97
+    virtual void EmptyHook(int value);                                      // 98
+    virtual void Disconnect();                                              // 99
+    virtual void DisconnectRecordStream();                                  // 100
+    virtual int VideoEnhanceMode(int mode);                                 // 101
+    virtual void UseOverlay(int value1, int value2);                        // 102
+    virtual int ShowRect(const QRect* rect);                                // 103
+    virtual int GetBitStreamInfoEx(StreamPictureInfo* info);                // 104
+    virtual int GetLinkState();                                             // 105
+    virtual int GetRecordLinkState();                                       // 106
+    virtual int IsRecording();                                              // 107
+    virtual QString GetRecordFileName();                                    // 108
+    virtual int IsLiveViewOn();                                             // 109
+    virtual int IsConnected();                                              // 110
+    virtual int IsRecordStreamRecording();                                  // 111
+    virtual int IsAlarmRecording();                                         // 112
+    virtual int IsAudioOn();                                                // 113
+    virtual int IsTalkOn();                                                 // 114
+    virtual void SetRecording(int state);                                   // 115
+    virtual intptr_t ConnectDevice(int streamType, uint32_t userValue, int* error);  // 116
+
+    // Class-wide state, set by the application and the main frame.
+    static void InitStatics(QWidget* mainWindow);
+    static void FreeStatics();
+    static void SetMsgCallback(DeviceMsgCallback callback);
+    static void SetServerMsgCallback(ServerMsgCallback callback);
+    static void SetRecordStreamType(int type);
+    static DeviceMsgCallback MsgCallback();
+    static ServerMsgCallback ServerCallback();
+    static int RecordStreamType();
+    static int ObjectCount();
+
+    const StreamState& PreviewState() const { return m_Preview; }
+    const StreamState& RecordState() const { return m_RecordStream; }
+    const NvrChannelLogin& NvrLogin() const { return m_NvrLogin; }
+    int OwnRecordStreamType() const { return m_RecordStreamType; }
+
+protected:
+    StreamState m_Preview;
+    StreamState m_RecordStream;
+    int m_RecordStreamType = 0;
+    QString m_RecordFileName;     // at most 1023 characters
+    NvrChannelLogin m_NvrLogin;
+    intptr_t m_QmLoginHandle = 0;
+    intptr_t m_LorvaneHandle = -1;
+
+private:
+    void InitState();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The login values of a channel reached as a channel of an NVR (asked from the NVR by CGI
+// at the last connect); the preview window's main-stream connection reuses them.
+#include <cstdint>
+#include <string>
+
+struct NvrChannelLogin {
+    std::string address;        // system code page
+    int32_t port = 0;
+    int32_t protocol = 0;
+    uint16_t portValueB = 0;
+    int32_t streamType = 0;
+    uint8_t flagA = 0;
+    uint8_t flagC = 0;
+    int32_t reserved = 0;
+    char userName[32] = {};
+    char password[32] = {};
+};

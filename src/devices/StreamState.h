@@ -1,0 +1,28 @@
+#pragma once
+// Run-time state of one library stream of a channel (the preview stream or the record
+// stream). Cleared to zero, the owner excepted, whenever the stream closes.
+#include <cstdint>
+
+class CIDevice;
+
+struct StreamState {
+    CIDevice* owner = nullptr;
+    intptr_t handle = 0;      // library stream handle, 0 none
+    int32_t reserved1 = 0;
+    int32_t reserved2 = 0;
+    int32_t liveView = 0;     // drawn into a window
+    int32_t reserved3 = 0;
+    int32_t recording = 0;    // 5 while the device layer records; link states from the main frame
+    int32_t alarmRecording = 0;
+    int32_t audio = 0;
+    int32_t talk = 0;
+    int32_t reserved4 = 0;
+    int32_t reserved5 = 0;
+
+    // Back to a closed stream; the owner stays.
+    void Clear() {
+        CIDevice* keep = owner;
+        *this = StreamState();
+        owner = keep;
+    }
+};

@@ -1,0 +1,174 @@
+#include "devices/TDeviceCache.h"
+
+#include "devices/CIDevice.h"
+#include "devices/DeviceRowReader.h"
+#include "platform/CodePage.h"
+#include "platform/Trace.h"
+
+TDeviceCache::TDeviceCache() = default;
+
+// No operation holds both locks at once, so no two threads can wait for each other.
+TDeviceCache::~TDeviceCache() {
+    {
+        UtilsMutex::ScopedLock areaLock(m_AreaLock);
+        DeleteAll(m_Areas);
+    }
+    UtilsMutex::ScopedLock deviceLock(m_DeviceLock);
+    DeleteAll(m_Devices);
+}
+
+void TDeviceCache::DeleteAll(ObjectMap& map) {
+    for (auto& entry : map) {
+        delete entry.second;
+        entry.second = nullptr;
+    }
+    map.clear();
+}
+
+int TDeviceCache::Insert(ObjectMap& map, UtilsMutex& lock, CIDevice* object) {
+    Q_ASSERT(object);
+    if (!object) return 0;
+    UtilsMutex::ScopedLock hold(lock);
+    return map.emplace(object->GetUniqueID(), object).second ? 1 : 0;
+}
+
+int TDeviceCache::AddDevice(CIDevice* device) { return Insert(m_Devices, m_DeviceLock, device); }
+int TDeviceCache::AddArea(CIDevice* area) { return Insert(m_Areas, m_AreaLock, area); }
+
+void TDeviceCache::RemoveDevice(CIDevice* device) {
+    if (!device) return;
+    const bool isArea = device->GetType() == DEV_AREA;
+    ObjectMap& map = isArea ? m_Areas : m_Devices;
+    UtilsMutex::ScopedLock hold(isArea ? m_AreaLock : m_DeviceLock);
+    auto it = map.find(device->GetUniqueID());
+    // Only the registered object itself is deleted, never another one that happens to
+    // carry the same identifier.
+    if (it == map.end() || it->second != device) {
+        const std::string name = WideToAnsi(device->GetName());
+        if (isArea) VTRACE("-------------------未找到设备[%s]------------------", name.c_str());
+        else VTRACE("-------------------未找到设备[Name=%s]------------------", name.c_str());
+        return;
+    }
+    delete it->second;
+    it->second = nullptr;
+    map.erase(it);
+}
+
+CIDevice* TDeviceCache::FindDevice(uint32_t uniqueId) {
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    auto it = m_Devices.find(uniqueId);
+    return it == m_Devices.end() ? nullptr : it->second;
+}
+
+CIDevice* TDeviceCache::FindNode(uint32_t uniqueId, int kindMask) {
+    if (CIDevice* device = FindDevice(uniqueId)) return device;
+    if (!(kindMask & DEV_AREA)) return nullptr;
+    UtilsMutex::ScopedLock hold(m_AreaLock);
+    auto area = m_Areas.find(uniqueId);
+    return area == m_Areas.end() ? nullptr : area->second;
+}
+
+template <typename Match>
+CIDevice* TDeviceCache::FindFirst(Match match) {
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    for (auto& entry : m_Devices)
+        if (entry.second && match(*entry.second)) return entry.second;
+    return nullptr;
+}
+
+CIDevice* TDeviceCache::FindChannel(int channelId) {
+    return FindFirst([channelId](CIDevice& d) { return d.GetType() == DEV_CHANNEL && d.GetID() == channelId; });
+}
+
+CIDevice* TDeviceCache::FindDeviceByDevID(int devId) {
+    return FindFirst([devId](CIDevice& d) {
+        const int type = d.GetType();
+        return (type == DEV_DVS || type == DEV_IPC || type == DEV_QMNVR) && d.GetID() == devId;
+    });
+}
+
+CIDevice* TDeviceCache::FindByPinID(int pinId) {
+    return FindFirst([pinId](CIDevice& d) { return d.GetPinID() == pinId; });
+}
+
+int TDeviceCache::RenameDevice(CIDevice* device, const QString& name) {
+    Q_ASSERT(device);
+    if (!device) return 0;
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    device->SetName(name);
+    return 1;
+}
+
+// The row is read before the lock is taken: a database error shows a message box, and no
+// message box may wait for the operator while other threads wait for the registry.
+int TDeviceCache::ReloadDevice(CIDevice* device) {
+    Q_ASSERT(device);
+    if (!device) return 0;
+    DeviceRowUpdate row;
+    if (!ReadDeviceRowUpdate(device->GetID(), row)) return 0;
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    ApplyDeviceRowUpdate(row, *device->GetParam());
+    return 1;
+}
+
+CIDevice* TDeviceCache::ReloadChannel(CIDevice* channel) {
+    Q_ASSERT(channel);
+    if (!channel) return nullptr;
+    ChannelRowUpdate row;
+    if (!ReadChannelRowUpdate(channel->GetID(), row)) return nullptr;
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    ApplyChannelRowUpdate(row, *channel->GetParam());
+    return channel;
+}
+
+template <typename Match>
+int TDeviceCache::Collect(std::vector<CIDevice*>& out, Match match) {
+    out.clear();
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    for (auto& entry : m_Devices)
+        if (entry.second && match(*entry.second)) out.push_back(entry.second);
+    return out.empty() ? 0 : 1;
+}
+
+int TDeviceCache::GetRecordPlanChannels(std::vector<CIDevice*>& out) {
+    return Collect(out, [](CIDevice& d) { return d.GetRecScheduleID() != 0; });
+}
+
+int TDeviceCache::GetRecordingChannels(std::vector<CIDevice*>& out) {
+    return Collect(out, [](CIDevice& d) { return d.IsConnected() && d.IsRecording(); });
+}
+
+int TDeviceCache::GetConnectedChannels(std::vector<CIDevice*>& out) {
+    return Collect(out, [](CIDevice& d) { return d.IsConnected() != 0; });
+}
+
+int TDeviceCache::GetDevicesByVtdu(int vtduId, std::vector<CIDevice*>& out) {
+    return Collect(out, [vtduId](CIDevice& d) { return d.GetVtduID() == vtduId; });
+}
+
+int TDeviceCache::GetDefenceDevices(int scheduleId, std::vector<CIDevice*>& out) {
+    return Collect(out, [scheduleId](CIDevice& d) { return d.IsDefence() && d.GetScheduleID() == scheduleId; });
+}
+
+int TDeviceCache::GetAllDevices(int, std::vector<CIDevice*>& out) {
+    return Collect(out, [](CIDevice&) { return true; });
+}
+
+int TDeviceCache::QueryDevice(const std::string& text, std::vector<CIDevice*>& out) {
+    out.clear();
+    auto visit = [&](ObjectMap& map) {
+        for (auto& entry : map) {
+            if (!entry.second) continue;
+            if (WideToAnsi(entry.second->GetName()).find(text) == std::string::npos) continue;
+            VTRACE("QueryDevice %d", int(entry.first));
+            out.push_back(entry.second);
+        }
+    };
+    {
+        UtilsMutex::ScopedLock hold(m_DeviceLock);
+        visit(m_Devices);
+    }
+    UtilsMutex::ScopedLock hold(m_AreaLock);
+    visit(m_Areas);
+    return out.empty() ? 0 : 1;
+}

@@ -1,0 +1,3 @@
+#include "devices/VtduInfo.h"
+
+VtduInfo::~VtduInfo() = default;
