@@ -1,0 +1,67 @@
+#include "TBaseDialog.h"
+
+#include "Style/SkinPaths.h"
+#include "foundation/global.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QBitmap>
+#include <QtGui/QWindow>
+
+QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
+    if (window.isEmpty()) return QRegion();
+    // Drawn into a bitmap so that every pixel whose centre lies inside the shape belongs to
+    // the window, the last row and column included.
+    QBitmap shape(window);
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRectF(0, 0, window.width(), window.height()), cornerEllipse.width() / 2.0,
+                      cornerEllipse.height() / 2.0);
+    p.end();
+    return QRegion(shape);
+}
+
+void StartWindowDrag(QWidget* window) {
+    // The window system runs the move loop, as a drag on a caption would.
+    if (QWindow* handle = window->window()->windowHandle()) handle->startSystemMove();
+}
+
+TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    // The image is the background: nothing is erased before painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetBackground(QStringLiteral("vista/DlgBG_background.png"));
+}
+
+void TBaseDialog::SetBackground(const QString& skinName) {
+    m_pBackground = QImage(SkinFile(skinName));  // a missing file leaves the background unpainted
+    update();
+}
+
+void TBaseDialog::SetCornerSize(QSize corner) {
+    m_sizeCorner = corner;
+    setMask(RoundedWindowRegion(size(), m_sizeCorner));
+}
+
+void TBaseDialog::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    m_bMoving = true;
+    StartWindowDrag(this);
+}
+
+void TBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+    m_bMoving = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void TBaseDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    setMask(RoundedWindowRegion(size(), m_sizeCorner));
+}
+
+void TBaseDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    DrawImageInRect(&p, rect(), true, m_pBackground.isNull() ? nullptr : &m_pBackground);
+}

@@ -1,0 +1,95 @@
+#include "ShellDialogFixture.h"
+#include "shell/CDlgInfo.h"
+
+namespace {
+int runUntilStopped(CDlgInfo& info, int timerId, int limit = 10000) {
+    int ticks = 0;
+    while (info.IsTimerRunning(timerId) && ticks < limit) {
+        info.OnTimer(timerId);
+        ++ticks;
+    }
+    return ticks;
+}
+}  // namespace
+
+TEST(DlgInfoPlace, RightAlignedAndMeasuredFromTheScreenBottom) {
+    EXPECT_EQ(DlgInfoPosition(QRect(0, 0, 1920, 1040), 1080, {250, 170}, 0), QPoint(1670, 1080));
+    EXPECT_EQ(DlgInfoPosition(QRect(0, 0, 1920, 1040), 1080, {250, 170}, 40), QPoint(1670, 1040));
+    EXPECT_EQ(DlgInfoPosition(QRect(100, 0, 1820, 1040), 1080, {250, 170}, 172), QPoint(1670, 908));
+}
+
+class DlgInfoTest : public ShellDialogTest {
+protected:
+    void SetUp() override {
+        ShellDialogTest::SetUp();
+        info = std::make_unique<CDlgInfo>();
+        info->SetScreenGeometry(QRect(0, 0, 1280, 760), 800);
+        info->SetCursorProbe([this](const QRect&) { return mouseOver; });
+    }
+    std::unique_ptr<CDlgInfo> info;
+    bool mouseOver = false;
+};
+
+TEST_F(DlgInfoTest, SlidesUpTwoPixelsATickThenWaitsFiveSeconds) {
+    info->ShowInfo(0, QStringLiteral("Recording started"), QString());
+    EXPECT_EQ(info->windowTitle(), Text(10163));
+    EXPECT_EQ(info->Message(), QStringLiteral("Recording started"));
+    ASSERT_TRUE(info->IsTimerRunning(CDlgInfo::kSlideUpTimer));
+    EXPECT_EQ(info->TimerInterval(CDlgInfo::kSlideUpTimer), 5);
+    const int full = info->FullSize().height();
+    // It rises past its full height by one step, and the tick after that hands over to the hide check.
+    EXPECT_EQ(runUntilStopped(*info, CDlgInfo::kSlideUpTimer), full / 2 + 2);
+    EXPECT_EQ(info->VisibleHeight(), full + 2);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->pos(), QPoint(1280 - 250, 800 - (full + 2)));
+    ASSERT_TRUE(info->IsTimerRunning(CDlgInfo::kHideCheckTimer));
+    EXPECT_EQ(info->TimerInterval(CDlgInfo::kHideCheckTimer), 5000);
+}
+
+TEST_F(DlgInfoTest, StaysWhileTheMouseRestsAndRisesAgainWhenItReturns) {
+    info->ShowInfo(0, QStringLiteral("Device connected"), QString());
+    runUntilStopped(*info, CDlgInfo::kSlideUpTimer);
+    mouseOver = true;
+    for (int i = 0; i < 3; ++i) info->OnTimer(CDlgInfo::kHideCheckTimer);
+    EXPECT_TRUE(info->IsTimerRunning(CDlgInfo::kHideCheckTimer));
+    EXPECT_FALSE(info->IsTimerRunning(CDlgInfo::kSlideDownTimer));
+    mouseOver = false;
+    info->OnTimer(CDlgInfo::kHideCheckTimer);
+    ASSERT_TRUE(info->IsTimerRunning(CDlgInfo::kSlideDownTimer));
+    for (int i = 0; i < 10; ++i) info->OnTimer(CDlgInfo::kSlideDownTimer);
+    const int height = info->VisibleHeight();
+    mouseOver = true;
+    info->OnTimer(CDlgInfo::kSlideDownTimer);
+    EXPECT_TRUE(info->IsTimerRunning(CDlgInfo::kSlideUpTimer));
+    EXPECT_EQ(info->TimerInterval(CDlgInfo::kSlideUpTimer), 10);
+    EXPECT_FALSE(info->IsTimerRunning(CDlgInfo::kSlideDownTimer));
+    EXPECT_EQ(info->VisibleHeight(), height - 2);  // the rest of that tick still ran
+    mouseOver = false;
+    runUntilStopped(*info, CDlgInfo::kSlideUpTimer);
+    info->OnTimer(CDlgInfo::kHideCheckTimer);
+    runUntilStopped(*info, CDlgInfo::kSlideDownTimer);
+    EXPECT_LT(info->VisibleHeight(), 0);
+    EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(DlgInfoTest, CloseCollapsesAndStopsEveryTimerNextMessageRisesAgain) {
+    info->ShowInfo(0, QStringLiteral("Snapshot taken"), QString());
+    for (int i = 0; i < 20; ++i) info->OnTimer(CDlgInfo::kSlideUpTimer);
+    info->close();
+    EXPECT_EQ(info->VisibleHeight(), 0);
+    for (int id : {CDlgInfo::kHideCheckTimer, CDlgInfo::kSlideUpTimer, CDlgInfo::kSlideDownTimer})
+        EXPECT_FALSE(info->IsTimerRunning(id)) << id;
+    EXPECT_FALSE(info->isVisible());
+    info->ShowInfo(0, QStringLiteral("Saved"), QString());
+    info->OnTimer(CDlgInfo::kSlideUpTimer);
+    EXPECT_EQ(info->VisibleHeight(), 2);
+}
+
+TEST_F(DlgInfoTest, SecondMessageWhileUpRestartsTheHideCheck) {
+    info->ShowInfo(0, QStringLiteral("One"), QString());
+    runUntilStopped(*info, CDlgInfo::kSlideUpTimer);
+    info->ShowInfo(0, QStringLiteral("Two"), QString());
+    EXPECT_EQ(runUntilStopped(*info, CDlgInfo::kSlideUpTimer), 1);  // already up: straight back to waiting
+    EXPECT_TRUE(info->IsTimerRunning(CDlgInfo::kHideCheckTimer));
+    EXPECT_EQ(info->Message(), QStringLiteral("Two"));
+}

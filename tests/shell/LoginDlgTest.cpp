@@ -1,0 +1,144 @@
+#include "ShellDialogFixture.h"
+#include "shell/CLoginDlg.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace {
+void typeLogin(CLoginDlg& dlg, const QString& name, const QString& password) {
+    dlg.nameBox()->lineEdit()->clear();
+    TypeText(dlg.nameBox()->lineEdit(), name);
+    dlg.passwordEdit()->clear();
+    TypeText(dlg.passwordEdit(), password);
+    QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+}
+}  // namespace
+
+TEST_F(ShellDialogTest, LoginRefusesUntilNameAndPasswordMatchExactly) {
+    AddUser(QStringLiteral("guard"), QStringLiteral("abc123"), false, false, /*clearText*/ true);
+    AddUser(QStringLiteral("Guard"), QStringLiteral("Secret9"));
+    CLoginDlg dlg;
+    dlg.Initialise();
+    dlg.show();
+    struct Case { const char* name; const char* password; int message; };
+    const Case refusals[] = {
+        {"", "x", 10009},               // no name
+        {"GUARD", "abc123", 10011},     // names are case-sensitive: neither user
+        {"guard", "", 10010},           // no password
+        {"guard", "ABC123", 10012},     // password case-sensitive
+        {"Guard", "abc123", 10012},     // another user's password
+    };
+    for (const Case& c : refusals) {
+        typeLogin(dlg, QString::fromUtf8(c.name), QString::fromUtf8(c.password));
+        EXPECT_EQ(TakeMessage(), Text(c.message)) << c.name << "/" << c.password;
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    typeLogin(dlg, QStringLiteral("guard"), QStringLiteral("abc123"));
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(CurrentUser().name, QStringLiteral("guard"));
+    EXPECT_EQ(CurrentUser().userId, 1);
+    EXPECT_EQ(CurrentUser().userRight, 0x40Fu);
+    EXPECT_EQ(CurrentUser().userLevel, 2);
+    // The clear-text row was re-hashed on the way in; the next login still works with it.
+    EXPECT_TRUE(PasswordHash::IsHash(Field(1, "UserPsw")));
+    EXPECT_EQ(Field(1, "DefaultUser"), QStringLiteral("1"));
+    EXPECT_EQ(Field(2, "DefaultUser"), QStringLiteral("0"));
+}
+
+TEST_F(ShellDialogTest, LoginPreselectsDefaultUserAndNameTakesTenCharacters) {
+    AddUser(QStringLiteral("first"), QStringLiteral("p1"));
+    AddUser(QStringLiteral("second"), QStringLiteral("p2"), false, true);
+    CLoginDlg dlg;
+    dlg.Initialise();
+    EXPECT_EQ(dlg.nameBox()->count(), 2);
+    EXPECT_EQ(dlg.nameBox()->currentText(), QStringLiteral("second"));
+    EXPECT_EQ(dlg.windowTitle(), Text(10145));
+    EXPECT_TRUE(dlg.languageList()->isHidden());
+    dlg.nameBox()->lineEdit()->clear();
+    TypeText(dlg.nameBox()->lineEdit(), QStringLiteral("abcdefghijk"));
+    EXPECT_EQ(dlg.nameBox()->currentText(), QStringLiteral("abcdefghij"));
+    TypeText(dlg.passwordEdit(), QStringLiteral("0123456789ABCDEFG"));
+    EXPECT_EQ(dlg.passwordEdit()->text().size(), 15);
+}
+
+TEST_F(ShellDialogTest, RememberedLoginShowsAMaskUntilTheFieldIsEdited) {
+    const int id = AddUser(QStringLiteral("guard"), QStringLiteral("pw1"));
+    {
+        CLoginDlg dlg;
+        dlg.Initialise();
+        dlg.show();
+        QTest::mouseClick(dlg.rememberBox(), Qt::LeftButton, {}, QPoint(5, dlg.rememberBox()->height() / 2));
+        ASSERT_TRUE(dlg.rememberBox()->isChecked());
+        typeLogin(dlg, QStringLiteral("guard"), QStringLiteral("pw1"));
+        ASSERT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(Field(id, "RememberPwd"), QStringLiteral("1"));
+    }
+    {
+        CLoginDlg dlg;
+        dlg.Initialise();
+        dlg.show();
+        EXPECT_TRUE(dlg.ShowsRememberedMask());
+        EXPECT_TRUE(dlg.rememberBox()->isChecked());
+        EXPECT_NE(dlg.passwordEdit()->text(), QStringLiteral("pw1"));  // no password is kept to fill in
+        // Typing over the mask replaces it: the typed text alone is the password.
+        TypeText(dlg.passwordEdit(), QStringLiteral("x"));
+        EXPECT_FALSE(dlg.ShowsRememberedMask());
+        EXPECT_EQ(dlg.passwordEdit()->text(), QStringLiteral("x"));
+        QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+        EXPECT_EQ(TakeMessage(), Text(10012));
+    }
+    {
+        CLoginDlg dlg;
+        dlg.Initialise();
+        dlg.show();
+        // Untouched, the mask logs the remembered user in; clearing the box forgets the password.
+        QTest::mouseClick(dlg.rememberBox(), Qt::LeftButton, {}, QPoint(5, dlg.rememberBox()->height() / 2));
+        QTest::mouseClick(dlg.loginButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(Field(id, "RememberPwd"), QStringLiteral("0"));
+    }
+    CLoginDlg next;
+    next.Initialise();
+    EXPECT_FALSE(next.ShowsRememberedMask());
+    EXPECT_TRUE(next.passwordEdit()->text().isEmpty());
+}
+
+TEST_F(ShellDialogTest, UnlockModeFixesTheUserAndFlagsTheOpenDialog) {
+    AddUser(QStringLiteral("admin"), QStringLiteral("a1"));
+    AddUser(QStringLiteral("night"), QStringLiteral("n1"), /*remember*/ true, true);
+    {
+        CLoginDlg dlg;
+        dlg.SetMode(CLoginDlg::kModeUnlock);
+        dlg.Initialise();
+        dlg.show();
+        EXPECT_TRUE(IsLoginDialogOpen());
+        EXPECT_FALSE(dlg.nameBox()->isEnabled());
+        EXPECT_FALSE(dlg.rememberBox()->isEnabled());
+        EXPECT_EQ(dlg.nameBox()->currentText(), QStringLiteral("night"));
+        EXPECT_EQ(dlg.windowTitle(), Text(10248));
+        // The remembered login does not open the lock: the field is empty and Enter refuses.
+        EXPECT_FALSE(dlg.ShowsRememberedMask());
+        EXPECT_TRUE(dlg.passwordEdit()->text().isEmpty());
+        QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+        EXPECT_EQ(TakeMessage(), Text(10010));
+        TypeText(dlg.passwordEdit(), QStringLiteral("a1"));
+        QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+        EXPECT_EQ(TakeMessage(), Text(10012));
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), IDCANCEL);
+    }
+    EXPECT_FALSE(IsLoginDialogOpen());
+}
+
+TEST_F(ShellDialogTest, LoginExitButtonAndEscapeCancel) {
+    AddUser(QStringLiteral("guard"), QStringLiteral("pw1"));
+    CLoginDlg dlg;
+    dlg.Initialise();
+    dlg.show();
+    QTest::mouseClick(dlg.exitButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+    EXPECT_EQ(CurrentUser().userId, -1);
+}

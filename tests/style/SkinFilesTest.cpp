@@ -1,0 +1,56 @@
+// Every skin image the program's code names must exist in the skin the build draws.
+#include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+const QString kSkin = QStringLiteral(VANTREL_BINARY_DIR "/Skin/");
+
+std::set<QString> ImageNamesInSources() {
+    // A string literal that names a .png or .bmp file, e.g. "vista\\Login_background_Vista.png".
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[A-Za-z0-9_]+(?:\\\\|/))*[A-Za-z0-9_]+\.(?:png|bmp))")re"));
+    std::set<QString> names;
+    QDirIterator it(QStringLiteral(VANTREL_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();) {
+            QString name = m.next().captured(1);
+            names.insert(name.replace(QStringLiteral("\\\\"), QStringLiteral("/")));
+        }
+    }
+    return names;
+}
+}  // namespace
+
+TEST(SkinFiles, EveryImageTheCodeNamesIsDrawn) {
+    const std::set<QString> names = ImageNamesInSources();
+    ASSERT_FALSE(names.empty());
+    for (const QString& name : names) {
+        EXPECT_FALSE(QImage(kSkin + name).isNull()) << qPrintable(name) << " is not in the generated skin";
+    }
+}
+
+TEST(SkinFiles, TreeIconStripsCarryTheirMaskColourAndSize) {
+    struct Case { const char* name; int icon; };
+    for (const Case& c : {Case{"ImageList.bmp", 18}, Case{"ImageList2.bmp", 16}}) {
+        const QImage strip(kSkin + QLatin1String(c.name));
+        ASSERT_FALSE(strip.isNull()) << c.name;
+        EXPECT_EQ(strip.height(), c.icon);
+        EXPECT_EQ(strip.width() % c.icon, 0);
+        EXPECT_GE(strip.width() / c.icon, 13);  // the live tree uses icons up to 12
+        EXPECT_EQ(strip.pixel(0, 0), qRgb(205, 205, 207)) << c.name;
+    }
+    const QImage thumb(kSkin + QStringLiteral("PlaySpeedThumb.bmp"));
+    EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 0, 255));
+}
+
+TEST(SkinFiles, ButtonStripsDivideIntoFourFrames) {
+    const QImage close(kSkin + QStringLiteral("vista/close.png"));
+    ASSERT_FALSE(close.isNull());
+    EXPECT_EQ(close.width() % 4, 0);
+}

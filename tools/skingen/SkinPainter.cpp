@@ -1,0 +1,206 @@
+#include "SkinPainter.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtCore/QStringList>
+
+using namespace SkinPalette;
+
+namespace {
+
+QColor C(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+void paintDialogBackground(QPainter& p, const SkinImage& img) {
+    const QRect r(0, 0, img.width, img.height);
+    p.fillRect(r, C(Body));
+    const bool lockLook = QString::fromLatin1(img.glyph) == QLatin1String("lock");
+    const int band = lockLook ? 64 : QString::fromLatin1(img.glyph).toInt();
+    p.fillRect(QRect(0, 0, img.width, band), C(lockLook ? 0xFF3A4656 : AccentDark));
+    p.fillRect(QRect(0, band, img.width, 3), C(Accent));
+    // A quiet card behind the form fields.
+    p.setPen(QPen(C(Border), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(24.5, band + 22.5, img.width - 49, img.height - band - 45), 6, 6);
+    if (lockLook) {
+        // Padlock mark in the band: the screen is locked.
+        p.setPen(QPen(Qt::white, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(img.width - 62, 12, 20, 22), 0, 180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(img.width - 66, 24, 28, 22), 3, 3);
+    }
+}
+
+void paintPanelBackground(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(Body));
+    p.setPen(QPen(C(Border), 1));
+    p.drawRect(QRect(0, 0, img.width - 1, img.height - 1));
+}
+
+void paintGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, qMax(1.5, box.width() / 10), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF g = box.adjusted(box.width() * 0.3, box.height() * 0.3, -box.width() * 0.3, -box.height() * 0.3);
+    if (glyph == QLatin1String("close")) {
+        p.drawLine(g.topLeft(), g.bottomRight());
+        p.drawLine(g.topRight(), g.bottomLeft());
+    } else if (glyph == QLatin1String("play")) {
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({g.topLeft(), QPointF(g.right(), g.center().y()), g.bottomLeft()}));
+    } else if (glyph == QLatin1String("stop")) {
+        p.setBrush(colour);
+        p.drawRect(g);
+    } else if (!glyph.isEmpty()) {
+        p.drawEllipse(g);
+    }
+    p.restore();
+}
+
+void paintButtonStrip(QPainter& p, const SkinImage& img) {
+    const int fw = img.width / qMax(1, img.frames);
+    // normal, hover, pressed/checked, disabled
+    const QRgb fills[4] = {AccentDark, Accent, 0xFF083A66, 0xFFB8C2CC};
+    const QRgb inks[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFEEF1F4};
+    for (int f = 0; f < img.frames; ++f) {
+        const QRectF r(f * fw + 0.5, 0.5, fw - 1, img.height - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(C(fills[f % 4]));
+        p.drawRoundedRect(r, 3, 3);
+        paintGlyph(p, QString::fromLatin1(img.glyph), r, C(inks[f % 4]));
+    }
+}
+
+void paintMenuGutter(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(AccentDark));
+    p.fillRect(QRect(img.width - 1, 0, 1, img.height), C(0xFF3FA3E8));
+}
+
+void paintMenuCheck(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(AccentDark));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal w = img.width, h = img.height;
+    p.drawPolyline(QPolygonF({QPointF(w * 0.2, h * 0.55), QPointF(w * 0.42, h * 0.78), QPointF(w * 0.82, h * 0.25)}));
+}
+
+// One tree icon in a size x size cell; the cell's background stays the colour key.
+void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
+    const qreal s = cell.width();
+    const QRectF in = cell.adjusted(s * 0.1, s * 0.1, -s * 0.1, -s * 0.1);
+    p.save();
+    p.setPen(Qt::NoPen);
+    auto camera = [&](QRgb body, QRgb lens) {
+        p.setBrush(C(body));
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.2, in.width() * 0.72, in.height() * 0.55), 2, 2);
+        p.drawPolygon(QPolygonF({QPointF(in.left() + in.width() * 0.72, in.top() + s * 0.38),
+                                 QPointF(in.right(), in.top() + s * 0.24),
+                                 QPointF(in.right(), in.top() + s * 0.68),
+                                 QPointF(in.left() + in.width() * 0.72, in.top() + s * 0.54)}));
+        p.setBrush(C(lens));
+        p.drawEllipse(QPointF(in.left() + in.width() * 0.36, in.top() + s * 0.47), s * 0.13, s * 0.13);
+    };
+    auto dot = [&](QRgb colour) {
+        p.setBrush(C(colour));
+        p.setPen(QPen(Qt::white, 1));
+        p.drawEllipse(QPointF(cell.right() - s * 0.2, cell.bottom() - s * 0.2), s * 0.18, s * 0.18);
+        p.setPen(Qt::NoPen);
+    };
+    if (name == QLatin1String("area") || name == QLatin1String("root") || name == QLatin1String("group")) {
+        p.setBrush(C(name == QLatin1String("group") ? Ok : Warn));
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.1, in.width() * 0.45, s * 0.2), 1, 1);
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), in.height() * 0.68), 2, 2);
+    } else if (name == QLatin1String("device")) {
+        p.setBrush(C(AccentDark));
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.25, in.width(), in.height() * 0.5), 2, 2);
+        p.setBrush(C(Ok));
+        p.drawEllipse(QPointF(in.right() - s * 0.14, in.center().y()), s * 0.07, s * 0.07);
+    } else if (name.startsWith(QLatin1String("camera"))) {
+        camera(name == QLatin1String("camera_off") ? Muted : AccentDark, 0xFFFFFFFF);
+    } else if (name.startsWith(QLatin1String("channel"))) {
+        camera(name == QLatin1String("channel_off") ? Muted : Accent, 0xFFFFFFFF);
+        if (name == QLatin1String("channel_live")) dot(Ok);
+        if (name == QLatin1String("channel_rec")) dot(Alarm);
+        if (name == QLatin1String("channel_wait")) dot(Warn);
+    } else if (name == QLatin1String("alarm")) {
+        p.setBrush(C(Alarm));
+        p.drawPolygon(QPolygonF({QPointF(in.center().x(), in.top()), in.bottomRight(), in.bottomLeft()}));
+    } else if (name == QLatin1String("map")) {
+        p.setBrush(C(Ok));
+        p.drawRect(in.adjusted(0, s * 0.1, 0, -s * 0.1));
+        p.setBrush(C(Alarm));
+        p.drawEllipse(in.center(), s * 0.12, s * 0.12);
+    }
+    p.restore();
+}
+
+void paintIconStrip(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(img.colourKey));
+    const QStringList names = QString::fromLatin1(img.glyph).split(u';');
+    const int size = img.width / qMax(1, img.frames);
+    for (int i = 0; i < img.frames && i < names.size(); ++i)
+        paintTreeIcon(p, names[i], QRectF(i * size, 0, size, img.height));
+}
+
+void paintSplash(QPainter& p, const SkinImage& img) {
+    const QRect r(0, 0, img.width, img.height);
+    QLinearGradient g(0, 0, 0, img.height);
+    g.setColorAt(0, C(AccentDark));
+    g.setColorAt(1, C(0xFF06284A));
+    p.fillRect(r, g);
+    p.fillRect(QRect(0, img.height - 6, img.width, 6), C(Accent));
+    // A camera mark on the left; the splash writes the product title and version beside it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(C(Accent));
+    p.drawRoundedRect(QRectF(48, 110, 110, 70), 10, 10);
+    p.drawPolygon(QPolygonF({QPointF(158, 128), QPointF(200, 108), QPointF(200, 182), QPointF(158, 162)}));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(103, 145), 22, 22);
+    p.setBrush(C(AccentDark));
+    p.drawEllipse(QPointF(103, 145), 11, 11);
+}
+
+void paintSliderChannel(QPainter& p, const SkinImage& img) {
+    const bool active = QString::fromLatin1(img.glyph) == QLatin1String("active");
+    p.fillRect(QRect(0, 0, img.width, img.height), C(0xFF26303B));
+    const int track = qMax(4, img.height / 6);
+    p.fillRect(QRect(0, (img.height - track) / 2, img.width, track), C(active ? Accent : 0xFF5A6878));
+}
+
+void paintSliderThumb(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(img.colourKey));
+    const QString form = QString::fromLatin1(img.glyph);
+    const QRgb fill = form == QLatin1String("active") ? 0xFFFFFFFF : form == QLatin1String("disabled") ? Muted : 0xFFDDE6F0;
+    // No antialiasing: edge pixels must be exactly the key or exactly the thumb.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(C(fill));
+    const int h = img.height * 2 / 3;
+    p.drawRect(QRect(1, (img.height - h) / 2, img.width - 2, h));
+    p.fillRect(QRect(img.width / 2 - 1, (img.height - h) / 2 + 3, 2, h - 6), C(Accent));
+}
+
+}  // namespace
+
+QImage PaintSkinImage(const SkinImage& image) {
+    // Colour-keyed and bitmap images are opaque: the key must survive exactly.
+    const bool opaque = image.colourKey != 0 || QString::fromLatin1(image.name).endsWith(QLatin1String(".bmp"));
+    QImage out(image.width, image.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const bool keyed = image.colourKey != 0;
+    p.setRenderHint(QPainter::Antialiasing, !keyed);
+    switch (image.look) {
+    case SkinLook::DialogBackground: paintDialogBackground(p, image); break;
+    case SkinLook::PanelBackground: paintPanelBackground(p, image); break;
+    case SkinLook::ButtonStrip: paintButtonStrip(p, image); break;
+    case SkinLook::MenuGutter: paintMenuGutter(p, image); break;
+    case SkinLook::MenuCheck: paintMenuCheck(p, image); break;
+    case SkinLook::IconStrip: paintIconStrip(p, image); break;
+    case SkinLook::Splash: paintSplash(p, image); break;
+    case SkinLook::SliderChannel: paintSliderChannel(p, image); break;
+    case SkinLook::SliderThumb: paintSliderThumb(p, image); break;
+    }
+    return out;
+}

@@ -1,0 +1,49 @@
+#include "SkinTable.h"
+
+namespace {
+constexpr QRgb kNoKey = 0;
+constexpr QRgb kTreeMask = 0xFFCDCDCF;  // RGB(205, 205, 207): mask colour of the tree icon strips
+constexpr QRgb kMagenta = 0xFFFF00FF;   // RGB(255, 0, 255): transparent colour of slider thumbs
+
+// Icons of the device trees, by index: 0 area, 1 device, 2 IP camera off line, 3 IP camera,
+// 4 channel, 5 channel with live video, 6 channel off line, 7 channel recording, 8 alarm,
+// 9 map, 10 root, 11 group, 12 channel re-linking.
+constexpr const char* kTreeIcons =
+    "area;device;camera_off;camera;channel;channel_live;channel_off;channel_rec;alarm;map;root;group;channel_wait";
+}  // namespace
+
+const std::vector<SkinImage>& SkinImages() {
+    static const std::vector<SkinImage> images = {
+        // Skinned dialogs: backgrounds are stretched over the dialog, so their size is the design size.
+        {"vista/Login_background_Vista.png", 578, 365, SkinLook::DialogBackground, 1, kNoKey, "64"},
+        {"vista/Psw_normal_en.png", 578, 365, SkinLook::DialogBackground, 1, kNoKey, "8"},
+        {"vista/ExitSoft_background.png", 578, 365, SkinLook::DialogBackground, 1, kNoKey, "64"},
+        {"vista/UnlockChild_normal.png", 578, 365, SkinLook::DialogBackground, 1, kNoKey, "lock"},
+        {"vista/DlgBG_background.png", 600, 400, SkinLook::PanelBackground, 1, kNoKey, ""},
+        // Owner-drawn menu.
+        {"MenuBK.bmp", 24, 32, SkinLook::MenuGutter, 1, kNoKey, ""},
+        {"MenuCheck.bmp", 14, 14, SkinLook::MenuCheck, 1, kNoKey, ""},
+        // Tree icon strips (18 x 18 for the device trees, 16 x 16 for the map tree).
+        {"ImageList.bmp", 18 * 13, 18, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
+        {"ImageList2.bmp", 16 * 13, 16, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
+        // Splash window.
+        {"Splash.png", 520, 320, SkinLook::Splash, 1, kNoKey, ""},
+        // Bitmap sliders: channels opaque and tiled, thumbs keyed on magenta.
+        {"PlaySpeedChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, ""},
+        {"APlaySpeedChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, "active"},
+        {"PlaySpeedThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, ""},
+        {"APlaySpeedThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, "active"},
+        {"DPlaySpeedThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, "disabled"},
+        {"PlaySoundChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, ""},
+        {"APlaySoundChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, "active"},
+        {"PlaySoundThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, ""},
+        {"APlaySoundThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, "active"},
+        {"DPlaySoundThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, "disabled"},
+        {"LightChannel.bmp", 160, 20, SkinLook::SliderChannel, 1, kNoKey, ""},
+        {"ALightChannel.bmp", 160, 20, SkinLook::SliderChannel, 1, kNoKey, "active"},
+        {"LightThumb.bmp", 12, 20, SkinLook::SliderThumb, 1, kMagenta, ""},
+        // Image buttons: four frames of equal width (normal, hover, pressed, disabled).
+        {"vista/close.png", 4 * 20, 20, SkinLook::ButtonStrip, 4, kNoKey, "close"},
+    };
+    return images;
+}
