@@ -2,6 +2,10 @@
 
 #include "foundation/DbAccess.h"
 #include "foundation/DbErrorReport.h"
+#include "foundation/DbStatement.h"
+
+#include <sqlite3.h>
+#include <mutex>
 
 #include <algorithm>
 #include <climits>
@@ -12,10 +16,35 @@ bool DeviceRowSet::Open(const QString& sql, const DbParams& params) {
     m_position = 0;
     m_indexCache.clear();
     QString error;
-    if (Database::Shared().Query(sql, params, &m_columns, &m_rows, &error)) return true;
+    if (ReadRows(sql, params, &error)) return true;
     m_rows.clear();
-    ReportDatabaseError(error);
+    ReportDatabaseError(error);  // after the connection is let go
     return false;
+}
+
+// Row by row, so each row keeps its own list and columns are looked up once per query.
+bool DeviceRowSet::ReadRows(const QString& sql, const DbParams& params, QString* error) {
+    Database& db = Database::Shared();
+    std::lock_guard<std::recursive_mutex> hold(db.Mutex());
+    if (!db.IsOpen()) {
+        *error = QStringLiteral("the configuration database is not open");
+        return false;
+    }
+    DbStatement statement(db.Handle());
+    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
+    m_columns = statement.ColumnNames();
+    for (;;) {
+        const int rc = statement.Step();
+        if (rc == SQLITE_DONE) return true;
+        if (rc != SQLITE_ROW) {
+            *error = statement.ErrorText();
+            return false;
+        }
+        QVariantList row;
+        row.reserve(m_columns.size());
+        statement.AppendRowValues(&row);
+        m_rows.append(std::move(row));
+    }
 }
 
 int DeviceRowSet::ColumnIndex(const char* column) const {

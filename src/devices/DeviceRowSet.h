@@ -24,6 +24,7 @@ public:
     int Number(const char* column) const;
 
 private:
+    bool ReadRows(const QString& sql, const DbParams& params, QString* error);
     const QVariant* Value(const char* column) const;
     int ColumnIndex(const char* column) const;
 
