@@ -68,10 +68,10 @@ void TBaseTree::Clear() { DeleteNode(invisibleRootItem()); }
 
 void TBaseTree::DeleteNode(QTreeWidgetItem* item) {
     if (!item) return;
-    while (item->childCount() > 0) {
-        QTreeWidgetItem* child = item->child(0);
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
         CIDevice* object = ItemObject(child);
-        DeleteNode(child);
+        DeleteNode(child);  // the whole subtree goes first
         if (object) {
             VTRACE("DeleteNode Name:%s\n", qPrintable(object->GetName()));
             if (g_pDeviceCache) g_pDeviceCache->RemoveDevice(object);
@@ -79,7 +79,14 @@ void TBaseTree::DeleteNode(QTreeWidgetItem* item) {
         child->setData(0, kObjectRole, QVariant());
         if (child == m_currentItem) SetCurrent(nullptr);
         if (child == m_dragItem) m_dragItem = nullptr;
-        delete child;
+    }
+    // The children leave the view in one step: one at a time costs the view a pass over every
+    // remaining row each, which grows with the square of the item count.
+    if (item == invisibleRootItem()) {
+        clear();
+    } else {
+        const QList<QTreeWidgetItem*> children = item->takeChildren();
+        qDeleteAll(children);
     }
 }
 

@@ -1,6 +1,7 @@
 // The window-free rules of the trees, as tables.
 #include "trees/TreeHooks.h"
 #include "trees/TreeRules.h"
+#include "trees/URID.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,24 @@ TEST(TreeRules, MakerNvrAndUnknownKindsGetNoMenu) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items[0].grayed);
     EXPECT_FALSE(items[1].grayed);
+}
+
+TEST(TreeRules, TreeKeysSplitAtTheirSeparators) {
+    struct Case {
+        const char* key;
+        const char *first, *second, *third;
+    };
+    const Case cases[] = {
+        {"2_12_31", "2", "12", "31"}, {"32_7", "32", "7", ""}, {"1_13", "1", "13", ""},
+        {"loose", "loose", "", ""},   {"", "", "", ""},        {"2__5", "2", "", "5"},
+        {"2_1_3_4", "2", "1", "3_4"},
+    };
+    for (const Case& c : cases) {
+        const URID id(QString::fromLatin1(c.key), 9);
+        EXPECT_EQ(id.first, QLatin1String(c.first)) << c.key;
+        EXPECT_EQ(id.second, QLatin1String(c.second)) << c.key;
+        EXPECT_EQ(id.third, QLatin1String(c.third)) << c.key;
+        EXPECT_EQ(id.key, QLatin1String(c.key));
+        EXPECT_EQ(id.kind, 9);
+    }
 }
