@@ -181,6 +181,21 @@ void paintSliderThumb(QPainter& p, const SkinImage& img) {
     p.fillRect(QRect(img.width / 2 - 1, (img.height - h) / 2 + 3, 2, h - 6), C(Accent));
 }
 
+void paintTreeTile(QPainter& p, const SkinImage& img) {
+    // One flat colour: the tile must not show seams where it repeats.
+    p.fillRect(QRect(0, 0, img.width, img.height), C(0xFFFFFFFF));
+}
+
+void paintSectionHeader(QPainter& p, const SkinImage& img) {
+    QLinearGradient g(0, 0, 0, img.height);
+    g.setColorAt(0, C(Accent));
+    g.setColorAt(1, C(AccentDark));
+    p.fillRect(QRect(0, 0, img.width, img.height), g);
+    p.fillRect(QRect(0, img.height - 1, img.width, 1), C(0xFF06284A));
+    // The section's mark sits left of the title, which starts at x = 42.
+    paintTreeIcon(p, QString::fromLatin1(img.glyph), QRectF(12, (img.height - 22) / 2.0, 22, 22));
+}
+
 }  // namespace
 
 QImage PaintSkinImage(const SkinImage& image) {
@@ -201,6 +216,8 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::Splash: paintSplash(p, image); break;
     case SkinLook::SliderChannel: paintSliderChannel(p, image); break;
     case SkinLook::SliderThumb: paintSliderThumb(p, image); break;
+    case SkinLook::TreeTile: paintTreeTile(p, image); break;
+    case SkinLook::SectionHeader: paintSectionHeader(p, image); break;
     }
     return out;
 }

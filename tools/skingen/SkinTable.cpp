@@ -26,6 +26,9 @@ const std::vector<SkinImage>& SkinImages() {
         // Tree icon strips (18 x 18 for the device trees, 16 x 16 for the map tree).
         {"ImageList.bmp", 18 * 13, 18, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
         {"ImageList2.bmp", 16 * 13, 16, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
+        // Live device tree: tiled background and the device section's header.
+        {"ServerTreeBk.bmp", 64, 64, SkinLook::TreeTile, 1, kNoKey, ""},
+        {"vista/DEV_disable_en.bmp", 260, 38, SkinLook::SectionHeader, 1, kNoKey, "device"},
         // Splash window.
         {"Splash.png", 520, 320, SkinLook::Splash, 1, kNoKey, ""},
         // Bitmap sliders: channels opaque and tiled, thumbs keyed on magenta.

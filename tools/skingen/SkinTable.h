@@ -14,6 +14,8 @@ enum class SkinLook {
     Splash,            // the product picture of the splash window
     SliderChannel,     // opaque track, tiled across by the slider (glyph "active" for the filled form)
     SliderThumb,       // thumb on the colour key (glyph "active" / "disabled" for the other forms)
+    TreeTile,          // opaque tile repeated under a tree's items, no border
+    SectionHeader,     // header band of an accordion section, with a mark left of the title
 };
 
 struct SkinImage {

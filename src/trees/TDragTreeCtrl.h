@@ -1,0 +1,34 @@
+#pragma once
+// A plain tree whose items can be dragged out of it. An item released anywhere outside the
+// tree's window is posted to the parent as WM_TREE_ITEM_DROPPED (the item, -1); the parent
+// reads the pointer position and decides what the drop means.
+#include <QtWidgets/QTreeWidget>
+#include <cstdint>
+
+class QLabel;
+
+class TDragTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TDragTreeCtrl(QWidget* parent = nullptr);
+    ~TDragTreeCtrl() override;
+
+    bool m_bEnableDrag = true;
+
+    bool IsDragging() const { return m_bDragging; }
+    QTreeWidgetItem* DragItem() const { return m_hDragItem; }
+
+protected:
+    // The tree control's begin-drag report; ignored within 10 ms of the press.
+    bool BeginDrag(QTreeWidgetItem* item, const QPoint& screenPos);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QTreeWidgetItem* m_hDragItem = nullptr;
+    QLabel* m_pDragImage = nullptr;
+    bool m_bDragging = false;
+    uint32_t m_dwClickTick = 0;
+    QPoint m_pressPos;
+};

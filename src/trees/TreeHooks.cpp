@@ -1,0 +1,30 @@
+#include "trees/TreeHooks.h"
+
+namespace {
+TreeHooks DefaultHooks() {
+    TreeHooks hooks;
+    hooks.loggedInUser = [] { return TreeUser(); };
+    hooks.previewMode = [] { return PREVIEW_MODE_LIVE; };
+    hooks.toggleChannelRecord = [](CIDevice*) {};
+    return hooks;
+}
+}  // namespace
+
+TreeHooks& GetTreeHooks() {
+    static TreeHooks hooks = DefaultHooks();
+    return hooks;
+}
+
+void ResetTreeHooks() { GetTreeHooks() = DefaultHooks(); }
+
+TreeUser TreeLoggedInUser() {
+    const auto& hook = GetTreeHooks().loggedInUser;
+    return hook ? hook() : TreeUser();
+}
+
+int TreePreviewMode() {
+    const auto& hook = GetTreeHooks().previewMode;
+    return hook ? hook() : PREVIEW_MODE_LIVE;
+}
+
+bool TreeUserHasRight(unsigned right) { return (TreeLoggedInUser().userRight & right) != 0; }

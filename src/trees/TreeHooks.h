@@ -1,0 +1,33 @@
+#pragma once
+// What the device trees ask of the application around them: who is logged in, whether the grid
+// runs live view or a tour, and the main frame's recording switch. The trees are built below the
+// application, so the application fills these hooks at start-up; until then they answer as for a
+// user with no rights in live view, and tests replace them.
+#include <functional>
+
+class CIDevice;
+
+struct TreeUser {
+    int userId = -1;
+    int userLevel = 0;     // 1 sees and edits the whole installation
+    unsigned userRight = 0;
+};
+
+constexpr unsigned USER_RIGHT_LIVE_VIEW = 0x400;
+constexpr int PREVIEW_MODE_LIVE = 1;
+constexpr int PREVIEW_MODE_TOUR = 2;
+
+struct TreeHooks {
+    std::function<TreeUser()> loggedInUser;
+    std::function<int()> previewMode;
+    // The main frame's switch of a channel's local recording (stops it when it records).
+    std::function<void(CIDevice* channel)> toggleChannelRecord;
+};
+
+TreeHooks& GetTreeHooks();
+void ResetTreeHooks();
+
+// Shorthands over the hooks.
+TreeUser TreeLoggedInUser();
+int TreePreviewMode();
+bool TreeUserHasRight(unsigned right);

@@ -1,0 +1,108 @@
+#pragma once
+// A configuration database holding a small installation, a device registry, and a preview
+// grid double that records what the trees send it.
+#include "devices/DeviceDbFixture.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
+#include "platform/Messages.h"
+#include "trees/IVideoGrid.h"
+#include "trees/TBaseTree.h"
+#include "trees/TreeHooks.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <map>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+struct ReceivedMsg {
+    unsigned msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class FakePreviewWnd : public IPreviewWnd {
+public:
+    CIDevice* channel = nullptr;
+    int stops = 0, plays = 0, titles = 0;
+    CIDevice* CurrentChannel() override { return channel; }
+    void PlayChannel(CIDevice* c) override { ++plays; channel = c; }
+    void StopPlay() override { ++stops; channel = nullptr; }
+    void UpdateTitle() override { ++titles; }
+};
+
+// Stands where the preview grid will be: a window that takes the trees' messages.
+class FakeGrid : public QWidget, public IVideoGrid, public MessageTarget {
+public:
+    explicit FakeGrid(QWidget* parent = nullptr) : QWidget(parent) {}
+    QWidget* GridWindow() override { return this; }
+    int HitTest(const QPoint&) override { return hitIndex; }
+    void SelectWnd(int index) override { selected = index; }
+    IPreviewWnd* GetWnd(int index) override {
+        auto it = windows.find(index);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+    LPARAM OnMessage(const MsgEvent& msg) override {
+        received.push_back({msg.message(), msg.wParam(), msg.lParam()});
+        return 0;
+    }
+    bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QWidget::event(e); }
+
+    int hitIndex = 0;
+    int selected = -1;
+    std::map<int, FakePreviewWnd> windows;
+    std::vector<ReceivedMsg> received;
+};
+
+// Runs the posted messages.
+inline void DeliverPosted() { QCoreApplication::sendPostedEvents(); }
+
+inline void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A database with the registry and the hooks of the trees; every test starts as the
+// administrator (level 1, every right) in live view.
+class TreeDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        m_cache = std::make_unique<TDeviceCache>();
+        SetGlobalDeviceCache(m_cache.get());
+        SetUser(1, 1, 0x7FFF);
+        GetTreeHooks().previewMode = [this] { return previewMode; };
+        MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
+            boxes.append(message);
+            return boxAnswer;
+        });
+        m_tick = 1000;
+        TBaseTree::SetTickSource([this] { return m_tick += 20; });
+    }
+    void TearDown() override {
+        TBaseTree::SetTickSource({});
+        MyMessageBox::SetAnswerFunction({});
+        SetTreeVideoGrid(nullptr);
+        ResetTreeHooks();
+        SetGlobalDeviceCache(nullptr);
+        m_cache.reset();
+        DbTest::TearDown();
+    }
+    void SetUser(int userId, int level, unsigned rights) {
+        GetTreeHooks().loggedInUser = [=] { return TreeUser{userId, level, rights}; };
+    }
+
+    int previewMode = PREVIEW_MODE_LIVE;
+    int boxAnswer = IDOK;
+    QStringList boxes;
+    std::unique_ptr<TDeviceCache> m_cache;
+    uint32_t m_tick = 0;
+};
