@@ -3,6 +3,7 @@
 #include "devices/DeviceCgi.h"
 #include "devices/DeviceLoginRoad.h"
 #include "devices/DeviceRecord.h"
+#include "devices/PtzCodes.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/VtduMgr.h"
 #include "platform/CodePage.h"
@@ -294,7 +295,26 @@ int CIDevice::GetBitStreamInfoAlt(void*, int) {
     return 0;
 }
 
-int CIDevice::PTZCommand(int, int, int) { return 0; }
+int CIDevice::PTZCommand(int command, int speed, int action) {
+    if (m_Preview.handle == 0) {
+        VTRACE("why PTZCommand with null???????????");
+        return 0;
+    }
+    CIDevice* parent = GetParent();
+    if (!parent) return 0;
+    const bool start = action == kPtzStartAction;
+    const int channelIndex = GetParam()->ChNo - 1;
+    if (parent->GetType() == DEV_QMNVR) {
+        const uint8_t record[2] = {static_cast<uint8_t>(channelIndex),
+                                   static_cast<uint8_t>(PtzLibraryCode(command, start))};
+        QM_NET_PTZCtrl(m_Preview.handle, record);
+    } else if (parent->GetType() == DEV_DVS) {
+        // The answer changes nothing and is not reported.
+        DeviceCgiGet(DeviceCgiTarget::Of(*parent), PtzCgiQuery(channelIndex, speed, PtzCgiCode(command, start)),
+                     nullptr);
+    }
+    return 0;
+}
 
 int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
     if (m_Preview.handle == 0) return 0;

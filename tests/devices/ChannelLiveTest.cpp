@@ -7,6 +7,8 @@
 #include "devices/CChannel.h"
 #include "devices/CIPCamera.h"
 #include "devices/DeviceRecord.h"
+#include "devices/QmLoginHandles.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/MediaTypes.h"
 
@@ -121,5 +123,64 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     EXPECT_EQ(channel.IsConnected(), 0);
     EXPECT_EQ(channel.GetLinkState(), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);  // a second stop finds nothing to close
+    CIDevice::SetMsgCallback(nullptr);
+}
+
+TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
+    SimRtspProcess sim(2, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    TempDir dir;
+    CIDevice::SetMsgCallback(&CollectMessage);
+    CIDevice::SetRecordStreamType(1);  // record the sub-stream while the main stream is shown
+
+    DeviceRecord nvrRow;
+    nvrRow.nType = DEV_QMNVR;
+    nvrRow.DevIP = QStringLiteral("127.0.0.1");
+    nvrRow.DevPort = sim.port();
+    nvrRow.LoginName = QStringLiteral("admin");
+    nvrRow.LoginPsw = QStringLiteral("secret");
+    CIDevice nvr(nvrRow);
+    DeviceRecord channelRow;
+    channelRow.ChNo = 2;
+    channelRow.ProtocolType = 1;
+    channelRow.UniqueID = 815;
+    CChannel channel(channelRow);
+    channel.SetParent(&nvr);
+    g_QmLoginHandles.clear();
+
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
+    ASSERT_EQ(g_QmLoginHandles.size(), 1u);
+    EXPECT_EQ(channel.SetShowParam(1, 2, 3, 4, 0), 1);  // picture parameters are not the login road's
+    uint8_t b = 0, c = 0, s = 0, h = 0;
+    EXPECT_EQ(channel.GetShowParam(&b, &c, &s, &h), 0);
+
+    const uint32_t recordUser = 815 | kRecordStreamUserBit;
+    const QString avi = dir.file("sub.avi");
+    ASSERT_EQ(channel.StartRecord(avi, 60), 1);
+    EXPECT_NE(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_TRUE(WaitFor([&] { return channel.GetRecordLinkState() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(media::MSG_RECORD_BEGIN, recordUser) > 0; }));
+
+    const QString clip = dir.file("alarm.avi");
+    EXPECT_EQ(channel.StartAlarmRecord(clip, 10), 1);
+    EXPECT_EQ(channel.IsAlarmRecording(), 1);  // a sub-stream record stream leaves the clip on the preview
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);
+    EXPECT_EQ(channel.IsAlarmRecording(), 0);
+
+    EXPECT_EQ(channel.StopRecord(), 1);
+    EXPECT_EQ(channel.RecordState().handle, 0);
+    EXPECT_EQ(channel.GetLinkState(), 1);  // the preview stream keeps running
+    int kbps = 0, fps = 0;
+    EXPECT_TRUE(WaitFor([&] { return channel.GetBitStreamInfo(&kbps, &fps) == 1; }));
+
+    EXPECT_EQ(channel.StopLiveView(), 0);
+    EXPECT_EQ(channel.IsConnected(), 0);
+    LogoutAllQmLogins();
+    EXPECT_TRUE(g_QmLoginHandles.empty());
+    CIDevice::SetRecordStreamType(0);
     CIDevice::SetMsgCallback(nullptr);
 }

@@ -175,3 +175,5 @@ int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback) {
         return 1;
     });
 }
+
+int QM_NET_PTZCtrl(long, const unsigned char*) { return 0; }

@@ -38,3 +38,7 @@ int QM_NET_GetBitStreamInfo(long handle, int* kbps, int* fps, int* width, int* h
 // The part of the picture to show in picture pixels, null for the whole picture.
 int QM_NET_ShowRect(long handle, const QRect* rect);
 int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
+// Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code. There is no
+// PTZ wire to these devices yet: the command is dropped and 0 returned (callers do not
+// look at the result).
+int QM_NET_PTZCtrl(long handle, const unsigned char* record);
