@@ -59,6 +59,8 @@ CIDevice& CIDevice::operator=(const CIDevice& other) {
 }
 
 CIDevice::~CIDevice() {
+    // A separate record stream would otherwise keep running with nobody to stop it.
+    DisconnectRecordStream();
     Disconnect();
     --s_objectCount;
 }
