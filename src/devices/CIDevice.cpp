@@ -1,12 +1,25 @@
 #include "devices/CIDevice.h"
 
+#include "devices/DeviceCgi.h"
+#include "devices/DeviceLoginRoad.h"
+#include "devices/DeviceRecord.h"
+#include "devices/PtzCodes.h"
+#include "devices/QmLoginHandles.h"
+#include "devices/VtduMgr.h"
+#include "platform/CodePage.h"
 #include "platform/Trace.h"
+#include "platform/VideoSurface.h"
+#include "sdk/parvox/Parvox.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QRect>
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace {
 DeviceMsgCallback s_msgCallback = nullptr;
@@ -46,6 +59,8 @@ CIDevice& CIDevice::operator=(const CIDevice& other) {
 }
 
 CIDevice::~CIDevice() {
+    // A separate record stream would otherwise keep running with nobody to stop it.
+    DisconnectRecordStream();
     Disconnect();
     --s_objectCount;
 }
@@ -56,21 +71,110 @@ CIDevice* CIDevice::GetParent() { return nullptr; }
 int CIDevice::SetParent(CIDevice*) { return 0; }
 
 // ---- Stream operations --------------------------------------------------------------
-// No device library is bound yet: ConnectDevice opens nothing, so every operation takes
-// its "no stream" road and reports failure the way callers already expect.
+// Both device libraries run on one stream engine; the library is still chosen per call
+// because their logins and picture calls differ.
 
-intptr_t CIDevice::ConnectDevice(int, uint32_t, int*) { return 0; }
+namespace {
+
+bool IsQmDevice(CIDevice* parent) {
+    return parent && (parent->GetType() == DEV_QMNVR || parent->GetParam()->DevModel == MODEL_PRIVATE_IPC);
+}
+
+constexpr int kRecordingState = 5;
+
+// The text answer of one NVR channel query; empty when the query fails.
+std::string NvrChannelText(const DeviceCgiTarget& nvr, const char* query) {
+    std::string body;
+    if (DeviceCgiGet(nvr, std::string("/vb.htm?videocodec=0&") + query, &body) != 0) return {};
+    return CgiAnswerValue(body);
+}
+
+}  // namespace
+
+bool CIDevice::IsQmStream() { return IsQmDevice(GetParent()); }
+
+intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* error) {
+    CIDevice* parent = GetParent();
+    Q_ASSERT(parent);
+    if (!parent) return 0;
+    const StreamRoad road = ChooseStreamRoad(*parent, *this);
+    VtduInfo server;
+    NvrChannelAnswers answers;
+    if (road == StreamRoad::Transfer && g_VtduMgr.Find(parent->GetVtduID(), &server) != 0) return 0;
+    if (road == StreamRoad::NvrChannelCgi && !AskNvrChannel(*parent, answers)) {
+        if (error) *error = -1;
+        return 0;
+    }
+    DeviceLoginRoad login = BuildDeviceLoginRoad(*parent, *this, streamType, userValue, &server, &answers);
+    switch (login.road) {
+    case StreamRoad::Transfer:
+        VTRACE("transfer %s device %s stream %d", login.server.address, login.info.address, streamType);
+        return NET_ClientStart_Trans(&login.server, &login.info, 1);
+    case StreamRoad::QmLogin: return StartQmStream(login.info);
+    case StreamRoad::NvrChannelCgi: RememberNvrChannel(login.info, streamType); [[fallthrough]];
+    case StreamRoad::Parvox: return Parvox_ClientStart(&login.info, 0);
+    case StreamRoad::None: break;
+    }
+    return 0;
+}
+
+bool CIDevice::AskNvrChannel(CIDevice& nvr, NvrChannelAnswers& answers) {
+    m_NvrLogin = NvrChannelLogin();
+    const DeviceCgiTarget target = DeviceCgiTarget::Of(nvr);
+    if (DeviceCgiGet(target, "/ini.htm", nullptr) != 0) return false;
+    DeviceCgiGet(target, "/vb.htm?videocodec=0&getchannelnum=" + std::to_string(GetParam()->ChNo - 1), nullptr);
+    if (GetChnLinkType() == 0) answers.address = NvrChannelText(target, "getchandeviceip");
+    answers.user = NvrChannelText(target, "getchanusername");
+    answers.password = NvrChannelText(target, "getchanuserpwd");
+    return true;
+}
+
+void CIDevice::RememberNvrChannel(const media::DeviceLoginInfo& info, int streamType) {
+    m_NvrLogin.address = std::string(info.address, strnlen(info.address, sizeof info.address));
+    m_NvrLogin.port = info.port;
+    m_NvrLogin.protocol = info.protocol;
+    m_NvrLogin.portValueB = info.portB;
+    m_NvrLogin.streamType = streamType;
+    m_NvrLogin.flagA = info.flagA;
+    m_NvrLogin.flagC = info.flagC;
+    std::memcpy(m_NvrLogin.userName, info.user, sizeof m_NvrLogin.userName);
+    std::memcpy(m_NvrLogin.password, info.password, sizeof m_NvrLogin.password);
+}
+
+intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {
+    long login = QM_NET_Login(&info);
+    if (IsListedQmLogin(login)) {
+        // The library handed back a login already in use: start it afresh.
+        QM_NET_Logout(login);
+        UnlistQmLogin(login);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        login = QM_NET_Login(&info);
+    }
+    m_QmLoginHandle = login;
+    if (login != 0) g_QmLoginHandles.push_back(login);
+    return QM_NET_ClientStart(login, &info, 0);
+}
 
 int CIDevice::StartLiveView(VideoSurface* window, int* error) {
-    if (m_Preview.handle != 0) return ShowVideo(window) ? 1 : 0;
+    if (m_Preview.handle != 0) {
+        BindWindow(m_Preview.handle, window);
+        return 1;
+    }
     const intptr_t handle = ConnectDevice(GetStreamType(), GetUniqueID(), error);
     if (handle == 0) {
         VTRACE("ConnectDevice Failed!");
         return 0;
     }
     m_Preview.handle = handle;
+    BindWindow(handle, window);
     m_Preview.liveView = 1;
     return 1;
+}
+
+void CIDevice::BindWindow(intptr_t handle, VideoSurface* window) {
+    media::FrameSink* sink = window;
+    if (IsQmStream()) QM_NET_ClientSetWnd(handle, sink);
+    else Parvox_ClientSetWnd(handle, sink);
 }
 
 int CIDevice::StopLiveView() {
@@ -85,73 +189,226 @@ int CIDevice::StopLiveView() {
 }
 
 int CIDevice::ShowVideo(VideoSurface* window) {
-    if (m_Preview.handle != 0) m_Preview.liveView = window != nullptr;
+    if (m_Preview.handle == 0) return 1;
+    BindWindow(m_Preview.handle, window);
+    m_Preview.liveView = window != nullptr;
     return 1;
 }
 
-int CIDevice::StartRecord(const QString& fileName, int) {
+int CIDevice::StartRecord(const QString& fileName, int seconds) {
+    if (m_RecordStream.recording != 0) VTRACE("StartRecord while recording");
     m_RecordFileName = fileName.left(1023);
-    return 0;
+    const std::string name = WideToAnsi(m_RecordFileName);
+    if (m_Preview.handle == 0 || GetLinkState() != 1) return 0;
+    const bool qm = IsQmStream();
+    if (GetStreamType() == RecordStreamType()) {
+        m_RecordStream.handle = m_Preview.handle;
+        m_RecordStream.recording = kRecordingState;
+        return qm ? QM_NET_ClientStartRecord(m_Preview.handle, name.c_str(), seconds)
+                  : Parvox_ClientStartRecord(m_Preview.handle, name.c_str(), seconds);
+    }
+    if (m_RecordStream.handle != 0) DisconnectRecordStream();
+    const intptr_t handle = ConnectDevice(RecordStreamType(), GetUniqueID() | kRecordStreamUserBit, nullptr);
+    if (handle == 0) return 0;
+    m_RecordStream.handle = handle;
+    m_RecordStream.recording = kRecordingState;
+    if (!qm) return Parvox_ClientStartRecord(handle, name.c_str(), seconds);
+    // The new login's stream needs a moment before it takes a recording.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return QM_NET_ClientStartRecord(handle, name.c_str(), seconds);
 }
 
 int CIDevice::StopRecord() {
     if (m_RecordStream.handle == 0) return 0;
+    if (IsQmStream()) QM_NET_ClientStopRecord(m_RecordStream.handle);
+    else Parvox_ClientStopRecord(m_RecordStream.handle);
     m_RecordFileName.clear();
     DisconnectRecordStream();
     m_RecordStream.recording = 0;
     return 1;
 }
 
-int CIDevice::StartAlarmRecord(const QString&, int) { return 0; }
+int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
+    const std::string name = WideToAnsi(fileName.left(1023));
+    if (m_Preview.handle == 0) return 0;
+    const bool onRecordStream = m_RecordStream.handle != 0 && RecordStreamType() == 0;
+    StreamState& block = onRecordStream ? m_RecordStream : m_Preview;
+    const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(block.handle, name.c_str(), seconds)
+                                    : Parvox_ClientStartRecordAnother(block.handle, name.c_str(), seconds);
+    block.alarmRecording = result;
+    return result;
+}
 
 int CIDevice::StopAlarmRecord() {
     Q_ASSERT(m_Preview.handle != 0);
     if (m_Preview.handle == 0) return 0;
-    if (m_Preview.alarmRecording) m_Preview.alarmRecording = 0;
-    else m_RecordStream.alarmRecording = 0;
+    StreamState& block = m_Preview.alarmRecording ? m_Preview : m_RecordStream;
+    if (IsQmStream()) QM_NET_ClientStopRecord_Another(block.handle);
+    else Parvox_ClientStopRecordAnother(block.handle);
+    block.alarmRecording = 0;
     return 1;
 }
 
-int CIDevice::Snapshot(const QString&, int) { return 0; }
-int CIDevice::OpenAudio(int) { return 0; }
-int CIDevice::OpenTalk(int) { return 0; }
-int CIDevice::GetBitStreamInfo(int*, int*) { return 0; }
-int CIDevice::SetRestoreFrame(int) { return 0; }
+int CIDevice::Snapshot(const QString& fileName, int) {
+    if (m_Preview.handle == 0) return 0;
+    const std::string name = WideToAnsi(fileName.left(1023));
+    return IsQmStream() ? QM_NET_ClientCapturePicture(m_Preview.handle, name.c_str(), 0)
+                        : Parvox_ClientCapturePicture(m_Preview.handle, name.c_str(), 0);
+}
+
+int CIDevice::OpenAudio(int on) {
+    if (m_Preview.handle == 0) return 0;
+    const bool qm = IsQmStream();
+    if (!on) {
+        qm ? QM_NET_ClientStopAudio(m_Preview.handle) : Parvox_ClientStopAudio(m_Preview.handle);
+        m_Preview.audio = 0;
+        return 1;
+    }
+    m_Preview.audio = qm ? QM_NET_ClientPlayAudio(m_Preview.handle) : Parvox_ClientPlayAudio(m_Preview.handle);
+    return m_Preview.audio;
+}
+
+int CIDevice::OpenTalk(int on) {
+    if (m_Preview.handle == 0) return 0;
+    const bool qm = IsQmStream();
+    if (!on) {
+        qm ? QM_NET_ClientStopTalk(m_Preview.handle) : Parvox_ClientStopTalk(m_Preview.handle);
+        m_Preview.talk = 0;
+        return 1;
+    }
+    m_Preview.talk = qm ? QM_NET_ClientStartTalk(m_Preview.handle) : Parvox_ClientStartTalk(m_Preview.handle);
+    return m_Preview.talk;
+}
+
+int CIDevice::GetBitStreamInfo(int* value1, int* value2) {
+    if (m_Preview.handle == 0) return 0;
+    return IsQmStream() ? QM_NET_GetBitStreamInfo(m_Preview.handle, value1, value2, nullptr, nullptr)
+                        : Parvox_GetBitStreamInfo(m_Preview.handle, value1, value2);
+}
+
+int CIDevice::SetRestoreFrame(int value) {
+    if (m_Preview.handle == 0) return 0;
+    NET_SetRestoreFrame(m_Preview.handle, value);
+    return 1;
+}
 
 int CIDevice::GetBitStreamInfoAlt(void*, int) {
     Q_ASSERT(m_Preview.handle != 0);
     return 0;
 }
 
-int CIDevice::PTZCommand(int, int, int) { return 0; }
-int CIDevice::SetShowParam(int, int, int, int, int) { return 0; }
-int CIDevice::GetShowParam(uint8_t*, uint8_t*, uint8_t*, uint8_t*) { return 0; }
-int CIDevice::CommitShowRect() { return 0; }
+int CIDevice::PTZCommand(int command, int speed, int action) {
+    if (m_Preview.handle == 0) {
+        VTRACE("why PTZCommand with null???????????");
+        return 0;
+    }
+    CIDevice* parent = GetParent();
+    if (!parent) return 0;
+    const bool start = action == kPtzStartAction;
+    const int channelIndex = GetParam()->ChNo - 1;
+    if (parent->GetType() == DEV_QMNVR) {
+        const uint8_t record[2] = {static_cast<uint8_t>(channelIndex),
+                                   static_cast<uint8_t>(PtzLibraryCode(command, start))};
+        QM_NET_PTZCtrl(m_Preview.handle, record);
+    } else if (parent->GetType() == DEV_DVS) {
+        // The answer changes nothing and is not reported.
+        DeviceCgiGet(DeviceCgiTarget::Of(*parent), PtzCgiQuery(channelIndex, speed, PtzCgiCode(command, start)),
+                     nullptr);
+    }
+    return 0;
+}
+
+int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
+    if (m_Preview.handle == 0) return 0;
+    if (IsQmStream()) return 1;
+    return Parvox_SetShowParam(m_Preview.handle, brightness, contrast, saturation, hue, restoreDefaults);
+}
+
+int CIDevice::GetShowParam(uint8_t* brightness, uint8_t* contrast, uint8_t* saturation, uint8_t* hue) {
+    if (m_Preview.handle == 0 || IsQmStream()) return 0;
+    return Parvox_GetShowParam(m_Preview.handle, brightness, contrast, saturation, hue);
+}
+
+int CIDevice::CommitShowRect() {
+    if (m_Preview.handle == 0) return 0;
+    if (IsQmStream()) return 1;
+    return Parvox_Ordinal7(m_Preview.handle);
+}
+
 void CIDevice::EmptyHook(int) {}
 
 void CIDevice::Disconnect() {
     if (m_Preview.handle == 0) return;
+    if (IsQmStream()) {
+        QM_NET_ClientStop(m_Preview.handle);
+        QM_NET_Logout(m_QmLoginHandle);
+    } else {
+        Parvox_ClientStop(m_Preview.handle);
+    }
     m_Preview.Clear();
 }
 
-void CIDevice::DisconnectRecordStream() { m_RecordStream.Clear(); }
-
-int CIDevice::VideoEnhanceMode(int) { return 0; }
-
-void CIDevice::UseOverlay(int, int) { Q_ASSERT(m_Preview.handle != 0); }
-
-int CIDevice::ShowRect(const QRect*) {
-    Q_ASSERT(m_Preview.handle != 0);
-    return 0;
+void CIDevice::DisconnectRecordStream() {
+    if (m_RecordStream.handle != 0 && m_RecordStream.handle != m_Preview.handle) {
+        VTRACE("DisconnectRecordStream preview type %d record type %d", GetStreamType(), RecordStreamType());
+        if (IsQmStream()) QM_NET_ClientStop(m_RecordStream.handle);
+        else Parvox_ClientStop(m_RecordStream.handle);
+    }
+    m_RecordStream.Clear();
 }
 
-int CIDevice::GetBitStreamInfoEx(StreamPictureInfo*) {
-    Q_ASSERT(m_Preview.handle != 0);
-    return 0;
+int CIDevice::VideoEnhanceMode(int mode) {
+    return m_Preview.handle != 0 ? NET_VideoEnhanceMode(m_Preview.handle, mode) : 0;
 }
 
-int CIDevice::GetLinkState() { return 0; }
-int CIDevice::GetRecordLinkState() { return 0; }
+void CIDevice::UseOverlay(int value1, int value2) {
+    Q_ASSERT(m_Preview.handle != 0);
+    if (m_Preview.handle != 0 && !IsQmStream()) NET_UseOverlay(m_Preview.handle, value1, value2);
+}
+
+int CIDevice::ShowRect(const QRect* rect) {
+    Q_ASSERT(m_Preview.handle != 0);
+    if (m_Preview.handle == 0) return 0;
+    return IsQmStream() ? QM_NET_ShowRect(m_Preview.handle, rect) : Parvox_ShowRect(m_Preview.handle, rect);
+}
+
+int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {
+    Q_ASSERT(m_Preview.handle != 0);
+    if (m_Preview.handle == 0 || !info) return 0;
+    if (!IsQmStream()) {
+        ParvoxPictureInfo parvox{};
+        const int result = Parvox_GetBitStreamInfoEx(m_Preview.handle, &parvox);
+        if (result) *info = StreamPictureInfo{parvox.width, parvox.height, parvox.fps, {}, parvox.kbps};
+        return result;
+    }
+    int valueD = 0, valueC = 0, width = 0, height = 0;
+    if (!QM_NET_GetBitStreamInfo(m_Preview.handle, &valueD, &valueC, &width, &height) || width == 0 || height == 0)
+        return 0;
+    info->width = static_cast<uint16_t>(width);
+    info->height = static_cast<uint16_t>(height);
+    info->valueC = static_cast<uint16_t>(valueC);
+    info->valueD = valueD;
+    return 1;
+}
+
+void CIDevice::SetDrawCB(media::DrawCallback callback, int) {
+    if (m_Preview.handle == 0) {
+        VTRACE("SetDrawCB NULL???????????");
+        return;
+    }
+    if (IsQmStream()) QM_NET_SetDrawCallback(m_Preview.handle, std::move(callback));
+    else Parvox_SetDrawCallback(m_Preview.handle, std::move(callback));
+}
+
+// Library link states 0..4 read as 1..5; anything else, or no stream, as 0.
+int CIDevice::LinkStateOf(intptr_t handle) {
+    if (handle == 0) return 0;
+    const int state = IsQmStream() ? QM_NET_GetClientLinkState(handle) : Parvox_GetClientLinkState(handle);
+    return state >= 0 && state <= 4 ? state + 1 : 0;
+}
+
+int CIDevice::GetLinkState() { return LinkStateOf(m_Preview.handle); }
+int CIDevice::GetRecordLinkState() { return LinkStateOf(m_RecordStream.handle); }
 
 // ---- Stream state ---------------------------------------------------------------------
 

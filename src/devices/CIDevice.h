@@ -6,6 +6,7 @@
 #include "devices/StreamPictureInfo.h"
 #include "devices/StreamState.h"
 #include "devices/TDeviceBase.h"
+#include "sdk/media/FrameSink.h"
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ class QFont;
 class QRect;
 class QWidget;
 class VideoSurface;
+struct NvrChannelAnswers;
+namespace media {
+struct DeviceLoginInfo;
+}
 
 // The main frame's callbacks; they run on library threads and only post messages.
 using DeviceMsgCallback = void (*)(intptr_t loginHandle, int message, intptr_t value, uint32_t userValue);
@@ -100,6 +105,15 @@ protected:
     intptr_t m_QmLoginHandle = 0;
     intptr_t m_LorvaneHandle = -1;
 
+    // Lets the preview window draw over the picture; the value is not used.
+    void SetDrawCB(media::DrawCallback callback, int value);
+
 private:
     void InitState();
+    bool IsQmStream();
+    bool AskNvrChannel(CIDevice& nvr, NvrChannelAnswers& answers);
+    void RememberNvrChannel(const media::DeviceLoginInfo& info, int streamType);
+    intptr_t StartQmStream(const media::DeviceLoginInfo& info);
+    void BindWindow(intptr_t handle, VideoSurface* window);
+    int LinkStateOf(intptr_t handle);
 };

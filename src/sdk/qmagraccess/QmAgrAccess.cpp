@@ -1,0 +1,179 @@
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
+#include "sdk/media/MediaStream.h"
+#include "sdk/qmagraccess/StreamTable.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct LoginSession {
+    std::string deviceKey;
+    int holders = 0;
+};
+
+std::mutex s_loginLock;
+std::map<long, LoginSession> s_logins;
+long s_nextLogin = 1;
+
+std::string DeviceKey(const media::DeviceLoginInfo& info) {
+    return std::string(info.address, strnlen(info.address, sizeof info.address)) + '\n' +
+           std::to_string(info.port) + '\n' + std::string(info.user, strnlen(info.user, sizeof info.user));
+}
+
+bool IsLoggedIn(long loginHandle) {
+    std::lock_guard<std::mutex> guard(s_loginLock);
+    return s_logins.count(loginHandle) != 0;
+}
+
+int OnStream(long handle, const std::function<int(media::MediaStream&)>& action) {
+    return StreamTable::Instance().Call(handle, action);
+}
+
+}  // namespace
+
+int QM_NET_Startup() { return 1; }
+
+void QM_NET_Cleanup() {
+    StreamTable::Instance().StopAll();
+    std::lock_guard<std::mutex> guard(s_loginLock);
+    s_logins.clear();
+}
+
+int QM_NET_SetWaitTime(int connectSeconds, int, int) {
+    StreamTable::Instance().SetWaitMs((connectSeconds > 0 ? connectSeconds : 5) * 1000);
+    return 1;
+}
+
+long QM_NET_Login(const media::DeviceLoginInfo* info) {
+    if (!info || info->address[0] == '\0') return 0;
+    const std::string key = DeviceKey(*info);
+    std::lock_guard<std::mutex> guard(s_loginLock);
+    for (auto& [handle, session] : s_logins) {
+        if (session.deviceKey == key) {
+            ++session.holders;
+            return handle;
+        }
+    }
+    const long handle = s_nextLogin++;
+    s_logins[handle] = LoginSession{key, 1};
+    return handle;
+}
+
+int QM_NET_Logout(long loginHandle) {
+    std::lock_guard<std::mutex> guard(s_loginLock);
+    auto found = s_logins.find(loginHandle);
+    if (found == s_logins.end()) return 0;
+    if (--found->second.holders <= 0) s_logins.erase(found);
+    return 1;
+}
+
+int QM_NET_LoginRefCount(long loginHandle) {
+    std::lock_guard<std::mutex> guard(s_loginLock);
+    auto found = s_logins.find(loginHandle);
+    return found == s_logins.end() ? 0 : found->second.holders;
+}
+
+long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, int) {
+    if (!IsLoggedIn(loginHandle)) return 0;
+    return StreamTable::Instance().Start(info);
+}
+
+int QM_NET_ClientStop(long handle) { return StreamTable::Instance().Stop(handle) ? 1 : 0; }
+
+int QM_NET_GetClientLinkState(long handle) {
+    int state = -1;
+    StreamTable::Instance().With(handle, [&](media::MediaStream& stream) { state = stream.linkState(); });
+    return state;
+}
+
+int QM_NET_ClientSetWnd(long handle, media::FrameSink* window) {
+    return OnStream(handle, [&](media::MediaStream& stream) {
+        stream.setSink(window);
+        return 1;
+    });
+}
+
+int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds) {
+    if (!fileName) return 0;
+    return OnStream(handle, [&](media::MediaStream& stream) { return stream.startRecord(fileName, seconds) ? 1 : 0; });
+}
+
+int QM_NET_ClientStopRecord(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) {
+        stream.stopRecord();
+        return 1;
+    });
+}
+
+int QM_NET_ClientStartRecord_Another(long handle, const char* fileName, int seconds) {
+    if (!fileName) return 0;
+    return OnStream(handle,
+                    [&](media::MediaStream& stream) { return stream.startRecordAnother(fileName, seconds) ? 1 : 0; });
+}
+
+int QM_NET_ClientStopRecord_Another(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) {
+        stream.stopRecordAnother();
+        return 1;
+    });
+}
+
+int QM_NET_ClientCapturePicture(long handle, const char* fileName, int) {
+    if (!fileName) return 0;
+    return OnStream(handle, [&](media::MediaStream& stream) { return stream.capturePicture(fileName) ? 1 : 0; });
+}
+
+int QM_NET_ClientPlayAudio(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) { return stream.playAudio() ? 1 : 0; });
+}
+
+int QM_NET_ClientStopAudio(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) {
+        stream.stopAudio();
+        return 1;
+    });
+}
+
+int QM_NET_ClientStartTalk(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) { return stream.startTalk() ? 1 : 0; });
+}
+
+int QM_NET_ClientStopTalk(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) {
+        stream.stopTalk();
+        return 1;
+    });
+}
+
+int QM_NET_GetBitStreamInfo(long handle, int* kbps, int* fps, int* width, int* height) {
+    return OnStream(handle, [&](media::MediaStream& stream) {
+        media::BitStreamInfo info;
+        if (!stream.bitStreamInfo(info)) return 0;
+        if (kbps) *kbps = info.kbps;
+        if (fps) *fps = info.fps;
+        if (width) *width = info.width;
+        if (height) *height = info.height;
+        return 1;
+    });
+}
+
+int QM_NET_ShowRect(long handle, const QRect* rect) {
+    return OnStream(handle, [&](media::MediaStream& stream) {
+        stream.setShowRect(rect ? std::optional<QRect>(*rect) : std::nullopt);
+        stream.refreshDisplay();
+        return 1;
+    });
+}
+
+int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback) {
+    return OnStream(handle, [&](media::MediaStream& stream) {
+        stream.setDrawCallback(std::move(callback));
+        return 1;
+    });
+}
+
+int QM_NET_PTZCtrl(long, const unsigned char*) { return 0; }

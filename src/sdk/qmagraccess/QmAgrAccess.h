@@ -1,0 +1,44 @@
+#pragma once
+// The QMAGRAccess device library: log in to a device, then start streams on the login.
+// Logins are shared per device (address, port, user) and counted, so two views of one
+// device can log in and out independently. Every call taking a handle does nothing
+// (returns 0) for an unknown or already stopped handle.
+#include "sdk/media/DeviceLoginInfo.h"
+#include "sdk/media/FrameSink.h"
+
+#include <QtCore/QRect>
+
+int QM_NET_Startup();
+void QM_NET_Cleanup();
+// connectSeconds: longest wait of one network step (5 when not positive); the other two
+// values are kept for the library's own use.
+int QM_NET_SetWaitTime(int connectSeconds, int value2, int value3);
+
+long QM_NET_Login(const media::DeviceLoginInfo* info);
+int QM_NET_Logout(long loginHandle);
+// How many holders the login has; 0 when it is not logged in.
+int QM_NET_LoginRefCount(long loginHandle);
+
+long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, int reserved);
+int QM_NET_ClientStop(long handle);
+// 0 linked .. 4 closed; -1 for an unknown handle.
+int QM_NET_GetClientLinkState(long handle);
+int QM_NET_ClientSetWnd(long handle, media::FrameSink* window);
+int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds);
+int QM_NET_ClientStopRecord(long handle);
+int QM_NET_ClientStartRecord_Another(long handle, const char* fileName, int seconds);
+int QM_NET_ClientStopRecord_Another(long handle);
+int QM_NET_ClientCapturePicture(long handle, const char* fileName, int reserved);
+int QM_NET_ClientPlayAudio(long handle);
+int QM_NET_ClientStopAudio(long handle);
+int QM_NET_ClientStartTalk(long handle);
+int QM_NET_ClientStopTalk(long handle);
+// kbps, frames per second, width, height; any may be null. 0 until a picture was decoded.
+int QM_NET_GetBitStreamInfo(long handle, int* kbps, int* fps, int* width, int* height);
+// The part of the picture to show in picture pixels, null for the whole picture.
+int QM_NET_ShowRect(long handle, const QRect* rect);
+int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
+// Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code. There is no
+// PTZ wire to these devices yet: the command is dropped and 0 returned (callers do not
+// look at the result).
+int QM_NET_PTZCtrl(long handle, const unsigned char* record);

@@ -1,0 +1,72 @@
+#include "sdk/qmagraccess/StreamTable.h"
+
+#include "sdk/media/MediaStream.h"
+
+#include <vector>
+
+StreamTable& StreamTable::Instance() {
+    static StreamTable table;
+    return table;
+}
+
+long StreamTable::Start(const media::DeviceLoginInfo* info) {
+    if (!info || info->address[0] == '\0') return 0;
+    std::shared_ptr<media::MediaStream> stream;
+    long handle = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        handle = m_nextHandle++;
+        media::StreamOptions options = media::StreamOptionsFromLoginInfo(*info, handle);
+        options.waitMs = m_waitMs;
+        stream = std::make_shared<media::MediaStream>(std::move(options));
+        m_streams[handle] = stream;
+    }
+    stream->start();
+    return handle;
+}
+
+bool StreamTable::Stop(long handle) {
+    std::shared_ptr<media::MediaStream> stream;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_streams.find(handle);
+        if (found == m_streams.end()) return false;
+        stream = std::move(found->second);
+        m_streams.erase(found);
+    }
+    // Joined outside the lock: the stream's thread may still be reporting.
+    stream->stop();
+    return true;
+}
+
+bool StreamTable::With(long handle, const std::function<void(media::MediaStream&)>& action) {
+    std::shared_ptr<media::MediaStream> stream;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_streams.find(handle);
+        if (found == m_streams.end()) return false;
+        stream = found->second;
+    }
+    action(*stream);
+    return true;
+}
+
+int StreamTable::Call(long handle, const std::function<int(media::MediaStream&)>& action) {
+    int result = 0;
+    With(handle, [&](media::MediaStream& stream) { result = action(stream); });
+    return result;
+}
+
+void StreamTable::StopAll() {
+    std::map<long, std::shared_ptr<media::MediaStream>> streams;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        streams.swap(m_streams);
+    }
+    for (auto& entry : streams) entry.second->stop();
+}
+
+void StreamTable::SetWaitMs(int waitMs) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waitMs = waitMs;
+}

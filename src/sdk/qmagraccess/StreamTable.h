@@ -1,0 +1,38 @@
+#pragma once
+// The running streams of the device libraries by their integer handles. Handles are
+// never reused, so a handle stopped twice, or one that never existed, finds nothing
+// and the call does nothing (the pop-up and the grid may close the same stream).
+#include "sdk/media/DeviceLoginInfo.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace media {
+class MediaStream;
+}
+
+class StreamTable {
+public:
+    static StreamTable& Instance();
+
+    // Starts a stream for the record and returns its handle; 0 for an unusable record.
+    long Start(const media::DeviceLoginInfo* info);
+    // Stops and forgets the stream; false for an unknown handle.
+    bool Stop(long handle);
+    // Runs the action on the stream under the table's lock; false for an unknown handle.
+    bool With(long handle, const std::function<void(media::MediaStream&)>& action);
+    // The action's result, 0 for an unknown handle.
+    int Call(long handle, const std::function<int(media::MediaStream&)>& action);
+    void StopAll();
+
+    // Longest time one network step may block, for streams started from now on.
+    void SetWaitMs(int waitMs);
+
+private:
+    std::mutex m_lock;
+    std::map<long, std::shared_ptr<media::MediaStream>> m_streams;
+    long m_nextHandle = 1;
+    int m_waitMs = 5000;
+};

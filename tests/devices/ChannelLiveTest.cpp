@@ -1,0 +1,186 @@
+// A camera's channel against the simulated device's real RTSP server: live into a window,
+// record an AVI and read it back, snapshot, and report the link going and coming back
+// through the class-wide message callback with the channel's user value.
+#include "../sdk/SimRtspProcess.h"
+#include "../sdk/WaitFor.h"
+#include "common/TempDir.h"
+#include "devices/CChannel.h"
+#include "devices/CIPCamera.h"
+#include "devices/DeviceRecord.h"
+#include "devices/QmLoginHandles.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
+#include "platform/VideoSurface.h"
+#include "sdk/media/MediaTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+struct DeviceMessage {
+    int code;
+    uint32_t userValue;
+};
+
+std::mutex s_lock;
+std::vector<DeviceMessage> s_messages;
+
+void CollectMessage(intptr_t, int message, intptr_t, uint32_t userValue) {
+    std::lock_guard<std::mutex> guard(s_lock);
+    s_messages.push_back({message, userValue});
+}
+
+int CountMessages(int code, uint32_t userValue) {
+    std::lock_guard<std::mutex> guard(s_lock);
+    int count = 0;
+    for (const DeviceMessage& m : s_messages) count += m.code == code && m.userValue == userValue;
+    return count;
+}
+
+int VideoPacketsIn(const QString& path) {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
+    int packets = 0;
+    if (avformat_find_stream_info(input, nullptr) >= 0) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++packets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return packets;
+}
+
+}  // namespace
+
+TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    TempDir dir;
+    CIDevice::SetMsgCallback(&CollectMessage);
+    CIDevice::SetRecordStreamType(0);
+
+    DeviceRecord cameraRow;
+    cameraRow.DevIP = QStringLiteral("127.0.0.1");
+    cameraRow.DevPort = sim.port();
+    cameraRow.LoginName = QStringLiteral("admin");
+    cameraRow.LoginPsw = QStringLiteral("secret");
+    CIPCamera camera(cameraRow);
+    DeviceRecord channelRow;
+    channelRow.ChNo = 1;
+    channelRow.ProtocolType = 1;
+    channelRow.UniqueID = 4711;
+    CChannel channel(channelRow);
+    channel.SetParent(&camera);
+
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    int frames = 0;
+    QObject::connect(&surface, &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
+    int error = 0;
+    ASSERT_EQ(channel.StartLiveView(&surface, &error), 1);
+    EXPECT_EQ(channel.IsLiveViewOn(), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1 && frames > 0; }));
+    EXPECT_GE(CountMessages(media::MSG_LINK_OK, 4711), 1);
+
+    const QString avi = dir.file("rec/ch1.avi");
+    ASSERT_EQ(channel.StartRecord(avi, 60), 1);
+    EXPECT_EQ(channel.GetRecordFileName(), avi);
+    const int framesAtStart = frames;
+    ASSERT_TRUE(WaitFor([&] { return frames > framesAtStart + 25; }));
+    EXPECT_EQ(channel.StopRecord(), 1);
+    EXPECT_EQ(channel.IsConnected(), 1);  // recording shared the preview stream
+    EXPECT_GT(VideoPacketsIn(avi), 10);
+    EXPECT_GE(CountMessages(media::MSG_RECORD_BEGIN, 4711), 1);
+
+    const QString jpeg = dir.file("snap/ch1.jpg");
+    ASSERT_EQ(channel.Snapshot(jpeg, 0), 1);
+    EXPECT_FALSE(QImage(jpeg).isNull());
+
+    StreamPictureInfo info;
+    EXPECT_EQ(channel.GetBitStreamInfoEx(&info), 1);
+    EXPECT_EQ(info.width, 640);
+    EXPECT_EQ(info.height, 360);
+
+    ASSERT_TRUE(sim.stopChannel(1));
+    ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() != 1; }));
+    const int okBefore = CountMessages(media::MSG_LINK_OK, 4711);
+    ASSERT_TRUE(sim.startChannel(1));
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(media::MSG_LINK_OK, 4711) > okBefore; }));
+    EXPECT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
+
+    EXPECT_EQ(channel.StopLiveView(), 0);
+    EXPECT_EQ(channel.IsConnected(), 0);
+    EXPECT_EQ(channel.GetLinkState(), 0);
+    EXPECT_EQ(channel.StopLiveView(), 0);  // a second stop finds nothing to close
+    CIDevice::SetMsgCallback(nullptr);
+}
+
+TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
+    SimRtspProcess sim(2, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    TempDir dir;
+    CIDevice::SetMsgCallback(&CollectMessage);
+    CIDevice::SetRecordStreamType(1);  // record the sub-stream while the main stream is shown
+
+    DeviceRecord nvrRow;
+    nvrRow.nType = DEV_QMNVR;
+    nvrRow.DevIP = QStringLiteral("127.0.0.1");
+    nvrRow.DevPort = sim.port();
+    nvrRow.LoginName = QStringLiteral("admin");
+    nvrRow.LoginPsw = QStringLiteral("secret");
+    CIDevice nvr(nvrRow);
+    DeviceRecord channelRow;
+    channelRow.ChNo = 2;
+    channelRow.ProtocolType = 1;
+    channelRow.UniqueID = 815;
+    CChannel channel(channelRow);
+    channel.SetParent(&nvr);
+    g_QmLoginHandles.clear();
+
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
+    ASSERT_EQ(g_QmLoginHandles.size(), 1u);
+    EXPECT_EQ(channel.SetShowParam(1, 2, 3, 4, 0), 1);  // picture parameters are not the login road's
+    uint8_t b = 0, c = 0, s = 0, h = 0;
+    EXPECT_EQ(channel.GetShowParam(&b, &c, &s, &h), 0);
+
+    const uint32_t recordUser = 815 | kRecordStreamUserBit;
+    const QString avi = dir.file("sub.avi");
+    ASSERT_EQ(channel.StartRecord(avi, 60), 1);
+    EXPECT_NE(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_TRUE(WaitFor([&] { return channel.GetRecordLinkState() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return CountMessages(media::MSG_RECORD_BEGIN, recordUser) > 0; }));
+
+    const QString clip = dir.file("alarm.avi");
+    EXPECT_EQ(channel.StartAlarmRecord(clip, 10), 1);
+    EXPECT_EQ(channel.IsAlarmRecording(), 1);  // a sub-stream record stream leaves the clip on the preview
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);
+    EXPECT_EQ(channel.IsAlarmRecording(), 0);
+
+    EXPECT_EQ(channel.StopRecord(), 1);
+    EXPECT_EQ(channel.RecordState().handle, 0);
+    EXPECT_EQ(channel.GetLinkState(), 1);  // the preview stream keeps running
+    int kbps = 0, fps = 0;
+    EXPECT_TRUE(WaitFor([&] { return channel.GetBitStreamInfo(&kbps, &fps) == 1; }));
+
+    EXPECT_EQ(channel.StopLiveView(), 0);
+    EXPECT_EQ(channel.IsConnected(), 0);
+    LogoutAllQmLogins();
+    EXPECT_TRUE(g_QmLoginHandles.empty());
+    CIDevice::SetRecordStreamType(0);
+    CIDevice::SetMsgCallback(nullptr);
+}

@@ -1,0 +1,27 @@
+#include "devices/PtzCodes.h"
+
+#include <gtest/gtest.h>
+
+TEST(PtzCodes, CommandsMapToTheDevicesOperationCodes) {
+    struct {
+        int command;
+        int libraryStart, libraryStop, cgiStart;
+    } cases[] = {
+        {1, 1, 2, 1},     {2, 3, 4, 3},     {4, 7, 8, 7},     {6, 13, 14, 13},  {7, 11, 12, 11}, {8, 15, 16, 15},
+        {9, 20, 21, 20},  {11, 26, 27, 26}, {12, 24, 25, 24}, {14, 30, 31, 30}, {25, 41, 42, 39},
+        {0, 0, 0, 2},     {15, 0, 0, 2},    {24, 0, 0, 2},    {26, 0, 0, 2},    {-3, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(PtzLibraryCode(c.command, true), c.libraryStart);
+        EXPECT_EQ(PtzLibraryCode(c.command, false), c.libraryStop);
+        EXPECT_EQ(PtzCgiCode(c.command, true), c.cgiStart);
+        EXPECT_EQ(PtzCgiCode(c.command, false), kPtzCgiStop);
+    }
+}
+
+TEST(PtzCodes, CgiQuerySendsTheSpeedInTens) {
+    EXPECT_EQ(PtzCgiQuery(2, 50, 7), "/vb.htm?setptzchannel=2&setptzspeed=5&setptzpreset=1&setptzopera=7");
+    EXPECT_EQ(PtzCgiQuery(15, 32, 2), "/vb.htm?setptzchannel=15&setptzspeed=3&setptzpreset=1&setptzopera=2");
+    EXPECT_EQ(PtzCgiQuery(0, 9, 1), "/vb.htm?setptzchannel=0&setptzspeed=0&setptzpreset=1&setptzopera=1");
+}
