@@ -14,7 +14,7 @@ QString DriveFolder(QChar letter);
 // The mapped letters in order, as roots "C:\", "D:\" ...
 QStringList GetMappedDriveRoots();
 
-// Turns a path of the spec's form into a native one: "X:\a\b" -> <folder of X>/a/b.
+// Turns a drive-letter path, as the files and settings keep it, into a native one: "X:\a\b" -> <folder of X>/a/b.
 // Paths without a drive letter only get their backslashes turned into slashes.
 // A path on an unmapped letter stays recognisable but unusable (returned empty).
 QString ToNativePath(const QString& path);
