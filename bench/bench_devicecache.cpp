@@ -1,13 +1,13 @@
 // Loading an installation of 1,000 devices with 16 channels each (16,000 channels) from the
 // configuration database into the device registry. Baseline: reading the same rows from
 // the database without building objects, in the same run.
+#include "bench_installation.h"
 #include "devices/CChannel.h"
 #include "devices/DeviceGraphLoader.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
-#include "foundation/DbTransaction.h"
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,26 +22,7 @@ namespace {
 constexpr int kDevices = 1000;
 constexpr int kChannelsPerDevice = 16;
 
-bool BuildInstallation(QTemporaryDir& dir) {
-    SetProgramDirOverride(dir.path() + "/");
-    if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), dir.filePath("SysConfig_ENU.sql")))
-        return false;
-    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
-        return false;
-    DbTransaction transaction(Database::Shared());
-    ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Site', 0)"));
-    for (int d = 1; d <= kDevices; ++d) {
-        const qint64 devId = ExecuteInsert(
-            QStringLiteral("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName,"
-                           " LoginPsw, ChannelNum) values (1, 1, ?, ?, 8000, 80, 'admin', 'pw', ?)"),
-            {QStringLiteral("DVR %1").arg(d), QStringLiteral("127.0.%1.%2").arg(d / 250).arg(d % 250 + 1),
-             kChannelsPerDevice});
-        for (int ch = 1; ch <= kChannelsPerDevice; ++ch)
-            ExecuteSQL(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName) values (?, ?, ?)"),
-                       {devId, ch, QStringLiteral("DVR %1 ch%2").arg(d).arg(ch)});
-    }
-    return transaction.Commit();
-}
+bool BuildInstallation(QTemporaryDir& dir) { return BuildBenchInstallation(dir, kDevices, kChannelsPerDevice); }
 
 int RowCount(const char* sql) {
     Recordset rows = OpenRecordset(QLatin1String(sql));

@@ -5,7 +5,6 @@
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
-#include "foundation/DbTransaction.h"
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/ProgramDir.h"
@@ -17,6 +16,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 #include <QtWidgets/QApplication>
+#include "bench_installation.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -26,30 +27,13 @@ constexpr int kDevices = 1000;
 constexpr int kChannelsPerDevice = 16;
 
 bool PrepareInstallation(QTemporaryDir& dir, int devices) {
-    const QString root = dir.path() + "/";
-    SetProgramDirOverride(root);
-    for (const char* name : {"LanTable.xml", "Table.xml", "SysConfig_ENU.sql", "Systemcfg.xml", "Verinfo.ini"})
-        if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, root + name)) return false;
-    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
+    if (!BuildBenchInstallation(dir, devices, kChannelsPerDevice,
+                                {"LanTable.xml", "Table.xml", "Systemcfg.xml", "Verinfo.ini"}))
         return false;
-    {
-        DbTransaction transaction(Database::Shared());
-        ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)"));
-        ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Site', 0)"));
-        for (int d = 1; d <= devices; ++d) {
-            const qint64 devId = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName,"
-                               " LoginPsw, ChannelNum) values (1, 1, ?, ?, 8000, 80, 'admin', 'pw', ?)"),
-                {QStringLiteral("DVR %1").arg(d), QStringLiteral("127.0.%1.%2").arg(d / 250).arg(d % 250 + 1),
-                 kChannelsPerDevice});
-            for (int ch = 1; ch <= kChannelsPerDevice; ++ch)
-                ExecuteSQL(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName) values (?, ?, ?)"),
-                           {devId, ch, QStringLiteral("DVR %1 ch%2").arg(d).arg(ch)});
-        }
-        if (!transaction.Commit()) return false;
-    }
+    const bool userAdded = ExecuteSQL(QStringLiteral(
+        "insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)"));
     Database::Shared().Close();
-    return true;
+    return userAdded;
 }
 
 void StartUpToShownFrame(benchmark::State& state, QTemporaryDir& dir, int expectedObjects) {

@@ -1,6 +1,7 @@
 // Building the live device tree for 1,000 devices with 16 channels each (16,000 channels):
 // database rows, device objects in the registry and one tree item per object. Baseline in the
 // same run: the registry loader that builds the same objects without a tree.
+#include "bench_installation.h"
 #include "devices/DeviceGraphLoader.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/Database.h"
@@ -23,26 +24,7 @@ namespace {
 constexpr int kDevices = 1000;
 constexpr int kChannelsPerDevice = 16;
 
-// One area, the devices one by one, then every channel in one statement.
-bool BuildSite(QTemporaryDir& dir) {
-    SetProgramDirOverride(dir.path() + "/");
-    if (!QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), dir.filePath("SysConfig_ENU.sql")))
-        return false;
-    if (EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) != ConfigDbBuild::Created || !OpenConfigDatabase())
-        return false;
-    if (!ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Campus', 0)"))) return false;
-    if (!ExecuteSQL(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-            "insert into DevMng (AreaID, nType, ServerName, DevIP, ChannelNum) "
-            "select 1, 1, 'Recorder ' || i, '127.1.' || (i / 250) || '.' || (i % 250 + 1), ? from n"),
-                    {kDevices, kChannelsPerDevice}))
-        return false;
-    return ExecuteSQL(QStringLiteral(
-        "with recursive c(n) as (select 1 union all select n + 1 from c where n < ?) "
-        "insert into ChannelMng (DevID, ChNo, ChName) "
-        "select d.DevID, c.n, d.ServerName || ' camera ' || c.n from DevMng d, c order by d.DevID, c.n"),
-                      {kChannelsPerDevice});
-}
+bool BuildSite(QTemporaryDir& dir) { return BuildBenchInstallation(dir, kDevices, kChannelsPerDevice); }
 
 void BM_RegistryOnly(benchmark::State& state) {
     for (auto _ : state) {
