@@ -15,7 +15,7 @@
 #include "shell/DeviceSdk.h"
 #include "shell/HttpServer.h"
 #include "shell/LoginSession.h"
-#include "shell/MainFrameEvents.h"
+#include "shell/MainFrameEventList.h"
 #include "shell/TChildView.h"
 #include "shell/TExitSoftDlg.h"
 #include "shell/WebServerConfig.h"
@@ -74,8 +74,8 @@ QIcon ProgramIcon() {
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent),
-      m_defaultEvents(std::make_unique<MainFrameEvents>()),
-      m_events(m_defaultEvents.get()),
+      m_parts(std::make_unique<MainFrameEventList>()),
+      m_events(m_parts.get()),
       m_today([] { return QDate::currentDate(); }) {
     // The frame has a caption, a system menu and a minimise box; it is never sized by dragging.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -85,7 +85,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame() { OnDestroy(); }
 
-void CMainFrame::SetEvents(MainFrameEvents* events) { m_events = events ? events : m_defaultEvents.get(); }
+void CMainFrame::SetEvents(MainFrameEvents* events) { m_events = events ? events : m_parts.get(); }
 
 void CMainFrame::SetExitDialog(ExitDialogFn fn) { ExitDialog() = fn ? std::move(fn) : RunExitDialog; }
 
@@ -112,6 +112,7 @@ int CMainFrame::OnCreate() {
     qApp->installEventFilter(this);
 
     CreateTrayIcon();
+    CreateEventParts();
     m_events->ShowToolbars(App().ShowCaption != 0);
     activateWindow();
 
@@ -301,6 +302,8 @@ void CMainFrame::OnDestroy() {
     qApp->removeEventFilter(this);
     setProperty("VantrelInstance", QVariant());
     LogServer().WriteLog(1, 10002, GetLangText(10643));
+    // The parts stop their own threads and recordings before the services they write to.
+    m_parts->Clear();
     ShutdownServices();
 }
 

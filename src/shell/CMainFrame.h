@@ -16,6 +16,7 @@ class HttpServer;
 
 class CDlgInfo;
 class MainFrameEvents;
+class MainFrameEventList;
 class QSystemTrayIcon;
 class TChildView;
 
@@ -65,7 +66,10 @@ public:
 
     LPARAM OnMessage(const MsgEvent& msg) override;
 
+    // Tests replace the handlers; null restores the frame's own parts.
     void SetEvents(MainFrameEvents* events);
+    // The frame's own handler parts (recording, alarms, sound, reachability, grid).
+    MainFrameEventList& Parts() { return *m_parts; }
     MainFrameEvents& Events() { return *m_events; }
     static void SetExitDialog(ExitDialogFn fn);
 
@@ -95,6 +99,7 @@ public:
 
 private:
     void CreateTrayIcon();
+    void CreateEventParts();
     void ShowTrayMenu();
     void RaiseDiskAlarm();
     void OnDiskRestartRecord();
@@ -113,7 +118,7 @@ private:
     std::array<JoyButton, 2> m_joyButtons{{{0, 0, 0}, {1, 0, 1}}};
     std::map<int, int> m_qtTimerToId;  // Qt's timer id -> the frame's timer id
     std::map<int, int> m_idToQtTimer;
-    std::unique_ptr<MainFrameEvents> m_defaultEvents;
+    std::unique_ptr<MainFrameEventList> m_parts;
     MainFrameEvents* m_events;
     std::function<QDate()> m_today;
     bool m_created = false;
