@@ -38,14 +38,19 @@ constexpr ButtonSpec kButtons[7] = {
 };
 constexpr int kTalkButton = 6;
 
-// The two skin bitmaps of the window background, loaded once for all 64 windows.
-const QImage& IdleBackground() {
-    static const QImage image(SkinFile(QStringLiteral("bg.bmp")));
+// The two skin bitmaps of the window background, loaded once for all 64 windows (and looked for
+// again only while the skin folder lacks them).
+const QImage& SharedSkinImage(QImage& image, const char* name) {
+    if (image.isNull()) image.load(SkinFile(QString::fromLatin1(name)));
     return image;
 }
+const QImage& IdleBackground() {
+    static QImage image;
+    return SharedSkinImage(image, "bg.bmp");
+}
 const QImage& TitleBackground() {
-    static const QImage image(SkinFile(QStringLiteral("PreViewTitle.bmp")));
-    return image;
+    static QImage image;
+    return SharedSkinImage(image, "PreViewTitle.bmp");
 }
 
 const QFont& TitleFont() {
@@ -315,11 +320,10 @@ void CVideoPViewDlg::ShowTitleBar(int show) {
 
 void CVideoPViewDlg::SetIndex(int index, int keep) {
     m_nIndex = index;
-    if (keep) return;
     if (m_playing && m_channel) {
-        m_channel->SetPlayWndIndex(index);
+        if (!keep) m_channel->SetPlayWndIndex(index);
     } else {
-        SetIdleTitle();
+        SetIdleTitle();  // the window exists before the grid numbers it
     }
 }
 

@@ -74,6 +74,7 @@ protected:
         DbTest::SetUp();
         ASSERT_TRUE(QFile::copy(SourceDataFile("LanTable.xml"), programDir.file("LanTable.xml")));
         g_UiTextTable.Load();
+        ASSERT_FALSE(GetLangText(10891).isEmpty());
         ResetLiveViewHooks();
         GetLiveViewHooks().userRight = [] { return kLiveViewRight; };
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {

@@ -12,9 +12,11 @@
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "liveview/PreviewSurface.h"
+#include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
@@ -97,6 +99,7 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
     cache.AddDevice(camera);
     cache.AddDevice(channel);
     SetGlobalDeviceCache(&cache);
+    SetProgramDirOverride(QStringLiteral(VANTREL_BINARY_DIR "/"));  // the drawn skin
     {
         CVideoMngDlg grid;
         grid.resize(640, 480);
@@ -117,6 +120,9 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         const QImage later = window->grab().toImage();
         EXPECT_NE(first, idle);
         EXPECT_NE(first, later);
+        // For a look by eye: the grid with one live window.
+        QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
+        grid.grab().save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/preview_grid.png"));
 
         window->ToggleRecord();
         EXPECT_TRUE(window->IsRecordShown());
@@ -142,6 +148,7 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         EXPECT_EQ(channel->IsConnected(), 0);
         EXPECT_EQ(channel->GetPlayWndIndex(), -1);
     }
+    SetProgramDirOverride(QString());
     SetGlobalDeviceCache(nullptr);
     ResetLiveViewHooks();
 }
