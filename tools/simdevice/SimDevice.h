@@ -5,8 +5,10 @@
 //   GET /sim/requests[?clear=1]   the log of CGI requests as JSON (then cleared when asked)
 //   GET /sim/mode?set=NAME[&delay=MS]   switch the behaviour (normal, noanswer, slow, 401, ...)
 //   GET /sim/state                device state as JSON (IR-cut mode, selected channel, last PTZ)
+// and the event channel "/event.cgi" with its controls /sim/alarm and /sim/events (SimEvents.h).
 #include "SimCgi.h"
 #include "SimConfig.h"
+#include "SimEvents.h"
 #include "SimRequestLog.h"
 
 #include <atomic>
@@ -54,6 +56,7 @@ private:
     std::mutex m_mutex;  // guards m_state and the behaviour in m_config
     SimDeviceState m_state;
     SimRequestLog m_log;
+    SimEvents m_events;
     mg_context* m_context = nullptr;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
