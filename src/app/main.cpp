@@ -2,6 +2,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/Trace.h"
 #include "shell/CVantrelApp.h"
+#include "shell/LibraryDeviceSdk.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QTimer>
@@ -56,6 +57,8 @@ int main(int argc, char* argv[]) {
     quitOnSignals(app);
     VTRACE("program folder %s", qPrintable(GetProgramDir()));
 
+    // The real device libraries; tests that build the application install a recorder instead.
+    SetDeviceSdk(std::make_unique<LibraryDeviceSdk>());
     CVantrelApp vantrel;
     int code = 0;
     if (vantrel.InitInstance(app.arguments())) {

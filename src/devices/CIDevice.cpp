@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Trace.h"
 #include "platform/VideoSurface.h"
+#include "sdk/lorvane/Lorvane.h"
 #include "sdk/parvox/Parvox.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
@@ -112,7 +113,9 @@ intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* error)
         return NET_ClientStart_Trans(&login.server, &login.info, 1);
     case StreamRoad::QmLogin: return StartQmStream(login.info);
     case StreamRoad::NvrChannelCgi: RememberNvrChannel(login.info, streamType); [[fallthrough]];
-    case StreamRoad::Parvox: return Parvox_ClientStart(&login.info, 0);
+    case StreamRoad::Parvox:
+        if (login.opensLorvane) OpenLorvane(login.info);
+        return Parvox_ClientStart(&login.info, 0);
     case StreamRoad::None: break;
     }
     return 0;
@@ -184,8 +187,24 @@ int CIDevice::StopLiveView() {
     }
     m_RecordStream.Clear();
     Disconnect();
-    if (CIDevice* parent = GetParent()) parent->SetVtduAddrToggle(-1);
+    CIDevice* parent = GetParent();
+    if (parent) parent->SetVtduAddrToggle(-1);
+    if (parent && parent->IsLorvaneModel()) CloseLorvane();
     return 0;
+}
+
+// The camera's server messages (its motion alarms) come over a Lorvane connection that
+// lives from the first connection to StopLiveView; an open one stays in use.
+void CIDevice::OpenLorvane(const media::DeviceLoginInfo& info) {
+    if (m_LorvaneHandle != -1) return;
+    LORVANE_OpenServer("", info.address, kLorvaneServerPort, info.user, info.password, &m_LorvaneHandle, 0, 0);
+    LORVANE_RegServerMsgCallback(m_LorvaneHandle, ServerCallback(), GetUniqueID());
+}
+
+void CIDevice::CloseLorvane() {
+    if (m_LorvaneHandle == -1) return;
+    LORVANE_CloseServer(m_LorvaneHandle);
+    m_LorvaneHandle = -1;
 }
 
 int CIDevice::ShowVideo(VideoSurface* window) {

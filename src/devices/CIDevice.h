@@ -24,6 +24,9 @@ using DeviceMsgCallback = void (*)(intptr_t loginHandle, int message, intptr_t v
 using ServerMsgCallback = void (*)(intptr_t serverHandle, int infoType, intptr_t value1, intptr_t value2,
                                    intptr_t value3, uint32_t userValue);
 
+// Port of a camera's Lorvane server connection.
+constexpr int kLorvaneServerPort = 4000;
+
 // Bit set in the user value of a channel's separate record-stream connection.
 constexpr uint32_t kRecordStreamUserBit = 0x800000;
 
@@ -114,6 +117,8 @@ private:
     bool AskNvrChannel(CIDevice& nvr, NvrChannelAnswers& answers);
     void RememberNvrChannel(const media::DeviceLoginInfo& info, int streamType);
     intptr_t StartQmStream(const media::DeviceLoginInfo& info);
+    void OpenLorvane(const media::DeviceLoginInfo& info);
+    void CloseLorvane();
     void BindWindow(intptr_t handle, VideoSurface* window);
     int LinkStateOf(intptr_t handle);
 };

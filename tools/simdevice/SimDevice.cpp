@@ -45,7 +45,10 @@ QByteArray QueryVariable(const QByteArray& query, const char* name) {
 
 }  // namespace
 
-SimDevice::SimDevice(const SimDeviceConfig& config) : m_config(config) { m_state.ircutMode = config.ircutMode; }
+SimDevice::SimDevice(const SimDeviceConfig& config)
+    : m_config(config), m_events(config.name, config.channelCount()) {
+    m_state.ircutMode = config.ircutMode;
+}
 
 SimDevice::~SimDevice() { Stop(); }
 
@@ -80,6 +83,7 @@ bool SimDevice::Start(QString& error) {
 
 void SimDevice::Stop() {
     m_stopping = true;
+    m_events.Stop();
     if (m_context) mg_stop(m_context);
     m_context = nullptr;
     if (m_relay) m_relay->Stop();
@@ -90,7 +94,9 @@ int SimDevice::OnRequest(mg_connection* connection, void* self) {
     const mg_request_info* info = mg_get_request_info(connection);
     const QByteArray path = info->local_uri_raw ? QByteArray(info->local_uri_raw) : QByteArray("/");
     const QByteArray query = info->query_string ? QByteArray(info->query_string) : QByteArray();
-    if (path.startsWith("/sim/"))
+    if (path == "/event.cgi")
+        device->m_events.Serve(connection, device->IsAuthorized(info));
+    else if (path.startsWith("/sim/"))
         device->ServeControl(connection, path, query);
     else if (path == "/qm/ptz")
         device->ServePtzRecord(connection, info);
@@ -206,7 +212,8 @@ QByteArray SimDevice::StateJson() {
 
 void SimDevice::ServeControl(mg_connection* connection, const QByteArray& path, const QByteArray& query) {
     QByteArray reply;
-    if (path == "/sim/requests") {
+    if (m_events.Control(path, query, reply)) {
+    } else if (path == "/sim/requests") {
         reply = HttpReply(200, "application/json", m_log.ToJson());
         if (QueryVariable(query, "clear") == "1") m_log.Clear();
     } else if (path == "/sim/ptz") {

@@ -10,6 +10,10 @@
 #include "SimCgi.h"
 #include "SimConfig.h"
 #include "SimPtz.h"
+// and the event channel "/event.cgi" with its controls /sim/alarm and /sim/events (SimEvents.h).
+#include "SimCgi.h"
+#include "SimConfig.h"
+#include "SimEvents.h"
 #include "SimRequestLog.h"
 #include "SimTransferRelay.h"
 
@@ -63,6 +67,7 @@ private:
     SimRequestLog m_log;
     SimPtz m_ptz;
     std::unique_ptr<SimTransferRelay> m_relay;  // a transfer server's stream side
+    SimEvents m_events;
     mg_context* m_context = nullptr;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -23,7 +23,12 @@ enum MessageCode : int {
     MSG_RECORD_WRITE_ERROR_ANOTHER = 0x105,
     MSG_RECORD_FORMAT_CHANGED_ANOTHER = 0x106,
     MSG_RECORD_PACKET_FINISH_ANOTHER = 0x107,
+    MSG_MOTION_DETECT = 0x200,  // device alarms from the event channel; the value points to
+    MSG_EVENT_201 = 0x201,      // the device's alarm state (QmAlarmState), valid during the call
+    MSG_VIDEO_LOST = 0x202,
+    MSG_ALARM_INPUT = 0x203,
     MSG_PICTURE_CAPTURED = 0x300,
+    MSG_EVENT_301 = 0x301,
 };
 
 // Link state of a stream as the device libraries report it (callers add one).

@@ -2,6 +2,7 @@
 
 #include "sdk/media/MediaStream.h"
 #include "sdk/qmagraccess/QmPtz.h"
+#include "sdk/qmagraccess/QmEventHub.h"
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include <cstring>
@@ -39,6 +40,7 @@ int OnStream(long handle, const std::function<int(media::MediaStream&)>& action)
 int QM_NET_Startup() { return 1; }
 
 void QM_NET_Cleanup() {
+    QmEventHub::Instance().CloseAll();
     StreamTable::Instance().StopAll();
     std::lock_guard<std::mutex> guard(s_loginLock);
     s_logins.clear();
@@ -46,29 +48,38 @@ void QM_NET_Cleanup() {
 
 int QM_NET_SetWaitTime(int connectSeconds, int, int) {
     StreamTable::Instance().SetWaitMs((connectSeconds > 0 ? connectSeconds : 5) * 1000);
+    QmEventHub::Instance().SetWaitMs((connectSeconds > 0 ? connectSeconds : 5) * 1000);
     return 1;
 }
 
 long QM_NET_Login(const media::DeviceLoginInfo* info) {
     if (!info || info->address[0] == '\0') return 0;
     const std::string key = DeviceKey(*info);
-    std::lock_guard<std::mutex> guard(s_loginLock);
-    for (auto& [handle, session] : s_logins) {
-        if (session.deviceKey == key) {
-            ++session.holders;
-            return handle;
+    long handle = 0;
+    {
+        std::lock_guard<std::mutex> guard(s_loginLock);
+        for (auto& [existing, session] : s_logins) {
+            if (session.deviceKey == key) {
+                ++session.holders;
+                return existing;
+            }
         }
+        handle = s_nextLogin++;
+        s_logins[handle] = LoginSession{key, 1};
     }
-    const long handle = s_nextLogin++;
-    s_logins[handle] = LoginSession{key, 1};
+    QmEventHub::Instance().OpenLogin(handle, *info);
     return handle;
 }
 
 int QM_NET_Logout(long loginHandle) {
-    std::lock_guard<std::mutex> guard(s_loginLock);
-    auto found = s_logins.find(loginHandle);
-    if (found == s_logins.end()) return 0;
-    if (--found->second.holders <= 0) s_logins.erase(found);
+    {
+        std::lock_guard<std::mutex> guard(s_loginLock);
+        auto found = s_logins.find(loginHandle);
+        if (found == s_logins.end()) return 0;
+        if (--found->second.holders > 0) return 1;
+        s_logins.erase(found);
+    }
+    QmEventHub::Instance().CloseLogin(loginHandle);
     return 1;
 }
 
@@ -82,11 +93,13 @@ long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, in
     if (!IsLoggedIn(loginHandle)) return 0;
     const long handle = StreamTable::Instance().Start(info);
     if (handle != 0) RememberPtzTarget(handle, *info);
+    if (handle) QmEventHub::Instance().AddStream(loginHandle, handle, *info);
     return handle;
 }
 
 int QM_NET_ClientStop(long handle) {
     ForgetPtzTarget(handle);
+    QmEventHub::Instance().RemoveStream(handle);
     return StreamTable::Instance().Stop(handle) ? 1 : 0;
 }
 

@@ -7,6 +7,21 @@
 #include "sdk/media/FrameSink.h"
 
 #include <QtCore/QRect>
+#include <cstdint>
+
+// A login also opens the device's event channel (docs/device-protocol.md, "Device events").
+// Each alarm reaches the message callback of every stream started on the login for that
+// channel, with the stream's user value and code MSG_MOTION_DETECT, MSG_EVENT_201,
+// MSG_VIDEO_LOST, MSG_ALARM_INPUT or MSG_EVENT_301. The value points to the alarm state
+// below: a copy made for this one call and valid only during it, so a callback that posts
+// it on copies the four bytes.
+struct QmAlarmState {
+    std::uint8_t channel;   // counted from 1
+    std::uint8_t kind;      // 0 motion, 1 event 0x201, 2 video lost, 3 alarm input, 4 event 0x301
+    std::uint8_t on;        // 1 while the alarm lasts, 0 when it ended
+    std::uint8_t reserved;  // 0
+};
+static_assert(sizeof(QmAlarmState) == 4);
 
 int QM_NET_Startup();
 void QM_NET_Cleanup();
