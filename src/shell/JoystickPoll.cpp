@@ -15,6 +15,7 @@ constexpr int kAxisDivisor = 128;
 constexpr int kMaxSpeed = 255;
 constexpr int kZoomOutBelowPercent = 45;
 constexpr int kZoomInAbovePercent = 55;
+// ui-text-ids: 10911 10912 10292
 constexpr int kTextJoystickFound = 10911;
 constexpr int kTextJoystickLost = 10912;
 constexpr int kCaptionNotice = 10292;
