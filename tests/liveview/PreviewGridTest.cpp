@@ -7,6 +7,9 @@
 #include "liveview/PreviewSurface.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 
 TEST_F(GridTest, ASecondRequestForTheSelectedWindowsChannelStopsIt) {
     FakeChannel* channel = AddChannel(1);
@@ -227,4 +230,32 @@ TEST_F(GridTest, StreamTypeRestoreLevelsAndSnapshotsFollowTheWindow) {
     channel->linked = false;
     EXPECT_EQ(window->CaptureSnapshot(), 0);
     EXPECT_EQ(boxes, QStringList{GetLangText(10664)});
+}
+
+TEST_F(GridTest, FullScreenTakesTheScreenAndEscapeBringsTheGridBack) {
+    QWidget view;
+    view.resize(1000, 700);
+    grid->setParent(&view);
+    grid->setGeometry(10, 20, 800, 600);
+    view.show();
+    grid->show();
+    grid->SetFullScreen(1);
+    ASSERT_TRUE(grid->IsFullScreen());
+    QWidget* popup = grid->parentWidget();
+    ASSERT_NE(popup, &view);
+    EXPECT_TRUE(popup->isWindow());
+    EXPECT_EQ(grid->geometry(), QRect(QPoint(0, 0), popup->size()));
+    EXPECT_EQ(popup->geometry(), QGuiApplication::primaryScreen()->geometry());
+    grid->SetFullScreen(1);  // already on: nothing
+    EXPECT_EQ(grid->parentWidget(), popup);
+
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_TRUE(grid->IsFullScreen());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(grid->IsFullScreen());
+    EXPECT_EQ(grid->parentWidget(), &view);
+    EXPECT_EQ(grid->geometry(), QRect(10, 20, 800, 600));
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    grid->setParent(nullptr);  // the fixture deletes the grid
 }
