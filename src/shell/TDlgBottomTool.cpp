@@ -24,6 +24,7 @@ struct ButtonSpec {
 };
 
 // Declaration order of the bar's buttons, with their pictures and tooltips.
+// ui-text-ids: 11146 10916 10438 11015 11158 11011 10764
 constexpr ButtonSpec kButtons[] = {
     {kAbout, "vista\\about.png", 0},
     {kRecordManagement, "vista\\task.png", 11146},
@@ -180,6 +181,7 @@ void TDlgBottomTool::paintEvent(QPaintEvent*) {
         painter.drawImage(QRect(x, 0, m_background.width(), height()), m_background);
 }
 
+// ui-text-ids: 10616 10292
 bool TDlgBottomTool::CheckRight(unsigned right) {
     if (CurrentUser().userRight & right) return true;
     ShowTextMessage(this, 10616, 10292);
@@ -230,6 +232,7 @@ void TDlgBottomTool::OnCommand(int id) {
     }
 }
 
+// ui-text-ids: 11160 11158 11015 10513
 void TDlgBottomTool::TrackMenu(int itemWidth, const std::vector<std::pair<int, int>>& textAndCommand) {
     CMyMenu menu(itemWidth, 25);
     if (!menu.CreatePopupMenu()) return;

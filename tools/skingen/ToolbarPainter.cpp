@@ -2,6 +2,7 @@
 
 #include "SkinPainter.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <QtGui/QPainterPath>
 
