@@ -6,9 +6,11 @@
 // window), swaps two windows after a drag, keeps one sound owner and one talk owner, and saves and
 // replays the playing windows through the table WndMng.
 //
-// The main view owns the grid, calls SetGlobalVideoMng(grid) and SetTreeVideoGrid(grid), and
-// hands it the messages the frame posts to the view (WM_RESTORE_LAYOUT). Everything runs on the
-// user-interface thread.
+// The main view owns the grid, calls SetGlobalVideoMng(grid) and SetTreeVideoGrid(grid), hands it
+// the messages the frame posts to the view (WM_RESTORE_LAYOUT, WM_CHANGE_LAYOUT) and places it
+// with setGeometry (not through a QLayout: full-screen mode takes the grid out of the view and
+// puts it back at the rectangle it had). Everything runs on the user-interface thread.
+#include "liveview/CVideoPViewDlg.h"
 #include "platform/Messages.h"
 #include "trees/IVideoGrid.h"
 
@@ -19,7 +21,6 @@
 
 class CFullScreenDlg;
 class CIDevice;
-class CVideoPViewDlg;
 
 constexpr int kPreviewWindowCount = 64;
 

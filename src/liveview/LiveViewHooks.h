@@ -43,8 +43,6 @@ struct LiveViewHooks {
     std::function<TourMenuState()> tourState;
     std::function<void()> toggleTourPause;
     std::function<void(int position)> switchTourGroup;
-    // The main window the full-screen popup belongs to; null for none.
-    std::function<class QWidget*()> mainWindow;
 };
 
 LiveViewHooks& GetLiveViewHooks();
@@ -55,3 +53,5 @@ bool LiveViewUserHasRight(unsigned right);
 int LiveViewPreviewMode();
 QString LiveViewCaptureFolder();
 void LiveViewNotify(int kind, const QString& text, const QString& extra = QString());
+// The event text of a code in the current language (empty when the table has none).
+QString LiveViewEventText(int code);

@@ -87,6 +87,16 @@ const std::vector<SkinImage>& SkinImages() {
         {"vista/CyclePause.png", 4 * 40, 71, SkinLook::ButtonStrip, 4, kNoKey, "tool:pause"},
         {"vista/CycleContinue.png", 4 * 120, 71, SkinLook::ButtonStrip, 4, kNoKey, "tool:play"},
         {"vista/Videoquality.png", 4 * 40, 71, SkinLook::ButtonStrip, 4, kNoKey, "tool:quality"},
+        // Preview windows: the idle picture and the title strip (stretched), and the strip's buttons.
+        {"bg.bmp", 320, 240, SkinLook::PanelBackground, 1, kNoKey, "video"},
+        {"PreViewTitle.bmp", 64, 16, SkinLook::PanelBackground, 1, kNoKey, "strip"},
+        {"Preview_Close.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "close"},
+        {"Preview_Capture.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "capture"},
+        {"Preview_Record.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "record"},
+        {"Preview_Sound.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "sound"},
+        {"Preview_Zoom_In.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
+        {"Preview_Zoom.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
+        {"Preview_Talk.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "talk"},
     };
     return images;
 }
