@@ -1,7 +1,7 @@
 // One preview window against the simulated device's real RTSP server, as an operator uses it:
 // the channel plays into window 0 and the picture moves, a recording of five seconds and a
 // snapshot leave files that FFmpeg reads back.
-#include "../sdk/SimRtspProcess.h"
+#include "common/SimRtspProcess.h"
 #include "../sdk/WaitFor.h"
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
