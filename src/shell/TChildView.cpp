@@ -1,9 +1,31 @@
 #include "shell/TChildView.h"
 
 #include "foundation/TGlobal.h"
+#include "liveview/LiveViewHooks.h"
 #include "shell/CMainFrame.h"
+#include "shell/LoginSession.h"
+#include "trees/TreeHooks.h"
 
 #include <QtGui/QPainter>
+
+namespace {
+
+// The device tree of the accordion loads what the logged-in operator may see, and its commands
+// follow the grid's mode: both come from the application, which the trees cannot reach.
+void InstallTreeHooks() {
+    TreeHooks& hooks = GetTreeHooks();
+    hooks.loggedInUser = [] {
+        const LoggedInUser& user = CurrentUser();
+        TreeUser treeUser;
+        treeUser.userId = user.userId;
+        treeUser.userLevel = user.userLevel;
+        treeUser.userRight = user.userRight;
+        return treeUser;
+    };
+    hooks.previewMode = [] { return LiveViewPreviewMode(); };
+}
+
+}  // namespace
 
 TChildView::TChildView(QWidget* parent)
     : QWidget(parent), m_rightPanel(nullptr), m_topBar(nullptr), m_grid(nullptr), m_previewBar(nullptr) {
@@ -18,6 +40,7 @@ TChildView::~TChildView() {
 }
 
 void TChildView::CreatePanels() {
+    InstallTreeHooks();
     m_rightPanel.setParent(this);
     m_rightPanel.OnInitDialog();
     m_rightPanel.show();

@@ -144,7 +144,7 @@ TEST_F(MainViewTest, TopBarShowsEightButtonsAndNeverClosesByKey) {
         if (!button->isVisible() || button->geometry().isEmpty()) continue;
         ++shown;
         EXPECT_TRUE(bar->rect().contains(button->geometry())) << id;
-        EXPECT_FALSE(button->toolTip().isEmpty()) << id;
+        EXPECT_EQ(button->toolTip().isEmpty(), id == TopTool::kEmap) << id;  // the e-map button has none
         EXPECT_EQ(button->FrameWidth(), 38) << id;  // the skin image was found
     }
     EXPECT_EQ(shown, 8);
@@ -183,6 +183,8 @@ TEST_F(MainViewTest, PreviewBarPostsLayoutsTogglesFullScreenAndSetsTheRestoreLev
     tool->answer = PreviewTool::kCmdRestoreLevelFirst;
     tool->Button(PreviewTool::kRealtime)->click();
     ASSERT_EQ(tool->offered.size(), 7u);
+    EXPECT_EQ(tool->offered[0], Text(10361));
+    EXPECT_EQ(tool->offered[6], Text(10367));
     EXPECT_EQ(tool->checked, (std::vector<bool>{false, false, false, true, false, false, false}));
     // A window that plays nothing ignores the choice.
     ASSERT_TRUE(GetSelectedPreviewWnd());

@@ -70,6 +70,7 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& frame, const QC
     const QStringList parts = glyph.split(u':');
     const QString name = parts.value(0);
     if (name == QLatin1String("grid")) {
+        p.setPen(QPen(ink, parts.value(1).toInt() > 5 ? 1.0 : 1.5));  // fine lines keep dense grids readable
         paintLayoutGlyph(p, parts.value(1).toInt(), parts.value(2), g);
     } else if (name == QLatin1String("bell") || name == QLatin1String("bell_off")) {
         paintBell(p, g);
