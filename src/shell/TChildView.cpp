@@ -33,12 +33,6 @@ TChildView::TChildView(QWidget* parent)
     CreatePanels();
 }
 
-TChildView::~TChildView() {
-    // The grid goes with the view: nothing may reach it through the process-wide pointers after.
-    if (g_pVideoMngDlg == &m_grid) g_pVideoMngDlg = nullptr;
-    if (TreeVideoGrid() == &m_grid) SetTreeVideoGrid(nullptr);
-}
-
 void TChildView::CreatePanels() {
     InstallTreeHooks();
     m_rightPanel.setParent(this);

@@ -32,7 +32,6 @@ public:
     static PanelRects Layout(const QRect& client);
 
     explicit TChildView(QWidget* parent = nullptr);
-    ~TChildView() override;
 
     LPARAM OnMessage(const MsgEvent& msg) override;
     int ViewReadyCount() const { return m_viewReady; }

@@ -17,6 +17,7 @@ const QImage& BackgroundPicture() {
 
 TRightViewDlg::TRightViewDlg(QWidget* parent) : QWidget(parent), m_dlgDev(nullptr) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(kSectionWidth, 600);  // the panel's design size, which the start-up layout spans
 }
 
 bool TRightViewDlg::OnInitDialog() {

@@ -100,6 +100,15 @@ TEST_F(MainScreenTest, FourLiveWindowsBesideTheOpenDevicePanel) {
     view->PreviewBar().Button(1530)->click();
     ASSERT_TRUE(WaitUntil([&] { return view->Grid().WindowCount() == 4; }));
 
+    // Full screen and back through the frame: the grid returns to its place in the view.
+    view->PreviewBar().Button(1546)->click();
+    EXPECT_EQ(view->Grid().IsFullScreen(), 1);
+    EXPECT_NE(view->Grid().parentWidget(), view);
+    view->PreviewBar().Button(1546)->click();
+    EXPECT_EQ(view->Grid().IsFullScreen(), 0);
+    EXPECT_EQ(view->Grid().parentWidget(), view);
+    EXPECT_EQ(view->Grid().geometry(), rects.grid);
+
     // The operator opens the device panel by its header.
     QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
     EXPECT_EQ(view->RightPanel().DevicePanel().height(), 500);
