@@ -90,7 +90,7 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
         m_events->ReStartRecord();
         return 0;
     case WM_CHANGE_LAYOUT:
-        return 1;  // the video grid takes the count and mode once it exists
+        return SendMsg(m_wndView, WM_CHANGE_LAYOUT, msg.wParam(), msg.lParam());  // the view's grid switches
     case WM_FRAME_READY:
         SendMsg(m_wndView, WM_VIEW_READY);
         return 1;

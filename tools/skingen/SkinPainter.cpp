@@ -1,4 +1,5 @@
 #include "SkinPainter.h"
+#include "ToolbarPainter.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
@@ -256,7 +257,7 @@ QImage PaintSkinImage(const SkinImage& image) {
     QPainter p(&out);
     const bool keyed = image.colourKey != 0;
     p.setRenderHint(QPainter::Antialiasing, !keyed);
-    switch (image.look) {
+    if (!PaintToolbarImage(p, image)) switch (image.look) {
     case SkinLook::DialogBackground: paintDialogBackground(p, image); break;
     case SkinLook::PanelBackground: paintPanelBackground(p, image); break;
     case SkinLook::ButtonStrip: paintButtonStrip(p, image); break;

@@ -1,0 +1,73 @@
+#pragma once
+// The strip of image buttons under the video grid: the grid's layouts from 1 to 64 windows, full
+// screen, and the frame-restore level (real time against smooth display) of the selected
+// preview window. It keeps no live-view state of its own: a layout button posts
+// WM_CHANGE_LAYOUT to the main window, whose handler switches the grid, and the other buttons act
+// on the grid's selected window at the moment of the click.
+//
+// The live view / tour button and the tour's pause and continue buttons keep their places in
+// the row; they stay disabled until tour groups drive them.
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class CMyMenu;
+class CPngButton;
+
+namespace PreviewTool {
+constexpr int kRealtime = 1545;
+constexpr int kFullScreen = 1546;
+constexpr int kLayoutFirst = 1529;  // 1529..1541: 1, 4, 6, 7, 8, 9, 13, 16, 20, 25, 36, 49, 64 windows
+constexpr int kLayoutLast = 1541;
+constexpr int kPreviewMode = 16034;
+constexpr int kPause = 16035;
+constexpr int kContinue = 16036;
+constexpr int kEnhance = 1543;
+
+constexpr int kCmdRestoreLevelFirst = 32908;  // .. 32914: levels 0 to 6
+constexpr int kRestoreLevels = 7;
+}  // namespace PreviewTool
+
+class TPreviewToolDlg : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowWidth = 880;
+
+    explicit TPreviewToolDlg(QWidget* parent = nullptr);
+
+    // Creates the buttons with their pictures and tooltips. Runs once.
+    bool OnInitDialog();
+    // The main view switches the frame to full screen and back through this.
+    void SetFullScreenAction(std::function<void()> action) { m_toggleFullScreen = std::move(action); }
+
+    // The button row for a client rectangle: every placed button with its rectangle, left to
+    // right (the enhancement button is never placed).
+    static std::vector<std::pair<int, QRect>> ButtonRects(const QRect& client);
+    // The window count of a layout button; 0 for any other control.
+    static int LayoutCount(int controlId);
+
+    // A button's click, as the framework would route it.
+    void OnCommand(int id);
+    CPngButton* Button(int id) const;
+
+protected:
+    // Shows a menu and returns the chosen command (0 for none); tests answer it instead.
+    virtual int TrackMenu(CMyMenu& menu, const QPoint& screenPos);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateButtons();
+    void ShowRestoreMenu();
+
+    QImage m_background;
+    std::map<int, CPngButton*> m_buttons;
+    std::function<void()> m_toggleFullScreen;
+    bool m_initialised = false;
+};
