@@ -6,9 +6,11 @@
 #include "shell/ChannelViews.h"
 #include "shell/DeviceLinkEvents.h"
 #include "shell/MainFrameEventList.h"
+#include "shell/PreviewGridEvents.h"
 
 void CMainFrame::CreateEventParts() {
     // One line per part, in the order they should see each call.
+    m_parts->Add(std::make_unique<PreviewGridEvents>());
     m_parts->Add(AlarmPlanSchedules::Loaded());
     const auto views = std::make_shared<ProgramChannelViews>([this] { return DlgInfo(); });
     m_parts->Add(std::make_unique<ChannelRecorder>(views, [this](int id) { return IsInSchedule(id); }));

@@ -13,6 +13,7 @@
 #include "shell/ChannelViews.h"
 #include "shell/DeviceEventTexts.h"
 #include "shell/RecordFileName.h"
+#include "trees/TreeHooks.h"
 
 #include <vector>
 
@@ -33,9 +34,13 @@ std::vector<CIDevice*> RecordingChannels() {
 }  // namespace
 
 ChannelRecorder::ChannelRecorder(std::shared_ptr<ChannelViews> views, std::function<bool(int)> isInSchedule)
-    : m_views(std::move(views)), m_isInSchedule(std::move(isInSchedule)) {}
+    : m_views(std::move(views)), m_isInSchedule(std::move(isInSchedule)) {
+    // The trees' and the preview windows' record commands come here.
+    GetTreeHooks().toggleChannelRecord = [this](CIDevice* channel) { ToggleChannelRecord(channel); };
+}
 
 ChannelRecorder::~ChannelRecorder() {
+    GetTreeHooks().toggleChannelRecord = [](CIDevice*) {};
     for (CIDevice* channel : RecordingChannels()) {
         DiskServer().UnregisterRecordingFile(channel->GetRecordFileName());
         channel->StopRecord();

@@ -2,6 +2,7 @@
 
 #include "devices/CIDevice.h"
 #include "foundation/TGlobal.h"
+#include "liveview/CVideoMngDlg.h"
 #include "shell/CDlgInfo.h"
 #include "trees/IVideoGrid.h"
 #include "trees/TVelTree.h"
@@ -12,23 +13,12 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
-namespace {
-
-PreviewStateSink& Sink() {
-    static PreviewStateSink sink;
-    return sink;
-}
-
-}  // namespace
-
-void SetPreviewStateSink(PreviewStateSink sink) { Sink() = std::move(sink); }
-
 void ProgramChannelViews::ChangeChIcon(CIDevice* channel, int state, int flag) {
     if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, state, flag);
 }
 
 void ProgramChannelViews::SetWindowState(CIDevice* channel, int state, int flag) {
-    if (channel && channel->GetPlayWndIndex() != -1 && Sink()) Sink()(channel, state, flag);
+    if (channel && channel->GetPlayWndIndex() != -1) SetChannelPreviewState(channel, state, flag);
 }
 
 void ProgramChannelViews::ShowInfo(const QString& text) {

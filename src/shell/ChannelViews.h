@@ -32,13 +32,8 @@ public:
     virtual void RestartLiveView(CIDevice* channel) = 0;
 };
 
-// How a preview window of the grid learns a state: the grid registers its function here (the
-// grid is built below the shell and cannot call into it). Without one, window states go nowhere.
-using PreviewStateSink = std::function<void(CIDevice* channel, int state, int flag)>;
-void SetPreviewStateSink(PreviewStateSink sink);
-
-// The program's windows: the live device tree (g_pDeviceTree), the grid through its sink, the
-// frame's notification window and a new picture window per captured picture.
+// The program's windows: the live device tree (g_pDeviceTree), the preview grid's window that
+// shows the channel, the frame's notification window and a new picture window per picture.
 class ProgramChannelViews : public ChannelViews {
 public:
     explicit ProgramChannelViews(std::function<CDlgInfo*()> dlgInfo) : m_dlgInfo(std::move(dlgInfo)) {}
