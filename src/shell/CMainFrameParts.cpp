@@ -1,8 +1,18 @@
 // The handler parts the frame hands its messages and timers to. Each part is added once, when
 // the frame is created; a part that needs another finds it through Parts().Find<T>().
+#include "shell/AlarmOutputsPart.h"
 #include "shell/CMainFrame.h"
+#include "shell/IrCutPart.h"
+#include "shell/JoystickPoll.h"
 #include "shell/MainFrameEventList.h"
+#include "shell/ReachabilityCheck.h"
+#include "shell/ScreenLock.h"
 
 void CMainFrame::CreateEventParts() {
     // One line per part, in the order they should see each call.
+    m_parts->Add(std::make_unique<AlarmOutputsPart>(this));
+    m_parts->Add(std::make_unique<ReachabilityCheck>(this));
+    m_parts->Add(std::make_unique<IrCutPart>(this));
+    m_parts->Add(std::make_unique<JoystickPoll>());
+    m_parts->Add(std::make_unique<ScreenLock>(this));
 }

@@ -1,0 +1,46 @@
+#pragma once
+// A floating, resizable window that shows one channel live: the alarm video pop-up (and the
+// video of an e-map pin). Four of them exist for the whole run, hidden until AlarmVideoPopups
+// opens one; closing hides the window again for the next opening. The window owns the channel
+// object the stream runs on, a copy of the channel it shows.
+#include <QtWidgets/QWidget>
+#include <functional>
+#include <memory>
+
+class CChannel;
+class VideoSurface;
+
+class CMapVideoDlg : public QWidget {
+    Q_OBJECT
+public:
+    // The window's size at creation (its dialog template, 295 x 187 dialog units).
+    static constexpr int kWidth = 442;
+    static constexpr int kHeight = 304;
+
+    explicit CMapVideoDlg(int index, QWidget* parent = nullptr);
+    ~CMapVideoDlg() override;
+
+    int Index() const { return m_index; }
+    // True while the window shows a channel.
+    bool IsInUse() const { return m_inUse; }
+    void SetInUse(bool inUse) { m_inUse = inUse; }
+    CChannel* Channel() const { return m_channel.get(); }
+    VideoSurface* VideoArea() const { return m_video; }
+
+    // Runs when the window is closed (close box or CloseAlarmPopup): ends the stream of the
+    // window's channel. The window then hides and is free again.
+    void SetCloseHandler(std::function<void(CMapVideoDlg&)> handler) { m_onClose = std::move(handler); }
+    void OnClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int m_index;
+    bool m_inUse = false;
+    std::unique_ptr<CChannel> m_channel;
+    VideoSurface* m_video = nullptr;
+    std::function<void(CMapVideoDlg&)> m_onClose;
+};

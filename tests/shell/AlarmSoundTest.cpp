@@ -1,0 +1,128 @@
+// The alarm-sound thread against a recording player and a hand-moved clock: ring time, a new
+// file while ringing, silencing, shut-down; and the frame part that makes it the program's
+// alarm outputs.
+#include "../sdk/WaitFor.h"
+#include "shell/AlarmOutputsPart.h"
+#include "shell/AlarmSoundPlayer.h"
+#include "shell/AlarmSoundThread.h"
+#include "shell/AlarmVideoPopups.h"
+#include "shell/QtAlarmSoundPlayer.h"
+
+#include <QtCore/QCoreApplication>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+class RecordingPlayer : public AlarmSoundPlayer {
+public:
+    void Play(const std::string& file) override { Add("play " + file); }
+    void Stop() override { Add("stop"); }
+    std::vector<std::string> Calls() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_calls;
+    }
+    std::string Last() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_calls.empty() ? std::string() : m_calls.back();
+    }
+
+private:
+    void Add(std::string call) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_calls;
+};
+
+class AlarmSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override { sound.Start(); }
+    // Lets the thread look at the state at least once more after a change of the clock.
+    void LetItLook() {
+        const uint64_t seen = sound.Passes();
+        ASSERT_TRUE(WaitFor([&] { return sound.Passes() >= seen + 2; }));
+    }
+    std::atomic<int64_t> now{1000};
+    RecordingPlayer player;
+    // A short check period so the test need not wait a second per look.
+    AlarmSoundThread sound{player, [this] { return now.load(); }, 5};
+};
+
+}  // namespace
+
+TEST_F(AlarmSoundTest, RingsForItsRingTimeThenFallsSilent) {
+    sound.PlayAlarmSound("/s/Alarm1.wav", 5);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/Alarm1.wav"; }));
+    EXPECT_EQ(player.Last(), "play /s/Alarm1.wav");
+    now += 4999;
+    LetItLook();
+    EXPECT_EQ(sound.Playing(), "/s/Alarm1.wav");
+    now += 1;
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
+    EXPECT_EQ(player.Last(), "stop");
+    const std::vector<std::string> expected = {"stop", "play /s/Alarm1.wav", "stop"};
+    EXPECT_EQ(player.Calls(), expected);
+}
+
+TEST_F(AlarmSoundTest, ANewFileReplacesTheRingingOneAndASilencedSoundCanRingAgain) {
+    sound.PlayAlarmSound("/s/a.wav", 30);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/a.wav"; }));
+    // The same file again only moves the end: it does not start over.
+    sound.PlayAlarmSound("/s/a.wav", 30);
+    LetItLook();
+    sound.PlayAlarmSound("/s/b.wav", 2);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/b.wav"; }));
+    const std::vector<std::string> switched = {"stop", "play /s/a.wav", "stop", "play /s/b.wav"};
+    EXPECT_EQ(player.Calls(), switched);
+    now += 2000;  // the new end counts, not the old one's 30 s
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
+
+    sound.PlayAlarmSound("/s/a.wav", 30);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/a.wav"; }));
+    sound.StopAlarmSound();
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
+    EXPECT_EQ(player.Last(), "stop");
+    sound.PlayAlarmSound("/s/a.wav", 30);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/a.wav"; }));
+}
+
+TEST_F(AlarmSoundTest, ShutDownSilencesAndLaterRequestsAreOnlyKept) {
+    sound.PlayAlarmSound("/s/a.wav", 30);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == "/s/a.wav"; }));
+    sound.Stop();
+    EXPECT_EQ(player.Last(), "stop");
+    sound.PlayAlarmSound("/s/b.wav", 30);
+    sound.Start();  // a stopped thread stays stopped
+    EXPECT_EQ(player.Last(), "stop");
+}
+
+TEST(AlarmOutputsPart, IsTheProgramsAlarmOutputsWhileItLives) {
+    const AlarmOutputs* part = nullptr;
+    {
+        AlarmOutputsPart outputs(nullptr, std::make_unique<RecordingPlayer>());
+        part = &outputs;
+        EXPECT_EQ(&GetAlarmOutputs(), part);
+        GetAlarmOutputs().PlayAlarmSound("/s/off.wav", 7);
+        ASSERT_TRUE(WaitFor([&] { return outputs.Sound().Playing() == "/s/off.wav"; }));
+        static_cast<MainFrameEvents&>(outputs).StopAlarmSound();  // WM_STOP_ALARM
+        ASSERT_TRUE(WaitFor([&] { return outputs.Sound().Playing().empty(); }));
+        EXPECT_EQ(outputs.Popups().linkageAutoVedioPopup(0x7777), 0);  // not in any registry
+    }
+    EXPECT_NE(&GetAlarmOutputs(), part);
+    GetAlarmOutputs().PlayAlarmSound("/s/off.wav", 7);  // the do-nothing default again
+}
+
+// With or without an audio device the real player takes the shipped sound and lets go of it.
+TEST(QtAlarmSoundPlayer, PlaysAndStopsTheShippedSoundWithoutBlocking) {
+    QtAlarmSoundPlayer player;
+    player.Play(VANTREL_SOURCE_DIR "/data/Sound/Alarm1.wav");
+    QCoreApplication::processEvents();
+    player.Stop();
+    QCoreApplication::processEvents();
+    player.Play(VANTREL_SOURCE_DIR "/data/Sound/missing.wav");
+    QCoreApplication::processEvents();
+}

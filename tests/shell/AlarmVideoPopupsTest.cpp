@@ -1,0 +1,182 @@
+// The four alarm video pop-ups against the simulated device's real RTSP channels: the pop-up
+// shows moving live video, the window rules (first free window, no second window for a shown
+// channel, nothing past four, rights and the unlock dialog), and a stream borrowed from a grid
+// window going back there when the pop-up closes.
+#if __has_include("common/SimRtspProcess.h")
+#include "common/SimRtspProcess.h"
+#else
+#include "../sdk/SimRtspProcess.h"
+#endif
+#include "../sdk/WaitFor.h"
+#include "devices/CChannel.h"
+#include "devices/CIPCamera.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+#include "platform/VideoSurface.h"
+#include "shell/AlarmVideoPopups.h"
+#include "shell/CMapVideoDlg.h"
+#include "shell/LoginSession.h"
+
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+constexpr unsigned kLiveViewRight = 0x400;
+
+// Distinct colours on a coarse grid of the picture: a blank or single-colour frame has one or two.
+size_t ColoursIn(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+class AlarmVideoPopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.isReady());
+        CurrentUser().userRight = kLiveViewRight;
+        SetGlobalDeviceCache(&cache);
+        DeviceRecord cameraRow;
+        cameraRow.UniqueID = 100;
+        cameraRow.nType = DEV_IPC;
+        cameraRow.Name = QStringLiteral("Gate");
+        cameraRow.DevIP = QStringLiteral("127.0.0.1");
+        cameraRow.DevPort = sim.port();
+        cameraRow.LoginName = QStringLiteral("admin");
+        cameraRow.LoginPsw = QStringLiteral("secret");
+        camera = new CIPCamera(cameraRow);
+        cache.AddDevice(camera);
+        for (int i = 0; i < kChannels; ++i) {
+            DeviceRecord row;
+            row.UniqueID = ChannelId(i);
+            row.nType = DEV_CHANNEL;
+            row.ChNo = i + 1;
+            row.ProtocolType = 1;
+            row.StreamType = 1;  // the small stream keeps five decoders light
+            row.Name = QStringLiteral("ch%1").arg(i + 1);
+            auto* channel = new CChannel(row);
+            channel->SetParent(camera);
+            channel->SetTreeKey(QStringLiteral("key-%1").arg(i).toLatin1().constData());
+            cache.AddDevice(channel);
+        }
+    }
+    void TearDown() override {
+        SetGlobalDeviceCache(nullptr);
+        CurrentUser() = LoggedInUser();
+        GetShellHooks().setLoginDialogOpen(false);
+    }
+    static uint32_t ChannelId(int i) { return 200 + i; }
+    CIDevice* Channel(int i) { return cache.FindDevice(ChannelId(i)); }
+    int InUse() const {
+        int count = 0;
+        for (int i = 0; i < AlarmVideoPopups::kWindowCount; ++i) count += popups->Window(i)->IsInUse();
+        return count;
+    }
+
+    static constexpr int kChannels = 5;
+    SimRtspProcess sim{1, "admin", "secret"};  // every channel of the camera streams its one source
+    TDeviceCache cache;
+    CIPCamera* camera = nullptr;
+    std::unique_ptr<AlarmVideoPopups> popups = std::make_unique<AlarmVideoPopups>();
+};
+
+}  // namespace
+
+TEST_F(AlarmVideoPopupsTest, AnAlarmShowsItsChannelLiveAndClosingStopsTheStream) {
+    ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);
+    CMapVideoDlg* window = popups->Window(0);
+    EXPECT_TRUE(window->IsInUse());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Gate ch1");
+    EXPECT_EQ(window->Channel()->IsMapVideoOpen(), 1);
+    EXPECT_EQ(window->Channel()->GetMapVideoIndex(), 0);
+
+    VideoSurface* video = window->VideoArea();
+    ASSERT_TRUE(WaitFor([&] { return !video->currentFrame().isNull(); }));
+    const QImage first = video->currentFrame();
+    EXPECT_GT(ColoursIn(first), 10u);
+    ASSERT_TRUE(WaitFor([&] { return video->currentFrame() != first; }));  // the ball moves on
+    EXPECT_EQ(Channel(0)->PreviewState().handle, 0);  // the registry's channel opened nothing
+
+    popups->CloseAlarmPopup(0);
+    EXPECT_FALSE(window->IsInUse());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "");
+    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);  // the pop-up's own stream stopped
+    EXPECT_EQ(window->Channel()->IsMapVideoOpen(), 0);
+    EXPECT_EQ(window->Channel()->GetMapVideoIndex(), -1);
+    popups->CloseAlarmPopup(4);  // no such window: nothing
+}
+
+TEST_F(AlarmVideoPopupsTest, FourWindowsAtMostOnePerChannelInTheFirstFreeSlot) {
+    const QPoint cascade[] = {{240, 75}, {280, 100}, {320, 125}, {360, 150}};
+    for (int i = 0; i < AlarmVideoPopups::kWindowCount; ++i) EXPECT_EQ(popups->Window(i)->pos(), cascade[i]);
+
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(popups->AutoVideoPopup(Channel(i), 1), 1);
+    EXPECT_EQ(InUse(), 4);
+    EXPECT_EQ(popups->FreePopupSlot(), -1);
+    EXPECT_EQ(popups->AutoVideoPopup(Channel(4), 1), 1);  // the fifth finds no window
+    int index = -1;
+    EXPECT_EQ(popups->FindAlarmPopup("key-4", &index), 0);
+
+    // A repeat alarm of a shown channel leaves its window where it is.
+    popups->Window(2)->move(500, 500);
+    EXPECT_EQ(popups->AutoVideoPopup(Channel(2), 1), 1);
+    EXPECT_EQ(popups->Window(2)->pos(), QPoint(500, 500));
+    ASSERT_EQ(popups->FindAlarmPopup("key-2", &index), 1);
+    EXPECT_EQ(index, 2);
+
+    // The close box frees the window; the next alarm takes the first free one.
+    popups->Window(1)->close();
+    EXPECT_EQ(popups->FreePopupSlot(), 1);
+    ASSERT_EQ(popups->AutoVideoPopup(Channel(4), 1), 1);
+    ASSERT_EQ(popups->FindAlarmPopup("key-4", &index), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(popups->Window(1)->windowTitle(), "Gate ch5");
+
+    // Ending by the window's own channel object, as the e-map does.
+    EXPECT_EQ(popups->AutoVideoPopup(popups->Window(3)->Channel(), 0), 1);
+    EXPECT_FALSE(popups->Window(3)->IsInUse());
+    EXPECT_EQ(popups->AutoVideoPopup(popups->Window(3)->Channel(), 0), 1);  // already closed: nothing
+}
+
+TEST_F(AlarmVideoPopupsTest, NoPopupWithoutTheLiveViewRightOrWhileTheUnlockDialogIsOpen) {
+    CurrentUser().userRight = 0xFFFF & ~kLiveViewRight;
+    EXPECT_EQ(popups->AutoVideoPopup(Channel(0), 1), 0);
+    EXPECT_EQ(InUse(), 0);
+    CurrentUser().userRight = kLiveViewRight;
+    GetShellHooks().setLoginDialogOpen(true);
+    EXPECT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 0);
+    EXPECT_EQ(InUse(), 0);
+    GetShellHooks().setLoginDialogOpen(false);
+    EXPECT_EQ(popups->AutoVideoPopup(nullptr, 1), 0);
+}
+
+TEST_F(AlarmVideoPopupsTest, AStreamBorrowedFromTheGridGoesBackWhenThePopupCloses) {
+    VideoSurface grid;
+    grid.resize(320, 180);
+    grid.show();
+    CIDevice* channel = Channel(0);
+    int error = 0;
+    ASSERT_EQ(channel->StartLiveView(&grid, &error), 1);
+    ASSERT_TRUE(WaitFor([&] { return !grid.currentFrame().isNull(); }));
+    const intptr_t gridStream = channel->PreviewState().handle;
+    popups->SetGridSurfaceFinder([&](const char* key) { return std::string(key) == "key-0" ? &grid : nullptr; });
+
+    ASSERT_EQ(popups->AutoVideoPopup(channel, 1), 1);
+    CMapVideoDlg* window = popups->Window(0);
+    EXPECT_EQ(window->Channel()->PreviewState().handle, gridStream);  // the same stream, moved
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }));
+
+    int gridFrames = 0;
+    QObject::connect(&grid, &VideoSurface::frameArrived, [&](QSize) { ++gridFrames; });
+    popups->CloseAlarmPopup(0);
+    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);
+    EXPECT_EQ(channel->PreviewState().handle, gridStream);  // the grid's stream goes on
+    ASSERT_TRUE(WaitFor([&] { return gridFrames > 2; }));
+    EXPECT_EQ(channel->GetLinkState(), 1);
+    channel->StopLiveView();
+}

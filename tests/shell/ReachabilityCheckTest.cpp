@@ -1,0 +1,227 @@
+// The reachability check: the choice of the next target as a table, a camera that stops
+// answering going off line in the tree (with its off-line sound) and coming back, in ascending
+// identifier order, and one real ICMP echo to the loopback address.
+#include "../sdk/WaitFor.h"
+#include "devices/CIPCamera.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+#include "platform/Messages.h"
+#include "shell/AlarmOutputs.h"
+#include "shell/ReachabilityCheck.h"
+#include "trees/TBaseTree.h"
+#include "trees/TVelTree.h"
+#include "trees/TreeRules.h"
+
+#include <QtWidgets/QTreeWidgetItem>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// Stands in for the main frame: hands WM_PING_RESULT to the check, as the dispatch does.
+class FrameStandIn : public QObject, public MessageTarget {
+public:
+    ReachabilityCheck* check = nullptr;
+    int results = 0;
+    bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QObject::event(e); }
+    LPARAM OnMessage(const MsgEvent& msg) override {
+        if (msg.message() != WM_PING_RESULT || !check) return 0;
+        ++results;
+        check->OnPingResult(msg.wParam() == 1);
+        return 0;
+    }
+};
+
+class SoundRecorder : public AlarmOutputs {
+public:
+    std::vector<std::pair<std::string, int>> sounds;
+    void PlayAlarmSound(const std::string& file, int seconds) override { sounds.emplace_back(file, seconds); }
+};
+
+// Echo answers from the addresses not marked down; remembers what was asked, in order.
+class FakeNetwork {
+public:
+    bool Echo(const std::string& address) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_asked.push_back(address);
+        m_released.wait(lock, [&] { return address != m_held; });
+        return !m_down.count(address);
+    }
+    // The echo to this address waits until Release.
+    void Hold(const std::string& address) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held = address;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held.clear();
+        m_released.notify_all();
+    }
+    void SetDown(const std::string& address, bool down) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (down) m_down.insert(address);
+        else m_down.erase(address);
+    }
+    std::vector<std::string> Asked() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_asked;
+    }
+    size_t AskedCount() { return Asked().size(); }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    std::string m_held;
+    std::set<std::string> m_down;
+    std::vector<std::string> m_asked;
+};
+
+CIPCamera* Camera(uint32_t id, const char* ip, QTreeWidget& tree) {
+    DeviceRecord row;
+    row.UniqueID = id;
+    row.nType = DEV_IPC;
+    row.DevIP = QString::fromLatin1(ip);
+    row.Online = 1;
+    auto* camera = new CIPCamera(row);
+    auto* item = new QTreeWidgetItem(&tree, {QString::fromLatin1(ip)});
+    camera->SetTreeItem(item);
+    return camera;
+}
+
+}  // namespace
+
+TEST(ReachabilityCheck, ChoosesTheNextDueObjectAboveTheCurrentOne) {
+    using C = ReachabilityCheck::Candidate;
+    const std::vector<C> list = {{10, 0}, {20, 5000}, {30, 30000}};
+    struct Case {
+        const char* name;
+        uint32_t current, now;
+        int expected;
+    } cases[] = {
+        {"start of a pass: never checked comes first", 0, 60000, 0},
+        {"above the current one only", 10, 60000, 1},
+        {"checked too recently is skipped", 10, 44000, -1},
+        {"exactly the interval counts as due", 20, 70000, 2},
+        {"past the last one: no target", 30, 900000, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReachabilityCheck::ChooseNextTarget(list, c.current, 40000, c.now), c.expected) << c.name;
+    // The tick wrapped since the last check: 0x1000 before the wrap plus 0x9000 after it.
+    EXPECT_EQ(ReachabilityCheck::ChooseNextTarget({{20, 0xFFFFF000u}}, 0, 40000, 0x9000), 0);
+    EXPECT_EQ(ReachabilityCheck::ChooseNextTarget({{20, 0xFFFFF000u}}, 0, 41000, 0x9000), -1);
+}
+
+TEST(ReachabilityCheck, ACameraThatStopsAnsweringGoesOffLineAndComesBack) {
+    TDeviceCache cache;
+    SetGlobalDeviceCache(&cache);
+    TVelTree tree;
+    g_pDeviceTree = &tree;
+    SoundRecorder sounds;
+    SetAlarmOutputs(&sounds);
+
+    CIPCamera* first = Camera(3, "127.0.0.3", tree);
+    CIPCamera* quiet = Camera(5, "127.0.0.5", tree);
+    quiet->SetProcOffline(1);
+    quiet->SetSoundFile(QStringLiteral("/snd/offline.wav"));
+    quiet->SetRingTime(12);
+    CIPCamera* last = Camera(9, "127.0.0.9", tree);
+    for (CIPCamera* c : {last, first, quiet}) cache.AddDevice(c);
+
+    FakeNetwork network;
+    std::atomic<uint32_t> tick{100000};
+    FrameStandIn frame;
+    ReachabilityCheck::Options options;
+    options.echo = [&](const std::string& a) { return network.Echo(a); };
+    options.tickMs = [&] { return tick.load(); };
+    options.intervalSeconds = [] { return 40; };
+    options.idleRestMs = 5;
+    {
+        ReachabilityCheck check(&frame, options);
+        frame.check = &check;
+        struct ReleaseOnExit {
+            FakeNetwork& network;
+            ~ReleaseOnExit() { network.Release(); }
+        } releaseBeforeJoin{network};
+        // The first pass visits each camera once, lowest identifier first, then rests.
+        ASSERT_TRUE(WaitFor([&] { return network.AskedCount() == 3 && check.TargetId() == 0; }));
+        const std::vector<std::string> order = {"127.0.0.3", "127.0.0.5", "127.0.0.9"};
+        EXPECT_EQ(network.Asked(), order);
+        const int restsBefore = frame.results;
+        ASSERT_TRUE(WaitFor([&] { return frame.results > restsBefore + 3; }));
+        EXPECT_EQ(network.AskedCount(), 3u);  // nothing is due again before the interval
+
+        network.SetDown("127.0.0.5", true);
+        tick += 40000;
+        ASSERT_TRUE(WaitFor([&] { return network.AskedCount() == 6 && check.TargetId() == 0; }));
+        EXPECT_EQ(quiet->IsOnline(), 0);
+        EXPECT_EQ(TBaseTree::ItemImage(quiet->GetTreeItem()), ICON_CAMERA_OFFLINE);
+        EXPECT_EQ(first->IsOnline(), 1);
+        ASSERT_EQ(sounds.sounds.size(), 1u);
+        EXPECT_EQ(sounds.sounds[0], std::make_pair(std::string("/snd/offline.wav"), 12));
+
+        network.SetDown("127.0.0.5", false);
+        tick += 40000;
+        ASSERT_TRUE(WaitFor([&] { return network.AskedCount() == 9 && check.TargetId() == 0; }));
+        EXPECT_EQ(quiet->IsOnline(), 1);
+        EXPECT_EQ(TBaseTree::ItemImage(quiet->GetTreeItem()), ICON_DEVICE);
+        EXPECT_EQ(sounds.sounds.size(), 1u);
+
+        // A target deleted while it is being pinged updates nothing; the round goes on.
+        network.Hold("127.0.0.9");
+        tick += 40000;
+        ASSERT_TRUE(WaitFor([&] { return network.AskedCount() == 12; }));
+        cache.RemoveDevice(last);
+        network.Release();
+        ASSERT_TRUE(WaitFor([&] { return check.TargetId() == 0; }));
+        EXPECT_EQ(sounds.sounds.size(), 1u);
+    }  // the thread is joined here
+    frame.check = nullptr;
+    SetAlarmOutputs(nullptr);
+    g_pDeviceTree = nullptr;
+    SetGlobalDeviceCache(nullptr);
+}
+
+TEST(ReachabilityCheck, WithAnEmptyRegistryOnlyRestsAndReports) {
+    TDeviceCache cache;
+    SetGlobalDeviceCache(&cache);
+    FrameStandIn frame;
+    int echoes = 0;
+    ReachabilityCheck::Options options;
+    options.echo = [&](const std::string&) { return ++echoes > 0; };
+    options.intervalSeconds = [] { return 40; };
+    options.idleRestMs = 5;
+    {
+        ReachabilityCheck check(&frame, options);
+        frame.check = &check;
+        ASSERT_TRUE(WaitFor([&] { return frame.results >= 3; }));
+        EXPECT_EQ(check.TargetId(), 0u);
+    }
+    EXPECT_EQ(echoes, 0);
+    SetGlobalDeviceCache(nullptr);
+}
+
+TEST(ReachabilityCheck, TheLoopbackAddressAnswersARealEcho) {
+    // Without ICMP datagram or raw sockets nothing can answer (the foundation's tests say why).
+    if (!ReachabilityCheck::SystemEcho("127.0.0.1")) GTEST_SKIP() << "ICMP echo is not allowed here";
+    EXPECT_FALSE(ReachabilityCheck::SystemEcho(""));  // an address that cannot be resolved
+
+    TDeviceCache cache;
+    SetGlobalDeviceCache(&cache);
+    QTreeWidget items;
+    CIPCamera* camera = Camera(7, "127.0.0.1", items);
+    camera->SetOnline(0);
+    cache.AddDevice(camera);
+    FrameStandIn frame;
+    ReachabilityCheck::Options options;  // the program's own echo
+    options.intervalSeconds = [] { return 40; };
+    options.idleRestMs = 5;
+    {
+        ReachabilityCheck check(&frame, options);
+        frame.check = &check;
+        ASSERT_TRUE(WaitFor([&] { return camera->IsOnline() == 1; }));
+    }
+    SetGlobalDeviceCache(nullptr);
+}

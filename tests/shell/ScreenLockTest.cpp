@@ -1,0 +1,182 @@
+// The frame's own handler parts on a started program: the alarm outputs it installs, the
+// screen lock after idle time (clock injected) and its unlock by Space or a click, Esc leaving
+// the grid's full-screen mode, and the IR-cut task that the timetable's timer starts.
+#include "../sdk/WaitFor.h"
+#include "e2e/StartupFixture.h"
+#include "shell/AlarmOutputsPart.h"
+#include "shell/AlarmSoundThread.h"
+#include "shell/IrCutPart.h"
+#include "shell/IrCutTask.h"
+#include "shell/IrCutTimetable.h"
+#include "shell/JoystickPoll.h"
+#include "shell/MainFrameEventList.h"
+#include "shell/ReachabilityCheck.h"
+#include "shell/ScreenLock.h"
+
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+
+namespace {
+
+class GridEvents : public MainFrameEvents {
+public:
+    bool fullScreen = false;
+    int leaves = 0;
+    bool IsGridFullScreen() override { return fullScreen; }
+    void SetGridFullScreen(bool on) override {
+        fullScreen = on;
+        leaves += !on;
+    }
+};
+
+class FramePartsTest : public StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        ReachabilityCheck::SetDefaultEcho([](const std::string&) { return true; });
+        app = std::make_unique<CVantrelApp>(Seams());
+        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        frame = app->GetMainWnd();
+        lock = frame->Parts().Find<ScreenLock>();
+        ASSERT_NE(lock, nullptr);
+        ScreenLock::Options options;
+        options.clockMs = [this] { return now; };
+        options.runUnlockDialog = [this] {
+            ++unlockDialogs;
+            return unlockAnswer;
+        };
+        lock->SetOptions(options);
+    }
+    void TearDown() override {
+        g_bCloseWithoutConfirm = 1;
+        if (frame) frame->close();
+        if (app) app->ExitInstance();
+        app.reset();
+        ReachabilityCheck::SetDefaultEcho(nullptr);
+        StartupFixture::TearDown();
+    }
+    void AutoLockAfter(int minutes) {
+        app->m_sysConfig.AutoLockSrceen = 1;
+        app->m_sysConfig.Interval = minutes;
+    }
+    QWindow* Window() { return frame->windowHandle(); }
+
+    std::unique_ptr<CVantrelApp> app;
+    CMainFrame* frame = nullptr;
+    ScreenLock* lock = nullptr;
+    qint64 now = 1000;
+    int unlockDialogs = 0;
+    int unlockAnswer = IDCANCEL;
+};
+
+constexpr qint64 kMinute = 60 * 1000;
+
+}  // namespace
+
+TEST_F(FramePartsTest, TheFrameBuildsItsPartsAndTheirOutputsGoWithIt) {
+    auto* outputs = frame->Parts().Find<AlarmOutputsPart>();
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(&GetAlarmOutputs(), static_cast<AlarmOutputs*>(outputs));
+    EXPECT_NE(frame->Parts().Find<ReachabilityCheck>(), nullptr);
+    EXPECT_NE(frame->Parts().Find<IrCutPart>(), nullptr);
+    EXPECT_NE(frame->Parts().Find<JoystickPoll>(), nullptr);
+
+    GetAlarmOutputs().PlayAlarmSound((app->m_programDir + "Sound/Alarm1.wav").toStdString(), 30);
+    ASSERT_TRUE(WaitFor([&] { return !outputs->Sound().Playing().empty(); }));
+    PostMsg(frame, WM_STOP_ALARM);  // the alarm list's silence
+    ASSERT_TRUE(WaitFor([&] { return outputs->Sound().Playing().empty(); }));
+
+    g_bCloseWithoutConfirm = 1;
+    frame->close();
+    EXPECT_NE(&GetAlarmOutputs(), static_cast<AlarmOutputs*>(outputs));
+    frame = nullptr;
+}
+
+TEST_F(FramePartsTest, TheScreenLocksAfterTheIdleTimeAndOnlyTheUnlockDialogOpensIt) {
+    lock->CheckIdle();
+    now += 60 * kMinute;
+    lock->CheckIdle();
+    EXPECT_FALSE(lock->IsLocked());  // the switch is off
+
+    AutoLockAfter(5);
+    QTest::mouseMove(Window(), QPoint(10, 10));  // the operator is back
+    now += 5 * kMinute - 1;
+    lock->CheckIdle();
+    EXPECT_FALSE(lock->IsLocked());
+    QTest::keyClick(Window(), Qt::Key_A);  // input starts the idle time again
+    now += 2 * kMinute;
+    lock->CheckIdle();
+    EXPECT_FALSE(lock->IsLocked());
+    QTest::keyClick(Window(), Qt::Key_Space);  // not locked: Space is only a key
+    EXPECT_EQ(unlockDialogs, 0);
+
+    now += 5 * kMinute;
+    lock->CheckIdle();
+    ASSERT_TRUE(lock->IsLocked());
+    EXPECT_EQ(app->m_screenLock[0], 1);
+    EXPECT_FALSE(frame->isEnabled());
+
+    QTest::keyClick(Window(), Qt::Key_Space);  // wrong password: still locked
+    EXPECT_EQ(unlockDialogs, 1);
+    EXPECT_TRUE(lock->IsLocked());
+    EXPECT_FALSE(frame->isEnabled());
+
+    GetShellHooks().setLoginDialogOpen(true);  // an unlock dialog is already up
+    QTest::keyClick(Window(), Qt::Key_Space);
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(unlockDialogs, 1);
+    GetShellHooks().setLoginDialogOpen(false);
+
+    unlockAnswer = IDOK;
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(unlockDialogs, 2);
+    EXPECT_FALSE(lock->IsLocked());
+    EXPECT_TRUE(frame->isEnabled());
+    lock->CheckIdle();
+    EXPECT_FALSE(lock->IsLocked());  // the idle time starts again at the unlock
+}
+
+TEST_F(FramePartsTest, EscLeavesTheGridsFullScreenModeOnly) {
+    GridEvents grid;
+    frame->SetEvents(&grid);
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_EQ(grid.leaves, 0);
+    grid.fullScreen = true;
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.fullScreen);
+    EXPECT_EQ(grid.leaves, 1);
+    frame->SetEvents(nullptr);
+}
+
+TEST(IrCutPart, TheTimetablesTimerStartsTheWorkerWhichAsksTheFrameForCameras) {
+    TempProgramDir dir;
+    QFile config(dir.file("TaskConfig.xml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<TimingTask><ircut enable=\"1\" starttime=\"18:00\" stoptime=\"23:00\"/></TimingTask>");
+    config.close();
+
+    class Frame : public QObject, public MessageTarget {
+    public:
+        IrCutPart* part = nullptr;
+        int refreshes = 0;
+        bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QObject::event(e); }
+        LPARAM OnMessage(const MsgEvent& msg) override {
+            if (msg.message() != WM_IRCUT_REFRESH) return 0;
+            ++refreshes;
+            part->OnIrCutRefresh();
+            return 0;
+        }
+    } frameStandIn;
+    IrCutClock clock;
+    clock.tickMs = [] { return qint64(1000); };
+    clock.timeOfDay = [] { return QTime(19, 0); };
+    IrCutPart part(&frameStandIn, clock, 0);
+    frameStandIn.part = &part;
+    EXPECT_EQ(part.Timetable().Config().enabled, 1);
+
+    part.OnTimerWork(110);  // another timer: nothing
+    EXPECT_FALSE(part.Task().IsRunning());
+    part.OnTimerWork(113);
+    EXPECT_TRUE(part.Task().IsRunning());
+    ASSERT_TRUE(WaitFor([&] { return frameStandIn.refreshes == 1 && !part.Task().IsRunning(); }));
+}
