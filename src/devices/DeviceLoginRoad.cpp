@@ -84,6 +84,9 @@ DeviceLoginRoad NvrCgiRoad(CIDevice& parent, CIDevice& channel, int streamType, 
     info.protocol = 1;
     info.portB = kNvrChannelPortB;
     info.userValue = userValue;
+    // Without the callback the main frame would never hear that such a channel's link dropped
+    // or came back, nor of the files its recording wrote.
+    info.callback = &ForwardDeviceMessage;
     return road;
 }
 

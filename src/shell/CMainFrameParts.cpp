@@ -5,6 +5,7 @@
 #include "shell/IrCutPart.h"
 #include "shell/JoystickPoll.h"
 #include "shell/MainFrameEventList.h"
+#include "shell/PreviewGridEvents.h"
 #include "shell/ReachabilityCheck.h"
 #include "shell/ScreenLock.h"
 
@@ -15,4 +16,5 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<IrCutPart>(this));
     m_parts->Add(std::make_unique<JoystickPoll>());
     m_parts->Add(std::make_unique<ScreenLock>(this));
+    m_parts->Add(std::make_unique<PreviewGridEvents>());
 }

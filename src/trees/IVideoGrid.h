@@ -12,7 +12,8 @@ public:
     virtual ~IPreviewWnd() = default;
     // The channel this window shows, null when none.
     virtual CIDevice* CurrentChannel() = 0;
-    virtual void PlayChannel(CIDevice* channel) = 0;
+    // 1 when the channel plays in this window.
+    virtual int PlayChannel(CIDevice* channel) = 0;
     virtual void StopPlay() = 0;
     virtual void UpdateTitle() = 0;
 };

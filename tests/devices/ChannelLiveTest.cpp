@@ -1,8 +1,9 @@
 // A camera's channel against the simulated device's real RTSP server: live into a window,
 // record an AVI and read it back, snapshot, and report the link going and coming back
 // through the class-wide message callback with the channel's user value.
-#include "../sdk/SimRtspProcess.h"
 #include "../sdk/WaitFor.h"
+#include "LiveChannelChecks.h"
+#include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
 #include "devices/CIPCamera.h"
@@ -15,58 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
-#include <mutex>
-#include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
-namespace {
-
-struct DeviceMessage {
-    int code;
-    uint32_t userValue;
-};
-
-std::mutex s_lock;
-std::vector<DeviceMessage> s_messages;
-
-void CollectMessage(intptr_t, int message, intptr_t, uint32_t userValue) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_messages.push_back({message, userValue});
-}
-
-int CountMessages(int code, uint32_t userValue) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    int count = 0;
-    for (const DeviceMessage& m : s_messages) count += m.code == code && m.userValue == userValue;
-    return count;
-}
-
-int VideoPacketsIn(const QString& path) {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
-    int packets = 0;
-    if (avformat_find_stream_info(input, nullptr) >= 0) {
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++packets;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&input);
-    return packets;
-}
-
-}  // namespace
 
 TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     SimRtspProcess sim(1, "admin", "secret");
     ASSERT_TRUE(sim.isReady());
     TempDir dir;
-    CIDevice::SetMsgCallback(&CollectMessage);
+    DeviceMessages messages;
     CIDevice::SetRecordStreamType(0);
 
     DeviceRecord cameraRow;
@@ -91,7 +47,7 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     ASSERT_EQ(channel.StartLiveView(&surface, &error), 1);
     EXPECT_EQ(channel.IsLiveViewOn(), 1);
     ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1 && frames > 0; }));
-    EXPECT_GE(CountMessages(media::MSG_LINK_OK, 4711), 1);
+    EXPECT_GE(messages.Count(media::MSG_LINK_OK, 4711), 1);
 
     const QString avi = dir.file("rec/ch1.avi");
     ASSERT_EQ(channel.StartRecord(avi, 60), 1);
@@ -101,7 +57,7 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     EXPECT_EQ(channel.StopRecord(), 1);
     EXPECT_EQ(channel.IsConnected(), 1);  // recording shared the preview stream
     EXPECT_GT(VideoPacketsIn(avi), 10);
-    EXPECT_GE(CountMessages(media::MSG_RECORD_BEGIN, 4711), 1);
+    EXPECT_GE(messages.Count(media::MSG_RECORD_BEGIN, 4711), 1);
 
     const QString jpeg = dir.file("snap/ch1.jpg");
     ASSERT_EQ(channel.Snapshot(jpeg, 0), 1);
@@ -114,23 +70,22 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
 
     ASSERT_TRUE(sim.stopChannel(1));
     ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() != 1; }));
-    const int okBefore = CountMessages(media::MSG_LINK_OK, 4711);
+    const int okBefore = messages.Count(media::MSG_LINK_OK, 4711);
     ASSERT_TRUE(sim.startChannel(1));
-    ASSERT_TRUE(WaitFor([&] { return CountMessages(media::MSG_LINK_OK, 4711) > okBefore; }));
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_LINK_OK, 4711) > okBefore; }));
     EXPECT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
 
     EXPECT_EQ(channel.StopLiveView(), 0);
     EXPECT_EQ(channel.IsConnected(), 0);
     EXPECT_EQ(channel.GetLinkState(), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);  // a second stop finds nothing to close
-    CIDevice::SetMsgCallback(nullptr);
 }
 
 TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     SimRtspProcess sim(2, "admin", "secret");
     ASSERT_TRUE(sim.isReady());
     TempDir dir;
-    CIDevice::SetMsgCallback(&CollectMessage);
+    DeviceMessages messages;
     CIDevice::SetRecordStreamType(1);  // record the sub-stream while the main stream is shown
 
     DeviceRecord nvrRow;
@@ -163,7 +118,7 @@ TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     ASSERT_EQ(channel.StartRecord(avi, 60), 1);
     EXPECT_NE(channel.RecordState().handle, channel.PreviewState().handle);
     EXPECT_TRUE(WaitFor([&] { return channel.GetRecordLinkState() == 1; }));
-    ASSERT_TRUE(WaitFor([&] { return CountMessages(media::MSG_RECORD_BEGIN, recordUser) > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_BEGIN, recordUser) > 0; }));
 
     const QString clip = dir.file("alarm.avi");
     EXPECT_EQ(channel.StartAlarmRecord(clip, 10), 1);
@@ -182,5 +137,4 @@ TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     LogoutAllQmLogins();
     EXPECT_TRUE(g_QmLoginHandles.empty());
     CIDevice::SetRecordStreamType(0);
-    CIDevice::SetMsgCallback(nullptr);
 }

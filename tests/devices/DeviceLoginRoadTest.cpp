@@ -121,7 +121,8 @@ TEST(DeviceLoginRoad, NvrCameraRoadsTakeTheNvrsAnswers) {
         ASSERT_EQ(ChooseStreamRoad(nvr, channel), StreamRoad::NvrChannelCgi);
         EXPECT_EQ(BuildDeviceLoginRoad(nvr, channel, 1, 7, nullptr, nullptr).road, StreamRoad::None);
         const DeviceLoginRoad road = BuildDeviceLoginRoad(nvr, channel, 1, 7, nullptr, &answers);
-        ExpectSameBytes(road.info, Expected(c.address, 5554, 1, "camuser", "campw", 1, 0, 0, 1037, 7, false));
+        // The message callback is set too, so link and record events of these channels are heard.
+        ExpectSameBytes(road.info, Expected(c.address, 5554, 1, "camuser", "campw", 1, 0, 0, 1037, 7, true));
     }
     CChannel unknownLink(ChannelRow(1, 5));
     unknownLink.SetParent(&nvr);

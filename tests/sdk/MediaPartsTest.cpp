@@ -36,6 +36,13 @@ TEST(RtspUrl, CredentialsAreEscapedAndKeptOutOfTraces) {
     EXPECT_EQ(PercentEncodeUserInfo("a b\xc3\xa9~"), "a%20b%C3%A9~");
 }
 
+TEST(RtspUrl, TransferServerPathNamesTheDeviceInOneSegmentEach) {
+    EXPECT_EQ(BuildRtspUrl("127.0.0.30", 7000, 1, "u", "p", TransferPathPrefix("10.0.0.5", 554)),
+              "rtsp://u:p@127.0.0.30:7000/transfer/10.0.0.5/554/ch1/1");
+    EXPECT_EQ(BuildRtspUrlForTrace("127.0.0.30", 7000, 0, TransferPathPrefix("fe80::1/x", 8554)),
+              "rtsp://127.0.0.30:7000/transfer/fe80%3A%3A1%2Fx/8554/ch1/0");
+}
+
 TEST(RtspUrl, ProtocolCodeChoosesTransport) {
     EXPECT_EQ(TransportFromProtocolCode(0), Transport::Udp);
     EXPECT_EQ(TransportFromProtocolCode(1), Transport::Tcp);

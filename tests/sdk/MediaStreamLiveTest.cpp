@@ -1,7 +1,7 @@
 // A stream against the simulated device's RTSP server on loopback: pictures on a
 // surface, link states across a dropped stream, recording, snapshots.
 #include "MessageLog.h"
-#include "SimRtspProcess.h"
+#include "common/SimRtspProcess.h"
 #include "WaitFor.h"
 #include "common/TempDir.h"
 #include "platform/VideoSurface.h"

@@ -33,7 +33,11 @@ public:
     CIDevice* channel = nullptr;
     int stops = 0, plays = 0, titles = 0;
     CIDevice* CurrentChannel() override { return channel; }
-    void PlayChannel(CIDevice* c) override { ++plays; channel = c; }
+    int PlayChannel(CIDevice* c) override {
+        ++plays;
+        channel = c;
+        return 1;
+    }
     void StopPlay() override { ++stops; channel = nullptr; }
     void UpdateTitle() override { ++titles; }
 };

@@ -23,6 +23,10 @@ bool ToInt(const QString& text, int low, int high, int& value) {
     return ok && value >= low && value <= high;
 }
 
+bool IsDeviceKind(const QString& kind) {
+    return kind == QLatin1String("ipc") || kind == QLatin1String("nvr") || kind == QLatin1String("transfer");
+}
+
 QString DefaultChannelUser(int number) { return QStringLiteral("chuser%1").arg(number); }
 QString DefaultChannelPassword(int number) { return QStringLiteral("chpass%1").arg(number); }
 
@@ -90,8 +94,9 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         bool ok = true;
         if (key == QLatin1String("channels")) continue;
         if (key == QLatin1String("name")) ok = !(config.name = value).isEmpty();
-        else if (key == QLatin1String("kind")) ok = (config.kind = value) == QLatin1String("ipc") || value == QLatin1String("nvr");
+        else if (key == QLatin1String("kind")) ok = IsDeviceKind(config.kind = value);
         else if (key == QLatin1String("http")) ok = ToInt(value, 0, 65535, config.httpPort);
+        else if (key == QLatin1String("stream")) ok = ToInt(value, 0, 65535, config.streamPort);
         else if (key == QLatin1String("user")) config.user = value;
         else if (key == QLatin1String("password")) config.password = value;
         else if (key == QLatin1String("ircut")) ok = ToInt(value, 0, 99, config.ircutMode);

@@ -29,8 +29,9 @@ struct SimChannelConfig {
 
 struct SimDeviceConfig {
     QString name = QStringLiteral("dev1");
-    QString kind = QStringLiteral("ipc");  // "ipc" or "nvr"
+    QString kind = QStringLiteral("ipc");  // "ipc", "nvr" or "transfer" (a transfer server)
     int httpPort = 0;                      // 0: any free port
+    int streamPort = 0;                    // a transfer server's relay port; 0: any free port
     QString user = QStringLiteral("admin");
     QString password = QStringLiteral("admin");
     int ircutMode = 3;
@@ -42,7 +43,7 @@ struct SimDeviceConfig {
     int channelCount() const { return static_cast<int>(channels.size()); }
 };
 
-// Applies keys: name, kind, http, user, password, channels, ircut, mode, delay,
+// Applies keys: name, kind, http, stream, user, password, channels, ircut, mode, delay,
 // ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 

@@ -68,6 +68,13 @@ bool SimDevice::Start(QString& error) {
     }
     m_port = port.port;
     m_config.httpPort = m_port;  // what ini.htm reports
+    if (m_config.kind == QLatin1String("transfer")) {
+        m_relay = std::make_unique<SimTransferRelay>();
+        if (!m_relay->Start(m_config.streamPort, error)) {
+            Stop();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -75,6 +82,7 @@ void SimDevice::Stop() {
     m_stopping = true;
     if (m_context) mg_stop(m_context);
     m_context = nullptr;
+    if (m_relay) m_relay->Stop();
 }
 
 int SimDevice::OnRequest(mg_connection* connection, void* self) {
@@ -84,6 +92,8 @@ int SimDevice::OnRequest(mg_connection* connection, void* self) {
     const QByteArray query = info->query_string ? QByteArray(info->query_string) : QByteArray();
     if (path.startsWith("/sim/"))
         device->ServeControl(connection, path, query);
+    else if (path == "/qm/ptz")
+        device->ServePtzRecord(connection, info);
     else
         device->ServeDevicePage(connection, info);
     return 1;
@@ -153,6 +163,8 @@ SimDevice::Reply SimDevice::NormalReply(const QByteArray& path, const QByteArray
     {
         std::lock_guard lock(m_mutex);
         answer = SimCgi::Answer(m_config, m_state, path, query);
+        if (answer.status == 200 && path == "/vb.htm" && query.contains("setptzopera="))
+            m_ptz.OnCgi(m_state.ptzChannel, m_state.ptzSpeed, m_state.ptzOperation);
     }
     reply.status = answer.status;
     reply.bytes = HttpReply(answer.status, "text/html", answer.body);
@@ -197,6 +209,11 @@ void SimDevice::ServeControl(mg_connection* connection, const QByteArray& path, 
     if (path == "/sim/requests") {
         reply = HttpReply(200, "application/json", m_log.ToJson());
         if (QueryVariable(query, "clear") == "1") m_log.Clear();
+    } else if (path == "/sim/ptz") {
+        reply = HttpReply(200, "application/json", m_ptz.ToJson());
+        if (QueryVariable(query, "clear") == "1") m_ptz.Clear();
+    } else if (path == "/sim/transfer" && m_relay) {
+        reply = HttpReply(200, "application/json", m_relay->StateJson());
     } else if (path == "/sim/state") {
         reply = HttpReply(200, "application/json", StateJson());
     } else if (path == "/sim/mode") {

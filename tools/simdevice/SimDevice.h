@@ -5,11 +5,16 @@
 //   GET /sim/requests[?clear=1]   the log of CGI requests as JSON (then cleared when asked)
 //   GET /sim/mode?set=NAME[&delay=MS]   switch the behaviour (normal, noanswer, slow, 401, ...)
 //   GET /sim/state                device state as JSON (IR-cut mode, selected channel, last PTZ)
+//   GET /sim/ptz[?clear=1]        PTZ commands received over either wire and the movement under way
+//   GET /sim/transfer             a transfer server's relay port and what it relayed (SimTransferRelay)
 #include "SimCgi.h"
 #include "SimConfig.h"
+#include "SimPtz.h"
 #include "SimRequestLog.h"
+#include "SimTransferRelay.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 struct mg_connection;
@@ -40,6 +45,8 @@ private:
 
     static int OnRequest(mg_connection* connection, void* self);
     void ServeDevicePage(mg_connection* connection, const mg_request_info* info);
+    // POST /qm/ptz: the login library's PTZ record (SimDevicePtz.cpp).
+    void ServePtzRecord(mg_connection* connection, const mg_request_info* info);
     void ServeControl(mg_connection* connection, const QByteArray& path, const QByteArray& query);
     Reply BuildReply(const mg_request_info* info, const QByteArray& path, const QByteArray& query);
     Reply NormalReply(const QByteArray& path, const QByteArray& query);
@@ -54,6 +61,8 @@ private:
     std::mutex m_mutex;  // guards m_state and the behaviour in m_config
     SimDeviceState m_state;
     SimRequestLog m_log;
+    SimPtz m_ptz;
+    std::unique_ptr<SimTransferRelay> m_relay;  // a transfer server's stream side
     mg_context* m_context = nullptr;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -33,7 +33,32 @@ void paintDialogBackground(QPainter& p, const SkinImage& img) {
     }
 }
 
+// The idle picture of a preview window (a dim camera on dark grey) and its title strip.
+bool paintPreviewBackground(QPainter& p, const SkinImage& img) {
+    const QString glyph = QString::fromLatin1(img.glyph);
+    const QRect r(0, 0, img.width, img.height);
+    if (glyph == QLatin1String("strip")) {
+        QLinearGradient g(0, 0, 0, img.height);
+        g.setColorAt(0, C(0xFF4A5563));
+        g.setColorAt(1, C(0xFF2B323B));
+        p.fillRect(r, g);
+        p.fillRect(QRect(0, img.height - 1, img.width, 1), C(0xFF1B1F24));
+        return true;
+    }
+    if (glyph != QLatin1String("video")) return false;
+    p.fillRect(r, C(0xFF262A2F));
+    const qreal s = qMin(img.width, img.height) * 0.3;
+    const QPointF c = r.center();
+    p.setPen(Qt::NoPen);
+    p.setBrush(C(0xFF3A4048));
+    p.drawRoundedRect(QRectF(c.x() - s * 0.7, c.y() - s * 0.35, s * 1.0, s * 0.7), 4, 4);
+    p.drawPolygon(QPolygonF({QPointF(c.x() + s * 0.35, c.y() - s * 0.1), QPointF(c.x() + s * 0.7, c.y() - s * 0.3),
+                             QPointF(c.x() + s * 0.7, c.y() + s * 0.3), QPointF(c.x() + s * 0.35, c.y() + s * 0.1)}));
+    return true;
+}
+
 void paintPanelBackground(QPainter& p, const SkinImage& img) {
+    if (paintPreviewBackground(p, img)) return;
     p.fillRect(QRect(0, 0, img.width, img.height), C(Body));
     p.setPen(QPen(C(Border), 1));
     p.drawRect(QRect(0, 0, img.width - 1, img.height - 1));
@@ -53,6 +78,31 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QCol
     } else if (glyph == QLatin1String("stop")) {
         p.setBrush(colour);
         p.drawRect(g);
+    } else if (glyph == QLatin1String("record")) {
+        p.setBrush(C(Alarm));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(g);
+    } else if (glyph == QLatin1String("capture")) {
+        const QRectF body = box.adjusted(box.width() * 0.2, box.height() * 0.35, -box.width() * 0.2, -box.height() * 0.25);
+        p.drawRoundedRect(body, 1, 1);
+        p.drawEllipse(body.center(), body.height() * 0.28, body.height() * 0.28);
+    } else if (glyph == QLatin1String("sound")) {
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(g.left(), g.center().y() - g.height() * 0.2),
+                                 QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()),
+                                 QPointF(g.left(), g.center().y() + g.height() * 0.2)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(g.center().x() - g.width() * 0.3, g.top(), g.width() * 0.8, g.height()), -50 * 16, 100 * 16);
+    } else if (glyph == QLatin1String("zoom_in") || glyph == QLatin1String("zoom_out")) {
+        const QRectF lens(g.left(), g.top(), g.width() * 0.75, g.height() * 0.75);
+        p.drawEllipse(lens);
+        p.drawLine(lens.bottomRight() - QPointF(1, 1), g.bottomRight() + QPointF(1, 1));
+        p.drawLine(QPointF(lens.left() + 2, lens.center().y()), QPointF(lens.right() - 2, lens.center().y()));
+        if (glyph == QLatin1String("zoom_in"))
+            p.drawLine(QPointF(lens.center().x(), lens.top() + 2), QPointF(lens.center().x(), lens.bottom() - 2));
+    } else if (glyph == QLatin1String("talk")) {
+        p.drawRoundedRect(QRectF(g.center().x() - g.width() * 0.2, g.top(), g.width() * 0.4, g.height() * 0.6), 2, 2);
+        p.drawLine(QPointF(g.center().x(), g.height() * 0.6 + g.top()), QPointF(g.center().x(), g.bottom()));
     } else if (!glyph.isEmpty()) {
         p.drawEllipse(g);
     }

@@ -47,6 +47,16 @@ const std::vector<SkinImage>& SkinImages() {
         {"LightThumb.bmp", 12, 20, SkinLook::SliderThumb, 1, kMagenta, ""},
         // Image buttons: four frames of equal width (normal, hover, pressed, disabled).
         {"vista/close.png", 4 * 20, 20, SkinLook::ButtonStrip, 4, kNoKey, "close"},
+        // Preview windows: the idle picture and the title strip (stretched), and the strip's buttons.
+        {"bg.bmp", 320, 240, SkinLook::PanelBackground, 1, kNoKey, "video"},
+        {"PreViewTitle.bmp", 64, 16, SkinLook::PanelBackground, 1, kNoKey, "strip"},
+        {"Preview_Close.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "close"},
+        {"Preview_Capture.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "capture"},
+        {"Preview_Record.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "record"},
+        {"Preview_Sound.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "sound"},
+        {"Preview_Zoom_In.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
+        {"Preview_Zoom.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
+        {"Preview_Talk.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "talk"},
     };
     return images;
 }

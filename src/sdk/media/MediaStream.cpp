@@ -99,7 +99,9 @@ void MediaStream::run() {
             readLoop();
             disconnect();
             if (m_stopping) break;
-            VTRACE("stream lost: %s", BuildRtspUrlForTrace(m_options.address, m_options.port, m_options.channelCode).c_str());
+            VTRACE("stream lost: %s", BuildRtspUrlForTrace(m_options.address, m_options.port, m_options.channelCode,
+                                                           m_options.pathPrefix)
+                                          .c_str());
             setLinkState(LINK_RECONNECTING, MSG_LINK_RECONNECT);
         } else {
             disconnect();
@@ -130,7 +132,8 @@ bool MediaStream::connect() {
     av_dict_set_int(&settings, "timeout", std::int64_t(m_options.waitMs > 0 ? m_options.waitMs : 5000) * 1000, 0);
     av_dict_set(&settings, "max_delay", "200000", 0);
     const std::string url =
-        BuildRtspUrl(m_options.address, m_options.port, m_options.channelCode, m_options.user, m_options.password);
+        BuildRtspUrl(m_options.address, m_options.port, m_options.channelCode, m_options.user, m_options.password,
+                     m_options.pathPrefix);
     armDeadline();
     const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &settings);
     av_dict_free(&settings);

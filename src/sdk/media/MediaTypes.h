@@ -47,6 +47,7 @@ struct StreamOptions {
     std::string address;
     int port = 554;
     int channelCode = 0;  // stream type + (channel number - 1) * 10
+    std::string pathPrefix;  // before "/ch<N>/<S>": set when a transfer server relays the device
     std::string user;
     std::string password;
     Transport transport = Transport::Tcp;

@@ -32,15 +32,20 @@ static std::string HostPart(const std::string& address) {
 }
 
 std::string BuildRtspUrl(const std::string& address, int port, int channelCode, const std::string& user,
-                         const std::string& password) {
+                         const std::string& password, const std::string& pathPrefix) {
     std::string auth;
     if (!user.empty() || !password.empty())
         auth = PercentEncodeUserInfo(user) + ":" + PercentEncodeUserInfo(password) + "@";
-    return "rtsp://" + auth + HostPart(address) + ":" + std::to_string(port) + BuildRtspPath(channelCode);
+    return "rtsp://" + auth + HostPart(address) + ":" + std::to_string(port) + pathPrefix + BuildRtspPath(channelCode);
 }
 
-std::string BuildRtspUrlForTrace(const std::string& address, int port, int channelCode) {
-    return "rtsp://" + HostPart(address) + ":" + std::to_string(port) + BuildRtspPath(channelCode);
+std::string BuildRtspUrlForTrace(const std::string& address, int port, int channelCode, const std::string& pathPrefix) {
+    return "rtsp://" + HostPart(address) + ":" + std::to_string(port) + pathPrefix + BuildRtspPath(channelCode);
+}
+
+std::string TransferPathPrefix(const std::string& deviceAddress, int devicePort) {
+    // Percent-encoded so that an IPv6 literal or an odd name stays one path segment.
+    return "/transfer/" + PercentEncodeUserInfo(deviceAddress) + "/" + std::to_string(devicePort);
 }
 
 }  // namespace media

@@ -22,7 +22,8 @@ constexpr int kReadWaitMs = 100;
 }  // namespace
 
 std::string BuildTalkUrl(const StreamOptions& options) {
-    std::string url = BuildRtspUrl(options.address, options.port, options.channelCode, options.user, options.password);
+    std::string url = BuildRtspUrl(options.address, options.port, options.channelCode, options.user, options.password,
+                                   options.pathPrefix);
     return url.substr(0, url.rfind('/')) + "/talk";
 }
 

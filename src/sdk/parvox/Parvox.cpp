@@ -15,7 +15,6 @@ int Parvox_SetWaitTime(int connectSeconds, int value2, int value3) {
 }
 
 long Parvox_ClientStart(const media::DeviceLoginInfo* info, int) { return StreamTable::Instance().Start(info); }
-long NET_ClientStart_Trans(const media::DeviceLoginInfo*, const media::DeviceLoginInfo*, int) { return 0; }
 
 int Parvox_ClientStop(long handle) { return QM_NET_ClientStop(handle); }
 int Parvox_GetClientLinkState(long handle) { return QM_NET_GetClientLinkState(handle); }

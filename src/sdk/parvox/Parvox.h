@@ -13,8 +13,7 @@ void Parvox_Cleanup();
 int Parvox_SetWaitTime(int connectSeconds, int value2, int value3);
 
 long Parvox_ClientStart(const media::DeviceLoginInfo* info, int reserved);
-// A device's stream relayed by a transfer server. No relay protocol is spoken yet, so
-// this opens nothing and returns 0.
+// A device's stream relayed by a transfer server (TransferStream.cpp).
 long NET_ClientStart_Trans(const media::DeviceLoginInfo* server, const media::DeviceLoginInfo* device, int mode);
 int Parvox_ClientStop(long handle);
 int Parvox_GetClientLinkState(long handle);

@@ -1,6 +1,7 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include "sdk/media/MediaStream.h"
+#include "sdk/qmagraccess/QmPtz.h"
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include <cstring>
@@ -79,10 +80,15 @@ int QM_NET_LoginRefCount(long loginHandle) {
 
 long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, int) {
     if (!IsLoggedIn(loginHandle)) return 0;
-    return StreamTable::Instance().Start(info);
+    const long handle = StreamTable::Instance().Start(info);
+    if (handle != 0) RememberPtzTarget(handle, *info);
+    return handle;
 }
 
-int QM_NET_ClientStop(long handle) { return StreamTable::Instance().Stop(handle) ? 1 : 0; }
+int QM_NET_ClientStop(long handle) {
+    ForgetPtzTarget(handle);
+    return StreamTable::Instance().Stop(handle) ? 1 : 0;
+}
 
 int QM_NET_GetClientLinkState(long handle) {
     int state = -1;
@@ -176,4 +182,4 @@ int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback) {
     });
 }
 
-int QM_NET_PTZCtrl(long, const unsigned char*) { return 0; }
+// QM_NET_PTZCtrl: QmPtz.cpp.

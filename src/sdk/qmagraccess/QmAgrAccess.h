@@ -38,7 +38,7 @@ int QM_NET_GetBitStreamInfo(long handle, int* kbps, int* fps, int* width, int* h
 // The part of the picture to show in picture pixels, null for the whole picture.
 int QM_NET_ShowRect(long handle, const QRect* rect);
 int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
-// Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code. There is no
-// PTZ wire to these devices yet: the command is dropped and 0 returned (callers do not
-// look at the result).
+// Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code, sent to the
+// device of the stream (QmPtz.h). 1 when the device accepted it, 0 otherwise or for an
+// unknown handle; blocks for at most a few seconds.
 int QM_NET_PTZCtrl(long handle, const unsigned char* record);

@@ -9,7 +9,8 @@ StreamTable& StreamTable::Instance() {
     return table;
 }
 
-long StreamTable::Start(const media::DeviceLoginInfo* info) {
+long StreamTable::Start(const media::DeviceLoginInfo* info,
+                        const std::function<void(media::StreamOptions&)>& adjust) {
     if (!info || info->address[0] == '\0') return 0;
     std::shared_ptr<media::MediaStream> stream;
     long handle = 0;
@@ -18,6 +19,7 @@ long StreamTable::Start(const media::DeviceLoginInfo* info) {
         handle = m_nextHandle++;
         media::StreamOptions options = media::StreamOptionsFromLoginInfo(*info, handle);
         options.waitMs = m_waitMs;
+        if (adjust) adjust(options);
         stream = std::make_shared<media::MediaStream>(std::move(options));
         m_streams[handle] = stream;
     }

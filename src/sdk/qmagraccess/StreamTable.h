@@ -18,7 +18,9 @@ public:
     static StreamTable& Instance();
 
     // Starts a stream for the record and returns its handle; 0 for an unusable record.
-    long Start(const media::DeviceLoginInfo* info);
+    // adjust, when given, changes the options made from the record before the stream starts.
+    long Start(const media::DeviceLoginInfo* info,
+               const std::function<void(media::StreamOptions&)>& adjust = {});
     // Stops and forgets the stream; false for an unknown handle.
     bool Stop(long handle);
     // Runs the action on the stream under the table's lock; false for an unknown handle.

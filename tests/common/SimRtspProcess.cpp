@@ -1,9 +1,9 @@
-#include "SimRtspProcess.h"
+#include "common/SimRtspProcess.h"
 
 SimRtspProcess::SimRtspProcess(int channels, const QString& user, const QString& password, const QString& mainSize,
                                const QString& subSize) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(VANTREL_BINARY_DIR "/simrtsp"),
+    m_process.start(QStringLiteral(SIMRTSP_EXECUTABLE),
                     {"--port", "0", "--channels", QString::number(channels), "--user", user, "--password", password,
                      "--main", mainSize, "--sub", subSize});
     if (!m_process.waitForStarted(10000)) return;

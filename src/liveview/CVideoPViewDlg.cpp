@@ -1,0 +1,361 @@
+#include "liveview/CVideoPViewDlg.h"
+
+#include "Style/CPngButton.h"
+#include "Style/SkinPaths.h"
+#include "devices/CIDevice.h"
+#include "devices/TLogServer.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/LiveViewHooks.h"
+#include "liveview/PreviewActionRules.h"
+#include "liveview/PreviewStateTable.h"
+#include "liveview/PreviewSurface.h"
+#include "liveview/PreviewWindowLayout.h"
+#include "platform/Trace.h"
+#include "trees/TVelTree.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+
+namespace {
+
+struct ButtonSpec {
+    int id;
+    const char* image;
+    int tip;
+};
+
+// ui-text-ids: 10243, 10112, 10111, 10113, 10187, 11075, 10242
+// Index order: the six placed buttons from the right end of the strip, then talk, which has no
+// place in the strip.
+constexpr ButtonSpec kButtons[7] = {
+    {IDC_PREVIEW_CLOSE, "Preview_Close.png", 10243},   {IDC_PREVIEW_CAPTURE, "Preview_Capture.png", 10112},
+    {IDC_PREVIEW_RECORD, "Preview_Record.png", 10111}, {IDC_PREVIEW_SOUND, "Preview_Sound.png", 10113},
+    {IDC_PREVIEW_ZOOM_OUT, "Preview_Zoom_In.png", 10187}, {IDC_PREVIEW_ZOOM_IN, "Preview_Zoom.png", 11075},
+    {IDC_PREVIEW_TALK, "Preview_Talk.png", 10242},
+};
+constexpr int kTalkButton = 6;
+
+// The two skin bitmaps of the window background, loaded once for all 64 windows.
+const QImage& IdleBackground() {
+    static const QImage image(SkinFile(QStringLiteral("bg.bmp")));
+    return image;
+}
+const QImage& TitleBackground() {
+    static const QImage image(SkinFile(QStringLiteral("PreViewTitle.bmp")));
+    return image;
+}
+
+const QFont& TitleFont() {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Microsoft YaHei"));
+        f.setPixelSize(14);
+        f.setWeight(QFont::Normal);
+        return f;
+    }();
+    return font;
+}
+
+}  // namespace
+
+CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_video = new PreviewSurface(this);
+    m_video->hide();
+    m_video->SetRecordMarkSource([this] { return m_channel && m_channel->IsRecordStreamRecording() != 0; });
+    CreateButtons();
+    EnableTitleButtons(0);
+    SetIdleTitle();
+    m_bitRateTimer.setInterval(1000);
+    connect(&m_bitRateTimer, &QTimer::timeout, this, &CVideoPViewDlg::OnBitRateTick);
+}
+
+CVideoPViewDlg::~CVideoPViewDlg() = default;
+
+void CVideoPViewDlg::CreateButtons() {
+    for (int i = 0; i < 7; ++i) {
+        auto* button = new CPngButton(this);
+        button->LoadImage(SkinFile(QString::fromLatin1(kButtons[i].image)));
+        button->setGeometry(0, 0, 0, 0);
+        button->SetToolTipText(GetLangText(kButtons[i].tip));
+        button->setCursor(Qt::PointingHandCursor);
+        const int id = kButtons[i].id;
+        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        m_buttons[i] = button;
+    }
+    m_buttons[kTalkButton]->hide();
+}
+
+CPngButton* CVideoPViewDlg::Button(int id) const {
+    for (int i = 0; i < 7; ++i)
+        if (kButtons[i].id == id) return m_buttons[i];
+    return nullptr;
+}
+
+// ---- Layout and painting ----------------------------------------------------------------
+
+void CVideoPViewDlg::resizeEvent(QResizeEvent*) { LayoutChildren(); }
+
+void CVideoPViewDlg::LayoutChildren() {
+    const PreviewWindowLayout layout = LayOutPreviewWindow(rect(), m_titleBar != 0);
+    m_video->setGeometry(layout.video);
+    for (int i = 0; i < 6; ++i) {
+        m_buttons[i]->setGeometry(layout.buttons[i]);
+        m_buttons[i]->setVisible(m_titleBar != 0);
+        m_buttons[i]->raise();
+    }
+    update();
+}
+
+void CVideoPViewDlg::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, QColor(0x30, 0x30, 0x30));
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 2), QColor(0x64, 0x64, 0x64));
+    p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), QColor(0x64, 0x64, 0x64));
+    p.fillRect(QRect(r.left(), r.top(), 2, r.height()), QColor(0x64, 0x64, 0x64));
+    p.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), QColor(0x64, 0x64, 0x64));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect body = m_titleBar ? QRect(2, 18, r.width() - 4, r.height() - 20) : QRect(2, 2, r.width() - 4, r.height() - 4);
+    if (!IdleBackground().isNull()) p.drawImage(body, IdleBackground());
+    if (!m_titleBar) return;
+
+    const QImage& title = TitleBackground();
+    if (!title.isNull() && title.width() > 10) {
+        const int h = title.height();
+        p.drawImage(QPoint(2, 0), title, QRect(0, 0, 3, h));
+        p.drawImage(QRect(5, 0, r.width() - 7, 16), title, QRect(5, 0, title.width() - 10, h));
+        p.drawImage(QPoint(r.width() - 5, 0), title, QRect(title.width() - 3, 0, 3, h));
+    }
+    const PreviewWindowLayout layout = LayOutPreviewWindow(r, true);
+    p.setFont(TitleFont());
+    p.setPen(Qt::white);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    if (!m_title.isEmpty())
+        p.drawText(layout.title, flags, p.fontMetrics().elidedText(m_title, Qt::ElideRight, layout.title.width()));
+    if (!m_bitRate.isEmpty()) p.drawText(layout.bitRate, flags, m_bitRate);
+}
+
+// ---- Play, stop, detach -----------------------------------------------------------------
+
+int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
+    if (!channel) return 0;
+    if (m_single) ToggleSingleWindow();
+    if (!LiveViewUserHasRight(kLiveViewRight)) {
+        MyMessageBox(GetLangText(10616), GetLangText(10292), MB_OK, this).DoModal();
+        return 0;
+    }
+    if (m_playing) StopPlay();
+    // A channel shows in one window only: another window that still holds it lets it go
+    // (without disconnecting) before this one takes the stream over.
+    if (auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget())) {
+        CVideoPViewDlg* holder = grid->WndOfChannel(channel);
+        if (holder && holder != this) holder->DetachChannel();
+    }
+    if (channel->IsConnected()) {
+        channel->ShowVideo(m_video);
+        channel->SetPlayWndIndex(m_nIndex);
+        m_channel = channel;
+        m_video->show();
+        m_playing = 1;
+        SetState(PV_STARTED, 1);
+        SetState(PV_LINKED, 1);
+        if (channel->IsRecordStreamRecording()) {
+            SetState(PV_RECORDING, 1);
+            if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, CHICON_RECORDING, 1);
+        }
+        return 1;
+    }
+    m_channel = channel;
+    m_video->SetText(QString());
+    int reason = 0;
+    if (channel->StartLiveView(m_video, &reason) == 1) {
+        channel->SetPlayWndIndex(m_nIndex);
+        m_video->show();
+        m_playing = 1;
+        SetState(PV_STARTED, 1);
+        const QString detail = DeviceDetail(60110);  // event-text-ids: 60110, 60112, 60115
+        LogServer().WriteLog(6, 60004, detail);
+        LiveViewNotify(0, detail);
+        return 1;
+    }
+    channel->SetPlayWndIndex(-1);
+    m_video->hide();
+    SetIdleTitle();
+    m_bitRate.clear();
+    EnableTitleButtons(0);
+    update();
+    m_playing = 0;
+    const QString detail = DeviceDetail(reason == -1 ? 60115 : 60112);
+    LogServer().WriteLog(6, 60004, detail);
+    LiveViewNotify(0, detail);
+    m_channel = nullptr;
+    return 0;
+}
+
+void CVideoPViewDlg::StopPlay() {
+    if (!m_playing || !m_channel) return;
+    CIDevice* channel = m_channel;
+    if (m_sound) {
+        channel->OpenAudio(0);
+        Button(IDC_PREVIEW_SOUND)->SetChecked(false);
+        m_sound = 0;
+    }
+    if (m_talk) {
+        channel->OpenTalk(0);
+        m_buttons[kTalkButton]->SetChecked(false);
+        m_talk = 0;
+    }
+    if (m_recording) {
+        if (const auto& toggle = GetLiveViewHooks().toggleChannelRecord) toggle(channel);
+        SetRecordMark(0);
+    }
+    m_video->hide();
+    channel->StopLiveView();
+    channel->SetPlayWndIndex(-1);
+    ResetAfterRelease();
+    m_zoomSize = 0;
+    if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, CHICON_IDLE, 0);
+    SetState(PV_LINKED, 0);
+}
+
+void CVideoPViewDlg::DetachChannel() {
+    if (!m_playing || !m_channel) return;
+    CIDevice* channel = m_channel;
+    if (m_sound) channel->OpenAudio(0);
+    if (m_talk) channel->OpenTalk(0);
+    // The buttons follow the flags: the window no longer has sound or talk.
+    Button(IDC_PREVIEW_SOUND)->SetChecked(false);
+    m_buttons[kTalkButton]->SetChecked(false);
+    m_sound = m_talk = 0;
+    if (m_recording) SetRecordMark(0);  // the channel's recording goes on
+    m_video->hide();
+    channel->ShowVideo(nullptr);
+    channel->SetPlayWndIndex(-1);
+    ResetAfterRelease();
+    SetState(PV_LINKED, 0);
+}
+
+// What stop and detach both leave behind: no channel, no bit-rate caption, the default level.
+void CVideoPViewDlg::ResetAfterRelease() {
+    m_bitRateTimer.stop();
+    m_bitRateOn = 0;
+    m_bitRate.clear();
+    m_channel = nullptr;
+    m_playing = 0;
+    m_restoreLevel = 3;
+    m_video->SetText(QString());
+}
+
+QString CVideoPViewDlg::DeviceDetail(int eventCode) const {
+    CIDevice* device = m_channel ? m_channel->GetParent() : nullptr;
+    const QString name = device ? device->GetName() : (m_channel ? m_channel->GetName() : QString());
+    const QString address = m_channel ? m_channel->GetIP() : QString();
+    const int port = m_channel ? m_channel->GetPort() : 0;
+    return DeviceDetailText(LiveViewEventText(eventCode), name, address, port);
+}
+
+// ---- State display ----------------------------------------------------------------------
+
+void CVideoPViewDlg::SetState(int state, int flag) {
+    const PreviewStateEffect e = PreviewStateFor(state, flag);
+    if (!e.changes) return;
+    if (e.stopShownRecording && m_recording && m_channel) {
+        if (const auto& toggle = GetLiveViewHooks().toggleChannelRecord) toggle(m_channel);
+        if (m_channel && !m_channel->IsRecording()) SetRecordMark(0);
+    }
+    if (e.stateText == 0) m_video->SetText(QString());
+    if (e.stateText > 0) m_video->SetText(GetLangText(e.stateText));
+    if (e.deviceTitle) UpdateTitle();
+    if (e.treeIcon >= 0 && m_channel && g_pDeviceTree) g_pDeviceTree->ChangeChIcon(m_channel, e.treeIcon, 1);
+    if (e.buttons >= 0) EnableTitleButtons(e.buttons);
+    if (e.idleTitle) {
+        SetIdleTitle();
+        m_bitRate.clear();
+    }
+    if (e.recordMark >= 0) SetRecordMark(e.recordMark);
+    if (e.repaint) update();
+}
+
+QString CVideoPViewDlg::StateText() const { return m_video->Text(); }
+
+void CVideoPViewDlg::EnableTitleButtons(int state) {
+    if (state < 0 || state > 2) return;
+    for (int i = 0; i < 7; ++i) m_buttons[i]->setEnabled(state == 2 || (state == 1 && i == 0));
+}
+
+void CVideoPViewDlg::SetRecordMark(int on) {
+    m_recording = on ? 1 : 0;
+    CPngButton* record = Button(IDC_PREVIEW_RECORD);
+    record->SetChecked(on != 0);
+    record->SetToolTipText(GetLangText(on ? 10335 : 10111));  // ui-text-ids: 10335, 10111
+    m_video->update();
+}
+
+void CVideoPViewDlg::SetIdleTitle() {
+    m_title = GetLangText(10098) + QString::number(m_nIndex + 1);
+    update();
+}
+
+void CVideoPViewDlg::UpdateTitle() {
+    if (!m_channel) return;
+    CIDevice* device = m_channel->GetParent();
+    m_title = QStringLiteral("%1-%2").arg(device ? device->GetName() : QString(), m_channel->GetName());
+    if (m_titleBar) update(QRect(0, 0, width(), 14));
+}
+
+void CVideoPViewDlg::ShowTitleBar(int show) {
+    m_titleBar = show ? 1 : 0;
+    LayoutChildren();
+}
+
+// ---- Grid side --------------------------------------------------------------------------
+
+void CVideoPViewDlg::SetIndex(int index, int keep) {
+    m_nIndex = index;
+    if (keep) return;
+    if (m_playing && m_channel) {
+        m_channel->SetPlayWndIndex(index);
+    } else {
+        SetIdleTitle();
+    }
+}
+
+int CVideoPViewDlg::ToggleSingleWindow() {
+    m_single = m_single ? 0 : 1;
+    if (auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget())) grid->ShowSingle(this, m_single);
+    return 1;
+}
+
+// ---- Mouse ------------------------------------------------------------------------------
+
+void CVideoPViewDlg::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    setFocus(Qt::MouseFocusReason);
+    if (!LayOutPreviewWindow(rect(), m_titleBar).video.contains(e->position().toPoint())) return;
+    SetSelectedPreviewWnd(this);
+    if (auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget())) grid->SelectWnd(m_nIndex);
+    m_dragArmed = true;
+}
+
+void CVideoPViewDlg::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        ShowContextMenu(e->globalPosition().toPoint());
+        return;
+    }
+    if (e->button() != Qt::LeftButton || !m_dragArmed) return QWidget::mouseReleaseEvent(e);
+    m_dragArmed = false;
+    auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget());
+    if (!grid) return;
+    const int target = grid->HitTest(e->globalPosition().toPoint());
+    if (target >= 0) grid->SwapWindows(m_nIndex, target);
+}
+
+void CVideoPViewDlg::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
+    if (!LayOutPreviewWindow(rect(), m_titleBar).video.contains(e->position().toPoint())) return;
+    m_dragArmed = false;
+    ToggleSingleWindow();
+}

@@ -1,0 +1,141 @@
+#pragma once
+// One preview window of the grid: shows at most one channel's live stream in its video area,
+// with a thin title strip (title, optional bit-rate caption, six image buttons), a state text
+// while the link is set up and a red "Rec" mark while the channel records. Every other part of
+// the program starts and stops live video through these windows. UI thread only.
+#include "trees/IVideoGrid.h"
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+class CIDevice;
+class CPngButton;
+class PreviewSurface;
+class QMouseEvent;
+
+// Button identifiers of the title strip and commands of the context menu.
+enum PreviewCommand : int {
+    IDC_PREVIEW_CLOSE = 43203,
+    IDC_PREVIEW_CAPTURE = 1126,
+    IDC_PREVIEW_RECORD = 1116,
+    IDC_PREVIEW_SOUND = 43201,
+    IDC_PREVIEW_ZOOM_OUT = 16108,
+    IDC_PREVIEW_ZOOM_IN = 1520,
+    IDC_PREVIEW_TALK = 1134,
+    ID_MENU_CLOSE = 32897,
+    ID_MENU_RECORD = 32898,
+    ID_MENU_CAPTURE = 32899,
+    ID_MENU_TITLE_BARS = 32901,
+    ID_MENU_EXIT_FULL_SCREEN = 32902,
+    ID_MENU_BIT_RATE = 32907,
+    ID_MENU_CLOSE_ALL = 32940,
+    ID_MENU_STREAM_MAIN = 32955,
+    ID_MENU_STREAM_SUB = 32956,
+    ID_MENU_STREAM_THIRD = 32957,
+    ID_MENU_TOUR_PAUSE = 32977,
+    ID_MENU_TOUR_RESUME = 32978,
+    ID_MENU_TOUR_GROUP_FIRST = 32981,  // .. 32990: the tour's groups by position
+    ID_MENU_SOUND = 32900,
+    ID_MENU_TALK = 32896,
+};
+
+constexpr int kBitRateTimerId = 121;
+
+class CVideoPViewDlg : public QWidget, public IPreviewWnd {
+    Q_OBJECT
+public:
+    explicit CVideoPViewDlg(QWidget* parent = nullptr);
+    ~CVideoPViewDlg() override;
+
+    // ---- Play, stop, detach ----
+    // 1 when the channel started or (already connected) shows here; 0 refused or failed.
+    int PlayChannel(CIDevice* channel) override;
+    void StopPlay() override;
+    // Gives the channel up without disconnecting its stream (it moves to another window).
+    void DetachChannel();
+    CIDevice* CurrentChannel() override { return m_channel; }
+    int IsPlaying() const { return m_playing; }
+
+    // ---- State display ----
+    // 2 started, 3 connecting, 4 reconnecting, 5 linked (1) or idle (0), 6 recording on (1) or
+    // off (0), 9 link failed, 10 state text 11098; 7, 8 and others change nothing.
+    void SetState(int state, int flag);
+    // 0 none enabled, 1 only close, 2 all.
+    void EnableTitleButtons(int state);
+    void ShowTitleBar(int show);
+    int IsTitleBarShown() const { return m_titleBar; }
+    void UpdateTitle() override;
+    QString TitleText() const { return m_title; }
+    QString StateText() const;
+    QString BitRateText() const { return m_bitRate; }
+
+    // ---- Grid side ----
+    void SetIndex(int index, int keep);
+    int GetIndex() const { return m_nIndex; }
+    QRect m_RectWnd;  // this window's rectangle in the grid for the current layout
+    int ToggleSingleWindow();
+    int IsSingleWindow() const { return m_single; }
+
+    // ---- Actions ----
+    void ToggleRecord();
+    int SetSound(int on);
+    int SetTalk(int on);
+    int SoundOn() const { return m_sound; }
+    int TalkOn() const { return m_talk; }
+    int IsRecordShown() const { return m_recording; }
+    // 1 when the picture was written (the path comes from SnapshotPath).
+    int CaptureSnapshot();
+    QString LastSnapshotPath() const { return m_lastSnapshot; }
+    void SetStreamType(int type);
+    void SetRestoreFrameLevel(int index);
+    int RestoreFrameLevel() const { return m_restoreLevel; }
+    void ToggleBitRate();
+    int IsBitRateOn() const { return m_bitRateOn; }
+    void ShowContextMenu(const QPoint& screenPos);
+    // Runs a title-strip button or menu command.
+    void OnCommand(int commandId);
+
+    // The button of an identifier (tests read its state); null for an unknown one.
+    CPngButton* Button(int id) const;
+    PreviewSurface* VideoArea() const { return m_video; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void CreateButtons();
+    void LayoutChildren();
+    void SetIdleTitle();
+    void ClearChannelWindow();
+    void ResetAfterRelease();
+    void OnBitRateTick();
+    void SetRecordMark(int on);
+    void LogAndNotify(int eventCode, int type, int subtype, bool detailOnSuccess, bool success);
+    QString DeviceDetail(int eventCode) const;
+    int CaptureMainStream(const QString& path);
+
+    int m_nIndex = -1;
+    CIDevice* m_channel = nullptr;  // belongs to the device registry
+    int m_playing = 0;
+    int m_recording = 0;
+    int m_sound = 0;
+    int m_talk = 0;
+    int m_bitRateOn = 0;
+    int m_single = 0;
+    int m_titleBar = 1;
+    int m_restoreLevel = 3;
+    int m_zoomSize = 0;
+    bool m_dragArmed = false;
+    QString m_title;
+    QString m_bitRate;
+    QString m_lastSnapshot;
+    QTimer m_bitRateTimer;
+    PreviewSurface* m_video = nullptr;
+    CPngButton* m_buttons[7] = {};
+};

@@ -1,0 +1,220 @@
+// What an operator does with one preview window beyond play and stop: recording, sound, talk,
+// snapshot, stream type, frame-restore level, bit rate and the context menu.
+#include "Style/CMyMenu.h"
+#include "Style/CPngButton.h"
+#include "devices/CIDevice.h"
+#include "devices/TLogServer.h"
+#include "foundation/DbAccess.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
+#include "foundation/global.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/LiveViewHooks.h"
+#include "liveview/PreviewActionRules.h"
+#include "liveview/PreviewMenuModel.h"
+#include "liveview/PreviewSurface.h"
+#include "liveview/PreviewWindowLayout.h"
+#include "platform/Drives.h"
+#include "platform/Messages.h"
+
+#include <QtCore/QDateTime>
+#include <memory>
+
+namespace {
+
+CVideoMngDlg* GridOf(QWidget* window) { return qobject_cast<CVideoMngDlg*>(window->parentWidget()); }
+
+// ui-text-ids: 10887, 10664
+void Notice(int textCode, QWidget* parent) {
+    MyMessageBox(GetLangText(textCode), GetLangText(10292), MB_OK, parent).DoModal();
+}
+
+}  // namespace
+
+void CVideoPViewDlg::OnCommand(int commandId) {
+    CVideoMngDlg* grid = GridOf(this);
+    switch (commandId) {
+    case IDC_PREVIEW_RECORD:
+    case ID_MENU_RECORD: ToggleRecord(); break;
+    case IDC_PREVIEW_SOUND:
+    case ID_MENU_SOUND:
+        if (grid) PostMsg(grid, WM_TOGGLE_SOUND, WPARAM(m_sound), LPARAM(m_nIndex));
+        break;
+    case IDC_PREVIEW_TALK:
+    case ID_MENU_TALK:
+        if (grid) PostMsg(grid, WM_TOGGLE_TALK, WPARAM(m_talk), LPARAM(m_nIndex));
+        break;
+    case IDC_PREVIEW_CAPTURE:
+    case ID_MENU_CAPTURE: CaptureSnapshot(); break;
+    case IDC_PREVIEW_CLOSE:
+    case ID_MENU_CLOSE: StopPlay(); break;
+    case ID_MENU_CLOSE_ALL:
+        if (grid) grid->StopAll();
+        break;
+    case ID_MENU_STREAM_MAIN: SetStreamType(0); break;
+    case ID_MENU_STREAM_SUB: SetStreamType(1); break;
+    case ID_MENU_STREAM_THIRD: SetStreamType(2); break;
+    case ID_MENU_BIT_RATE: ToggleBitRate(); break;
+    case ID_MENU_TITLE_BARS:
+        if (grid) grid->ShowToolbars(m_titleBar ? 0 : 1);
+        break;
+    case ID_MENU_EXIT_FULL_SCREEN:
+        if (grid) grid->SetFullScreen(0);
+        break;
+    case ID_MENU_TOUR_PAUSE:
+    case ID_MENU_TOUR_RESUME:
+        if (const auto& pause = GetLiveViewHooks().toggleTourPause) pause();
+        break;
+    default:
+        if (commandId >= ID_MENU_TOUR_GROUP_FIRST && commandId < ID_MENU_TOUR_GROUP_FIRST + kMaxTourMenuGroups) {
+            if (const auto& jump = GetLiveViewHooks().switchTourGroup) jump(commandId - ID_MENU_TOUR_GROUP_FIRST + 1);
+        }
+        break;
+    }
+}
+
+void CVideoPViewDlg::ToggleRecord() {
+    if (!m_playing || !m_channel) return;
+    if (m_channel->GetRecScheduleID() != 0) {
+        // A channel under a recording plan records by the plan only.
+        Notice(10887, this);
+        return;
+    }
+    if (const auto& toggle = GetLiveViewHooks().toggleChannelRecord) toggle(m_channel);
+    if (m_channel) SetRecordMark(m_channel->IsRecording() != 0 ? 1 : 0);
+}
+
+int CVideoPViewDlg::SetSound(int on) {
+    if (!m_channel || !m_playing) return 0;
+    if (on) {
+        if (m_channel->OpenAudio(1)) Button(IDC_PREVIEW_SOUND)->SetChecked(true);
+    } else {
+        m_channel->OpenAudio(0);
+        Button(IDC_PREVIEW_SOUND)->SetChecked(false);
+    }
+    // The flag follows the request even when the audio did not open, so the next toggle
+    // switches it off again.
+    m_sound = on ? 1 : 0;
+    return 1;
+}
+
+int CVideoPViewDlg::SetTalk(int on) {
+    if (!m_channel || !m_playing) return 0;
+    m_channel->OpenTalk(on ? 1 : 0);
+    Button(IDC_PREVIEW_TALK)->SetChecked(on != 0);
+    m_talk = on ? 1 : 0;
+    return 1;
+}
+
+int CVideoPViewDlg::CaptureSnapshot() {
+    if (!m_playing || !m_channel) return 0;
+    CIDevice* device = m_channel->GetParent();
+    const QString deviceName = device ? device->GetName() : m_channel->GetName();
+    const QString path = SnapshotPath(LiveViewCaptureFolder(), deviceName, m_channel->GetChannelNo(),
+                                      QDateTime::currentDateTime());
+    if (m_channel->GetLinkState() != 1) {
+        Notice(10664, this);
+        return 0;
+    }
+    const QString native = ToNativePath(path);
+    int result = 0;
+    if (!native.isEmpty()) {
+        CreateAllDirectories(native);
+        result = m_channel->Snapshot(native, 0);
+    }
+    if (result == 1) m_lastSnapshot = native;
+    const int eventCode = result == 1 ? 60107 : 60109;  // event-text-ids: 60107, 60109
+    const QString detail = DeviceDetailText(LiveViewEventText(eventCode), deviceName, m_channel->GetIP(), m_channel->GetPort());
+    LogServer().WriteLog(6, 60003, detail);
+    LiveViewNotify(0, result == 1 ? detail : LiveViewEventText(eventCode));
+    return result == 1 ? 1 : 0;
+}
+
+void CVideoPViewDlg::SetStreamType(int type) {
+    if (!m_channel || m_channel->GetStreamType() == type) return;
+    // A refused update is reported by the database layer; the channel keeps its stream.
+    if (!ExecuteSQL(QStringLiteral("update ChannelMng set StreamType = ? where ChannelID = ?"),
+                    {type, m_channel->GetID()}))
+        return;
+    CIDevice* channel = m_channel;
+    channel->SetStreamType(type);
+    PlayChannel(channel);
+}
+
+void CVideoPViewDlg::SetRestoreFrameLevel(int index) {
+    if (!m_playing || !m_channel) return;
+    m_restoreLevel = index;
+    const int value = RestoreFrameValue(index);
+    if (value >= 0) m_channel->SetRestoreFrame(value);
+}
+
+void CVideoPViewDlg::ToggleBitRate() {
+    if (!m_channel) return;
+    m_bitRateOn = m_bitRateOn ? 0 : 1;
+    if (m_bitRateOn) {
+        m_bitRateTimer.start();
+        return;
+    }
+    m_bitRateTimer.stop();
+    m_bitRate.clear();
+    update(LayOutPreviewWindow(rect(), true).bitRate);
+}
+
+void CVideoPViewDlg::OnBitRateTick() {
+    if (!m_titleBar || !m_channel) return;
+    int kbps = 0, second = 0;
+    if (!m_channel->GetBitStreamInfo(&kbps, &second)) return;
+    const QString caption = BitRateCaption(kbps);
+    if (caption.isEmpty()) return;
+    m_bitRate = caption;
+    update(LayOutPreviewWindow(rect(), true).bitRate);
+}
+
+int CVideoPViewDlg::CaptureMainStream(const QString&) {
+    return 0;  // the window opens no main-stream connection of its own
+}
+
+void CVideoPViewDlg::ShowContextMenu(const QPoint& screenPos) {
+    CVideoMngDlg* grid = GridOf(this);
+    if (m_playing && grid) grid->SelectWnd(m_nIndex);
+    PreviewMenuFacts facts;
+    facts.playing = m_playing && m_channel;
+    facts.fullScreen = grid && grid->IsFullScreen();
+    facts.titleBar = m_titleBar != 0;
+    facts.recording = m_recording != 0;
+    facts.bitRate = m_bitRateOn != 0;
+    facts.linked = m_channel && m_channel->GetLinkState() == 1;
+    facts.streamType = m_channel ? m_channel->GetStreamType() : 0;
+    facts.tourMode = LiveViewPreviewMode() == 2;
+    if (facts.tourMode && GetLiveViewHooks().tourState) facts.tour = GetLiveViewHooks().tourState();
+    const PreviewMenu model = BuildPreviewMenu(facts);
+
+    // The item records must live until the menu has closed.
+    std::vector<std::unique_ptr<MenuItemData>> records;
+    auto record = [&records](const PreviewMenuItem& item) {
+        auto data = std::make_unique<MenuItemData>();
+        data->text = item.textCode ? GetLangText(item.textCode) : item.text;
+        records.push_back(std::move(data));
+        return records.back().get();
+    };
+    auto flags = [](const PreviewMenuItem& item) {
+        return MF_OWNERDRAW | (item.grayed ? MF_GRAYED : 0u) | (item.checked ? MF_CHECKED : 0u);
+    };
+    CMyMenu menu(model.itemWidth, model.itemHeight, this);
+    for (const PreviewMenuItem& item : model.items) {
+        if (item.submenu.empty() && item.command == 0) continue;
+        if (item.command != 0) {
+            menu.AppendMenu(flags(item), item.command, record(item));
+            continue;
+        }
+        auto* sub = new CMyMenu(kPreviewSubmenuWidth, kPreviewSubmenuHeight, &menu);
+        for (const PreviewMenuItem& child : item.submenu) sub->AppendMenu(flags(child), child.command, record(child));
+        QAction* action = menu.addMenu(sub);
+        MenuItemData* data = record(item);
+        action->setText(data->text);
+        action->setData(QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    }
+    const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos, this);
+    if (chosen != 0) OnCommand(chosen);
+}

@@ -1,0 +1,51 @@
+#include "shell/PreviewGridEvents.h"
+
+#include "foundation/TGlobal.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/LiveViewHooks.h"
+#include "shell/CDlgInfo.h"
+#include "shell/CMainFrame.h"
+#include "shell/CVantrelApp.h"
+#include "shell/LoginSession.h"
+#include "trees/TreeHooks.h"
+
+void InstallLiveViewHooks() {
+    LiveViewHooks& hooks = GetLiveViewHooks();
+    hooks.userRight = [] { return CurrentUser().userRight; };
+    hooks.previewMode = [] { return App().m_previewMode; };
+    hooks.captureFolder = [] { return App().m_sysConfig.Picture; };
+    hooks.windowCountSetting = [] { return App().PreviewWndSpliter; };
+    hooks.layoutVariantSetting = [] { return App().PreWndSpType; };
+    hooks.saveLayoutSetting = [] { return App().m_sysConfig.PreviewWndSave != 0; };
+    hooks.rememberWindowCount = [](int count) {
+        App().PreviewWndSpliter = count;
+        App().m_saveAtExit = 1;
+    };
+    hooks.rememberShowCaption = [](int show) { App().ShowCaption = show; };
+    hooks.notify = [](int kind, const QString& text, const QString& extra) {
+        CMainFrame* frame = App().GetMainWnd();
+        if (frame && frame->DlgInfo()) frame->DlgInfo()->ShowInfo(kind, text, extra);
+    };
+    // The frame's recording switch is the one the device trees use.
+    hooks.toggleChannelRecord = [](CIDevice* channel) {
+        if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(channel);
+    };
+}
+
+PreviewGridEvents::PreviewGridEvents() { InstallLiveViewHooks(); }
+
+bool PreviewGridEvents::IsGridFullScreen() { return g_pVideoMngDlg && g_pVideoMngDlg->IsFullScreen(); }
+
+void PreviewGridEvents::SetGridFullScreen(bool on) {
+    if (g_pVideoMngDlg) g_pVideoMngDlg->SetFullScreen(on ? 1 : 0);
+}
+
+void PreviewGridEvents::StopPreviews(bool saveLayoutFirst) {
+    if (!g_pVideoMngDlg) return;
+    if (saveLayoutFirst) g_pVideoMngDlg->SaveLayout();
+    g_pVideoMngDlg->StopAll();
+}
+
+void PreviewGridEvents::ShowToolbars(bool show) {
+    if (g_pVideoMngDlg) g_pVideoMngDlg->ShowToolbars(show ? 1 : 0);
+}

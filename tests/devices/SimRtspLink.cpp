@@ -1,2 +1,0 @@
-// The simulated device's RTSP server helper, shared with the media engine's tests.
-#include "../sdk/SimRtspProcess.cpp"

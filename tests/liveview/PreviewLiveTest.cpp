@@ -1,0 +1,147 @@
+// One preview window against the simulated device's real RTSP server, as an operator uses it:
+// the channel plays into window 0 and the picture moves, a recording of five seconds and a
+// snapshot leave files that FFmpeg reads back.
+#include "common/SimRtspProcess.h"
+#include "../sdk/WaitFor.h"
+#include "common/TempDir.h"
+#include "devices/CChannel.h"
+#include "devices/CIPCamera.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/LiveViewHooks.h"
+#include "liveview/PreviewSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+struct MediaFacts {
+    bool opened = false;
+    int videoPackets = 0;
+    int width = 0;
+};
+
+MediaFacts ReadWithFfmpeg(const QString& path) {
+    MediaFacts facts;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return facts;
+    facts.opened = true;
+    if (avformat_find_stream_info(input, nullptr) >= 0) {
+        for (unsigned i = 0; i < input->nb_streams; ++i)
+            if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                facts.width = input->streams[i]->codecpar->width;
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++facts.videoPackets;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return facts;
+}
+
+int RedPixels(const QImage& image, const QRect& area) {
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    return red;
+}
+
+}  // namespace
+
+TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    TempDir dir;
+    const QString avi = dir.file("rec/ch1.avi");
+    ResetLiveViewHooks();
+    LiveViewHooks& hooks = GetLiveViewHooks();
+    hooks.userRight = [] { return kLiveViewRight; };
+    hooks.captureFolder = [&dir] { return dir.file("Capture"); };
+    hooks.toggleChannelRecord = [&avi](CIDevice* channel) {
+        if (channel->IsRecording()) channel->StopRecord();
+        else channel->StartRecord(avi, 60);
+    };
+    CIDevice::SetRecordStreamType(0);
+
+    DeviceRecord cameraRow;
+    cameraRow.nType = 4;
+    cameraRow.Name = QStringLiteral("Gate");
+    cameraRow.DevIP = QStringLiteral("127.0.0.1");
+    cameraRow.DevPort = sim.port();
+    cameraRow.LoginName = QStringLiteral("admin");
+    cameraRow.LoginPsw = QStringLiteral("secret");
+    cameraRow.UniqueID = 900;
+    DeviceRecord channelRow;
+    channelRow.ChNo = 1;
+    channelRow.ID = 1;
+    channelRow.Name = QStringLiteral("Door");
+    channelRow.UniqueID = 901;
+    TDeviceCache cache;
+    auto* camera = new CIPCamera(cameraRow);
+    auto* channel = new CChannel(channelRow);
+    channel->SetParent(camera);
+    cache.AddDevice(camera);
+    cache.AddDevice(channel);
+    SetGlobalDeviceCache(&cache);
+    {
+        CVideoMngDlg grid;
+        grid.resize(640, 480);
+        grid.ChangeLayout(4, 0);
+        grid.show();
+        CVideoPViewDlg* window = grid.GetWnd(0);
+        const QImage idle = window->grab().toImage();
+        int frames = 0;
+        QObject::connect(window->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
+
+        grid.PlayInSelectedWindow(channel);
+        ASSERT_EQ(window->CurrentChannel(), channel);
+        ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1 && frames > 2; }));
+        window->SetState(5, 1);  // what the frame does on the link event
+        const QImage first = window->grab().toImage();
+        const int seen = frames;
+        ASSERT_TRUE(WaitFor([&] { return frames > seen + 10; }));
+        const QImage later = window->grab().toImage();
+        EXPECT_NE(first, idle);
+        EXPECT_NE(first, later);
+
+        window->ToggleRecord();
+        EXPECT_TRUE(window->IsRecordShown());
+        QElapsedTimer recording;
+        recording.start();
+        WaitFor([&] { return recording.elapsed() >= 5000; }, 60000);
+        const QImage marked = window->VideoArea()->grab().toImage();
+        EXPECT_GT(RedPixels(marked, RecordMarkRect(marked.rect())), 0);
+        EXPECT_EQ(window->CaptureSnapshot(), 1);
+        window->ToggleRecord();
+        EXPECT_FALSE(window->IsRecordShown());
+
+        const MediaFacts recorded = ReadWithFfmpeg(avi);
+        EXPECT_TRUE(recorded.opened);
+        EXPECT_GT(recorded.videoPackets, 50);
+        const QString snapshot = window->LastSnapshotPath();
+        EXPECT_TRUE(snapshot.startsWith(dir.file("Capture/Realtime/Gate/CH1/"))) << snapshot.toStdString();
+        const MediaFacts picture = ReadWithFfmpeg(snapshot);
+        EXPECT_TRUE(picture.opened);
+        EXPECT_EQ(picture.width, 640);
+
+        window->StopPlay();
+        EXPECT_EQ(channel->IsConnected(), 0);
+        EXPECT_EQ(channel->GetPlayWndIndex(), -1);
+    }
+    SetGlobalDeviceCache(nullptr);
+    ResetLiveViewHooks();
+}
