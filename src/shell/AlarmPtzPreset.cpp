@@ -5,9 +5,6 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
-#include "sdk/qmagraccess/QmAgrAccess.h"
-
-#include <cstring>
 
 namespace {
 
@@ -16,17 +13,6 @@ constexpr int kPanelStartIndex = 1;
 std::function<int()>& SpeedIndexSource() {
     static std::function<int()> source;
     return source;
-}
-
-void PutInt32(unsigned char* at, int32_t value) { std::memcpy(at, &value, sizeof value); }
-
-void SendOverLibrary(CIDevice& channel, int channelIndex, int speed, int preset) {
-    unsigned char record[12] = {};
-    record[0] = static_cast<unsigned char>(channelIndex);
-    record[1] = static_cast<unsigned char>(kPtzGotoPresetOpera);
-    PutInt32(record + 4, speed);
-    PutInt32(record + 8, preset);
-    QM_NET_PTZCtrl(channel.PreviewState().handle, record);
 }
 
 }  // namespace
@@ -50,9 +36,7 @@ int CallPtzPreset(uint32_t channelUniqueId, int preset) {
     if (!device) return 0;
     const int speed = PtzPanelSpeed();
     const int channelIndex = channel->GetChannelNo() - 1;
-    if (device->GetType() == DEV_QMNVR) {
-        SendOverLibrary(*channel, channelIndex, speed, preset);
-    } else if (device->GetType() == DEV_DVS) {
+    if (device->GetType() == DEV_DVS || device->GetType() == DEV_QMNVR) {
         // The answer changes nothing and is not reported, as with every PTZ command.
         DeviceCgiGet(DeviceCgiTarget::Of(*device), PtzPresetCgiQuery(channelIndex, speed, preset), nullptr);
     }

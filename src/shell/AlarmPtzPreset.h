@@ -1,12 +1,10 @@
 #pragma once
 // The PTZ preset that an alarm-linkage plan calls. The PTZ command table has no operation for
-// presets, so the call is sent here with an operation of its own that carries the preset
-// number to the device:
-//   recorder (kind 1), CGI:  /vb.htm?setptzchannel=<index>&setptzspeed=<speed/10>
-//                            &setptzpreset=<preset>&setptzopera=33
-//   the maker's NVR (kind 16), QMAGRAccess record of 12 bytes: channel index, operation 33,
-//                            two zero bytes, speed (32 bits), preset (32 bits)
-// Other device kinds take no PTZ commands from the program.
+// presets, and the login library's two-byte PTZ record has no room for a preset number, so the
+// call goes to the device's CGI with an operation of its own that carries the number:
+//   /vb.htm?setptzchannel=<index>&setptzspeed=<speed/10>&setptzpreset=<preset>&setptzopera=33
+// to recorders (kind 1) and to the maker's NVRs (kind 16) alike. Other device kinds take no
+// PTZ commands from the program.
 #include <cstdint>
 #include <functional>
 #include <string>
