@@ -14,6 +14,11 @@
 
 class HttpServer;
 
+class AlarmPlanSchedules;
+class CIDevice;
+struct _ALARM_LINKAGE;
+struct _UNIT_SCHEDULE;
+
 class CDlgInfo;
 class MainFrameEvents;
 class MainFrameEventList;
@@ -72,6 +77,19 @@ public:
     MainFrameEventList& Parts() { return *m_parts; }
     MainFrameEvents& Events() { return *m_events; }
     static void SetExitDialog(ExitDialogFn fn);
+
+    // Alarm-linkage plans and week schedules (the AlarmPlanSchedules part); any window reaches
+    // them through the application's main window. Without the part: 0, empty, false.
+    AlarmPlanSchedules* Plans() const;
+    int GetAlarmLinkage(int id, _ALARM_LINKAGE& plan) const;
+    int SetAlarmLinkage(int id, const _ALARM_LINKAGE& plan);
+    int GetSchedule(int id, _UNIT_SCHEDULE& schedule) const;
+    int SetSchedule(int id, const _UNIT_SCHEDULE& schedule);
+    QString GetScheduleName(int id) const;
+    bool IsInSchedule(int scheduleId) const;
+    // Starts or stops the channel's local recording (the ChannelRecorder part); 0 when no
+    // record folder could be had or the part is missing.
+    int ToggleChannelRecord(CIDevice* channel);
 
     TChildView* View() const { return m_wndView; }
     CDlgInfo* DlgInfo() const { return m_pDlgInfo; }

@@ -4,26 +4,23 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TLogServer.h"
-#include "foundation/EventTextTable.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
-#include "platform/Trace.h"
 #include "shell/CDlgInfo.h"
 #include "shell/CMainFrame.h"
 #include "shell/CVantrelApp.h"
+#include "shell/DeviceEventTexts.h"
 #include "shell/LoginSession.h"
 #include "shell/MainFrameEvents.h"
 #include "shell/TChildView.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QSystemTrayIcon>
-#include <cstring>
 
 namespace {
 
 constexpr LPARAM kLeftDoubleClick = 0x203;
 constexpr LPARAM kRightButtonDown = 0x204;
-constexpr size_t kRecordFileNameBuffer = 128;
 
 bool IsRecordStreamId(WPARAM id) { return (id & kRecordStreamIdBit) != 0; }
 
@@ -43,12 +40,6 @@ int RecordStreamState(unsigned msg) {
 std::string FileNameOf(const MsgEvent& msg) {
     if (auto name = msg.payload<std::string>()) return *name;
     return std::string();
-}
-
-QString EventText(int code) {
-    std::string text;
-    g_EventTextTable.GetText(code, text);
-    return QString::fromStdString(text);
 }
 
 }  // namespace
@@ -117,33 +108,30 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
 LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
     const unsigned number = msg.message();
     const WPARAM id = msg.wParam();
-    if (number == WM_DEV_LINK_RECONNECT || number == WM_DEV_LINK_FAILED)
-        m_events->ClearPendingAlarm(static_cast<uint32_t>(id & ~WPARAM(kRecordStreamIdBit)));
+    // A record-stream identifier is the channel's identifier with one bit added; taking that bit
+    // away (rather than keeping the low 16 bits) finds the channel whatever its identifier.
+    const uint32_t objectId = static_cast<uint32_t>(id & ~WPARAM(kRecordStreamIdBit));
+    // A pending alarm belongs to the live connection; the record stream's link says nothing of it.
+    if ((number == WM_DEV_LINK_RECONNECT || number == WM_DEV_LINK_FAILED) && !IsRecordStreamId(id))
+        m_events->ClearPendingAlarm(objectId);
 
     const int streamState = RecordStreamState(number);
     const bool recordMessage = number == WM_DEV_RECORD_BEGIN || number == WM_DEV_RECORD_PACKET_FINISH;
     if (IsRecordStreamId(id) && streamState) {
-        // The channel's own record-stream connection: its identifier is the low 16 bits.
-        m_events->SetRecordStreamState(static_cast<uint32_t>(id & 0xFFFF), streamState);
+        m_events->SetRecordStreamState(objectId, streamState);
         if (!recordMessage) return 0;
     } else if (recordMessage) {
-        m_events->SetRecordStreamState(static_cast<uint32_t>(id & 0xFFFF), streamState);
+        m_events->SetRecordStreamState(objectId, streamState);
     }
 
-    const uint32_t objectId = static_cast<uint32_t>(id & ~WPARAM(kRecordStreamIdBit));
     TDeviceCache* cache = App().m_pDeviceCache.get();
     if (!cache || !cache->FindDevice(objectId)) return 0;  // an object the registry no longer knows
 
     const std::string fileName = FileNameOf(msg);
     if (number == WM_DEV_RECORD_PACKET_FINISH) {
-        // A cut name would point at another file; such a name is refused rather than shortened.
-        if (fileName.size() >= kRecordFileNameBuffer) {
-            VTRACE("record file name of %zu bytes refused\n", fileName.size());
-            return 0;
-        }
-        char copy[kRecordFileNameBuffer] = {};
-        std::memcpy(copy, fileName.data(), fileName.size());
-        m_events->OnRecordPacketFinish(objectId, copy);
+        // The whole name: a long record path refused here would end the recording after its
+        // first file.
+        m_events->OnRecordPacketFinish(objectId, fileName.c_str());
         return 0;
     }
     m_events->OnDeviceEvent(number, objectId, msg.lParam(), fileName);

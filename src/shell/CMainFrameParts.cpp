@@ -1,7 +1,11 @@
 // The handler parts the frame hands its messages and timers to. Each part is added once, when
 // the frame is created; a part that needs another finds it through Parts().Find<T>().
 #include "shell/AlarmOutputsPart.h"
+#include "shell/AlarmPlanSchedules.h"
 #include "shell/CMainFrame.h"
+#include "shell/ChannelRecorder.h"
+#include "shell/ChannelViews.h"
+#include "shell/DeviceLinkEvents.h"
 #include "shell/IrCutPart.h"
 #include "shell/JoystickPoll.h"
 #include "shell/MainFrameEventList.h"
@@ -17,4 +21,8 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<JoystickPoll>());
     m_parts->Add(std::make_unique<ScreenLock>(this));
     m_parts->Add(std::make_unique<PreviewGridEvents>());
+    m_parts->Add(AlarmPlanSchedules::Loaded());
+    const auto views = std::make_shared<ProgramChannelViews>([this] { return DlgInfo(); });
+    m_parts->Add(std::make_unique<ChannelRecorder>(views, [this](int id) { return IsInSchedule(id); }));
+    m_parts->Add(std::make_unique<DeviceLinkEvents>(this, views, *m_parts));
 }

@@ -34,8 +34,8 @@ void MainFrameEventList::SetRecordStreamState(uint32_t channelId, int state) {
 void MainFrameEventList::ClearPendingAlarm(uint32_t uniqueId) {
     for (auto& part : m_parts) part->ClearPendingAlarm(uniqueId);
 }
-void MainFrameEventList::OnRecordPacketFinish(uint32_t uniqueId, const char* fileName128) {
-    for (auto& part : m_parts) part->OnRecordPacketFinish(uniqueId, fileName128);
+void MainFrameEventList::OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) {
+    for (auto& part : m_parts) part->OnRecordPacketFinish(uniqueId, fileName);
 }
 void MainFrameEventList::OnIrCutRefresh() {
     for (auto& part : m_parts) part->OnIrCutRefresh();

@@ -29,7 +29,7 @@ public:
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void SetRecordStreamState(uint32_t channelId, int state) override;
     void ClearPendingAlarm(uint32_t uniqueId) override;
-    void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName128) override;
+    void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) override;
     void OnIrCutRefresh() override;
     void OnTimerWork(int timerId) override;
     // True when any part says so.

@@ -29,7 +29,7 @@ public:
     virtual void SetRecordStreamState(uint32_t /*channelId*/, int /*state*/) {}
     // A link of a QMAGRAccess device dropped: its pending alarm unit ends.
     virtual void ClearPendingAlarm(uint32_t /*uniqueId*/) {}
-    virtual void OnRecordPacketFinish(uint32_t /*uniqueId*/, const char* /*fileName128*/) {}
+    virtual void OnRecordPacketFinish(uint32_t /*uniqueId*/, const char* /*fileName*/) {}
     virtual void OnIrCutRefresh() {}
     // Timers 107 purge, 110 record schedule, 111 joystick, 113 IR-cut, 114 pending alarms.
     virtual void OnTimerWork(int /*timerId*/) {}

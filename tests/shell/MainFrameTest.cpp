@@ -80,6 +80,7 @@ protected:
         QCoreApplication::sendPostedEvents(frame);
     }
     static constexpr uint32_t kChannel = 0x1234;
+    static constexpr uint32_t kWideChannel = 0x31234;  // 201268
     std::unique_ptr<CVantrelApp> app;
     CMainFrame* frame = nullptr;
     RecordingEvents events;
@@ -96,6 +97,7 @@ TEST_F(MainFrameTest, EveryMessageReachesItsHandler) {
     Post(WM_DEV_LINK_OK, kChannel, 5);
     Post(WM_DEV_LINK_RECONNECT, kChannel, 0);
     Post(WM_DEV_LINK_FAILED, kChannel | kRecordStreamIdBit, 0);
+    Post(WM_DEV_LINK_OK, kWideChannel | kRecordStreamIdBit, 0);  // every bit but the marker kept
     Post(WM_DEV_RECORD_BEGIN, kChannel, 0, Name("a.avi"));
     Post(WM_DEV_RECORD_PACKET_FINISH, kChannel, 0, Name("b.avi"));
     Post(WM_DEV_RECORD_PACKET_FINISH, kChannel, 0, std::make_unique<std::string>(std::string(128, 'x')));
@@ -105,10 +107,11 @@ TEST_F(MainFrameTest, EveryMessageReachesItsHandler) {
     const std::vector<std::string> expected = {
         "stopSound", "ping 1", "ping 0", "ircut", "restartRecord",
         "device 1050 4660 5 ", "clearPending 4660", "device 1052 4660 0 ",
-        "clearPending 4660", "recordStream 4660 3",
+        "recordStream 4660 3",  // a record stream's link leaves the pending alarm alone
+        "recordStream 201268 2",
         "recordStream 4660 6", "device 1057 4660 0 a.avi",
         "recordStream 4660 2", "packetFinish 4660 b.avi",
-        "recordStream 4660 2",  // the over-long name is refused after the state is kept
+        "recordStream 4660 2", "packetFinish 4660 " + std::string(128, 'x'),  // long names pass whole
         "device 1065 4660 1 ", "device 1070 4660 3 "};
     EXPECT_EQ(events.calls, expected);
     EXPECT_EQ(SendMsg(frame, WM_ALARM_ACTION, 0, 0), 1);

@@ -1,0 +1,166 @@
+// Link, record, picture and alarm messages of a channel, from the frame's message queue to the
+// tree icon, the window state, the texts, the record state word and the alarm worker.
+#include "../sdk/WaitFor.h"
+#include "ChannelEventsFixture.h"
+#include "devices/DeviceKinds.h"
+#include "devices/TActionServer.h"
+#include "foundation/DbAccess.h"
+#include "shell/AlarmUnits.h"
+#include "shell/DeviceEventTexts.h"
+#include "shell/DeviceMessageCallbacks.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+// A channel whose live stream reads as connected or not, without a device behind it.
+class LinkedChannel : public CChannel {
+public:
+    using CChannel::CChannel;
+    int IsConnected() override { return connected; }
+    int connected = 1;
+};
+
+// Stands in for the alarm-handling part: keeps the pending units and the alarms that come back.
+class AlarmProbe : public MainFrameEvents, public AlarmUnits {
+public:
+    std::vector<std::string> units;
+    std::vector<_tagALARM_UINT> alarms;
+    void AddAlarmUnit(const _tagALARM_UINT& a, int key) override {
+        units.push_back("add " + std::to_string(key) + " " + std::to_string(a.RepeatState));
+    }
+    void RemoveAlarmUnit(int key) override { units.push_back("remove " + std::to_string(key)); }
+    void OnAlarmAction(std::shared_ptr<_tagALARM_UINT> a) override { alarms.push_back(*a); }
+};
+
+std::string State(bool on) { return std::string{char(1), char(0), char(on ? 1 : 0), char(0)}; }
+
+}  // namespace
+
+TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) {
+    LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554);
+    channel->SetPlayWndIndex(3);
+    const std::string gate = " Gate( 127.0.0.1_554)";
+    const std::string recordFile = "/rec/Gate/a.avi", picture = "/no/such/picture.jpg";
+    struct Case {
+        unsigned msg;
+        int connected;
+        const std::string* payload;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {WM_DEV_LINK_OK, 1, nullptr, {"icon 5 1", "info Device connected" + gate, "window 5 1"}},
+        {WM_DEV_LINK_OK, 0, nullptr, {}},  // the stream was closed meanwhile
+        {WM_DEV_LINK_CONNECTING, 1, nullptr, {"icon 3 1", "window 3 1"}},
+        {WM_DEV_LINK_CONNECTING, 0, nullptr, {}},
+        {WM_DEV_LINK_RECONNECT, 1, nullptr, {"icon 4 1", "window 4 1"}},
+        {WM_DEV_LINK_FAILED, 0, nullptr, {"info " + EventText(60112).toStdString() + gate, "window 9 1"}},
+        {WM_DEV_RECORD_BEGIN, 1, &recordFile, {"icon 6 1", "info Record file begun" + gate + recordFile}},
+        {WM_DEV_RECORD_BEGIN_ANOTHER, 1, nullptr, {"icon 7 1", "info Alarm recording begun" + gate}},
+        {WM_DEV_RECORD_PACKET_FINISH_ANOTHER, 1, nullptr, {"icon 7 0", "info Alarm recording finished" + gate}},
+        {WM_DEV_SHOT_FINISHED, 1, &picture, {"info Picture captured" + gate + picture, "picture " + picture}},
+        {WM_DEV_EVENT_301, 1, nullptr, {"info " + EventText(60109).toStdString() + gate}},
+    };
+    for (const Case& c : cases) {
+        views->calls.clear();
+        channel->connected = c.connected;
+        Post(c.msg, kChannelId, 0, c.payload);
+        EXPECT_EQ(views->calls, c.calls) << c.msg - WM_USER << " connected " << c.connected;
+    }
+    EXPECT_EQ(channel->IsRecording(), 6);  // the record message set the state word
+
+    // Without a window the states stay with the tree.
+    channel->SetPlayWndIndex(-1);
+    views->calls.clear();
+    Post(WM_DEV_LINK_CONNECTING, kChannelId);
+    EXPECT_EQ(views->calls, (std::vector<std::string>{"icon 3 1"}));
+
+    // The link-up entry reaches the operation log.
+    EXPECT_TRUE(WaitFor([] {
+        return GetRecordCount("select * from Log where LogType = 6 and LogSubType = 60004 and DETAIL = ?",
+                              {QStringLiteral("Device connected Gate( 127.0.0.1_554)")}) == 1;
+    }));
+}
+
+TEST_F(ChannelEventsTest, RecordStreamEventsOnlySetTheStateWord) {
+    LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554);
+    channel->SetPlayWndIndex(0);
+    struct Case {
+        unsigned msg;
+        int state;
+    } cases[] = {{WM_DEV_LINK_FAILED, 3}, {WM_DEV_LINK_CONNECTING, 1}, {WM_DEV_LINK_RECONNECT, 4}, {WM_DEV_LINK_OK, 2}};
+    for (const Case& c : cases) {
+        Post(c.msg, kChannelId | kRecordStreamIdBit);
+        EXPECT_EQ(channel->IsRecording(), c.state) << c.msg - WM_USER;
+    }
+    EXPECT_TRUE(views->calls.empty());
+}
+
+TEST_F(ChannelEventsTest, MotionOfAQmDeviceKeepsAPendingUnitUntilItEndsOrTheLinkDrops) {
+    auto probe = std::make_unique<AlarmProbe>();
+    AlarmProbe* alarms = probe.get();
+    frame->Parts().Add(std::move(probe));
+    LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554, MODEL_PRIVATE_IPC);
+    channel->SetTriggerID(TRIGGER_MOTION, 4);
+    const std::string key = std::to_string(kChannelId);
+
+    const std::string on = State(true), off = State(false);
+    Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
+    Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &off);
+    Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
+    Post(WM_DEV_LINK_FAILED, kChannelId | kRecordStreamIdBit);  // the record stream: the unit stays
+    Post(WM_DEV_LINK_RECONNECT, kChannelId);
+    Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
+    Post(WM_DEV_LINK_FAILED, kChannelId);
+    EXPECT_EQ(alarms->units, (std::vector<std::string>{"add " + key + " 1", "remove " + key, "add " + key + " 1",
+                                                       "remove " + key, "add " + key + " 1", "remove " + key}));
+
+    // The first record comes back from the worker (the others are repeats within 10 s).
+    ASSERT_TRUE(WaitFor([&] { return !alarms->alarms.empty(); }));
+    const _tagALARM_UINT& first = alarms->alarms.front();
+    EXPECT_EQ(first.DevUniqueID, kChannelId);
+    EXPECT_EQ(first.AlarmType, ALARM_MOTION);
+    EXPECT_EQ(first.TriggerID, 4);
+    EXPECT_EQ(first.RepeatState, ALARM_ACTIVE);
+    EXPECT_EQ(first.Source, "127.0.0.1_554_ch01");
+    EXPECT_EQ(first.UserName, CurrentUser().name);
+}
+
+TEST_F(ChannelEventsTest, OtherDevicesKeepNoPendingUnits) {
+    auto probe = std::make_unique<AlarmProbe>();
+    AlarmProbe* alarms = probe.get();
+    frame->Parts().Add(std::move(probe));
+    // Its own identifier: the worker remembers earlier tests' alarms for 10 s.
+    constexpr uint32_t id = 0x50002;
+    AddCamera<LinkedChannel>("Gate", 554, 0, id);
+    const std::string on = State(true);
+    Post(WM_DEV_MOTION_DETECT, id, 0, &on);
+    Post(WM_DEV_VIDEO_LOST, id, 0, &on);
+    Post(WM_DEV_LINK_FAILED, id);
+    EXPECT_TRUE(alarms->units.empty());
+    ASSERT_TRUE(WaitFor([&] { return alarms->alarms.size() == 2; }));
+    EXPECT_EQ(alarms->alarms[1].AlarmType, ALARM_VIDEO_LOST);
+    EXPECT_EQ(alarms->alarms[1].RepeatState, ALARM_SINGLE);
+}
+
+TEST_F(ChannelEventsTest, CapturedPictureOpensAWindowOnlyForAnExistingFile) {
+    ProgramChannelViews programViews([] { return nullptr; });
+    const auto windowsTitled = [](const QString& title) {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) count += w->isVisible() && w->windowTitle() == title;
+        return count;
+    };
+    programViews.PopupPicture(dir.file("missing.jpg"));
+    EXPECT_EQ(windowsTitled(dir.file("missing.jpg")), 0);
+
+    const QString path = dir.file("shot.jpg");
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(path));
+    programViews.PopupPicture(path);
+    programViews.PopupPicture(path);
+    EXPECT_EQ(windowsTitled(path), 2);  // a new window each time
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == path) w->close();
+}
