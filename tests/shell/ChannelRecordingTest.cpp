@@ -1,7 +1,7 @@
 // Local recording of a channel of the simulated device: the weekly schedule scan starts it inside
 // its slot and stops it outside, the day change continues it in a file under the new date, and
 // the recordings read back with FFmpeg. The program's clock is moved, the timers are called.
-#include "../sdk/SimRtspProcess.h"
+#include "common/SimRtspProcess.h"
 #include "../sdk/WaitFor.h"
 #include "ChannelEventsFixture.h"
 #include "common/TzScope.h"
