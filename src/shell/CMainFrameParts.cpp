@@ -1,8 +1,10 @@
 // The handler parts the frame hands its messages and timers to. Each part is added once, when
 // the frame is created; a part that needs another finds it through Parts().Find<T>().
+#include "shell/AlarmHandler.h"
 #include "shell/AlarmOutputsPart.h"
 #include "shell/AlarmPlanSchedules.h"
 #include "shell/CMainFrame.h"
+#include "shell/CVantrelApp.h"
 #include "shell/ChannelRecorder.h"
 #include "shell/ChannelViews.h"
 #include "shell/DeviceLinkEvents.h"
@@ -25,4 +27,5 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<IrCutPart>(this));
     m_parts->Add(std::make_unique<JoystickPoll>());
     m_parts->Add(std::make_unique<ScreenLock>(this));
+    m_parts->Add(std::make_unique<AlarmHandler>(AlarmHandler::Services{Plans(), DlgInfo(), &App().m_sysConfig}));
 }

@@ -5,7 +5,7 @@
 #if __has_include("common/SimRtspProcess.h")
 #include "common/SimRtspProcess.h"
 #else
-#include "../sdk/SimRtspProcess.h"
+#include "common/SimRtspProcess.h"
 #endif
 #include "../sdk/WaitFor.h"
 #include "devices/CChannel.h"

@@ -5,6 +5,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
 #include "foundation/DbAccess.h"
+#include "shell/AlarmHandler.h"
 #include "shell/AlarmUnits.h"
 #include "shell/DeviceEventTexts.h"
 #include "shell/DeviceMessageCallbacks.h"
@@ -103,18 +104,24 @@ TEST_F(ChannelEventsTest, MotionOfAQmDeviceKeepsAPendingUnitUntilItEndsOrTheLink
     frame->Parts().Add(std::move(probe));
     LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554, MODEL_PRIVATE_IPC);
     channel->SetTriggerID(TRIGGER_MOTION, 4);
-    const std::string key = std::to_string(kChannelId);
+    // The frame's own alarm handler keeps the units.
+    const PendingAlarmUnits& pending = frame->Parts().Find<AlarmHandler>()->Units();
+    const int key = int(kChannelId);
 
     const std::string on = State(true), off = State(false);
     Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
+    EXPECT_TRUE(pending.IsPending(key));
     Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &off);
+    EXPECT_FALSE(pending.IsPending(key));
     Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
     Post(WM_DEV_LINK_FAILED, kChannelId | kRecordStreamIdBit);  // the record stream: the unit stays
+    EXPECT_TRUE(pending.IsPending(key));
     Post(WM_DEV_LINK_RECONNECT, kChannelId);
+    EXPECT_FALSE(pending.IsPending(key));
     Post(WM_DEV_MOTION_DETECT, kChannelId, 0, &on);
+    EXPECT_TRUE(pending.IsPending(key));
     Post(WM_DEV_LINK_FAILED, kChannelId);
-    EXPECT_EQ(alarms->units, (std::vector<std::string>{"add " + key + " 1", "remove " + key, "add " + key + " 1",
-                                                       "remove " + key, "add " + key + " 1", "remove " + key}));
+    EXPECT_FALSE(pending.IsPending(key));
 
     // The first record comes back from the worker (the others are repeats within 10 s).
     ASSERT_TRUE(WaitFor([&] { return !alarms->alarms.empty(); }));
@@ -138,7 +145,7 @@ TEST_F(ChannelEventsTest, OtherDevicesKeepNoPendingUnits) {
     Post(WM_DEV_MOTION_DETECT, id, 0, &on);
     Post(WM_DEV_VIDEO_LOST, id, 0, &on);
     Post(WM_DEV_LINK_FAILED, id);
-    EXPECT_TRUE(alarms->units.empty());
+    EXPECT_EQ(frame->Parts().Find<AlarmHandler>()->Units().Count(), 0u);
     ASSERT_TRUE(WaitFor([&] { return alarms->alarms.size() == 2; }));
     EXPECT_EQ(alarms->alarms[1].AlarmType, ALARM_VIDEO_LOST);
     EXPECT_EQ(alarms->alarms[1].RepeatState, ALARM_SINGLE);

@@ -1,0 +1,25 @@
+#pragma once
+// The alarm log: one row of table Alarm for every alarm acted on, and the daily purge of old
+// Alarm and Log rows. Values always go in as bound parameters, so a device name holding a
+// quote is stored as it is.
+#include <QtCore/QString>
+#include <cstdint>
+
+struct _tagALARM_UINT;
+class CIDevice;
+
+// Where the alarm came from, for the log: "<device name>(<address>_<port>)_ch<NN>" of the
+// channel's device.
+QString AlarmLogSource(CIDevice& channel);
+
+// Inserts the Alarm row: the current local time, the logged-in user, the alarm kind and the
+// source of the channel (empty when the registry does not know it). False when the database
+// refused the row (the error has been reported).
+bool InsertAlarmLog(const _tagALARM_UINT& alarm);
+
+// "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds.
+QString PurgeCutoffText(int64_t nowSeconds, int days);
+
+// Deletes Alarm rows older than alarmDays and Log rows older than logDays before nowSeconds;
+// a number of days of 0 or less keeps that table's rows for ever.
+void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds);

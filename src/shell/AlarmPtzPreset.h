@@ -1,0 +1,25 @@
+#pragma once
+// The PTZ preset that an alarm-linkage plan calls. The PTZ command table has no operation for
+// presets, and the login library's two-byte PTZ record has no room for a preset number, so the
+// call goes to the device's CGI with an operation of its own that carries the number:
+//   /vb.htm?setptzchannel=<index>&setptzspeed=<speed/10>&setptzpreset=<preset>&setptzopera=33
+// to recorders (kind 1) and to the maker's NVRs (kind 16) alike. Other device kinds take no
+// PTZ commands from the program.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+constexpr int kPtzGotoPresetOpera = 33;
+
+// The CGI request for the preset of the 0-based channel index.
+std::string PtzPresetCgiQuery(int channelIndex, int speed, int preset);
+
+// The speed of the PTZ panel's speed list (its selected index); until the panel registers
+// itself, the index it selects at its start (1). Null restores that.
+void SetPtzSpeedIndexSource(std::function<int()> source);
+// (index + 1) x 10, as the panel sends it.
+int PtzPanelSpeed();
+
+// Moves the channel's camera to the preset. 1 when the command was sent, 0 when the registry
+// does not know the channel or its live stream is not connected.
+int CallPtzPreset(uint32_t channelUniqueId, int preset);

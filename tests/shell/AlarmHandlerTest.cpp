@@ -1,0 +1,293 @@
+// Alarm handling on the user-interface thread: which alarms are acted on, the linkage each plan
+// asks for, the Alarm row, the live alarm list, the pending alarm units and the purge, against a
+// real configuration database and a recorder in place of the sound, pop-up and map outputs.
+#include "common/TzScope.h"
+#include "devices/CChannel.h"
+#include "devices/CDVS.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TDiskServer.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbTestFixture.h"
+#include "foundation/EventTextTable.h"
+#include "foundation/TGlobal.h"
+#include "platform/WinTime.h"
+#include "shell/AlarmHandler.h"
+#include "shell/AlarmLog.h"
+#include "shell/AlarmOutputs.h"
+#include "shell/AlarmPlanSchedules.h"
+#include "shell/AlarmRecordStart.h"
+#include "shell/CDlgInfo.h"
+#include "shell/LoginSession.h"
+#include "shell/SystemConfigRecord.h"
+
+namespace {
+
+class RecordingOutputs : public AlarmOutputs {
+public:
+    std::vector<std::string> calls;
+    void PlayAlarmSound(const std::string& file, int seconds) override {
+        calls.push_back("sound " + file + " " + std::to_string(seconds));
+    }
+    void AutoVideoPopup(uint32_t id) override { calls.push_back("popup " + std::to_string(id)); }
+    void FlashMapPin(uint32_t id) override { calls.push_back("pin " + std::to_string(id)); }
+};
+
+std::vector<_tagALARM_UINT>* g_listed = nullptr;
+// The live alarm list is a window of a later layer; any non-null pointer stands for it here.
+TAlarmRecordDlg* const kAlarmList = reinterpret_cast<TAlarmRecordDlg*>(&g_listed);
+
+struct AlarmRow {
+    QString time, user, type, detail;
+    int userId;
+};
+
+int64_t LocalSeconds(int y, int mo, int d, int h, int mi, int s) {
+    SYSTEMTIME t;
+    t.wYear = y, t.wMonth = mo, t.wDay = d, t.wHour = h, t.wMinute = mi, t.wSecond = s;
+    return LocalTimeToSeconds(t);
+}
+
+// 96 quarter-hours of "0" with the ones given set to "3".
+QString DayText(std::initializer_list<int> active) {
+    QString text(96, '0');
+    for (int i : active) text[i] = '3';
+    return text;
+}
+
+constexpr uint32_t kDeviceId = 500, kChannelId = 501, kOtherChannelId = 502;
+
+class AlarmHandlerTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(QFile::copy(SourceDataFile("Table.xml"), programDir.file("Table.xml")));
+        g_EventTextTable.Load();
+        SetClockSource([this] { return nowMs; });
+        SetAlarmOutputs(&outputs);
+        g_listed = &listed;
+        SetGlobalAlarmList(kAlarmList);
+        SetAlarmListAdder([](TAlarmRecordDlg*, const _tagALARM_UINT& a) { g_listed->push_back(a); });
+        SetGlobalDeviceCache(&cache);
+        CurrentUser().name = QStringLiteral("O'Brien");
+        CurrentUser().userId = 7;
+        AddDevice(QStringLiteral("Hall \"A\"'s DVR"), 8000);
+        info.SetScreenGeometry(QRect(0, 0, 1280, 760), 800);
+    }
+    void TearDown() override {
+        SetGlobalDeviceCache(nullptr);
+        SetGlobalAlarmList(nullptr);
+        SetAlarmListAdder(nullptr);
+        SetAlarmOutputs(nullptr);
+        SetClockSource({});
+        CurrentUser() = LoggedInUser();
+        DbTest::TearDown();
+    }
+
+    void AddDevice(const QString& name, int port, int httpPort = 80, int model = MODEL_DEFAULT) {
+        DeviceRecord d;
+        d.UniqueID = kDeviceId;
+        d.Name = name;
+        d.DevIP = QStringLiteral("127.0.0.1");
+        d.DevPort = port;
+        d.HttpPort = httpPort;
+        d.LoginName = QStringLiteral("admin");
+        d.LoginPsw = QStringLiteral("1234");
+        d.DevModel = model;
+        device = new CDVS(d);
+        cache.AddDevice(device);
+        for (uint32_t id : {kChannelId, kOtherChannelId}) {
+            DeviceRecord c;
+            c.UniqueID = id;
+            c.ChNo = int(id - kDeviceId) + 2;  // channels 3 and 4
+            c.ChnLinkType = 1;
+            c.DevPort = 1;  // no stream server: a stream only has to exist
+            auto* channel = new CChannel(c);
+            channel->SetParent(device);
+            cache.AddDevice(channel);
+        }
+        channel = cache.FindDevice(kChannelId);
+    }
+
+    void AddPlan(int id, int sound, int rec, int preview, int preset, const QString& file = "ring.wav") {
+        ASSERT_TRUE(ExecuteSQL("insert or replace into Trigger (ID, Name, AlarmSound, SoundType, AlarmSoundFile,"
+                               " RingTime, AlarmRec, AlarmRecTime, AlarmPreview, AlarmWrite, AlarmMap, Preset)"
+                               " values (?,?,?,?,?,?,?,?,?,?,?,?)",
+                               {id, "plan", sound, 1, file, 12, rec, 10, preview, 0, 0, preset}));
+    }
+    void AddSchedule(int id, int dayOfWeek, std::initializer_list<int> active) {
+        static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert or replace into TimeSchedule (ID, Name, %1) values (?,?,?)")
+                                   .arg(kDays[dayOfWeek]),
+                               {id, "week", DayText(active)}));
+    }
+
+    AlarmHandler& Handler() {
+        if (!handler) {
+            plans.Load();
+            handler = std::make_unique<AlarmHandler>(AlarmHandler::Services{&plans, &info, &config});
+        }
+        return *handler;
+    }
+
+    static _tagALARM_UINT Alarm(uint32_t id, int type, int plan, int repeat = ALARM_SINGLE) {
+        _tagALARM_UINT a;
+        a.DevUniqueID = id;
+        a.AlarmType = type;
+        a.TriggerID = plan;
+        a.RepeatState = repeat;
+        a.Source = QStringLiteral("127.0.0.1_8000_ch03");
+        return a;
+    }
+    void Raise(const _tagALARM_UINT& a) { Handler().OnAlarmAction(std::make_shared<_tagALARM_UINT>(a)); }
+
+    static std::vector<AlarmRow> AlarmRows() {
+        std::vector<AlarmRow> rows;
+        Recordset r = OpenRecordset("select AlarmTime, UserName, AlarmType, DETAIL, UserID from Alarm order by ID");
+        for (; r.IsOpen() && !r.IsEOF(); r.MoveNext())
+            rows.push_back({r.Field("AlarmTime").toString(), r.Field("UserName").toString(),
+                            r.Field("AlarmType").toString(), r.Field("DETAIL").toString(),
+                            r.Field("UserID").toInt()});
+        return rows;
+    }
+
+    TzScope zone{"UTC"};
+    // Sunday 2024-03-10 08:05:00 UTC: quarter-hour 32 of day 0.
+    int64_t nowMs = LocalSeconds(2024, 3, 10, 8, 5, 0) * 1000;
+    RecordingOutputs outputs;
+    std::vector<_tagALARM_UINT> listed;
+    TDeviceCache cache;
+    CIDevice* device = nullptr;
+    CIDevice* channel = nullptr;
+    CDlgInfo info;
+    SystemConfigRecord config;
+    AlarmPlanSchedules plans;
+    std::unique_ptr<AlarmHandler> handler;
+};
+
+TEST_F(AlarmHandlerTest, ArmingAndScheduleDecideWhetherAnAlarmIsActedOn) {
+    AddSchedule(1, 0, {32});  // Sunday 08:00-08:15 only
+    AddSchedule(2, 0, {31, 33});
+    struct Case {
+        int deviceArmed, channelArmed, scheduleId;
+        bool actedOn;
+    } cases[] = {
+        {1, 0, 0, true},    // no schedule: armed at every hour
+        {0, 1, 0, true},    // the channel itself armed
+        {0, 0, 0, false},
+        {1, 0, 1, true},    // inside the active quarter-hour
+        {1, 0, 2, false},   // its quarter-hour inactive
+        {1, 0, 99, false},  // a schedule without entry is never active
+        {0, 1, 2, false},   // the device's schedule also holds for an armed channel
+    };
+    Handler();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deviceArmed << c.channelArmed << " schedule " << c.scheduleId);
+        device->SetDefence(c.deviceArmed);
+        channel->SetDefence(c.channelArmed);
+        device->SetScheduleID(c.scheduleId);
+        listed.clear();
+        outputs.calls.clear();
+        const size_t rowsBefore = AlarmRows().size();
+        Raise(Alarm(kChannelId, ALARM_MOTION, 0));
+        EXPECT_EQ(AlarmRows().size(), rowsBefore + (c.actedOn ? 1 : 0));
+        EXPECT_EQ(listed.size(), c.actedOn ? 1u : 0u);
+        EXPECT_EQ(outputs.calls.empty(), !c.actedOn);
+    }
+}
+
+TEST_F(AlarmHandlerTest, AnAlarmOfAnUnknownChannelLeavesNoTrace) {
+    device->SetDefence(1);
+    Raise(Alarm(9999, ALARM_MOTION, 0));
+    Handler().OnAlarmAction(nullptr);
+    EXPECT_TRUE(AlarmRows().empty());
+    EXPECT_TRUE(listed.empty());
+    EXPECT_TRUE(outputs.calls.empty());
+}
+
+TEST_F(AlarmHandlerTest, PlanLinkageRunsInOrderAndTheRowKeepsQuotedValues) {
+    AddPlan(4, 1, 0, 1, 0, QStringLiteral("/sounds/it's.wav"));
+    device->SetDefence(1);
+    Raise(Alarm(kChannelId, ALARM_INPUT, 4));
+    EXPECT_EQ(outputs.calls, (std::vector<std::string>{"pin 501", "sound /sounds/it's.wav 12", "popup 501"}));
+
+    // No plan under the identifier: only the pin, the row and the list.
+    outputs.calls.clear();
+    nowMs += 61000;
+    Raise(Alarm(kOtherChannelId, ALARM_MOTION, 0));
+    EXPECT_EQ(outputs.calls, std::vector<std::string>{"pin 502"});
+
+    const auto rows = AlarmRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].time, "2024-03-10 08:05:00");  // the time of insertion, not the record's
+    EXPECT_EQ(rows[0].user, "O'Brien");
+    EXPECT_EQ(rows[0].type, "40002");
+    EXPECT_EQ(rows[0].detail, "Hall \"A\"'s DVR(127.0.0.1_8000)_ch03");
+    EXPECT_EQ(rows[0].userId, 7);
+    EXPECT_EQ(rows[1].time, "2024-03-10 08:06:01");
+    EXPECT_EQ(rows[1].detail, "Hall \"A\"'s DVR(127.0.0.1_8000)_ch04");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].TriggerID, 4);
+    EXPECT_EQ(listed[1].DevUniqueID, kOtherChannelId);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(AlarmHandlerTest, DiskAlarmAlwaysRingsThirtySecondsAndLogsWithoutDetail) {
+    // Nothing armed and no device 0: the disk alarm needs neither.
+    _tagALARM_UINT disk = Alarm(0, ALARM_DISK, -1);
+    Raise(disk);
+    EXPECT_EQ(outputs.calls,
+              std::vector<std::string>{"sound " + programDir.file("Sound/alarm3.wav").toStdString() + " 30"});
+    const auto rows = AlarmRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, "40005");
+    EXPECT_EQ(rows[0].detail, "");
+    EXPECT_EQ(listed.size(), 1u);
+}
+
+TEST_F(AlarmHandlerTest, ARefusedRowIsReportedAndTheAlarmStillReachesTheList) {
+    device->SetDefence(1);
+    ASSERT_TRUE(ExecuteSQL("drop table Alarm"));
+    Raise(Alarm(kChannelId, ALARM_MOTION, 0));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(listed.size(), 1u);
+}
+
+TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {
+    nowMs = LocalSeconds(2024, 3, 10, 12, 0, 0) * 1000;
+    for (const char* t : {"2024-03-03 11:59:59", "2024-03-03 12:00:00", "2024-03-09 00:00:00"}) {
+        ASSERT_TRUE(ExecuteSQL("insert into Alarm (AlarmTime, AlarmType) values (?, '40001')", {t}));
+        ASSERT_TRUE(ExecuteSQL("insert into Log (OperationTime, LogType) values (?, 6)", {t}));
+    }
+    const char* countAlarm = "select * from Alarm";
+    const char* countLog = "select * from Log";
+    struct Case {
+        int alarmDays, logDays, alarmsLeft, logsLeft;
+    } cases[] = {{0, -1, 3, 3}, {7, 0, 2, 3}, {7, 2, 2, 1}};
+    for (const Case& c : cases) {
+        config.AlarmLogSaved = c.alarmDays;
+        config.OperateLogSaved = c.logDays;
+        Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+        EXPECT_EQ(GetRecordCount(countAlarm), c.alarmsLeft) << c.alarmDays;
+        EXPECT_EQ(GetRecordCount(countLog), c.logsLeft) << c.logDays;
+    }
+    EXPECT_EQ(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), 7), "2024-03-03 12:00:00");
+}
+
+TEST_F(AlarmHandlerTest, NoRecordDiskLogsAndShowsTheLackAndStartsNothing) {
+    DiskServer().SetTargetWindow(nullptr);
+    DiskServer().SetFreeSpaceFn([](QChar) { return uint64_t(0); });
+    AddPlan(2, 0, 1, 0, 0);
+    device->SetDefence(1);
+    Raise(Alarm(kChannelId, ALARM_MOTION, 2));
+    DiskServer().SetFreeSpaceFn(nullptr);
+    std::string lack, kind;
+    g_EventTextTable.GetText(60106, lack);
+    g_EventTextTable.GetText(40005, kind);
+    EXPECT_EQ(info.Message(),
+              QString::fromStdString(lack + ":" + kind) + QStringLiteral(" Hall \"A\"'s DVR(127.0.0.1_8000)"));
+    EXPECT_EQ(AlarmRows().size(), 1u);  // the alarm itself is still logged
+    EXPECT_EQ(StartAlarmRecord(9999, 10, &info), 0);
+}
+
+}  // namespace
