@@ -20,7 +20,11 @@ QString EventText(int code) {
 }
 
 QString DeviceText(const QString& pattern, const QString& head, const DeviceTag& device, const QString& tail) {
-    return pattern.arg(head, device.name, device.address, QString::number(device.port), tail);
+    // Filled in one pass, so a "%1" inside a device name stays text; patterns without a tail
+    // take four values (Qt warns about a value left over).
+    const QString port = QString::number(device.port);
+    if (pattern.contains(QLatin1String("%5"))) return pattern.arg(head, device.name, device.address, port, tail);
+    return pattern.arg(head, device.name, device.address, port);
 }
 
 QString DeviceEventLine(int code, const DeviceTag& device) {

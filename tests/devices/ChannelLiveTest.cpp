@@ -1,7 +1,7 @@
 // A camera's channel against the simulated device's real RTSP server: live into a window,
 // record an AVI and read it back, snapshot, and report the link going and coming back
 // through the class-wide message callback with the channel's user value.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "LiveChannelChecks.h"
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"

@@ -2,7 +2,7 @@
 // behind a transfer server, an NVR's channel by each link type, and the maker's NVR through
 // the login library. A channel of each goes live, records an AVI that FFmpeg reads back,
 // snapshots, and reports its link going and coming back with its own user value.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "LiveChannelChecks.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"

@@ -1,7 +1,7 @@
 // A channel's alarms from a real simulated device reach the program's device callback with
 // the channel's identifier, and a Lorvane-model camera keeps one server connection from its
 // first connection to StopLiveView.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "common/SimDeviceProcess.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"

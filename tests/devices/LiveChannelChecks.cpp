@@ -5,9 +5,6 @@
 #include <mutex>
 #include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -43,18 +40,3 @@ int DeviceMessages::Count(int code, uint32_t userValue) const {
     return count;
 }
 
-int VideoPacketsIn(const QString& path) {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
-    int packets = 0;
-    if (avformat_find_stream_info(input, nullptr) >= 0) {
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++packets;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&input);
-    return packets;
-}

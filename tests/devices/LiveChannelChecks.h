@@ -16,5 +16,4 @@ public:
     int Count(int code, uint32_t userValue) const;
 };
 
-// Video packets FFmpeg reads from the file; -1 when it cannot open it.
-int VideoPacketsIn(const QString& path);
+#include "common/MediaFileFacts.h"  // VideoPacketsIn

@@ -2,7 +2,7 @@
 // the channel plays into window 0 and the picture moves, a recording of five seconds and a
 // snapshot leave files that FFmpeg reads back.
 #include "common/SimRtspProcess.h"
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
 #include "devices/CIPCamera.h"
@@ -12,6 +12,7 @@
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "liveview/PreviewSurface.h"
+#include "common/MediaFileFacts.h"
 #include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -20,37 +21,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
-struct MediaFacts {
-    bool opened = false;
-    int videoPackets = 0;
-    int width = 0;
-};
 
-MediaFacts ReadWithFfmpeg(const QString& path) {
-    MediaFacts facts;
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return facts;
-    facts.opened = true;
-    if (avformat_find_stream_info(input, nullptr) >= 0) {
-        for (unsigned i = 0; i < input->nb_streams; ++i)
-            if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                facts.width = input->streams[i]->codecpar->width;
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++facts.videoPackets;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&input);
-    return facts;
-}
 
 int RedPixels(const QImage& image, const QRect& area) {
     int red = 0;
@@ -135,12 +109,12 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         window->ToggleRecord();
         EXPECT_FALSE(window->IsRecordShown());
 
-        const MediaFacts recorded = ReadWithFfmpeg(avi);
+        const MediaFileFacts recorded = ReadMediaFile(avi);
         EXPECT_TRUE(recorded.opened);
         EXPECT_GT(recorded.videoPackets, 50);
         const QString snapshot = window->LastSnapshotPath();
         EXPECT_TRUE(snapshot.startsWith(dir.file("Capture/Realtime/Gate/CH1/"))) << snapshot.toStdString();
-        const MediaFacts picture = ReadWithFfmpeg(snapshot);
+        const MediaFileFacts picture = ReadMediaFile(snapshot);
         EXPECT_TRUE(picture.opened);
         EXPECT_EQ(picture.width, 640);
 

@@ -2,7 +2,7 @@
 // QMAGRAccess message callback and the Lorvane server callback, across dropped connections
 // and garbage on the wire.
 #include "AlarmCollector.h"
-#include "WaitFor.h"
+#include "common/WaitFor.h"
 #include "common/SimDeviceProcess.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"

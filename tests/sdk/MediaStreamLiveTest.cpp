@@ -2,7 +2,7 @@
 // surface, link states across a dropped stream, recording, snapshots.
 #include "MessageLog.h"
 #include "common/SimRtspProcess.h"
-#include "WaitFor.h"
+#include "common/WaitFor.h"
 #include "common/TempDir.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/AudioInput.h"

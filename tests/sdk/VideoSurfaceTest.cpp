@@ -1,6 +1,6 @@
 // The surface's side of the hand-over: pictures from another thread, shown in
 // order on the UI thread, held back by the frame-restore depth.
-#include "WaitFor.h"
+#include "common/WaitFor.h"
 #include "platform/VideoSurface.h"
 
 #include <QtGui/QPainter>

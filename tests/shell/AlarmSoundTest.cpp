@@ -1,7 +1,7 @@
 // The alarm-sound thread against a recording player and a hand-moved clock: ring time, a new
 // file while ringing, silencing, shut-down; and the frame part that makes it the program's
 // alarm outputs.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "shell/AlarmOutputsPart.h"
 #include "shell/AlarmSoundPlayer.h"
 #include "shell/AlarmSoundThread.h"

@@ -7,7 +7,7 @@
 #else
 #include "common/SimRtspProcess.h"
 #endif
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "devices/CChannel.h"
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"

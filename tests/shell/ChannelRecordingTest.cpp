@@ -2,7 +2,7 @@
 // its slot and stops it outside, the day change continues it in a file under the new date, and
 // the recordings read back with FFmpeg. The program's clock is moved, the timers are called.
 #include "common/SimRtspProcess.h"
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "ChannelEventsFixture.h"
 #include "common/TzScope.h"
 #include "devices/TDiskServer.h"
@@ -12,31 +12,14 @@
 #include "platform/VideoSurface.h"
 #include "platform/WinTime.h"
 #include "shell/AlarmPlanSchedules.h"
+#include "common/MediaFileFacts.h"
 #include "shell/RecordFileName.h"
 
 #include <QtCore/QDate>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
-int VideoPacketsIn(const QString& path) {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
-    int packets = 0;
-    if (avformat_find_stream_info(input, nullptr) >= 0) {
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++packets;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&input);
-    return packets;
-}
 
 SYSTEMTIME At(const QDate& day, int hour, int minute, int second) {
     SYSTEMTIME t;

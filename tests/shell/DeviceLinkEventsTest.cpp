@@ -1,6 +1,6 @@
 // Link, record, picture and alarm messages of a channel, from the frame's message queue to the
 // tree icon, the window state, the texts, the record state word and the alarm worker.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "ChannelEventsFixture.h"
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"

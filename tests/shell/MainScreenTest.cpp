@@ -3,6 +3,7 @@
 // lands in <build>/screenshots/main_screen.png. The preview tool bar's layout buttons reach the
 // grid through the main frame.
 #include "common/SimRtspProcess.h"
+#include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/StartupFixture.h"
@@ -21,19 +22,6 @@
 #include <QtWidgets/QApplication>
 
 namespace {
-
-// Lets the UI thread run until the condition holds; the limit only ends a test gone wrong.
-template <typename Condition>
-bool WaitUntil(Condition condition, int limitMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class MainScreenTest : public StartupFixture {
 protected:
@@ -98,7 +86,7 @@ TEST_F(MainScreenTest, FourLiveWindowsBesideTheOpenDevicePanel) {
 
     // The 4-window button goes through the frame to the grid.
     view->PreviewBar().Button(1530)->click();
-    ASSERT_TRUE(WaitUntil([&] { return view->Grid().WindowCount() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return view->Grid().WindowCount() == 4; }));
 
     // Full screen and back through the frame: the grid returns to its place in the view.
     view->PreviewBar().Button(1546)->click();
@@ -124,7 +112,7 @@ TEST_F(MainScreenTest, FourLiveWindowsBesideTheOpenDevicePanel) {
         QObject::connect(view->Grid().GetWnd(i)->VideoArea(), &VideoSurface::frameArrived, [&frames, i](QSize) { ++frames[i]; });
         EXPECT_EQ(view->Grid().PlayChannelInWindow(i + 1, i), 1) << i;
     }
-    ASSERT_TRUE(WaitUntil([&] { return frames[0] > 5 && frames[1] > 5 && frames[2] > 5 && frames[3] > 5; }));
+    ASSERT_TRUE(WaitFor([&] { return frames[0] > 5 && frames[1] > 5 && frames[2] > 5 && frames[3] > 5; }));
     for (int i = 0; i < 4; ++i) view->Grid().GetWnd(i)->SetState(5, 1);  // the link events' doing
     view->Grid().SelectWnd(1);
     QApplication::processEvents();

@@ -1,7 +1,7 @@
 // The reachability check: the choice of the next target as a table, a camera that stops
 // answering going off line in the tree (with its off-line sound) and coming back, in ascending
 // identifier order, and one real ICMP echo to the loopback address.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"

@@ -1,7 +1,7 @@
 // The frame's own handler parts on a started program: the alarm outputs it installs, the
 // screen lock after idle time (clock injected) and its unlock by Space or a click, Esc leaving
 // the grid's full-screen mode, and the IR-cut task that the timetable's timer starts.
-#include "../sdk/WaitFor.h"
+#include "common/WaitFor.h"
 #include "e2e/StartupFixture.h"
 #include "shell/AlarmOutputsPart.h"
 #include "shell/AlarmSoundThread.h"

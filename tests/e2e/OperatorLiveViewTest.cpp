@@ -1,0 +1,183 @@
+// Live view as an operator meets it: a first start on an empty folder registers the first user,
+// the simulated camera DVR is in the installation, a double-click in the device tree plays its
+// channel, the 16-window layout and a drag move it, the window records and takes a snapshot,
+// the program closes through the exit question, and the next start brings the layout back.
+#include "common/MediaFileFacts.h"
+#include "common/SimRtspProcess.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "e2e/StartupFixture.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/PreviewSurface.h"
+#include "platform/Messages.h"
+#include "shell/TChildView.h"
+#include "shell/TRightViewDlg.h"
+#include "Style/CPngButton.h"
+#include "Style/SkinLook.h"
+#include "trees/CDlgDev.h"
+#include "trees/TVelTree.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+void RunFor(int ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+QStringList FilesUnder(const QString& folder, const QStringList& patterns) {
+    QStringList found;
+    QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+}
+
+QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
+    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+class OperatorLiveViewTest : public StartupFixture {
+protected:
+    void TearDown() override {
+        Close();
+        qApp->setStyleSheet(QString());
+        StartupFixture::TearDown();
+    }
+
+    // The first start registers the first user and, as the operator would through the device
+    // dialogs, enters the simulated DVR with one channel.
+    void Start(int rtspPort, bool addDevice) {
+        AppSeams seams = Seams();
+        if (addDevice) {
+            auto registerUser = seams.runRegister;
+            seams.runRegister = [registerUser, rtspPort] {
+                const qint64 area = ExecuteInsert(
+                    QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"), {QStringLiteral("Lobby")});
+                const qint64 dvr = ExecuteInsert(
+                    QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum,"
+                                   " LoginName, LoginPsw) values (?,?,?,?,1,1,?,?)"),
+                    {area, QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
+                     QStringLiteral("admin")});
+                ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
+                                             " StreamType) values (?,1,?,1,1,1)"),
+                              {dvr, QStringLiteral("Front door")});
+                // The registration dialog's own row (its hash is its business; the login seam
+                // does not check it).
+                ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
+                                             " (?, 'x', '1', '32767')"),
+                              {QStringLiteral("first")});
+                return registerUser();
+            };
+        }
+        app = std::make_unique<CVantrelApp>(seams);
+        ApplySkinLook(*qApp);
+        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        frame = app->GetMainWnd();
+        ASSERT_TRUE(frame);
+        view = frame->View();
+        frame->showNormal();
+        frame->resize(1280, 800);
+        QApplication::processEvents();
+    }
+
+    void Close() {
+        if (app && app->GetMainWnd() && !app->GetMainWnd()->IsDestroyed()) app->GetMainWnd()->close();
+        if (app) app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        view = nullptr;
+    }
+
+    CVideoMngDlg& Grid() { return view->Grid(); }
+
+    std::unique_ptr<CVantrelApp> app;
+    CMainFrame* frame = nullptr;
+    TChildView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
+    SimRtspProcess sim(1, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), true);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(registrations, 1);
+
+    // Double-click the channel in the device tree: it plays in the selected window 0.
+    QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    TVelTree& tree = view->RightPanel().DevicePanel().Tree();
+    QTreeWidgetItem* channelItem = ItemNamed(tree, QStringLiteral("Front door"));
+    ASSERT_TRUE(channelItem);
+    tree.scrollToItem(channelItem);
+    QApplication::processEvents();
+    const QPoint itemCentre = tree.visualItemRect(channelItem).center();
+    Grid().SelectWnd(0);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre);
+
+    CVideoPViewDlg* window0 = Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return window0->IsPlaying() != 0; }));
+    int frames = 0;
+    QObject::connect(window0->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
+    ASSERT_TRUE(WaitFor([&] { return frames > 10; }));
+    // Frames on screen: not the idle picture, and the picture changes (the device's clock runs).
+    const QImage first = window0->VideoArea()->grab().toImage();
+    RunFor(600);
+    const QImage later = window0->VideoArea()->grab().toImage();
+    EXPECT_NE(first, later);
+
+    // Sixteen windows, then drag the channel onto window 5.
+    PostMsg(frame, WM_CHANGE_LAYOUT, 16, 0);
+    ASSERT_TRUE(WaitFor([&] { return Grid().WindowCount() == 16; }));
+    CVideoPViewDlg* window5 = Grid().GetWnd(5);
+    const QPoint dropAt = window5->mapToGlobal(window5->rect().center());
+    const int hit = Grid().HitTest(dropAt);
+    ASSERT_EQ(hit, 5);
+    // The tree's own channel object, the one a drag from the tree carries.
+    CIDevice* channel = TBaseTree::ItemObject(channelItem);
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(window0->CurrentChannel(), channel);
+    PostMsg(Grid().GridWindow(), WM_TREE_ITEM_DROPPED, WPARAM(channel), LPARAM(hit));
+    ASSERT_TRUE(WaitFor([&] { return window5->IsPlaying() != 0 && window0->IsPlaying() == 0; }));
+    EXPECT_EQ(Grid().WndOfChannel(channel), window5);
+
+    // Record for five seconds and take a snapshot from the window's title strip.
+    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
+    window5->Button(IDC_PREVIEW_RECORD)->click();
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
+    EXPECT_EQ(window5->IsRecordShown(), 1);
+    window5->Button(IDC_PREVIEW_CAPTURE)->click();
+    RunFor(5000);
+    window5->Button(IDC_PREVIEW_RECORD)->click();
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
+
+    const QStringList records = FilesUnder(dir.path(), {QStringLiteral("*.avi")});
+    ASSERT_EQ(records.size(), 1) << records.join(',').toStdString();
+    EXPECT_GT(ReadMediaFile(records.first()).videoPackets, 50);  // 5 s at 25 pictures a second, with slack
+    const QStringList pictures = FilesUnder(dir.path(), {QStringLiteral("*.jpg"), QStringLiteral("*.bmp")});
+    ASSERT_EQ(pictures.size(), 1);
+    const MediaFileFacts snapshot = ReadMediaFile(pictures.first());
+    EXPECT_TRUE(snapshot.opened);
+    EXPECT_EQ(snapshot.width, 352);  // the channel shows the sub stream
+
+    // With "keep the preview layout" on (the settings page's switch), close through the exit
+    // question; the next start restores sixteen windows with the channel in window 5.
+    app->m_sysConfig.PreviewWndSave = 1;
+    app->m_saveAtExit = 1;
+    frame->close();
+    EXPECT_EQ(exitQuestions, 1);
+    Close();
+    Start(sim.port(), false);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(logins, 1);
+    ASSERT_TRUE(WaitFor([&] { return Grid().WindowCount() == 16 && Grid().GetWnd(5)->IsPlaying() != 0; }));
+    EXPECT_EQ(Grid().GetWnd(0)->IsPlaying(), 0);
+}
