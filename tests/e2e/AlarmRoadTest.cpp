@@ -1,0 +1,213 @@
+// The road of an alarm through the started program: the simulated device raises motion on a
+// channel whose plan records 10 s, rings and pops the video up; the alarm comes back over the
+// device's event channel, through the alarm-linkage worker, to the Alarm row, the notification,
+// the sound, the pop-up with live pictures and an AVI file of the plan's length in the Alarm
+// tree. A repeat within 10 s starts nothing more.
+#include "common/SimDeviceProcess.h"
+#include "common/SimRtspProcess.h"
+#include "devices/CChannel.h"
+#include "devices/CDVS.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "e2e/StartupFixture.h"
+#include "foundation/DbAccess.h"
+#include "platform/Drives.h"
+#include "platform/VideoSurface.h"
+#include "shell/AlarmHandler.h"
+#include "shell/AlarmOutputs.h"
+#include "shell/AlarmOutputsPart.h"
+#include "shell/AlarmPlanSchedules.h"
+#include "shell/AlarmVideoPopups.h"
+#include "shell/CDlgInfo.h"
+#include "shell/CMapVideoDlg.h"
+#include "shell/DeviceEventTexts.h"
+#include "shell/MainFrameEventList.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDirIterator>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// Keeps the sound requests (no audio device is needed) and hands the rest to the program's
+// own outputs, so the pop-up is the real one.
+class SoundRecorder : public AlarmOutputs {
+public:
+    explicit SoundRecorder(AlarmOutputs& program) : m_program(program) {}
+    std::vector<std::pair<std::string, int>> sounds;
+    void PlayAlarmSound(const std::string& file, int seconds) override { sounds.emplace_back(file, seconds); }
+    void StopAlarmSound() override { m_program.StopAlarmSound(); }
+    void AutoVideoPopup(uint32_t id) override { m_program.AutoVideoPopup(id); }
+    void FlashMapPin(uint32_t id) override { m_program.FlashMapPin(id); }
+
+private:
+    AlarmOutputs& m_program;
+};
+
+bool WaitUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60000);  // only keeps a broken build from hanging the run
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+double SecondsOfVideo(const QString& path) {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(input, nullptr) >= 0) seconds = double(input->duration) / AV_TIME_BASE;
+    avformat_close_input(&input);
+    return seconds;
+}
+
+QStringList AlarmFiles() {
+    QStringList files;
+    QDirIterator it(DriveFolder('C') + QStringLiteral("/VOV/Record/Alarm"), {"*.avi"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+struct AlarmRow {
+    int type;
+    QString detail;
+};
+
+std::vector<AlarmRow> AlarmRows() {
+    std::vector<AlarmRow> rows;
+    Recordset r = OpenRecordset(QStringLiteral("select AlarmType, DETAIL from Alarm order by ID"));
+    for (; r.IsOpen() && !r.IsEOF(); r.MoveNext())
+        rows.push_back({r.Field("AlarmType").toInt(), r.Field("DETAIL").toString()});
+    return rows;
+}
+
+constexpr uint32_t kDeviceId = 0x50001, kChannelId = 0x50002;
+
+class AlarmRoadTest : public StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        ASSERT_TRUE(rtsp.isReady());
+        ASSERT_TRUE(sim.start({"name=yard,kind=nvr,channels=1,user=admin,password=secret"}))
+            << sim.errorString().toStdString();
+        app = std::make_unique<CVantrelApp>(Seams());
+        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        frame = app->GetMainWnd();
+        // The worker's clock stands still: every alarm after the first is a repeat.
+        ActionServer().SetClock([] { return int64_t(0); });
+        outputs = std::make_unique<SoundRecorder>(*frame->Parts().Find<AlarmOutputsPart>());
+        SetAlarmOutputs(outputs.get());
+    }
+    void TearDown() override {
+        SetAlarmOutputs(nullptr);
+        ActionServer().SetClock(nullptr);
+        g_bCloseWithoutConfirm = 1;
+        if (frame) frame->close();
+        if (app) app->ExitInstance();
+        app.reset();
+        StartupFixture::TearDown();
+    }
+
+    // An armed recorder of the maker's private model (its alarms come over the event channel)
+    // with channel 1, whose motion plan is plan 1.
+    CChannel* AddArmedRecorder() {
+        DeviceRecord d;
+        d.UniqueID = kDeviceId;
+        d.Name = QStringLiteral("Yard");
+        d.DevIP = QStringLiteral("127.0.0.1");
+        d.DevPort = rtsp.port();
+        d.HttpPort = sim.httpPort("yard");
+        d.LoginName = QStringLiteral("admin");
+        d.LoginPsw = QStringLiteral("secret");
+        d.DevModel = MODEL_PRIVATE_IPC;
+        d.IsDefence = 1;
+        DeviceRecord c;
+        c.UniqueID = kChannelId;
+        c.ChNo = 1;
+        c.ProtocolType = 1;
+        c.TriggerID[0] = 1;
+        auto* device = new CDVS(d);
+        auto* channel = new CChannel(c);
+        channel->SetParent(device);
+        device->AddChannel(channel, 0);
+        app->m_pDeviceCache->AddDevice(device);
+        app->m_pDeviceCache->AddDevice(channel);
+        return channel;
+    }
+    void Raise(const char* kind, int on) {
+        sim.get("yard", QStringLiteral("/sim/alarm?ch=1&kind=%1&on=%2").arg(kind).arg(on));
+    }
+
+    SimRtspProcess rtsp{1, "admin", "secret"};
+    SimDeviceProcess sim;
+    std::unique_ptr<CVantrelApp> app;
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<SoundRecorder> outputs;
+};
+
+}  // namespace
+
+TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    plan.AlarmSound = 1;
+    plan.AlarmSoundFile = QStringLiteral("/sounds/yard.wav");
+    plan.RingTime = 7;
+    plan.AlarmRec = 1;
+    plan.AlarmRecTime = 10;
+    plan.AlarmPreview = 1;
+    plan.Preset = 0;
+    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+
+    CChannel* channel = AddArmedRecorder();
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !surface.currentFrame().isNull(); }));
+
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitUntil([] { return AlarmRows().size() == 1; }));
+    const QString port = QString::number(rtsp.port());
+    EXPECT_EQ(AlarmRows()[0].type, ALARM_MOTION);
+    EXPECT_EQ(AlarmRows()[0].detail, "Yard(127.0.0.1_" + port + ")_ch01");
+    EXPECT_EQ(outputs->sounds, (std::vector<std::pair<std::string, int>>{{"/sounds/yard.wav", 7}}));
+    // The start of the alarm recording is announced (notification and operation log alike; the
+    // notification may have moved on to the recording's own begin report by now).
+    const QString started = DeviceEventLine(60104, DeviceTag::Of(channel));
+    EXPECT_TRUE(WaitUntil([&] {
+        return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started}) == 1;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return frame->DlgInfo() && frame->DlgInfo()->Message().contains("Yard"); }));
+    // The alarm's pop-up shows the channel live.
+    AlarmVideoPopups& popups = frame->Parts().Find<AlarmOutputsPart>()->Popups();
+    ASSERT_EQ(popups.FreePopupSlot(), 1);
+    ASSERT_TRUE(popups.Window(0)->IsInUse());
+    ASSERT_TRUE(WaitUntil([&] { return !popups.Window(0)->VideoArea()->currentFrame().isNull(); }));
+
+    // The end of the alarm and a new start within 10 s: repeats, nothing more is done. A video
+    // loss afterwards is a new kind and comes through; by then the repeats have been handled.
+    Raise("motion", 0);
+    Raise("motion", 1);
+    Raise("motion", 0);
+    Raise("videolost", 1);
+    ASSERT_TRUE(WaitUntil([] { return AlarmRows().size() == 2; }));
+    EXPECT_EQ(AlarmRows()[1].type, ALARM_VIDEO_LOST);
+    EXPECT_EQ(outputs->sounds.size(), 1u);
+    EXPECT_EQ(AlarmFiles().size(), 1);
+    EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId)));
+
+    // The alarm recording ends by itself after the plan's 10 s.
+    ASSERT_TRUE(WaitUntil([&] { return channel->IsAlarmRecording() == 0; }));
+    const QStringList files = AlarmFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(".avi"));
+    EXPECT_NEAR(SecondsOfVideo(files[0]), 10.0, 1.5) << files[0].toStdString();
+    channel->StopLiveView();
+}
