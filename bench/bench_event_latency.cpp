@@ -7,6 +7,7 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QCoreApplication>
+#include "bench_simdevice.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -31,46 +32,14 @@ void OnMessage(long, long message, std::intptr_t, std::uint32_t) {
     s_arrived.notify_all();
 }
 
-bool Get(quint16 port, const QByteArray& path) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000)) return false;
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) answer += socket.readAll();
-    answer += socket.readAll();
-    return answer.startsWith("HTTP/1.1 200");
-}
 
 bool WaitAlarms(int count) {
     std::unique_lock<std::mutex> guard(s_lock);
     return s_arrived.wait_for(guard, std::chrono::seconds(10), [&] { return s_alarms >= count; });
 }
 
-struct Figures {
-    double median;
-    double p95;
-};
 
-Figures Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
-}
 
-quint16 StartSimDevice(QProcess& sim) {
-    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice",
-              {"--device", "name=bench,kind=nvr,channels=1,user=admin,password=bench"});
-    QDeadlineTimer deadline(15000);
-    quint16 port = 0;
-    while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
-        while (sim.canReadLine()) {
-            const QByteArray line = sim.readLine().trimmed();
-            if (line.startsWith("DEVICE ")) port = static_cast<quint16>(line.mid(line.indexOf("http=") + 5).toUInt());
-            if (line == "READY") return port;
-        }
-    }
-    return 0;
-}
 
 }  // namespace
 
