@@ -119,7 +119,6 @@ int CMainFrame::OnCreate() {
     CIDevice::SetRecordStreamType(App().m_sysConfig.RecordStreamType);
     m_strToday = DateText(m_today());
     StartTimers();
-    m_joyButtons = {{{0, 0, 0}, {1, 0, 1}}};
 
     if (CurrentUser().userRight & kUserRightLiveView) PostMsg(m_wndView, WM_RESTORE_LAYOUT);
     PostMsg(m_wndView, WM_RELOAD_MAP_TREE);
@@ -190,7 +189,6 @@ void CMainFrame::ShutdownServices() {
     LogServer().StopLogSrvr();
     CIDevice::FreeStatics();
     StopWebServer();
-    StopJoystick();
 }
 
 void CMainFrame::StartTimers() {
@@ -233,11 +231,6 @@ void CMainFrame::OnDayChangeTick() {
     if (today == m_strToday) return;
     m_events->ReStartRecord();  // new files go to the new day's folder
     m_strToday = today;
-}
-
-void CMainFrame::StopJoystick() {
-    if (m_nJoystickID < 0) return;
-    m_nJoystickID = -1;
 }
 
 void CMainFrame::OnTrayShow() {

@@ -67,7 +67,6 @@ public:
     void OnTrayShow();
     void OnAppExit();
     void ToggleFullScreen();
-    void StopJoystick();
 
     LPARAM OnMessage(const MsgEvent& msg) override;
 
@@ -98,7 +97,6 @@ public:
     // Timer ids in the order they were set (each one once).
     std::vector<int> RunningTimers() const;
     int TimerPeriod(int timerId) const;
-    int JoystickId() const { return m_nJoystickID; }
 
     // Today's date as the day-change timer compares it ("%04d-%02d-%02d").
     static QString DateText(const QDate& date);
@@ -129,11 +127,6 @@ private:
     CDlgInfo* m_pDlgInfo = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QString m_strToday;
-    int m_nJoystickID = -1;
-    struct JoyButton {
-        int button, pressed, command;
-    };
-    std::array<JoyButton, 2> m_joyButtons{{{0, 0, 0}, {1, 0, 1}}};
     std::map<int, int> m_qtTimerToId;  // Qt's timer id -> the frame's timer id
     std::map<int, int> m_idToQtTimer;
     std::unique_ptr<MainFrameEventList> m_parts;
