@@ -35,7 +35,6 @@
 namespace {
 
 constexpr unsigned kUserRightLiveView = 0x400;
-constexpr int kJoystickTimer = 111;
 constexpr int kDayChangeTimer = 108;
 
 int RunExitDialog(QWidget*) {

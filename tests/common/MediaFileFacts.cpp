@@ -10,6 +10,7 @@ MediaFileFacts ReadMediaFile(const QString& path) {
     if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return facts;
     facts.opened = true;
     if (avformat_find_stream_info(input, nullptr) >= 0) {
+        if (input->duration != AV_NOPTS_VALUE) facts.seconds = double(input->duration) / AV_TIME_BASE;
         for (unsigned i = 0; i < input->nb_streams; ++i)
             if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && facts.width == 0)
                 facts.width = input->streams[i]->codecpar->width;

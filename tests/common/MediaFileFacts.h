@@ -6,7 +6,8 @@
 struct MediaFileFacts {
     bool opened = false;
     int videoPackets = 0;
-    int width = 0;  // of the first video stream
+    int width = 0;         // of the first video stream
+    double seconds = -1;   // the container's duration, -1 when it gives none
 };
 
 MediaFileFacts ReadMediaFile(const QString& path);

@@ -9,6 +9,7 @@
 #include "devices/CDVS.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "common/MediaFileFacts.h"
 #include "e2e/StartupFixture.h"
 #include "foundation/DbAccess.h"
 #include "platform/Drives.h"
@@ -26,9 +27,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -56,14 +54,6 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-double SecondsOfVideo(const QString& path) {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return -1;
-    double seconds = -1;
-    if (avformat_find_stream_info(input, nullptr) >= 0) seconds = double(input->duration) / AV_TIME_BASE;
-    avformat_close_input(&input);
-    return seconds;
-}
 
 QStringList AlarmFiles() {
     QStringList files;
@@ -208,6 +198,6 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(".avi"));
-    EXPECT_NEAR(SecondsOfVideo(files[0]), 10.0, 1.5) << files[0].toStdString();
+    EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
     channel->StopLiveView();
 }
