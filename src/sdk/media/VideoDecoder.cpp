@@ -74,6 +74,16 @@ void VideoDecoder::decode(const AVPacket* packet, bool wanted, const std::functi
         m_waitForKeyframe = false;
     }
     if (avcodec_send_packet(m_context, packet) < 0) return;  // a damaged packet is dropped
+    receiveFrames(onFrame);
+}
+
+void VideoDecoder::drain(const std::function<void(const AVFrame*)>& onFrame) {
+    if (!m_context || m_waitForKeyframe) return;
+    if (avcodec_send_packet(m_context, nullptr) >= 0) receiveFrames(onFrame);
+    m_waitForKeyframe = true;  // the next keyframe flushes the drained decoder
+}
+
+void VideoDecoder::receiveFrames(const std::function<void(const AVFrame*)>& onFrame) {
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
         if (m_frame->width > 0 && m_frame->height > 0) {
             {

@@ -24,6 +24,11 @@ public:
     // onFrame is called for every finished picture; otherwise nothing is decoded
     // and keyframes only tell the picture size. Decoding resumes at a keyframe.
     void decode(const AVPacket* packet, bool wanted, const std::function<void(const AVFrame*)>& onFrame);
+    // Hands out the pictures the decoder still holds (the end of a file); decoding
+    // then resumes at the next keyframe.
+    void drain(const std::function<void(const AVFrame*)>& onFrame);
+    // Forgets what was fed (a seek): decoding resumes at the next keyframe.
+    void flush() { m_waitForKeyframe = true; }
 
     // A new reference to the latest picture (free it with av_frame_free), or null. Any thread.
     AVFrame* latestFrame() const;
@@ -34,6 +39,7 @@ public:
 
 private:
     void readSize(const AVPacket* packet);
+    void receiveFrames(const std::function<void(const AVFrame*)>& onFrame);
     void setSize(int width, int height, int fps);
     AVCodecContext* m_context = nullptr;
     AVCodecParserContext* m_parser = nullptr;

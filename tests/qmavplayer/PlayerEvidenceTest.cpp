@@ -1,0 +1,165 @@
+// What an operator keeps from playback: snapshots and clips, read back with
+// FFmpeg and with the record list's own length reader; and sound that comes
+// with its picture.
+#include "PlayerHarness.h"
+#include "common/MediaFileFacts.h"
+#include "common/WaitFor.h"
+#include "sdk/media/AudioOutput.h"
+#include "sdk/media/AviHeader.h"
+#include "sdk/qmavplayer/PlayerPort.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+#include <QtCore/QFileInfo>
+#include <cmath>
+
+namespace {
+
+bool HasAudioStream(const QString& path) {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0) return false;
+    avformat_find_stream_info(input, nullptr);
+    const bool audio = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    avformat_close_input(&input);
+    return audio;
+}
+
+TEST_F(PlayerTest, SnapshotIsWrittenBeforeItIsReported) {
+    TempDir dir;
+    const int port = openAndPlay(Fixtures().recording);
+    EXPECT_NE(QM_Snapshot(port, dir.file("early.jpg").toUtf8().constData(), 0), 0);  // nothing shown yet
+    ASSERT_TRUE(shows(0));
+    surface.resize(160, 120);  // the snapshot keeps the picture's own size, not the window's
+    QM_SetPlayTime(port, 4);
+    ASSERT_TRUE(shows(100));
+    for (const char* name : {"shot.jpg", "shot.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(name);
+        ASSERT_EQ(QM_Snapshot(port, path.toUtf8().constData(), 0), 0);
+        const MediaFileFacts facts = ReadMediaFile(path);  // already there when the call answers
+        EXPECT_TRUE(facts.opened);
+        EXPECT_EQ(facts.width, 320);
+        EXPECT_EQ(fixtures::ReadNumber(QImage(path)), 100);
+    }
+    ASSERT_TRUE(WaitFor([&] { return messages.count(QM_MSG_SHOT_FINISHED) == 2; }));
+    EXPECT_EQ(messages.all().back().text, dir.file("shot.bmp").toStdString());
+    EXPECT_NE(QM_Snapshot(port, "/proc/no/such/folder/x.jpg", 0), 0);
+}
+
+TEST_F(PlayerTest, ClipRunsFromTheKeyframeBeforeTheShownPicture) {
+    TempDir dir;
+    const QString clip = dir.file("Local/2026_12_14/clip.avi");
+    const int port = openAndPlay(Fixtures().recording);
+    ASSERT_TRUE(shows(0));
+    QM_SetPlayTime(port, 2);
+    ASSERT_TRUE(shows(50));
+    advanceMs(200);  // frame 55: the clip starts at the keyframe of frame 50
+    ASSERT_TRUE(shows(55));
+    ASSERT_EQ(QM_StartRecord(port, clip.toUtf8().constData(), 0), 0);
+    advanceMs(5000, 200);
+    ASSERT_TRUE(shows(180, 1));
+    ASSERT_EQ(QM_StopRecord(port), 0);
+
+    const MediaFileFacts facts = ReadMediaFile(clip);
+    ASSERT_TRUE(facts.opened);
+    EXPECT_NEAR(facts.seconds, 5.2, 1.0);
+    EXPECT_TRUE(HasAudioStream(clip));
+    media::AviVideoHeader header;
+    ASSERT_TRUE(media::ReadAviVideoHeaderFromFile(clip.toStdString(), header));
+    EXPECT_NEAR(media::AviSeconds(header), facts.seconds, 1.0);
+
+    // The clip plays in the player itself, from the keyframe's picture on.
+    const int again = openAndPlay(clip);
+    ASSERT_NE(again, 0);
+    EXPECT_TRUE(shows(50, 1));
+}
+
+// Records every block of sound with the player clock at hand-over.
+class ClockedOutput : public media::AudioOutput {
+public:
+    struct Block {
+        std::int64_t clockUs;
+        long long firstSample;
+        std::vector<std::int16_t> samples;
+    };
+    ClockedOutput(std::shared_ptr<qmav::PlayerClock> clock, std::shared_ptr<std::vector<Block>> blocks,
+                  std::shared_ptr<std::mutex> lock)
+        : m_clock(std::move(clock)), m_blocks(std::move(blocks)), m_lock(std::move(lock)) {}
+    bool start() override { return true; }
+    void write(const std::int16_t* samples, int frames) override {
+        std::lock_guard<std::mutex> guard(*m_lock);
+        m_blocks->push_back({m_clock->nowUs(), m_written, std::vector<std::int16_t>(samples, samples + frames * kChannels)});
+        m_written += frames;
+    }
+
+private:
+    std::shared_ptr<qmav::PlayerClock> m_clock;
+    std::shared_ptr<std::vector<Block>> m_blocks;
+    std::shared_ptr<std::mutex> m_lock;
+    long long m_written = 0;
+};
+
+TEST_F(PlayerTest, SoundComesWithItsPicture) {
+    auto blocks = std::make_shared<std::vector<ClockedOutput::Block>>();
+    auto lock = std::make_shared<std::mutex>();
+    auto previous = qmav::SetPlayerAudioFactory([&] { return std::make_unique<ClockedOutput>(clock, blocks, lock); });
+    const int port = openAndPlay(Fixtures().recording);
+    ASSERT_EQ(QM_OpenSound(port), 0);
+    ASSERT_TRUE(shows(0));
+    const std::int64_t startUs = clock->nowUs();
+    advanceMs(3500);
+    ASSERT_TRUE(shows(87, 1));
+    QM_CloseSound(port);
+    qmav::SetPlayerAudioFactory(previous);
+
+    // Each second's tone burst must leave when that second's picture is shown.
+    std::lock_guard<std::mutex> guard(*lock);
+    int bursts = 0;
+    long long lastLoud = -1'000'000;
+    for (const ClockedOutput::Block& block : *blocks) {
+        for (std::size_t i = 0; i < block.samples.size(); i += media::AudioOutput::kChannels) {
+            if (std::abs(block.samples[i]) < 3000) continue;
+            const long long sample = block.firstSample + long(i / media::AudioOutput::kChannels);
+            if (sample - lastLoud > media::AudioOutput::kSampleRate / 2) {  // quiet for half a second: a new burst
+                const double pictureUs = double(startUs) + bursts * 1e6;  // picture 25 * n is due then
+                EXPECT_NEAR(double(block.clockUs), pictureUs, 100000) << "burst " << bursts;
+                EXPECT_NEAR(double(sample) / media::AudioOutput::kSampleRate, bursts, 0.1) << "burst " << bursts;
+                ++bursts;
+            }
+            lastLoud = sample;
+        }
+    }
+    EXPECT_GE(bursts, 3);
+}
+
+void CloseFromCallback(int port, int message, std::intptr_t, void* user) {
+    if (message != QM_MSG_FILE_END) return;
+    QM_Stop(port);
+    QM_CloseRecFile(port);
+    *static_cast<std::atomic<int>*>(user) += 1;
+}
+
+TEST_F(PlayerTest, CallbacksEndCleanly) {
+    // Unregistered before the end: nothing comes, although the end is reached.
+    const int quiet = openAndPlay(Fixtures().recording);
+    QM_SetSpeed(quiet, 4);
+    ASSERT_EQ(QM_SetMSGCallBack(quiet, nullptr, &messages), 0);
+    QM_SetPlayTime(quiet, 60);
+    ASSERT_TRUE(shows(249));
+    advanceMs(200);
+    EXPECT_EQ(messages.count(QM_MSG_FILE_END), 0);
+    QM_Stop(quiet);
+
+    // Stopping and closing from inside the callback neither blocks nor crashes.
+    std::atomic<int> closed{0};
+    int port = 0;
+    ASSERT_EQ(QM_OpenRecFile(Fixtures().recording.toUtf8().constData(), &port), 0);
+    QM_SetMSGCallBack(port, &CloseFromCallback, &closed);
+    QM_Play(port, &surface);
+    QM_SetPlayTime(port, 60);
+    ASSERT_TRUE(WaitFor([&] { return closed == 1; }));
+    EXPECT_EQ(QM_Pause(port, 1), -1);  // gone
+}
+
+}  // namespace
