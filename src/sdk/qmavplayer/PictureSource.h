@@ -47,6 +47,9 @@ public:
         return false;
     }
     virtual double frameInterval() const = 0;
+    // Whether a picture after the one just taken is already there: only then may
+    // a late picture be skipped.
+    virtual bool hasMoreReady() const { return true; }
     virtual std::optional<int> totalSeconds() const { return std::nullopt; }
     virtual bool isStream() const = 0;
     // What a clip of this source is written with.

@@ -26,6 +26,8 @@ std::unique_ptr<media::AudioOutput> CreatePlayerAudio() {
 // A picture later than this is skipped rather than shown, so a fast speed keeps
 // its clock when decoding cannot keep up.
 constexpr double kLateSeconds = 0.05;
+// ... but the window gets at least one picture in this time of the clock.
+constexpr double kLongestWithoutPicture = 0.2;
 
 }  // namespace
 
@@ -116,13 +118,21 @@ void PlayerPort::run() {
             m_clock->waitUntil(m_wake, lock, due);
             continue;
         }
-        if (double(now - due) / 1e6 > std::max(kLateSeconds, 2 * m_source->frameInterval() / factor())) {
+        if (isLate(now, due)) {
             m_position = m_pending.seconds;
             m_dropped = std::move(m_pending);
             continue;
         }
         presentPending(lock);
     }
+}
+
+// A late picture is skipped only while a later one is ready and the window got a
+// picture recently, so a player that cannot keep up still shows some.
+bool PlayerPort::isLate(std::int64_t now, std::int64_t due) const {
+    const double lateBy = double(now - due) / 1e6;
+    return lateBy > std::max(kLateSeconds, 2 * m_source->frameInterval() / factor()) &&
+           double(now - m_lastShownUs) / 1e6 < kLongestWithoutPicture && m_source->hasMoreReady();
 }
 
 // False when there is no picture to hold yet (the lock is held again either way).
@@ -183,6 +193,7 @@ void PlayerPort::presentPending(std::unique_lock<std::mutex>& lock) {
     Picture picture = std::move(m_pending);
     m_dropped = {};
     m_position = picture.seconds;
+    m_lastShownUs = m_clock->nowUs();
     const bool audible = m_speed == 0 && !m_stepMode;
     lock.unlock();
     playSound(picture.seconds + m_source->frameInterval(), audible);

@@ -74,6 +74,7 @@ private:
     void deliverMessages(std::unique_lock<std::mutex>& lock);
     void callDecodeCallback(Picture& picture);
     void anchorAt(double seconds);
+    bool isLate(std::int64_t now, std::int64_t due) const;
     double factor() const;
     std::int64_t dueUs(double seconds) const;
 
@@ -99,6 +100,7 @@ private:
     std::int64_t m_anchorUs = 0;
     double m_anchorSeconds = 0;
     double m_position = 0;
+    std::int64_t m_lastShownUs = 0;  // clock time the window last got a picture
     Picture m_pending;   // decoded, waiting for its time
     Picture m_dropped;   // the latest picture skipped for being late
     FramePtr m_shown;    // on screen: refresh and snapshot

@@ -40,6 +40,7 @@ public:
 
     Fetch next(Picture& out) override;
     double frameInterval() const override { return m_interval; }
+    bool hasMoreReady() const override { return !m_decoded.empty() || picturesWaiting() > 0; }
     bool isStream() const override { return true; }
     media::AviStreams clipStreams() const override;
     ClipRecorder& clip() override { return m_clip; }
