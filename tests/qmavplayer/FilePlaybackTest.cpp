@@ -98,6 +98,10 @@ TEST_F(PlayerTest, SeekShowsThePictureDueWhetherPausedOrPlaying) {
     EXPECT_EQ(seconds, 7);
     advanceMs(500);
     EXPECT_TRUE(shows(175));  // paused: the clock moves, the picture does not
+    surface.resize(160, 120);
+    ASSERT_EQ(QM_Refresh(port), 0);  // the window's paint asks again at its new size
+    ASSERT_TRUE(WaitFor([&] { return surface.currentFrame().size() == QSize(160, 120); }));
+    EXPECT_TRUE(shows(175));
 
     QM_Pause(port, 0);
     ASSERT_EQ(QM_SetPlayTime(port, 3), 0);

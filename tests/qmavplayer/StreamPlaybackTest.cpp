@@ -1,6 +1,7 @@
 // The NVR stream source's side: units fed one by one, paced by the buffer's
 // answers, frame times handed back through the decode callback, resets on seek.
 #include "PlayerHarness.h"
+#include "common/MediaFileFacts.h"
 #include "common/WaitFor.h"
 
 #include <random>
@@ -136,6 +137,38 @@ TEST_F(StreamTest, FullBufferAsksForRetryAndResetDropsOldPictures) {
     }));
     std::lock_guard<std::mutex> guard(decoded.lock);
     EXPECT_EQ(decoded.times.front(), 4000u);
+}
+
+TEST_F(StreamTest, ClipOfAStreamStartsAtAKeyframe) {
+    TempDir dir;
+    const QString clip = dir.file("nvr_clip.avi");
+    const std::vector<fixtures::FedUnit> units = fixtures::DemuxUnits(Fixtures().recording);
+    const int port = openStream();
+    QM_Play(port, &surface);
+    std::vector<fixtures::FedUnit> firstHalf(units.begin(), units.begin() + long(units.size() / 2));
+    feed(port, firstHalf);
+    ASSERT_TRUE(WaitFor([&] {
+        clock->advanceMs(40);
+        return shownNumber() >= 100;
+    }));
+    ASSERT_EQ(QM_StartRecord(port, clip.toUtf8().constData(), 0), 0);
+    feed(port, std::vector<fixtures::FedUnit>(units.begin() + long(units.size() / 2), units.end()));
+    ASSERT_TRUE(WaitFor([&] {
+        clock->advanceMs(40);
+        return shownNumber() == 249;
+    }));
+    ASSERT_EQ(QM_StopRecord(port), 0);
+    const MediaFileFacts facts = ReadMediaFile(clip);
+    EXPECT_GE(facts.videoPackets, 125);
+    EXPECT_EQ(facts.width, 320);
+    // It plays back from a keyframe: its first picture is whole.
+    QM_Stop(port);
+    ASSERT_TRUE(WaitFor([&] { return surface.currentFrame().isNull(); }));
+    const int again = openAndPlay(clip);
+    ASSERT_NE(again, 0);
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }));
+    EXPECT_EQ(shownNumber() % 25, 0);
+    EXPECT_GE(shownNumber(), 100);
 }
 
 TEST_F(StreamTest, GarbageUnitsAreSkipped) {
