@@ -6,27 +6,9 @@
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
 
-namespace {
-
-constexpr int kPanelStartIndex = 1;
-
-std::function<int()>& SpeedIndexSource() {
-    static std::function<int()> source;
-    return source;
-}
-
-}  // namespace
-
 std::string PtzPresetCgiQuery(int channelIndex, int speed, int preset) {
     return "/vb.htm?setptzchannel=" + std::to_string(channelIndex) + "&setptzspeed=" + std::to_string(speed / 10) +
            "&setptzpreset=" + std::to_string(preset) + "&setptzopera=" + std::to_string(kPtzGotoPresetOpera);
-}
-
-void SetPtzSpeedIndexSource(std::function<int()> source) { SpeedIndexSource() = std::move(source); }
-
-int PtzPanelSpeed() {
-    const auto& source = SpeedIndexSource();
-    return ((source ? source() : kPanelStartIndex) + 1) * 10;
 }
 
 int CallPtzPreset(uint32_t channelUniqueId, int preset) {

@@ -5,20 +5,15 @@
 //   /vb.htm?setptzchannel=<index>&setptzspeed=<speed/10>&setptzpreset=<preset>&setptzopera=33
 // to recorders (kind 1) and to the maker's NVRs (kind 16) alike. Other device kinds take no
 // PTZ commands from the program.
+#include "Style/PtzPanelSpeed.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 
 constexpr int kPtzGotoPresetOpera = 33;
 
 // The CGI request for the preset of the 0-based channel index.
 std::string PtzPresetCgiQuery(int channelIndex, int speed, int preset);
-
-// The speed of the PTZ panel's speed list (its selected index); until the panel registers
-// itself, the index it selects at its start (1). Null restores that.
-void SetPtzSpeedIndexSource(std::function<int()> source);
-// (index + 1) x 10, as the panel sends it.
-int PtzPanelSpeed();
 
 // Moves the channel's camera to the preset. 1 when the command was sent, 0 when the registry
 // does not know the channel or its live stream is not connected.

@@ -247,6 +247,59 @@ void paintSectionHeader(QPainter& p, const SkinImage& img) {
     paintTreeIcon(p, QString::fromLatin1(img.glyph), QRectF(12, (img.height - 22) / 2.0, 22, 22));
 }
 
+void paintCheckBoxes(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(img.colourKey));
+    for (int i = 1; i < 3; ++i) {
+        const QRect box(i * 16 + 2, 2, 12, 12);
+        p.fillRect(box, Qt::white);
+        p.setPen(C(0xFF1C5180));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        if (i == 2) {
+            p.setPen(QPen(C(0xFF1C5180), 2));
+            p.drawPolyline(QPolygon({QPoint(i * 16 + 4, 8), QPoint(i * 16 + 7, 11), QPoint(i * 16 + 12, 4)}));
+        }
+    }
+}
+
+// One mark of the calendar strip: "<" or ">" draws one triangle, "<<" or ">>" two, "" nothing.
+void paintArrowMark(QPainter& p, const QString& mark, int left, int height, QColor colour) {
+    if (mark.isEmpty()) return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    const bool right = mark.startsWith(QLatin1Char('>'));
+    const int count = mark.size();
+    const int w = count == 2 ? 4 : 5;
+    for (int k = 0; k < count; ++k) {
+        const int x0 = left + (count == 2 ? 1 + k * 4 : 2);
+        const int mid = height / 2;
+        p.drawPolygon(right ? QPolygon({QPoint(x0, 0), QPoint(x0 + w, mid), QPoint(x0, height - 1)})
+                            : QPolygon({QPoint(x0 + w, 0), QPoint(x0, mid), QPoint(x0 + w, height - 1)}));
+    }
+}
+
+void paintArrowStrip(QPainter& p, const SkinImage& img) {
+    p.fillRect(QRect(0, 0, img.width, img.height), C(img.colourKey));
+    const QStringList marks = QString::fromLatin1(img.glyph).split(QLatin1Char(';'));
+    const int frame = img.width / img.frames;
+    for (int i = 0; i < img.frames; ++i) {
+        const bool hot = i >= marks.size();
+        paintArrowMark(p, marks.value(i % marks.size()), i * frame, img.height, hot ? C(0xFFFFFF00) : Qt::white);
+    }
+}
+
+void paintHandCursor(QPainter& p, const SkinImage& img) {
+    const bool press = QString::fromLatin1(img.glyph) == QLatin1String("press");
+    QPainterPath hand;
+    hand.addRoundedRect(QRectF(4, 0, 5, press ? 10 : 14), 2.5, 2.5);    // index finger, tip at (6, 0)
+    for (int f = 0; f < 3; ++f) hand.addRoundedRect(QRectF(9 + f * 4, press ? 9 : 7, 4, 8), 2, 2);
+    hand.addRoundedRect(QRectF(4, 10, 15, 12), 3, 3);                    // palm
+    hand.addRoundedRect(QRectF(0, press ? 10 : 12, 5, 6), 2, 2);          // thumb
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawPath(hand.simplified());
+}
+
 }  // namespace
 
 QImage PaintSkinImage(const SkinImage& image) {
@@ -269,6 +322,9 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::SliderThumb: paintSliderThumb(p, image); break;
     case SkinLook::TreeTile: paintTreeTile(p, image); break;
     case SkinLook::SectionHeader: paintSectionHeader(p, image); break;
+    case SkinLook::CheckBoxes: paintCheckBoxes(p, image); break;
+    case SkinLook::ArrowStrip: paintArrowStrip(p, image); break;
+    case SkinLook::HandCursor: paintHandCursor(p, image); break;
     }
     return out;
 }

@@ -97,6 +97,13 @@ const std::vector<SkinImage>& SkinImages() {
         {"Preview_Zoom_In.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
         {"Preview_Zoom.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
         {"Preview_Talk.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "talk"},
+        // The program's numbered bitmaps and cursors: list-header check boxes, the calendar's
+        // navigation arrows (previous year, previous month, today (blank), next month, next year,
+        // then their hot forms) and the two hands of clickable cells.
+        {"res/IDB_248.bmp", 3 * 16, 16, SkinLook::CheckBoxes, 3, kMagenta, ""},
+        {"res/IDB_178.bmp", 10 * 10, 9, SkinLook::ArrowStrip, 10, kMagenta, "<<;<;;>;>>"},
+        {"res/IDC_189.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
+        {"res/IDC_190.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
     };
     return images;
 }

@@ -16,6 +16,9 @@ enum class SkinLook {
     SliderThumb,       // thumb on the colour key (glyph "active" / "disabled" for the other forms)
     TreeTile,          // opaque tile repeated under a tree's items, no border
     SectionHeader,     // header band of an accordion section, with a mark left of the title
+    CheckBoxes,        // list-header check boxes on the key: not used, unchecked, checked
+    ArrowStrip,        // calendar navigation marks on the key (glyph: ";"-separated marks, normal then hot)
+    HandCursor,        // a hand cursor with its finger tip at (6, 0) (glyph "point" or "press")
 };
 
 struct SkinImage {

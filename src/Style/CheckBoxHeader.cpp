@@ -1,0 +1,61 @@
+#include "Style/CheckBoxHeader.h"
+
+#include "Style/ListText.h"
+#include "Style/ResourceImages.h"
+
+#include <QtWidgets/QTreeWidget>
+#include <algorithm>
+
+#include <QtGui/QPainter>
+
+namespace {
+constexpr int kBoxSize = 16;
+}
+
+CheckBoxHeader::CheckBoxHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool CheckBoxHeader::LoadImages() {
+    m_images = ResourceBitmap(kBitmapHeaderCheckBoxes);
+    return !m_images.isNull();
+}
+
+void CheckBoxHeader::SetColumn0Image(int image) {
+    if (image == m_image) return;
+    m_image = image;
+    viewport()->update();
+}
+
+int CheckBoxHeader::ToggleColumn0Image() {
+    SetColumn0Image(m_image == kHeaderImageUnchecked ? kHeaderImageChecked : kHeaderImageUnchecked);
+    return m_image;
+}
+
+void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (logicalIndex != 0 || m_image == kHeaderImageNone || m_images.isNull())
+        return QHeaderView::paintSection(painter, rect, logicalIndex);
+    // The box sits where the section's text would start; the text moves right of it.
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    option.text.clear();
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    const QRect box(rect.left() + 4, rect.top() + (rect.height() - kBoxSize) / 2, kBoxSize, kBoxSize);
+    painter->drawImage(box.topLeft(), StripImage(m_images, m_image, kBoxSize));
+    const QString text = model() ? model()->headerData(0, orientation()).toString() : QString();
+    painter->drawText(rect.adjusted(kBoxSize + 8, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+bool AppendListHeadings(QTreeWidget& list, int& columnCount, const QString& text) {
+    for (const ListHeading& heading : ParseListHeadings(text)) {
+        const int column = columnCount;
+        if (list.columnCount() < column + 1) list.setColumnCount(column + 1);
+        list.headerItem()->setText(column, heading.name);
+        list.headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+        list.setColumnWidth(column, std::min(heading.width, list.header()->maximumSectionSize()));
+        ++columnCount;
+    }
+    return true;
+}
