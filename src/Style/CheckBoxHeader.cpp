@@ -38,13 +38,17 @@ void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logi
         return QHeaderView::paintSection(painter, rect, logicalIndex);
     // The box sits where the section's text would start; the text moves right of it.
     QStyleOptionHeader option;
+    initStyleOption(&option);
     initStyleOptionForIndex(&option, logicalIndex);
     option.rect = rect;
+    const QString text = option.text;
     option.text.clear();
+    painter->save();
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
     const QRect box(rect.left() + 4, rect.top() + (rect.height() - kBoxSize) / 2, kBoxSize, kBoxSize);
     painter->drawImage(box.topLeft(), StripImage(m_images, m_image, kBoxSize));
-    const QString text = model() ? model()->headerData(0, orientation()).toString() : QString();
+    painter->setPen(option.palette.color(QPalette::ButtonText));
     painter->drawText(rect.adjusted(kBoxSize + 8, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 

@@ -4,6 +4,7 @@
 #include "Style/CCalendarCaptionWnd.h"
 #include "Style/CCalendarToolBarWnd.h"
 #include "Style/CCalendarWnd.h"
+#include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 #include "platform/WinTime.h"
 
@@ -23,6 +24,7 @@ struct CalendarFixture : testing::Test {
 
     void SetUp() override {
         UseBuiltSkin();
+        g_UiTextTable.Load();  // the shipped texts, so the screenshots show names and captions
         language = GetUiLanguage();
         SetUiLanguage(0);
         SetNow(QDateTime(QDate(2021, 3, 31), QTime(10, 20, 30)));

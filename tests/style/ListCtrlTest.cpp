@@ -98,7 +98,11 @@ TEST(CheckListCtrl, HeaderTogglesEveryRowAndRowsKeepTheHeaderInStep) {
     list->SetCheck(1, true);
     EXPECT_EQ(host.take(), (std::vector<M>{{WM_CHECKLIST_CHECK_CHANGED, 1001, 1}}));
 
+    EXPECT_TRUE(SaveScreenshot(*list, "checklist"));
+    const QImage checkedBox = list->header()->grab(QRect(4, 0, 16, list->header()->height())).toImage();
     ClickHeader(list->header(), 0);  // all checked: all become unchecked
+    // The header shows the box it holds: the checked and the empty box differ.
+    EXPECT_NE(list->header()->grab(QRect(4, 0, 16, list->header()->height())).toImage(), checkedBox);
     for (int row = 0; row < 3; ++row) EXPECT_FALSE(list->GetCheck(row));
     EXPECT_EQ(host.take().back(), (M{WM_CHECKLIST_CHECK_CHANGED, 1001, 0}));
 
@@ -119,7 +123,6 @@ TEST(CheckListCtrl, HeaderTogglesEveryRowAndRowsKeepTheHeaderInStep) {
     EXPECT_TRUE(list->AllChecked());
     list->clear();
     EXPECT_TRUE(list->AllChecked());
-    EXPECT_TRUE(SaveScreenshot(*list, "checklist"));
 }
 
 TEST(CheckListCtrl, AlternatingRowsUseTheEvenColourFirst) {
