@@ -121,6 +121,12 @@ void PlayerPort::run() {
         if (isLate(now, due)) {
             m_position = m_pending.seconds;
             m_dropped = std::move(m_pending);
+            // Its sound still goes out, so sound keeps the clock's pace.
+            const bool audible = m_speed == 0;
+            const double upTo = m_position + m_source->frameInterval();
+            lock.unlock();
+            playSound(upTo, audible);
+            lock.lock();
             continue;
         }
         presentPending(lock);
