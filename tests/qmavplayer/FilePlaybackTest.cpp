@@ -112,6 +112,14 @@ TEST_F(PlayerTest, SeekShowsThePictureDueWhetherPausedOrPlaying) {
     EXPECT_EQ(seconds, 3);
 }
 
+TEST_F(PlayerTest, PausedBeforeTheFirstPictureStillShowsIt) {
+    const int port = openAndPlay(Fixtures().recording);
+    QM_Pause(port, 1);
+    EXPECT_TRUE(shows(0));
+    advanceMs(400);
+    EXPECT_TRUE(shows(0));
+}
+
 TEST_F(PlayerTest, SingleStepsHoldUntilResumed) {
     const int port = openAndPlay(Fixtures().recording);
     ASSERT_TRUE(shows(0));

@@ -108,8 +108,10 @@ TEST_F(PlayerTest, SoundComesWithItsPicture) {
     ASSERT_EQ(QM_OpenSound(port), 0);
     ASSERT_TRUE(shows(0));
     const std::int64_t startUs = clock->nowUs();
-    advanceMs(3500);
-    ASSERT_TRUE(shows(87, 1));
+    for (int picture = 1; picture <= 87; ++picture) {  // each picture in turn, however busy the machine
+        clock->advanceMs(40);
+        ASSERT_TRUE(WaitFor([&] { return shownNumber() >= picture; })) << picture;
+    }
     QM_CloseSound(port);
     qmav::SetPlayerAudioFactory(previous);
 

@@ -96,14 +96,16 @@ void PlayerPort::run() {
             lock.lock();
             continue;
         }
-        const bool wanted = m_playing && !m_atEnd && (m_stepMode ? m_steps > 0 : !m_paused);
+        // A window paused before its first picture still gets that picture.
+        const bool firstPicture = m_playing && !m_atEnd && !m_shown;
+        const bool wanted = firstPicture || (m_playing && !m_atEnd && (m_stepMode ? m_steps > 0 : !m_paused));
         if (!wanted) {
             if (m_messages.empty()) m_wake.wait(lock);
             continue;
         }
         if (!m_pending.frame && !fetchPending(lock)) continue;
-        if (m_stepMode) {
-            --m_steps;
+        if (m_stepMode || m_paused) {
+            if (m_steps > 0) --m_steps;
             presentPending(lock);
             continue;
         }
@@ -121,6 +123,12 @@ void PlayerPort::run() {
         if (isLate(now, due)) {
             m_position = m_pending.seconds;
             m_dropped = std::move(m_pending);
+            // Its sound still goes out, so sound keeps the clock's pace.
+            const bool audible = m_speed == 0;
+            const double upTo = m_position + m_source->frameInterval();
+            lock.unlock();
+            playSound(upTo, audible);
+            lock.lock();
             continue;
         }
         presentPending(lock);
