@@ -1,5 +1,8 @@
 #include "devices/CChannel.h"
 
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+
 CChannel::CChannel() { m_Record.nType = DEV_CHANNEL; }
 
 CChannel::CChannel(const DeviceRecord& record) : CIDevice(record) { m_Record.nType = DEV_CHANNEL; }
@@ -8,11 +11,15 @@ CChannel::~CChannel() = default;
 
 // Without a parent a forwarded question falls back to the channel's own record, so a
 // mistake shows as a wrong value rather than a crash.
-int CChannel::GetParentID() { return m_pParent ? m_pParent->GetID() : m_Record.ParentID; }
+int CChannel::GetParentID() {
+    CIDevice* parent = GetParent();
+    return parent ? parent->GetID() : m_Record.ParentID;
+}
 
-#define FORWARD_TO_PARENT(call)   \
-    Q_ASSERT(m_pParent);          \
-    if (m_pParent) return m_pParent->call; \
+// A held parent must be there; one looked up may have been deleted meanwhile.
+#define FORWARD_TO_PARENT(call)                              \
+    if (CIDevice* parent = GetParent()) return parent->call; \
+    Q_ASSERT(m_parentUniqueId != 0);                         \
     return CIDevice::call
 
 int CChannel::GetSpare1() { FORWARD_TO_PARENT(GetSpare1()); }
@@ -26,11 +33,22 @@ const QString& CChannel::GetPassword() { FORWARD_TO_PARENT(GetPassword()); }
 
 #undef FORWARD_TO_PARENT
 
-CIDevice* CChannel::GetParent() { return m_pParent; }
+CIDevice* CChannel::GetParent() {
+    if (m_parentUniqueId == 0) return m_pParent;
+    return g_pDeviceCache ? g_pDeviceCache->FindDevice(m_parentUniqueId) : nullptr;
+}
 
 int CChannel::SetParent(CIDevice* device) {
     m_pParent = device;
+    m_parentUniqueId = 0;
     if (device) m_Record.ParentID = device->GetID();
+    return 1;
+}
+
+int CChannel::SetParentByUniqueID(uint32_t parentUniqueId) {
+    m_pParent = nullptr;
+    m_parentUniqueId = parentUniqueId;
+    if (CIDevice* device = GetParent()) m_Record.ParentID = device->GetID();
     return 1;
 }
 

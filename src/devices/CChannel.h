@@ -22,9 +22,15 @@ public:
 
     CIDevice* GetParent() override;
     int SetParent(CIDevice* device) override;
+    // For a copy of a channel that may outlive its device (an alarm pop-up's channel): keeps the
+    // device's run-time identifier instead of its address and finds the device in the registry
+    // at each use, so a device deleted meanwhile reads as no parent, never as freed memory.
+    // SetParent goes back to a held pointer.
+    int SetParentByUniqueID(uint32_t parentUniqueId);
     int VideoEnhanceMode(int mode) override;
 
 private:
     CIDevice* m_pParent = nullptr;
+    uint32_t m_parentUniqueId = 0;  // not 0: the parent is looked up, m_pParent is unused
     QString m_Texts[8];  // texts keyed 0 to 7; kept empty, nothing reads them
 };

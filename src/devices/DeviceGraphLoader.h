@@ -3,6 +3,10 @@
 // then each device followed by its channels (by channel number). Every object gets a
 // unique run-time identifier and its tree key; each channel gets its device as parent and
 // its device's area.
+//
+// Only for registry tests and benchmarks that need a filled registry without a tree. The
+// program never calls it: there the device trees build and register the objects, and a second
+// load would put a second object beside each row's (and past the user's assignments).
 #include "foundation/TGlobal.h"
 
 class CIDevice;

@@ -2,10 +2,17 @@
 
 #include "devices/CIDevice.h"
 #include "devices/DeviceRowReader.h"
+#include "foundation/TGlobal.h"
 #include "platform/CodePage.h"
 #include "platform/Trace.h"
 
 TDeviceCache::TDeviceCache() = default;
+
+std::unique_ptr<TDeviceCache> CreateDeviceRegistry() {
+    auto registry = std::make_unique<TDeviceCache>();
+    SetGlobalDeviceCache(registry.get());
+    return registry;
+}
 
 // No operation holds both locks at once, so no two threads can wait for each other.
 TDeviceCache::~TDeviceCache() {

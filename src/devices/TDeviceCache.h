@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,3 +74,9 @@ private:
     ObjectMap m_Areas;
     UtilsMutex m_AreaLock;
 };
+
+// The registry as start-up makes it, published as g_pDeviceCache: empty. The device trees build
+// each area, device and channel object once and register it; every other part finds that one
+// object here (FindDevice by run-time identifier, FindChannel by ChannelID, FindDeviceByDevID)
+// and never builds a copy of its own.
+std::unique_ptr<TDeviceCache> CreateDeviceRegistry();

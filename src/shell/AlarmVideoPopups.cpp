@@ -98,7 +98,10 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     CMapVideoDlg& window = *m_windows[idx];
     CChannel& own = *window.Channel();
     static_cast<CIDevice&>(own) = *channel;
-    own.SetParent(channel->GetParent());
+    // The window outlives the registry's objects: the configuration dialogs may delete the device
+    // while the pop-up shows it, so the copy finds its device by identifier, never by address.
+    CIDevice* device = channel->GetParent();
+    own.SetParentByUniqueID(device ? device->GetUniqueID() : 0);
     own.SetProtocolType(channel->GetProtocolType());
     own.SetChannelNo(channel->GetChannelNo());
     own.SetTreeKey(channel->GetTreeKey());
@@ -109,7 +112,6 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     own.SetMapVideoOpen(1);
     own.SetMapVideoIndex(idx);
     window.SetInUse(true);
-    CIDevice* device = channel->GetParent();
     window.setWindowTitle(QStringLiteral("%1 %2").arg(device ? device->GetName() : QString(), channel->GetName()));
     window.show();
     window.raise();

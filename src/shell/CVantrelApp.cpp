@@ -1,7 +1,6 @@
 #include "shell/CVantrelApp.h"
 
 #include "devices/CIDevice.h"
-#include "devices/DeviceGraphLoader.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
 #include "devices/TLogServer.h"
@@ -197,10 +196,9 @@ void CVantrelApp::CreateRecordFolders() {
 }
 
 void CVantrelApp::CreateDeviceCache() {
-    m_pDeviceCache = std::make_unique<TDeviceCache>();
-    SetGlobalDeviceCache(m_pDeviceCache.get());
-    // Every area, device and channel of the configuration becomes an object of the registry.
-    DeviceGraphLoader(*m_pDeviceCache).Load();
+    // Empty: the live tree, built with the main frame, registers the one object of each row the
+    // operator may see, and every service finds that object.
+    m_pDeviceCache = CreateDeviceRegistry();
 }
 
 void CVantrelApp::DeleteDeviceCache() {

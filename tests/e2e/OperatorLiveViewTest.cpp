@@ -7,7 +7,7 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
-#include "e2e/StartupFixture.h"
+#include "e2e/ShownProgram.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
@@ -43,12 +43,12 @@ QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
     return items.isEmpty() ? nullptr : items.first();
 }
 
-class OperatorLiveViewTest : public StartupFixture {
+class OperatorLiveViewTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
         Close();
         qApp->setStyleSheet(QString());
-        StartupFixture::TearDown();
+        ShownProgramFixture::TearDown();
     }
 
     // The first start registers the first user and, as the operator would through the device
@@ -76,30 +76,9 @@ protected:
                 return registerUser();
             };
         }
-        app = std::make_unique<CVantrelApp>(seams);
         ApplySkinLook(*qApp);
-        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
-        frame = app->GetMainWnd();
-        ASSERT_TRUE(frame);
-        view = frame->View();
-        frame->showNormal();
-        frame->resize(1280, 800);
-        QApplication::processEvents();
+        StartShown(seams);
     }
-
-    void Close() {
-        if (app && app->GetMainWnd() && !app->GetMainWnd()->IsDestroyed()) app->GetMainWnd()->close();
-        if (app) app->ExitInstance();
-        app.reset();
-        frame = nullptr;
-        view = nullptr;
-    }
-
-    CVideoMngDlg& Grid() { return view->Grid(); }
-
-    std::unique_ptr<CVantrelApp> app;
-    CMainFrame* frame = nullptr;
-    TChildView* view = nullptr;
 };
 
 }  // namespace

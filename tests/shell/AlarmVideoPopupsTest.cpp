@@ -180,3 +180,22 @@ TEST_F(AlarmVideoPopupsTest, AStreamBorrowedFromTheGridGoesBackWhenThePopupClose
     EXPECT_EQ(channel->GetLinkState(), 1);
     channel->StopLiveView();
 }
+
+// The configuration dialogs delete a device (its channels, then the device) while its alarm
+// pop-up stands: the pop-up's channel then has no device, never a freed one, and still closes.
+TEST_F(AlarmVideoPopupsTest, APopupOutlivesTheDeletionOfItsDevice) {
+    ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);
+    CMapVideoDlg* window = popups->Window(0);
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }));
+    EXPECT_EQ(window->Channel()->GetParent(), camera);
+
+    for (int i = 0; i < kChannels; ++i) cache.RemoveDevice(Channel(i));
+    cache.RemoveDevice(camera);
+    camera = nullptr;
+    EXPECT_EQ(window->Channel()->GetParent(), nullptr);
+    EXPECT_EQ(window->Channel()->GetIP(), QString());  // the copy's own (empty) address
+
+    popups->CloseAlarmPopup(0);
+    EXPECT_FALSE(window->IsInUse());
+    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);
+}

@@ -6,6 +6,7 @@
 #include "trees/TreeRules.h"
 
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,4 +218,48 @@ TEST_F(LiveTreeLoad, InsertedDevicesAndChannelsJoinTreeAndRegistry) {
     EXPECT_EQ(TBaseTree::ItemImage(channel->GetTreeItem()), ICON_CHANNEL);
     EXPECT_EQ(m_cache->FindChannel(900), channel);
     (void)s;
+}
+
+namespace {
+void CollectItemObjects(const QTreeWidgetItem* item, std::vector<CIDevice*>& out) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        out.push_back(TBaseTree::ItemObject(item->child(i)));
+        CollectItemObjects(item->child(i), out);
+    }
+}
+}  // namespace
+
+// Every part of the program finds its device objects in the registry, so the registry must hold
+// exactly the tree's objects: one per row the user sees, none for a row hidden from the user.
+TEST_F(LiveTreeLoad, TheRegistryHoldsExactlyTheTreesObjects) {
+    const Site s = InsertSite();
+    Assign(2, 32, s.north);
+    Assign(2, 4, s.dvr);
+    struct Case {
+        const char* name;
+        int userId, level;
+        bool seesFrontCamera;
+    };
+    for (const Case& c : {Case{"administrator", 1, 1, true}, Case{"assigned user", 2, 2, false}}) {
+        m_cache = CreateDeviceRegistry();
+        SetUser(c.userId, c.level, 0x400);
+        TVelTree tree;
+        tree.InitTree();
+        std::vector<CIDevice*> shown;
+        CollectItemObjects(tree.invisibleRootItem(), shown);
+        std::vector<CIDevice*> registered;
+        m_cache->QueryDevice("", registered);  // devices, channels and areas
+        std::sort(shown.begin(), shown.end());
+        std::sort(registered.begin(), registered.end());
+        EXPECT_EQ(registered, shown) << c.name;
+
+        for (int i = 0; i < 8; ++i) {
+            CIDevice* channel = m_cache->FindChannel(s.dvrFirstChannel + i);
+            ASSERT_NE(channel, nullptr) << c.name;
+            EXPECT_EQ(TBaseTree::ItemObject(channel->GetTreeItem()), channel) << c.name;
+            EXPECT_EQ(channel->GetParent(), m_cache->FindDeviceByID(s.dvr)) << c.name;
+        }
+        EXPECT_EQ(m_cache->FindChannel(s.dvrFirstChannel + 8) != nullptr, c.seesFrontCamera) << c.name;
+        EXPECT_EQ(m_cache->FindDeviceByID(s.frontCam) != nullptr, c.seesFrontCamera) << c.name;
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A configuration database holding a small installation, a device registry, and a preview
-// grid double that records what the trees send it.
+// A configuration database holding a small installation, the device registry start-up makes,
+// and a preview grid double that records what the trees send it.
 #include "devices/DeviceDbFixture.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/MyMessageBox.h"
@@ -80,8 +80,9 @@ class TreeDbTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        m_cache = std::make_unique<TDeviceCache>();
-        SetGlobalDeviceCache(m_cache.get());
+        // The registry as start-up leaves it for the trees (published, and empty unless start-up
+        // fills it): the trees are tested against what the program gives them.
+        m_cache = CreateDeviceRegistry();
         SetUser(1, 1, 0x7FFF);
         GetTreeHooks().previewMode = [this] { return previewMode; };
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {

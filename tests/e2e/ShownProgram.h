@@ -1,0 +1,43 @@
+#pragma once
+// The started program as an operator has it in front of them: the main frame shown normal at
+// 1280 x 800 with its view, and its orderly end (close, then the application's last steps).
+#include "e2e/StartupFixture.h"
+#include "liveview/CVideoMngDlg.h"
+#include "shell/TChildView.h"
+
+#include <QtWidgets/QApplication>
+#include <memory>
+
+class ShownProgramFixture : public StartupFixture {
+protected:
+    void TearDown() override {
+        Close();
+        StartupFixture::TearDown();
+    }
+
+    // Leaves app null (a failed assertion) when the start-up did not reach the main frame.
+    void StartShown(AppSeams seams) {
+        app = std::make_unique<CVantrelApp>(std::move(seams));
+        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        frame = app->GetMainWnd();
+        ASSERT_TRUE(frame);
+        view = frame->View();
+        frame->showNormal();
+        frame->resize(1280, 800);
+        QApplication::processEvents();
+    }
+
+    void Close() {
+        if (app && app->GetMainWnd() && !app->GetMainWnd()->IsDestroyed()) app->GetMainWnd()->close();
+        if (app) app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        view = nullptr;
+    }
+
+    CVideoMngDlg& Grid() { return view->Grid(); }
+
+    std::unique_ptr<CVantrelApp> app;
+    CMainFrame* frame = nullptr;
+    TChildView* view = nullptr;
+};
