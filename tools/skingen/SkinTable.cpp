@@ -97,6 +97,9 @@ const std::vector<SkinImage>& SkinImages() {
         {"Preview_Zoom_In.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
         {"Preview_Zoom.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
         {"Preview_Talk.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "talk"},
+        // The message box: its caption band (28 pixels) and a one-pixel frame around the template's
+        // 392 x 106 client area, drawn at its exact size.
+        {"vista/MessageBox_background.png", 394, 135, SkinLook::DialogBackground, 1, kNoKey, "caption:28"},
     };
     return images;
 }
