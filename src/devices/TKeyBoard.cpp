@@ -1,6 +1,10 @@
 #include "devices/TKeyBoard.h"
 
 #include "foundation/XmlDoc.h"
+#include "platform/AtomicFile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <cctype>
 #include <climits>
@@ -29,7 +33,12 @@ TKeyBoard::~TKeyBoard() { m_enabled = 0; }
 
 int TKeyBoard::LoadShortKeys(const std::string& path) {
     TXmlDoc doc;
-    if (!doc.LoadFile(path) || !doc.IsWellFormed()) return 0;
+    if (!doc.LoadFile(path) || !doc.IsWellFormed()) {
+        // A cut or damaged file is kept for the operator; the program runs without shortcut keys.
+        const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+        if (QFileInfo(file).isFile()) SetAsideUnreadableFile(file, QString::fromStdString(doc.GetResult()));
+        return 0;
+    }
     if (doc.FindElement("ShortKeyElem")) {
         doc.EnterElement();
         while (doc.FindElement()) {

@@ -39,8 +39,11 @@ int MyMessageBox::DoModal() {
         return UnansweredResult(m_type);
     }
     if (QThread::currentThread() != qApp->thread()) return ShowFromWorkerThread();
-    MyMessageBoxDialog dialog(m_message, m_caption, m_type, m_parent);
-    return dialog.exec();
+    return CreateDialog()->exec();
+}
+
+std::unique_ptr<MyMessageBoxDialog> MyMessageBox::CreateDialog() const {
+    return std::make_unique<MyMessageBoxDialog>(m_message, m_caption, m_type, m_parent);
 }
 
 // Widgets live on the UI thread only, and a worker that waited for the operator could hold up

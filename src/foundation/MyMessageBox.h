@@ -7,7 +7,9 @@
 //   if (box.DoModal() == IDOK) ...
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 
+class MyMessageBoxDialog;
 class QWidget;
 
 // Button sets.
@@ -34,6 +36,9 @@ public:
     // thread it never blocks on the operator: the box is shown on the UI thread without waiting
     // (one at a time) and the call returns IDOK for MB_OK, IDCANCEL otherwise.
     int DoModal();
+
+    // The window DoModal shows (screenshots take it from here, so they see what the operator sees).
+    std::unique_ptr<MyMessageBoxDialog> CreateDialog() const;
 
     // Sets (or, with an empty function, removes) the answer function for every box of the process.
     static void SetAnswerFunction(AnswerFunction answer);

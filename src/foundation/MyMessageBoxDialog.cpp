@@ -3,20 +3,35 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/MyMessageBoxLayout.h"
 #include "foundation/TextTable.h"
+#include "platform/ProgramDir.h"
+#include "platform/WindowPlacement.h"
 
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+namespace {
+// The skin's caption band above the template's client area, and the frame around both.
+constexpr int kCaptionHeight = 28;
+constexpr int kFrame = 1;
+const QPoint kClientOrigin(kFrame, kCaptionHeight);
+}  // namespace
+
 MyMessageBoxDialog::MyMessageBoxDialog(const QString& message, const QString& caption, unsigned type, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_caption(caption),
+      m_background(GetProgramDir() + QStringLiteral("Skin/vista/MessageBox_background.png")) {
+    // The box draws its own caption and frame, as the login dialog does: a plain X server (no
+    // window manager) would show it with neither.
     const MessageBoxTemplate t = GetMessageBoxTemplate();
     setWindowTitle(caption);
-    setFixedSize(t.client);
+    setFixedSize(t.client + QSize(2 * kFrame, kCaptionHeight + kFrame));
 
     // A message longer than the control is cut by it; the box does not grow.
     m_message = new QLabel(message, this);
-    m_message->setGeometry(t.message);
+    m_message->setGeometry(t.message.translated(kClientOrigin));
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setWordWrap(true);
 
@@ -26,14 +41,39 @@ MyMessageBoxDialog::MyMessageBoxDialog(const QString& message, const QString& ca
     m_first->setDefault(true);
 
     const MessageBoxButtons b = LayoutMessageBoxButtons(type, t.client.width(), t.first, t.second, t.third);
-    m_first->setGeometry(b.first);
-    m_second->setGeometry(b.second);
-    m_third->setGeometry(b.third);
+    m_first->setGeometry(b.first.translated(kClientOrigin));
+    m_second->setGeometry(b.second.translated(kClientOrigin));
+    m_third->setGeometry(b.third.translated(kClientOrigin));
     m_first->setText(GetLangText(b.firstText));
     m_second->setText(GetLangText(b.secondText));
     m_third->setText(GetLangText(b.thirdText));
     m_second->setVisible(b.secondVisible);
     m_third->setVisible(b.thirdVisible);
+    CentreWindow(this);
+}
+
+QRect MyMessageBoxDialog::CaptionRect() const { return QRect(0, 0, width(), kCaptionHeight); }
+
+void MyMessageBoxDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_background.isNull())
+        p.fillRect(rect(), palette().window());
+    else
+        p.drawImage(rect(), m_background);
+    QFont font = p.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QRect text = CaptionRect().adjusted(10, 0, -10, 0);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_caption, Qt::ElideRight, text.width()));
+}
+
+void MyMessageBoxDialog::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+    // The caption moves the box, as a window manager's caption would.
+    if (event->button() == Qt::LeftButton && CaptionRect().contains(event->position().toPoint()) && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 QPushButton* MyMessageBoxDialog::AddButton(const QRect& place, int result) {

@@ -1,6 +1,8 @@
 #pragma once
-// The window of the program's message box: the message, and one to three buttons whose captions
-// come from the UI-text table in the current language.
+// The window of the program's message box: the skin's caption band with the caption, the message,
+// and one to three buttons whose captions come from the UI-text table in the current language.
+// It is centred over its owner, or over the screen when it has none.
+#include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 
 class QLabel;
@@ -16,8 +18,15 @@ public:
     QPushButton* secondButton() const { return m_second; }
     QPushButton* thirdButton() const { return m_third; }
 
-    // Escape and the window's close button answer 2 (Cancel), as the second button does.
+    // Escape answers 2 (Cancel), as the second button does.
     void reject() override;
+
+    // The band the caption is drawn in, across the top of the window.
+    QRect CaptionRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QPushButton* AddButton(const QRect& place, int result);
@@ -26,4 +35,6 @@ private:
     QPushButton* m_first = nullptr;
     QPushButton* m_second = nullptr;
     QPushButton* m_third = nullptr;
+    QString m_caption;
+    QImage m_background;  // the skin's caption band, frame and body; plain when the skin lacks it
 };

@@ -1,5 +1,9 @@
 #include "foundation/XmlDoc.h"
 
+#include "platform/AtomicFile.h"
+
+#include <QtCore/QFile>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -190,19 +194,15 @@ bool TXmlDoc::LoadFile(const std::string& path) {
 }
 
 bool TXmlDoc::SaveFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        m_result = std::strerror(errno);
+    // Written beside and renamed over: a crash or a full disk never leaves a cut document.
+    QString error;
+    if (!WriteFileAtomically(QFile::decodeName(QByteArray::fromStdString(path)), QByteArray::fromStdString(m_text),
+                             &error)) {
+        m_result = error.toStdString();
         return false;
     }
-    bool ok = m_text.empty() || std::fwrite(m_text.data(), 1, m_text.size(), file) == m_text.size();
-    int error = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    m_result = ok ? std::to_string(m_text.size()) + " bytes" : std::strerror(error ? error : EIO);
-    return ok;
+    m_result = std::to_string(m_text.size()) + " bytes";
+    return true;
 }
 
 bool TXmlDoc::SetDocText(const std::string& text) {

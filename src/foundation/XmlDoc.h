@@ -27,6 +27,8 @@ public:
     TXmlDoc();
 
     bool LoadFile(const std::string& path);
+    // Replaces the file as a whole (written beside, then renamed over it): a failed save leaves
+    // the old file as it was.
     bool SaveFile(const std::string& path);
     bool SetDocText(const std::string& text = std::string());
     const std::string& GetDocText() const { return m_text; }

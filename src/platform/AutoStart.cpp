@@ -1,8 +1,9 @@
 #include "platform/AutoStart.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -41,10 +42,7 @@ bool WriteAutoStartEntry(const QString& programPath) {
                              "Exec=%1\n"
                              "X-GNOME-Autostart-enabled=true\n")
                              .arg(quotedExec(programPath));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return WriteFileAtomically(path, text.toUtf8());
 }
 
 bool RemoveAutoStartEntry() {

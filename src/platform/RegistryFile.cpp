@@ -1,9 +1,9 @@
 #include "platform/RegistryFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
 #include <mutex>
 #include <vector>
@@ -73,6 +73,14 @@ Sections readSections(const QString& path) {
     return sections;
 }
 
+// Before a rewrite: a file that is there but cannot be read is set aside rather than replaced
+// by one that holds only the new value.
+Sections readSectionsForRewrite(const QString& path) {
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) SetAsideUnreadableFile(path, file.errorString());
+    return readSections(path);
+}
+
 bool writeSections(const QString& path, const Sections& sections) {
     QString text;
     for (const Section& s : sections) {
@@ -81,10 +89,7 @@ bool writeSections(const QString& path, const Sections& sections) {
         for (const Entry& e : s.entries) text += e.name + '=' + escapeValue(e.value) + '\n';
         text += '\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return WriteFileAtomically(path, text.toUtf8());
 }
 
 Section* findSection(Sections& sections, const QString& key) {
@@ -128,7 +133,7 @@ int RegistryFile::ReadInt(const QString& keyPath, const QString& name, int fallb
 bool RegistryFile::WriteString(const QString& keyPath, const QString& name, const QString& value) {
     if (!usableName(keyPath, name)) return false;
     std::lock_guard lock(g_registryMutex);
-    Sections sections = readSections(m_path);
+    Sections sections = readSectionsForRewrite(m_path);
     const QString key = normalKey(keyPath);
     Section* section = findSection(sections, key);
     if (!section) {
@@ -148,7 +153,7 @@ bool RegistryFile::WriteInt(const QString& keyPath, const QString& name, int val
 
 bool RegistryFile::DeleteValue(const QString& keyPath, const QString& name) {
     std::lock_guard lock(g_registryMutex);
-    Sections sections = readSections(m_path);
+    Sections sections = readSectionsForRewrite(m_path);
     Section* section = findSection(sections, normalKey(keyPath));
     if (!findEntry(section, name)) return true;
     std::erase_if(section->entries, [&](const Entry& e) { return sameName(e.name, name); });

@@ -128,13 +128,14 @@ void CDlgInfo::moveToVisibleHeight() {
 }
 
 void CDlgInfo::closeEvent(QCloseEvent* event) {
-    // Closing collapses the window; it stays for the next message.
-    event->ignore();
+    // Closing collapses the window; it is only hidden and rises again with the next message. The
+    // close is granted: a refused one would stop a "close every window" of the desktop right here.
     m_visibleHeight = 0;
     stopTimer(kSlideDownTimer);
     stopTimer(kHideCheckTimer);
     stopTimer(kSlideUpTimer);
     hide();
+    event->accept();
 }
 
 void CDlgInfo::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "Style/SkinLayout.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
@@ -70,6 +71,7 @@ void CLoginDlg::Initialise() {
     if (m_initialised) return;
     m_initialised = true;
     resize(578, 365);
+    CentreWindow(this);
     ApplyTexts();
     ApplySkinLayout(QStringLiteral("vista\\Login_config.ini"),
                     {{"STATIC_TITLE", m_title}, {"STATIC_LOGIN", m_nameLabel}, {"STATIC_PWD", m_passwordLabel},

@@ -256,7 +256,8 @@ bool CMainFrame::OnClose() {
         else
             m_events->StopTour();
     } else if (!g_bCloseWithoutConfirm) {
-        if (ExitDialog()(this) != 1) return false;
+        // A close without asking (a signal) saves and stops as the operator's answered exit does.
+        if (!m_closeWithoutAsking && ExitDialog()(this) != 1) return false;
         if (liveView)
             m_events->StopPreviews(true);
         else
@@ -272,7 +273,14 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     if (!OnClose()) return e->ignore();
     e->accept();
     OnDestroy();
-    QCoreApplication::quit();
+    // The frame is the program: its close ends every loop at once. quit() would first ask every
+    // other window to close, and one that refused (a screen lock) would keep the run going.
+    QCoreApplication::exit(0);
+}
+
+void CMainFrame::CloseWithoutAsking() {
+    m_closeWithoutAsking = true;
+    close();
 }
 
 void CMainFrame::OnDestroy() {
@@ -297,6 +305,7 @@ void CMainFrame::OnDestroy() {
     // The parts stop their own threads and recordings before the services they write to.
     m_parts->Clear();
     ShutdownServices();
+    VTRACE("services stopped");
 }
 
 void CMainFrame::changeEvent(QEvent* e) {

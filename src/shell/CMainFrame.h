@@ -52,6 +52,9 @@ public:
     // Closing: asks (unless a language or password change closes), saves, logs out. False when
     // the operator kept the program running.
     bool OnClose();
+    // The close of a signal or the timed close: no exit question, otherwise as the operator's
+    // answered exit (layout saved, previews stopped, devices logged out, services stopped).
+    void CloseWithoutAsking();
     // Tears down the tray icon, the notification window, the instance mark and the services.
     // Runs once; later calls do nothing.
     void OnDestroy();
@@ -135,5 +138,6 @@ private:
     bool m_created = false;
     bool m_destroyed = false;
     bool m_servicesStarted = false;
+    bool m_closeWithoutAsking = false;
     std::unique_ptr<HttpServer> m_webServer;  // running while the settings enable it
 };

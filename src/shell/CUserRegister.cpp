@@ -7,6 +7,7 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "foundation/global.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -64,6 +65,7 @@ void CUserRegister::Initialise() {
                     {{"BTN_OK", m_okButton}, {"BTN_EXIT", m_cancelButton}, {"STATIC_NAME", m_nameLabel},
                      {"STATIC_PWD", m_passwordLabel}, {"STATIC_CONFIRM", m_confirmLabel}, {"STATIC_TITLE", m_title},
                      {"EDIT_NAME", m_nameEdit}, {"EDIT_PSW", m_passwordEdit}, {"EDIT_CONFIRM", m_confirmEdit}});
+    CentreWindow(this);
     m_nameEdit->setFocus();
 }
 

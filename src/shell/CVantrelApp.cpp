@@ -13,6 +13,7 @@
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 #include "foundation/global.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramDir.h"
 #include "platform/RegistryFile.h"
 #include "platform/SingleInstance.h"
@@ -28,11 +29,12 @@
 #include "shell/SystemConfigFile.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 
 int g_bDeleteDatabaseAtExit = 0;
 int g_bCloseWithoutConfirm = 0;
@@ -111,22 +113,29 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     m_localIPv4.clear();
     GetLocalIPv4Addresses(m_localIPv4);
 
+    // Nothing is written before this process is the one instance: a second start must leave the
+    // running instance's settings, staged files and database alone.
+    if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
+
     ApplyRegistryLanguage(SystemConfigPath());
     QString failedImport;
-    if (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport) == StagedImportResult::CopyFailed)
+    switch (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport)) {
+    case StagedImportResult::CopyFailed:
         qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
                  qPrintable(failedImport));
+        break;
+    case StagedImportResult::MoveFailed:
+        qWarning("The staged configuration was imported only in part: %s could not be put in place; it stays staged "
+                 "for the next start.",
+                 qPrintable(failedImport));
+        break;
+    default:
+        break;
+    }
 
     LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
-
-    // Another instance: it comes to the front and this one ends before touching the database.
-    m_instance = std::make_unique<SingleInstance>(m_seams.instanceName);
-    if (!m_instance->Claim()) {
-        MyMessageBox(GetLangText(10123), GetLangText(10292), MB_OK, nullptr).DoModal();
-        return StartupEnd::OtherInstance;
-    }
 
     const QString firstIp = m_localIPv4.empty() ? QStringLiteral("127.0.0.1") : QString::fromStdString(m_localIPv4[0]);
     switch (EnsureConfigDatabase(m_nLanguage, firstIp)) {
@@ -154,10 +163,50 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     return StartupEnd::Running;
 }
 
+bool CVantrelApp::ClaimSingleInstance() {
+    m_instance = std::make_unique<SingleInstance>(m_seams.instanceName);
+    if (m_instance->Claim()) return true;
+    // Told in the running instance's language, read from its settings without writing anything.
+    SetUiLanguage(ReadSystemConfigLanguage(SystemConfigPath(), m_nLanguage));
+    MyMessageBox(GetLangText(10123), GetLangText(10292), MB_OK, nullptr).DoModal();
+    return false;
+}
+
 StartupEnd CVantrelApp::LogIn() {
-    const int users = GetRecordCount(QStringLiteral("SELECT * FROM [UserList]"));
+    if (m_endRequested) return StartupEnd::EndRequested;
+    // A user list that cannot be read is an error, never "no users": that would let anyone at
+    // the screen create an administrator.
+    int users = 0;
+    QString error;
+    if (!Database::Shared().CountRows(QStringLiteral("SELECT * FROM [UserList]"), {}, &users, &error)) {
+        MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
+        return StartupEnd::UserListUnreadable;
+    }
+    VTRACE("waiting for the operator to log in");
     const int result = users > 0 ? m_seams.runLogin() : m_seams.runRegister();
+    if (m_endRequested) return StartupEnd::EndRequested;
     return result == IDCANCEL || result == 0 ? StartupEnd::LoginCancelled : StartupEnd::Running;
+}
+
+void CVantrelApp::EndWithoutAsking() {
+    m_endRequested = true;
+    CloseModalWindows();
+    // Queued, so the loops of the windows just closed have ended before the frame goes.
+    if (m_pMainWnd && !m_pMainWnd->IsDestroyed())
+        QMetaObject::invokeMethod(
+            m_pMainWnd.get(), [this] { m_pMainWnd->CloseWithoutAsking(); }, Qt::QueuedConnection);
+}
+
+// Innermost first, each with Cancel; a screen lock too, for the end of the run is not the
+// operator's to refuse.
+void CVantrelApp::CloseModalWindows() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(IDCANCEL);
+        else
+            modal->hide();
+        if (QApplication::activeModalWidget() == modal) return;  // it would not go
+    }
 }
 
 void CVantrelApp::InstallShellHooks() {
@@ -175,8 +224,13 @@ void CVantrelApp::InstallShellHooks() {
 }
 
 void CVantrelApp::LoadSystemConfig() {
-    ReadSystemConfig(SystemConfigPath(), m_programDir.isEmpty() ? GetProgramDir() : m_programDir, FixedDriveRoots(),
-                     m_sysConfig, *this);
+    const QString path = SystemConfigPath();
+    const QString programDir = m_programDir.isEmpty() ? GetProgramDir() : m_programDir;
+    if (!ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this).loaded &&
+        ReplaceUnreadableSystemConfig(path)) {
+        ApplyRegistryLanguage(path);  // the language the operator chose outlives the damaged file
+        ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
+    }
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
 }
 
@@ -218,6 +272,7 @@ bool CVantrelApp::CreateMainWindow() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->geometry());
     m_pMainWnd->showMaximized();
     SendMsg(m_pMainWnd.get(), WM_FRAME_READY);
+    VTRACE("main frame running");
     return true;
 }
 
@@ -262,10 +317,7 @@ void CVantrelApp::KeepDatabaseAsBackup() {
     Database::Shared().Close();
     const QString path = ConfigDatabasePath();
     if (!QFile::exists(path)) return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
-    QString backup = m_programDir + QStringLiteral("SysConfig_%1.mdb").arg(stamp);
-    for (int n = 2; QFile::exists(backup); ++n)
-        backup = m_programDir + QStringLiteral("SysConfig_%1_%2.mdb").arg(stamp).arg(n);
+    const QString backup = DatedSiblingName(path);
     if (QFile::rename(path, backup)) {
         m_databaseBackup = backup;
         RemoveConfigDatabase(path);  // the side files of the closed connection, if any

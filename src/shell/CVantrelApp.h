@@ -41,7 +41,9 @@ enum class StartupEnd {
     ScriptFailed,
     OtherInstance,
     DatabaseOpenFailed,
+    UserListUnreadable,  // the user count failed: told, and no registration is offered
     LoginCancelled,
+    EndRequested,        // a signal or the timed close came during start-up
 };
 
 class CVantrelApp : public AppViewSettings {
@@ -65,6 +67,11 @@ public:
     void DeleteDeviceCache();
     bool CreateMainWindow();
     int SetNetWaitTime(int connectionTime);
+
+    // Ends the run as the operator's exit would, without the exit question: any modal window
+    // (login, a message box, the exit question itself) is cancelled, then the frame closes in its
+    // shut-down order; during start-up, start-up ends. For SIGTERM, SIGINT and the timed close.
+    void EndWithoutAsking();
 
     // A new process of the program starts after this one has shut down and released the
     // single-instance lock (password or language change).
@@ -94,7 +101,9 @@ public:
 
 private:
     StartupEnd RunStartup(const QStringList& arguments);
+    bool ClaimSingleInstance();
     StartupEnd LogIn();
+    static void CloseModalWindows();
     void InstallShellHooks();
     void KeepDatabaseAsBackup();
     void StartNewProcessIfAsked();
@@ -107,6 +116,7 @@ private:
     QString m_databaseBackup;
     bool m_exited = false;
     bool m_restartAtExit = false;
+    bool m_endRequested = false;
 };
 
 // The one application object of the run.

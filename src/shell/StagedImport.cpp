@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -41,16 +42,16 @@ void RemoveParts(const std::vector<StagedFile>& files) {
     for (const StagedFile& file : files) QFile::remove(file.destination + kPartSuffix);
 }
 
-// Renames each complete copy over its destination. The database's WAL side files belong to the
-// database being replaced; left behind they would be applied to the imported one.
+// Renames a complete copy over its destination in one step, so the destination is never missing.
+// The database's WAL side files belong to the database being replaced; left behind they would be
+// applied to the imported one.
 bool MoveIntoPlace(const StagedFile& file) {
     const QString part = file.destination + kPartSuffix;
     if (file.destination.endsWith("SysConfig.mdb")) {
         QFile::remove(file.destination + "-wal");
         QFile::remove(file.destination + "-shm");
     }
-    QFile::remove(file.destination);
-    return QFile::rename(part, file.destination);
+    return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file.destination).constData()) == 0;
 }
 
 // The record-disk list of imported settings names the other PC's drives; keep this PC's.
@@ -85,14 +86,21 @@ StagedImportResult ApplyStagedImport(const QString& programDir, const QStringLis
         }
     }
     bool settingsImported = false;
+    StagedImportResult result = StagedImportResult::Applied;
     for (const StagedFile& file : files) {
         if (!MoveIntoPlace(file)) {
             VTRACE("Import rename %s failed\n", qPrintable(file.destination));
-            continue;
+            if (failedPath) *failedPath = file.source;
+            result = StagedImportResult::MoveFailed;
+            break;
         }
         if (file.destination == programDir + "Systemcfg.xml") settingsImported = true;
     }
     if (settingsImported) AdaptRecordDisks(programDir + "Systemcfg.xml", fixedRoots);
-    QDir(staging).removeRecursively();
-    return StagedImportResult::Applied;
+    // On any failure the staging folder stays whole, so the next start imports it again.
+    if (result == StagedImportResult::MoveFailed)
+        RemoveParts(files);
+    else
+        QDir(staging).removeRecursively();
+    return result;
 }

@@ -3,10 +3,11 @@
 // "Systemcfg.xml", "SysConfig.mdb" and the pictures directly in "Map/". At start-up, before the
 // settings are read and the database is opened, it replaces the program's own files.
 //
-// The import is all or nothing: every staged file is first copied beside its destination under a
-// temporary name; only when every copy is complete are they renamed into place and the staging
-// folder removed. When a copy fails, nothing is replaced, the staging folder stays for the next
-// start and the failure is reported.
+// Every staged file is first copied beside its destination under a temporary name; only when
+// every copy is complete are they renamed over their destinations (each one replaced in a single
+// step) and the staging folder removed. When a copy fails, nothing is replaced; when a rename
+// fails, the files before it are in place. Either way the staging folder stays for the next start
+// and the failure is reported.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -14,9 +15,10 @@ enum class StagedImportResult {
     NothingStaged = 0,  // no staging folder
     Applied = 1,        // everything staged is in place; the staging folder is gone
     CopyFailed = -1,    // nothing replaced; the staging folder is kept
+    MoveFailed = -2,    // a copy could not take its destination's place; the staging folder is kept
 };
 
 // fixedRoots: the PC's fixed drives ("C:\" ...), for adapting the imported record-disk list.
-// failedPath receives the staged file whose copy failed.
+// failedPath receives the staged file whose copy or rename failed.
 StagedImportResult ApplyStagedImport(const QString& programDir, const QStringList& fixedRoots,
                                      QString* failedPath = nullptr);

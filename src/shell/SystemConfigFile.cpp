@@ -2,11 +2,14 @@
 
 #include "foundation/XmlDoc.h"
 #include "foundation/global.h"
+#include "platform/AtomicFile.h"
 #include "platform/Drives.h"
 #include "platform/ProgramDir.h"
 #include "shell/DiskLetters.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <functional>
 #include <vector>
 
@@ -102,6 +105,19 @@ std::string Num(int v) { return std::to_string(v); }
 
 QString SystemConfigPath() { return GetProgramDir() + QStringLiteral("Systemcfg.xml"); }
 
+QByteArray ShippedSystemConfig() {
+    QFile shipped(QStringLiteral(":/shipped/Systemcfg.xml"));
+    return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+}
+
+bool ReplaceUnreadableSystemConfig(const QString& path) {
+    TXmlDoc doc;
+    if (!QFileInfo(path).isFile() || (doc.LoadFile(path.toStdString()) && doc.IsWellFormed())) return false;
+    if (SetAsideUnreadableFile(path, QString::fromStdString(doc.GetResult())).isEmpty()) return false;
+    const QByteArray shipped = ShippedSystemConfig();
+    return !shipped.isEmpty() && WriteFileAtomically(path, shipped);
+}
+
 int ParseConfigNumber(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
@@ -166,6 +182,14 @@ SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& prog
         ++result.stepsTaken;
     }
     return result;
+}
+
+int ReadSystemConfigLanguage(const QString& path, int fallback) {
+    TXmlDoc doc;
+    std::string cursel;
+    if (!doc.LoadFile(path.toStdString()) || !ReadItem(doc, "Language", "cursel", cursel)) return fallback;
+    const int index = NumberOr(cursel, 0) - 1;
+    return index >= 0 && index <= 14 ? index : fallback;
 }
 
 bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const AppViewSettings& view) {

@@ -6,6 +6,7 @@
 #include "Style/SkinLayout.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -58,6 +59,7 @@ void TChangePswDlg::Initialise() {
     setWindowTitle(GetLangText(11016));
     m_okButton->setText(GetLangText(10293));
     m_cancelButton->setText(GetLangText(10294));
+    CentreWindow(this);
     m_oldEdit->setFocus();
 }
 

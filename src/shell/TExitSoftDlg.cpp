@@ -9,6 +9,7 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "foundation/global.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
@@ -60,6 +61,7 @@ void TExitSoftDlg::Initialise() {
     if (m_initialised) return;
     m_initialised = true;
     setGeometry(0, 0, 578, 365);
+    CentreWindow(this);
     if (m_lockMode) m_cancelButton->setEnabled(false);
     ApplySkinLayout(QStringLiteral("vista\\ExitSoft_config.ini"),
                     {{"BTN_OK", m_okButton}, {"BTN_EXIT", m_cancelButton}, {"STATIC_NAME", m_nameLabel},

@@ -1,13 +1,23 @@
 #include "shell/TaskConfig.h"
 
 #include "foundation/XmlDoc.h"
+#include "platform/AtomicFile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
 
 bool TaskConfig::Load(const std::string& path) {
     TXmlDoc doc;
-    if (!doc.LoadFile(path) || !doc.FindElement("TimingTask")) return false;
+    if (!doc.LoadFile(path) || !doc.IsWellFormed()) {
+        // A cut or damaged file is kept for the operator; the timetable stays off.
+        const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+        if (QFileInfo(file).isFile()) SetAsideUnreadableFile(file, QString::fromStdString(doc.GetResult()));
+        return false;
+    }
+    if (!doc.FindElement("TimingTask")) return false;
     doc.EnterElement();
     if (doc.FindElement("ircut")) {
         const int enable = std::atoi(doc.GetAttribute("enable").c_str());

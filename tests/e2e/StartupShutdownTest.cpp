@@ -3,7 +3,9 @@
 #include "foundation/DbCreate.h"
 #include "foundation/Recordset.h"
 #include "platform/RegistryFile.h"
+#include "foundation/TextTable.h"
 #include "shell/HttpServer.h"
+#include "shell/RegistryLanguage.h"
 #include "shell/TChildView.h"
 
 #include <QtCore/QDir>
@@ -111,6 +113,16 @@ TEST_F(StartupFixture, CancelledExitKeepsRunningAndASecondStartLogsIn) {
 TEST_F(StartupFixture, SecondInstanceFindsTheFirstAndEnds) {
     CVantrelApp first(Seams());
     ASSERT_TRUE(first.InitInstance());
+    // What a second start would have written: a new registry language, a staged import whose
+    // database would replace the live one (and drop its WAL file).
+    const QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, QStringLiteral("1049"));
+    QDir().mkpath(dir.file("SystempConfig"));
+    QFile staged(dir.file("SystempConfig/SysConfig.mdb"));
+    ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    staged.write("staged");
+    staged.close();
+    ASSERT_TRUE(QFile::exists(dir.file("SysConfig.mdb-wal")));
     {
         CVantrelApp second(Seams());
         EXPECT_FALSE(second.InitInstance());
@@ -120,10 +132,97 @@ TEST_F(StartupFixture, SecondInstanceFindsTheFirstAndEnds) {
         second.ExitInstance();
     }
     EXPECT_TRUE(Database::Shared().IsOpen());  // the first instance's database is untouched
+    EXPECT_TRUE(QFile::exists(dir.file("SysConfig.mdb-wal")));
+    EXPECT_NE(ReadFileBytes(dir.file("SysConfig.mdb")), "staged");
+    EXPECT_TRUE(QFile::exists(dir.file("SystempConfig/SysConfig.mdb")));
+    EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), settings);
+    EXPECT_EQ(GetRecordCount(QStringLiteral("SELECT * FROM [Log]")), LogRows(10001));
     EXPECT_EQ(&App(), &first);
     g_bCloseWithoutConfirm = 1;
     first.GetMainWnd()->close();
     first.ExitInstance();
+}
+
+// A signal while the operator's exit question is open: the question goes, no second one comes,
+// and the frame closes in its order. During start-up the same request ends start-up.
+TEST_F(StartupFixture, EndWithoutAskingClosesAnOpenQuestionAndThenTheFrame) {
+    CVantrelApp app(Seams());
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame::SetExitDialog([&](QWidget*) {
+        ++exitQuestions;
+        app.EndWithoutAsking();
+        return IDCANCEL;  // what the cancelled question answers
+    });
+    app.GetMainWnd()->close();
+    EXPECT_FALSE(app.GetMainWnd()->IsDestroyed());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.GetMainWnd()->IsDestroyed());
+    EXPECT_EQ(exitQuestions, 1);
+    EXPECT_EQ(std::count(sdkCalls.begin(), sdkCalls.end(), "QM_NET_Logout"), 1);
+    EXPECT_EQ(LogRows(10002), 1);
+    app.ExitInstance();
+
+    AppSeams seams = Seams();
+    CVantrelApp* starting = nullptr;
+    seams.runRegister = [&] {
+        starting->EndWithoutAsking();  // the signal arrives while the dialog is up
+        return IDOK;
+    };
+    CVantrelApp again(seams);
+    starting = &again;
+    EXPECT_FALSE(again.InitInstance());
+    EXPECT_EQ(again.LastStartupEnd(), StartupEnd::EndRequested);
+    EXPECT_EQ(again.GetMainWnd(), nullptr);
+    again.ExitInstance();
+}
+
+TEST_F(StartupFixture, UnreadableUserListEndsStartUpWithoutOfferingRegistration) {
+    {
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance());
+        g_bCloseWithoutConfirm = 1;
+        app.GetMainWnd()->close();
+        app.ExitInstance();
+    }
+    g_bCloseWithoutConfirm = 0;
+    ASSERT_TRUE(Database::Shared().Open(dir.file("SysConfig.mdb")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("drop table UserList")));
+    Database::Shared().Close();
+    boxes.clear();
+
+    CVantrelApp app(Seams());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.LastStartupEnd(), StartupEnd::UserListUnreadable);
+    EXPECT_EQ(registrations, 1);  // the first start's only
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].message.contains("UserList")) << boxes[0].message.toStdString();
+    EXPECT_EQ(boxes[0].caption, GetLangText(10122));
+    app.ExitInstance();
+}
+
+// A settings file cut by a crash: kept under a dated name, the shipped one put back, and the run
+// starts (and saves) with the installation's values.
+TEST_F(StartupFixture, UnreadableSettingsFileIsKeptAsideAndTheShippedOneUsed) {
+    const QByteArray torn = shippedSettings.left(shippedSettings.size() / 2);
+    QFile file(dir.file("Systemcfg.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(torn);
+    file.close();
+
+    CVantrelApp app(Seams());
+    ASSERT_TRUE(app.InitInstance());
+    const QStringList aside = QDir(dir.path()).entryList({"Systemcfg_20*.xml"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadFileBytes(dir.file(aside[0])), torn);
+    EXPECT_EQ(app.m_nLanguage, 1);   // the shipped file's English, not the built-in Chinese
+    EXPECT_EQ(app.ShowCaption, 1);   // the shipped value; built in it is 0
+    EXPECT_EQ(app.m_sysConfig.Picture, dir.path() + "Capture");
+    g_bCloseWithoutConfirm = 1;
+    app.GetMainWnd()->close();
+    app.ExitInstance();
+    EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), ExpectedSettings(shippedSettings, dir.path()));
 }
 
 TEST_F(StartupFixture, LanguageChangeKeepsABackupAndRebuildsFromTheNewScript) {

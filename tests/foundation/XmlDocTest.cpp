@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -356,6 +358,31 @@ TEST(XmlDoc, LoadAndSaveKeepEveryByte) {
     EXPECT_EQ(doc.GetResult(), std::to_string(original.size()) + " bytes");
     ASSERT_TRUE(doc.SaveFile(Native(dir.file("out.xml"))));
     EXPECT_EQ(ReadBytes(dir.file("out.xml")), original);
+}
+
+// A full disk while saving, made with the process's file-size limit: the write is cut short.
+TEST(XmlDoc, SaveCutShortLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string old = "<Config><Disk>C</Disk></Config>";
+    WriteBytes(dir.file("Systemcfg.xml"), old);
+    TXmlDoc doc;
+    ASSERT_TRUE(doc.SetDocText("<Config><Disk>" + std::string(4096, 'D') + "</Disk></Config>"));
+
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool ok = doc.SaveFile(Native(dir.file("Systemcfg.xml")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadBytes(dir.file("Systemcfg.xml")), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Systemcfg.xml"});  // no copy left beside
+    ASSERT_TRUE(doc.SaveFile(Native(dir.file("Systemcfg.xml"))));
+    EXPECT_EQ(ReadBytes(dir.file("Systemcfg.xml")), doc.GetDocText());
 }
 
 TEST(XmlDoc, LoadFailuresAndEmptyFile) {

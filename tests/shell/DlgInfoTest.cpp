@@ -75,7 +75,7 @@ TEST_F(DlgInfoTest, StaysWhileTheMouseRestsAndRisesAgainWhenItReturns) {
 TEST_F(DlgInfoTest, CloseCollapsesAndStopsEveryTimerNextMessageRisesAgain) {
     info->ShowInfo(0, QStringLiteral("Snapshot taken"), QString());
     for (int i = 0; i < 20; ++i) info->OnTimer(CDlgInfo::kSlideUpTimer);
-    info->close();
+    EXPECT_TRUE(info->close());  // granted, so a "close every window" goes on past it
     EXPECT_EQ(info->VisibleHeight(), 0);
     for (int id : {CDlgInfo::kHideCheckTimer, CDlgInfo::kSlideUpTimer, CDlgInfo::kSlideDownTimer})
         EXPECT_FALSE(info->IsTimerRunning(id)) << id;

@@ -11,6 +11,7 @@
 #include "shell/TExitSoftDlg.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -94,8 +95,9 @@ TEST_F(ScreenshotTest, EveryDialogShowsItsControlsInPlace) {
         shoot(info, "notification");
     }
     {
-        MyMessageBoxDialog box(Text(10012), Text(10122), 1);
-        shoot(box, "message_box");
+        // Built exactly as the program's DoModal builds it.
+        const std::unique_ptr<MyMessageBoxDialog> box = MyMessageBox(Text(10012), Text(10122), MB_OKCANCEL).CreateDialog();
+        shoot(*box, "message_box");
     }
     {
         CMyMenu menu(150, 25);
@@ -116,4 +118,55 @@ TEST_F(ScreenshotTest, EveryDialogShowsItsControlsInPlace) {
         EXPECT_EQ(menu.height(), 4 * 25 + 4);
         menu.close();
     }
+}
+
+// The message box draws the skin's caption and frame itself: with no window manager (a plain X
+// server) there would be neither.
+TEST_F(ScreenshotTest, MessageBoxHasTheSkinsCaptionAndFrame) {
+    const std::unique_ptr<MyMessageBoxDialog> box = MyMessageBox(Text(10012), Text(10122), MB_OK).CreateDialog();
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    box->show();
+    QApplication::processEvents();
+    const QImage shot = box->grab().toImage();
+    const QRect band = box->CaptionRect();
+    ASSERT_FALSE(band.isEmpty());
+    EXPECT_EQ(shot.pixelColor(band.right() - 2, band.center().y()), QColor(0x0B, 0x4F, 0x8A));  // the band
+    EXPECT_EQ(shot.pixelColor(0, shot.height() / 2), QColor(0x0B, 0x4F, 0x8A));                  // the frame
+    int captionPixels = 0;  // the caption text, white on the band
+    for (int x = band.left(); x < band.left() + band.width() / 2; ++x)
+        for (int y = band.top(); y <= band.bottom(); ++y) captionPixels += shot.pixelColor(x, y) == Qt::white;
+    EXPECT_GT(captionPixels, 20);
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(child->geometry().intersects(band)) << child->metaObject()->className();
+}
+
+// Every dialog the operator meets before and around the main frame comes up in the middle of the
+// screen, as the login dialog does.
+TEST_F(ScreenshotTest, DialogsAreCentredOnTheScreen) {
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const auto expectCentred = [&](QWidget& dialog, const char* name) {
+        dialog.show();
+        QApplication::processEvents();
+        const QPoint offset = dialog.frameGeometry().center() - centre;
+        EXPECT_LE(offset.manhattanLength(), 2) << name << " at " << dialog.x() << "," << dialog.y();
+        dialog.hide();
+    };
+    CLoginDlg login;
+    login.Initialise();
+    expectCentred(login, "login");
+    CUserRegister registration;
+    registration.Initialise();
+    expectCentred(registration, "registration");
+    TChangePswDlg password;
+    password.Initialise();
+    expectCentred(password, "password change");
+    TExitSoftDlg exit;
+    exit.Initialise();
+    expectCentred(exit, "exit question");
+    TExitSoftDlg lock;
+    lock.SetLockMode(true);
+    lock.Initialise();
+    expectCentred(lock, "screen lock");
+    const std::unique_ptr<MyMessageBoxDialog> box = MyMessageBox(Text(10012), Text(10122)).CreateDialog();
+    expectCentred(*box, "message box");
 }

@@ -95,6 +95,28 @@ TEST_F(StagedImportTest, FailedCopyReplacesNothingAndKeepsTheStage) {
     EXPECT_FALSE(QFile::exists(dir.file("Systemcfg.xml.import-part")));  // the settings' copy is gone again
 }
 
+TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
+    WriteAll(dir.file("SysConfig.mdb"), "own db");
+    WriteAll(Staged("SysConfig.mdb"), "new db");
+    WriteAll(Staged("Map/a.jpg"), "A");
+    // A folder with content where the picture goes: no file can be renamed over it.
+    WriteAll(dir.file("Map/a.jpg/keep.txt"), "keep");
+    QString failed;
+    EXPECT_EQ(Apply(&failed), StagedImportResult::MoveFailed);
+    EXPECT_EQ(failed, Staged("Map/a.jpg"));
+    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "new db");  // renamed over before the failure
+    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg/keep.txt")), "keep");
+    EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), "new db");
+    EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), "A");
+    EXPECT_FALSE(QFile::exists(dir.file("Map/a.jpg.import-part")));
+
+    // Once the way is clear, the next start imports the kept stage.
+    ASSERT_TRUE(QDir(dir.file("Map/a.jpg")).removeRecursively());
+    EXPECT_EQ(Apply(), StagedImportResult::Applied);
+    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
+    EXPECT_FALSE(QDir(Staged("")).exists());
+}
+
 TEST(RegistryLanguageTest, LanguageValueBecomesTheSelectedLanguage) {
     TempProgramDir dir;
     const QString settings = dir.file("Systemcfg.xml");

@@ -5,7 +5,9 @@
 #include "platform/Drives.h"
 #include "shell/CVantrelApp.h"
 #include "shell/DiskLetters.h"
+#include "devices/TKeyBoard.h"
 #include "shell/SystemConfigFile.h"
+#include "shell/TaskConfig.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -195,4 +197,31 @@ TEST(RecordFoldersTest, EveryDiskAndFolder) {
                             "pics/a/b", "D/clips/x"})
         EXPECT_TRUE(QDir(dir.path() + sub).exists()) << sub;
     ReloadDriveMap();
+}
+
+// A file the program owns that a crash cut short is kept under a dated name for the operator, and
+// the reader goes on with its defaults; a missing or readable file is left where it is.
+TEST_F(SystemConfigFileTest, CutFilesAreKeptAsideAndDefaultsUsed) {
+    const QByteArray cut = ShippedSettings().left(300);
+    WriteAll(path, cut);
+    ASSERT_TRUE(ReplaceUnreadableSystemConfig(path));
+    EXPECT_EQ(ReadAll(path), ShippedSettings());
+    QStringList aside = QDir(dir.path()).entryList({"Systemcfg_20*.xml"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadAll(dir.file(aside[0])), cut);
+    EXPECT_FALSE(ReplaceUnreadableSystemConfig(path));  // readable now
+    EXPECT_FALSE(ReplaceUnreadableSystemConfig(dir.file("missing.xml")));
+
+    WriteAll(dir.file("key"), "<ShortKeyElem><Snap Ctrl=\"Y\" Key=\"83\"/>");
+    TKeyBoard keys;
+    EXPECT_EQ(keys.LoadShortKeys(dir.file("key").toStdString()), 0);
+    EXPECT_FALSE(QFile::exists(dir.file("key")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"key_20*"}, QDir::Files).size(), 1);
+
+    WriteAll(dir.file("TaskConfig.xml"), "<TimingTask><ircut enable=\"1\" starttime=\"18:00\"");
+    TaskConfig task;
+    EXPECT_FALSE(task.Load(dir.file("TaskConfig.xml").toStdString()));
+    EXPECT_EQ(task.enabled, 0);
+    EXPECT_FALSE(QFile::exists(dir.file("TaskConfig.xml")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"TaskConfig_20*.xml"}, QDir::Files).size(), 1);
 }

@@ -12,7 +12,21 @@ namespace {
 
 QColor C(QRgb rgb) { return QColor::fromRgba(rgb); }
 
+// A window that draws its own caption: the band, the accent line under it and a frame, no card.
+void paintCaptionedBackground(QPainter& p, const SkinImage& img, int band) {
+    const QRect r(0, 0, img.width, img.height);
+    p.fillRect(r, C(Body));
+    p.fillRect(QRect(0, 0, img.width, band), C(AccentDark));
+    p.fillRect(QRect(0, band, img.width, 2), C(Accent));
+    // Whole pixels, so the one-pixel frame stays crisp whatever the painter's antialiasing.
+    p.fillRect(QRect(0, 0, 1, img.height), C(AccentDark));
+    p.fillRect(QRect(img.width - 1, 0, 1, img.height), C(AccentDark));
+    p.fillRect(QRect(0, img.height - 1, img.width, 1), C(AccentDark));
+}
+
 void paintDialogBackground(QPainter& p, const SkinImage& img) {
+    const QString glyph = QString::fromLatin1(img.glyph);
+    if (glyph.startsWith(QLatin1String("caption:"))) return paintCaptionedBackground(p, img, glyph.mid(8).toInt());
     const QRect r(0, 0, img.width, img.height);
     p.fillRect(r, C(Body));
     const bool lockLook = QString::fromLatin1(img.glyph) == QLatin1String("lock");

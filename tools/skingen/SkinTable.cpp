@@ -104,6 +104,9 @@ const std::vector<SkinImage>& SkinImages() {
         {"res/IDB_178.bmp", 10 * 10, 9, SkinLook::ArrowStrip, 10, kMagenta, "<<;<;;>;>>"},
         {"res/IDC_189.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
         {"res/IDC_190.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
+        // The message box: its caption band (28 pixels) and a one-pixel frame around the template's
+        // 392 x 106 client area, drawn at its exact size.
+        {"vista/MessageBox_background.png", 394, 135, SkinLook::DialogBackground, 1, kNoKey, "caption:28"},
     };
     return images;
 }
