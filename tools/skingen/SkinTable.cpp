@@ -97,6 +97,8 @@ const std::vector<SkinImage>& SkinImages() {
         {"Preview_Zoom_In.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
         {"Preview_Zoom.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
         {"Preview_Talk.png", 4 * 16, 18, SkinLook::ButtonStrip, 4, kNoKey, "talk"},
+        // Cursor 1673: panning a zoomed preview picture.
+        {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
     };
     return images;
 }

@@ -16,6 +16,7 @@ enum class SkinLook {
     SliderThumb,       // thumb on the colour key (glyph "active" / "disabled" for the other forms)
     TreeTile,          // opaque tile repeated under a tree's items, no border
     SectionHeader,     // header band of an accordion section, with a mark left of the title
+    Cursor,            // a mouse cursor on transparent ground, hot spot in its middle (glyph "pan")
 };
 
 struct SkinImage {
