@@ -26,6 +26,9 @@
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kTransferServerId = 78;
@@ -121,10 +124,11 @@ protected:
     }
 
     // A device and channel of the road, the channel played in window 0 once linked with pictures.
-    CVideoPViewDlg* PlayRoad(const Road& road) {
+    CVideoPViewDlg* PlayRoad(const Road& road, int streamType = 1) {
         channel.reset();
         parent = MakeParent(road);
         channel = MakeChannel(road, parent.get());
+        channel->SetStreamType(streamType);
         CVideoPViewDlg* window = grid->GetWnd(0);
         grid->SelectWnd(0);
         previewFrames = mainFrames = 0;
@@ -145,6 +149,25 @@ protected:
     std::unique_ptr<CChannel> channel;
     uint32_t nextId = 7000;
 };
+
+// The test picture is a white ball on black under a running clock at the top left. The ball's
+// size in pixels, when it lies wholly in the lower three quarters of a painted picture (away from
+// the clock); -1 otherwise.
+int BallPixels(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int top = image.height() / 4;
+    int count = 0;
+    for (int y = top; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 160) continue;
+            const bool edge = y <= top + 1 || y >= image.height() - 2 || x <= 1 || x >= image.width() - 2;
+            if (edge) return -1;
+            ++count;
+        }
+    }
+    return count > 20 ? count : -1;
+}
 
 int LogRowsWith(const QString& text) {
     int rows = 0;
@@ -268,4 +291,34 @@ TEST_F(MainStreamLiveTest, APictureMessageAfterStopIsDropped) {
     WaitFor([] { return false; }, 300);
     EXPECT_TRUE(popups.isEmpty());
     EXPECT_TRUE(notes.filter(LiveViewEventText(60108)).isEmpty());
+}
+
+TEST_F(MainStreamLiveTest, ZoomStepThreeShowsTheBallEnlarged) {
+    const Road road{"plain camera", DEV_IPC, MODEL_DEFAULT, 0, 1, 0};
+    CVideoPViewDlg* window = PlayRoad(road, 0);  // the 1280 x 720 stream
+    ASSERT_TRUE(window);
+    // The median ball size over the next pictures that show it whole.
+    auto ballSize = [&] {
+        std::vector<int> sizes;
+        QMetaObject::Connection c = QObject::connect(window->VideoArea(), &VideoSurface::frameArrived, [&](QSize) {
+            const int n = BallPixels(window->VideoArea()->currentFrame());
+            if (n > 0) sizes.push_back(n);
+        });
+        WaitFor([&] { return sizes.size() >= 15; });
+        QObject::disconnect(c);
+        std::sort(sizes.begin(), sizes.end());
+        return sizes.empty() ? 0 : sizes[sizes.size() / 2];
+    };
+    const int whole = ballSize();
+    ASSERT_GT(whole, 0);
+    window->ApplyZoom(3);  // around the middle: nobody clicked in the window
+    const QRect shown = window->ZoomRectangle().Shown();
+    ASSERT_EQ(shown.size(), QSize(960, 540));
+    EXPECT_LE((shown.center() - QPoint(640, 360)).manhattanLength(), 12);  // the area's middle, in whole pixels
+    const int zoomed = ballSize();
+    ASSERT_GT(zoomed, 0);
+    // Each side grows by 12/9, the area by 16/9.
+    const double ratio = double(zoomed) / whole;
+    EXPECT_GT(ratio, 1.45) << zoomed << " / " << whole;
+    EXPECT_LT(ratio, 2.15) << zoomed << " / " << whole;
 }
