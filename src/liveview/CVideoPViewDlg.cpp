@@ -9,6 +9,7 @@
 #include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/LiveViewHooks.h"
+#include "liveview/MainStreamRoad.h"
 #include "liveview/PreviewActionRules.h"
 #include "liveview/PreviewStateTable.h"
 #include "liveview/PreviewSurface.h"
@@ -16,8 +17,12 @@
 #include "platform/Trace.h"
 #include "trees/TVelTree.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +58,15 @@ const QImage& TitleBackground() {
     return SharedSkinImage(image, "PreViewTitle.bmp");
 }
 
+// The cursor while the operator pans a zoomed picture (skin cursor 1673), hot spot in its middle.
+const QCursor& PanCursor() {
+    static const QCursor cursor = [] {
+        const QPixmap image(SkinFile(QStringLiteral("Cursor1673.png")));
+        return image.isNull() ? QCursor(Qt::ClosedHandCursor) : QCursor(image, image.width() / 2, image.height() / 2);
+    }();
+    return cursor;
+}
+
 const QFont& TitleFont() {
     static const QFont font = [] {
         QFont f(QStringLiteral("Microsoft YaHei"));
@@ -70,6 +84,8 @@ CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
     m_video = new PreviewSurface(this);
     m_video->hide();
     m_video->SetRecordMarkSource([this] { return m_channel && m_channel->IsRecordStreamRecording() != 0; });
+    m_mainArea = new VideoSurface(this);
+    m_mainArea->hide();
     CreateButtons();
     EnableTitleButtons(0);
     SetIdleTitle();
@@ -77,7 +93,10 @@ CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
     connect(&m_bitRateTimer, &QTimer::timeout, this, &CVideoPViewDlg::OnBitRateTick);
 }
 
-CVideoPViewDlg::~CVideoPViewDlg() = default;
+CVideoPViewDlg::~CVideoPViewDlg() {
+    // A view still open (its channel moved to another window) ends with the window.
+    StopMainConnection();
+}
 
 void CVideoPViewDlg::CreateButtons() {
     for (int i = 0; i < 7; ++i) {
@@ -106,6 +125,7 @@ void CVideoPViewDlg::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 void CVideoPViewDlg::LayoutChildren() {
     const PreviewWindowLayout layout = LayOutPreviewWindow(rect(), m_titleBar != 0);
     m_video->setGeometry(layout.video);
+    m_mainArea->setGeometry(layout.video);
     for (int i = 0; i < 6; ++i) {
         m_buttons[i]->setGeometry(layout.buttons[i]);
         m_buttons[i]->setVisible(m_titleBar != 0);
@@ -153,6 +173,8 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
         return 0;
     }
     if (m_playing) StopPlay();
+    // A main-stream view left open (its channel moved away) would cover the new channel.
+    ReleaseMainStream();
     // A channel shows in one window only: another window that still holds it lets it go
     // (without disconnecting) before this one takes the stream over.
     if (auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget())) {
@@ -224,6 +246,7 @@ void CVideoPViewDlg::StopPlay() {
     m_zoomSize = 0;
     if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, CHICON_IDLE, 0);
     SetState(PV_LINKED, 0);
+    ReleaseMainStream();
 }
 
 void CVideoPViewDlg::DetachChannel() {
@@ -281,6 +304,7 @@ void CVideoPViewDlg::SetState(int state, int flag) {
         m_bitRate.clear();
     }
     if (e.recordMark >= 0) SetRecordMark(e.recordMark);
+    if (state == PV_LINKED && flag == 1) ResetZoomToPicture();
     if (e.repaint) update();
 }
 
@@ -338,6 +362,8 @@ int CVideoPViewDlg::ToggleSingleWindow() {
 void CVideoPViewDlg::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     setFocus(Qt::MouseFocusReason);
+    m_leftDown = true;
+    m_centre = e->globalPosition().toPoint();
     if (!LayOutPreviewWindow(rect(), m_titleBar).video.contains(e->position().toPoint())) return;
     SetSelectedPreviewWnd(this);
     if (auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget())) grid->SelectWnd(m_nIndex);
@@ -349,6 +375,10 @@ void CVideoPViewDlg::mouseReleaseEvent(QMouseEvent* e) {
         ShowContextMenu(e->globalPosition().toPoint());
         return;
     }
+    if (e->button() == Qt::LeftButton && m_leftDown) {
+        m_leftDown = false;
+        unsetCursor();
+    }
     if (e->button() != Qt::LeftButton || !m_dragArmed) return QWidget::mouseReleaseEvent(e);
     m_dragArmed = false;
     auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget());
@@ -359,7 +389,85 @@ void CVideoPViewDlg::mouseReleaseEvent(QMouseEvent* e) {
 
 void CVideoPViewDlg::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
-    if (!LayOutPreviewWindow(rect(), m_titleBar).video.contains(e->position().toPoint())) return;
+    setFocus(Qt::MouseFocusReason);
     m_dragArmed = false;
-    ToggleSingleWindow();
+    if (LayOutPreviewWindow(rect(), m_titleBar).video.contains(e->position().toPoint())) ToggleSingleWindow();
+    auto* grid = qobject_cast<CVideoMngDlg*>(parentWidget());
+    DoubleClickFacts facts;
+    facts.singleWindow = m_single != 0;
+    facts.windowCount = grid ? grid->WindowCount() : 1;
+    facts.settingOn = LiveViewMainStreamOnDbClick();
+    facts.hasChannel = m_channel != nullptr;
+    facts.linkState = m_channel ? m_channel->GetLinkState() : 0;
+    facts.streamType = m_channel ? m_channel->GetStreamType() : 0;
+    switch (MainStreamOnDoubleClick(facts)) {
+    case MainStreamAction::Open: OpenMainStream(); break;
+    case MainStreamAction::Close: CloseMainStream(); break;
+    case MainStreamAction::Nothing: break;
+    }
+}
+
+void CVideoPViewDlg::mouseMoveEvent(QMouseEvent* e) {
+    if (m_leftDown) PanTo(e->globalPosition().toPoint());
+    QWidget::mouseMoveEvent(e);
+}
+
+void CVideoPViewDlg::wheelEvent(QWheelEvent* e) {
+    if (m_playing && m_channel) {
+        const int step = WheelZoomStep(m_zoomSize, e->angleDelta().y(), m_channel->GetLinkState() == 1);
+        if (step >= 0) ApplyZoom(step);
+    }
+    QWidget::wheelEvent(e);  // then the default handling, as for every wheel turn
+}
+
+bool CVideoPViewDlg::event(QEvent* e) {
+    if (DispatchMsgEvent(this, e)) return true;
+    return QWidget::event(e);
+}
+
+// ---- Digital zoom -----------------------------------------------------------------------
+
+QSize CVideoPViewDlg::PictureSize() {
+    StreamPictureInfo info;
+    if (!m_channel || !m_channel->GetBitStreamInfoEx(&info)) return QSize();
+    return QSize(info.width, info.height);
+}
+
+void CVideoPViewDlg::ApplyZoom(int step) {
+    m_zoomSize = std::clamp(step, 0, kZoomWheelMaxStep);
+    if (!m_playing || !m_channel) return;
+    // Before the first click in the window the picture's middle is the centre.
+    const QPoint centre = m_centre.isNull() ? m_video->rect().center() : m_video->mapFromGlobal(m_centre);
+    ShowZoom(ZoomToStep(m_zoomSize, PictureSize(), m_video->size(), centre, m_zoomRect));
+}
+
+void CVideoPViewDlg::PanTo(const QPoint& screenPos) {
+    if (m_zoomSize <= 0 || !m_channel) return;
+    setCursor(PanCursor());
+    const ZoomResult result = PanZoom(PictureSize(), m_video->size(), m_centre, screenPos, m_zoomRect);
+    m_centre = screenPos;
+    ShowZoom(result);
+}
+
+void CVideoPViewDlg::ShowZoom(const ZoomResult& result) {
+    switch (result.apply) {
+    case ZoomApply::Nothing: return;
+    case ZoomApply::WholePicture:
+        m_channel->ShowRect(nullptr);
+        break;
+    case ZoomApply::Rectangle: {
+        const QRect shown = result.rect.Shown();
+        m_channel->ShowRect(&shown);
+        m_channel->CommitShowRect();
+        VTRACE("zoom step %d shows %d,%d %dx%d", m_zoomSize, shown.x(), shown.y(), shown.width(), shown.height());
+        break;
+    }
+    }
+    m_zoomRect = result.rect;
+}
+
+// A new link: the next step starts from the whole of the (possibly new) picture.
+void CVideoPViewDlg::ResetZoomToPicture() {
+    const QSize picture = PictureSize();
+    if (picture.isValid() && !picture.isEmpty()) m_zoomRect = ZoomRect::Whole(picture);
 }

@@ -3,17 +3,22 @@
 // with a thin title strip (title, optional bit-rate caption, six image buttons), a state text
 // while the link is set up and a red "Rec" mark while the channel records. Every other part of
 // the program starts and stops live video through these windows. UI thread only.
+#include "liveview/DigitalZoom.h"
+#include "platform/Messages.h"
 #include "trees/IVideoGrid.h"
 
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
+#include <cstdint>
 #include <QtWidgets/QWidget>
 
 class CIDevice;
 class CPngButton;
 class PreviewSurface;
 class QMouseEvent;
+class QWheelEvent;
+class VideoSurface;
 
 // Button identifiers of the title strip and commands of the context menu.
 enum PreviewCommand : int {
@@ -39,11 +44,12 @@ enum PreviewCommand : int {
     ID_MENU_TOUR_GROUP_FIRST = 32981,  // .. 32990: the tour's groups by position
     ID_MENU_SOUND = 32900,
     ID_MENU_TALK = 32896,
+    ID_MENU_ZOOM_IN = 32958,  // one zoom-in step, like button 1520
 };
 
 constexpr int kBitRateTimerId = 121;
 
-class CVideoPViewDlg : public QWidget, public IPreviewWnd {
+class CVideoPViewDlg : public QWidget, public IPreviewWnd, public MessageTarget {
     Q_OBJECT
 public:
     explicit CVideoPViewDlg(QWidget* parent = nullptr);
@@ -97,9 +103,33 @@ public:
     // Runs a title-strip button or menu command.
     void OnCommand(int commandId);
 
+    // ---- Digital zoom ----
+    // Shows zoom step 0..11 around the last clicked point (a window that does not play keeps
+    // the step without applying it).
+    void ApplyZoom(int step);
+    int ZoomStep() const { return m_zoomSize; }
+    const ZoomRect& ZoomRectangle() const { return m_zoomRect; }
+
+    // ---- Main-stream view ----
+    // 1 when a connection handle was obtained.
+    int OpenMainStream();
+    // Closes it and shows the normal video area again (double click).
+    void CloseMainStream();
+    // Closes it when the window stops playing.
+    void ReleaseMainStream();
+    int IsMainStreamOpen() const { return m_mainHandle != 0; }
+    int IsMainStreamShown() const { return m_mainHandle != 0 && m_mainShown; }
+    long MainStreamHandle() const { return m_mainHandle; }
+    long MainStreamLogin() const { return m_mainLogin; }
+    // A picture of the main-stream connection was written.
+    void OnShotFinished(const QString& picturePath);
+    // WM_DEV_LINK_OK and WM_DEV_SHOT_FINISHED of the window's own main-stream connection.
+    LPARAM OnMessage(const MsgEvent& msg) override;
+
     // The button of an identifier (tests read its state); null for an unknown one.
     CPngButton* Button(int id) const;
     PreviewSurface* VideoArea() const { return m_video; }
+    VideoSurface* MainStreamArea() const { return m_mainArea; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -107,6 +137,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void CreateButtons();
@@ -119,6 +152,12 @@ private:
     void LogAndNotify(int eventCode, int type, int subtype, bool detailOnSuccess, bool success);
     QString DeviceDetail(int eventCode) const;
     int CaptureMainStream(const QString& path);
+    void ShowZoom(const ZoomResult& result);
+    void ResetZoomToPicture();
+    QSize PictureSize();
+    void PanTo(const QPoint& screenPos);
+    void StopMainConnection();
+    void RestoreTitleBarAfterMainStream();
 
     int m_nIndex = -1;
     CIDevice* m_channel = nullptr;  // belongs to the device registry
@@ -131,11 +170,21 @@ private:
     int m_titleBar = 1;
     int m_restoreLevel = 3;
     int m_zoomSize = 0;
+    QPoint m_centre;       // last pointer position in screen coordinates: the zoom centre
+    ZoomRect m_zoomRect;   // the part of the picture shown
+    bool m_leftDown = false;
     bool m_dragArmed = false;
+    long m_mainHandle = 0;      // the window's own main-stream connection
+    long m_mainLogin = 0;       // its QMAGRAccess login, 0 on the other roads
+    bool m_mainQm = false;      // opened through QMAGRAccess
+    int m_mainShown = 0;        // the library reported the link up and the area shows
+    int m_savedTitleBar = 0;    // the title-bar flag when the main stream came up
+    std::uint32_t m_mainToken = 0;  // the connection's user value; messages of older ones are dropped
     QString m_title;
     QString m_bitRate;
     QString m_lastSnapshot;
     QTimer m_bitRateTimer;
     PreviewSurface* m_video = nullptr;
+    VideoSurface* m_mainArea = nullptr;
     CPngButton* m_buttons[7] = {};
 };

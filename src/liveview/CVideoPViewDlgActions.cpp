@@ -56,6 +56,9 @@ void CVideoPViewDlg::OnCommand(int commandId) {
     case ID_MENU_STREAM_SUB: SetStreamType(1); break;
     case ID_MENU_STREAM_THIRD: SetStreamType(2); break;
     case ID_MENU_BIT_RATE: ToggleBitRate(); break;
+    case IDC_PREVIEW_ZOOM_IN:
+    case ID_MENU_ZOOM_IN: ApplyZoom(ZoomInButtonStep(m_zoomSize)); break;
+    case IDC_PREVIEW_ZOOM_OUT: ApplyZoom(ZoomOutButtonStep(m_zoomSize)); break;
     case ID_MENU_TITLE_BARS:
         if (grid) grid->ShowToolbars(m_titleBar ? 0 : 1);
         break;
@@ -121,7 +124,7 @@ int CVideoPViewDlg::CaptureSnapshot() {
     int result = 0;
     if (!native.isEmpty()) {
         CreateAllDirectories(native);
-        result = m_channel->Snapshot(native, 0);
+        result = IsMainStreamShown() ? CaptureMainStream(native) : m_channel->Snapshot(native, 0);
     }
     if (result == 1) m_lastSnapshot = native;
     const int eventCode = result == 1 ? 60107 : 60109;  // event-text-ids: 60107, 60109
@@ -171,15 +174,12 @@ void CVideoPViewDlg::OnBitRateTick() {
     update(LayOutPreviewWindow(rect(), true).bitRate);
 }
 
-int CVideoPViewDlg::CaptureMainStream(const QString&) {
-    return 0;  // the window opens no main-stream connection of its own
-}
-
 void CVideoPViewDlg::ShowContextMenu(const QPoint& screenPos) {
     CVideoMngDlg* grid = GridOf(this);
     if (m_playing && grid) grid->SelectWnd(m_nIndex);
     PreviewMenuFacts facts;
     facts.playing = m_playing && m_channel;
+    facts.mainStreamShown = IsMainStreamShown() != 0;
     facts.fullScreen = grid && grid->IsFullScreen();
     facts.titleBar = m_titleBar != 0;
     facts.recording = m_recording != 0;

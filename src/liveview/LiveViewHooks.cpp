@@ -18,6 +18,9 @@ LiveViewHooks DefaultHooks() {
     hooks.tourState = [] { return TourMenuState(); };
     hooks.toggleTourPause = [] {};
     hooks.switchTourGroup = [](int) {};
+    hooks.mainStreamOnDbClick = [] { return false; };
+    hooks.showPicture = [] { return false; };
+    hooks.popupPicture = [](const QString&) {};
     return hooks;
 }
 }  // namespace
@@ -46,6 +49,20 @@ QString LiveViewCaptureFolder() {
 
 void LiveViewNotify(int kind, const QString& text, const QString& extra) {
     if (const auto& hook = GetLiveViewHooks().notify) hook(kind, text, extra);
+}
+
+bool LiveViewMainStreamOnDbClick() {
+    const auto& hook = GetLiveViewHooks().mainStreamOnDbClick;
+    return hook && hook();
+}
+
+bool LiveViewShowPicture() {
+    const auto& hook = GetLiveViewHooks().showPicture;
+    return hook && hook();
+}
+
+void LiveViewPopupPicture(const QString& path) {
+    if (const auto& hook = GetLiveViewHooks().popupPicture) hook(path);
 }
 
 QString LiveViewEventText(int code) {

@@ -43,6 +43,11 @@ struct LiveViewHooks {
     std::function<TourMenuState()> tourState;
     std::function<void()> toggleTourPause;
     std::function<void(int position)> switchTourGroup;
+    // MainStreamOnDbClick: a double click opens the channel's main stream.
+    std::function<bool()> mainStreamOnDbClick;
+    // ShowPicture: a written picture pops up in the main frame's picture window.
+    std::function<bool()> showPicture;
+    std::function<void(const QString& path)> popupPicture;
 };
 
 LiveViewHooks& GetLiveViewHooks();
@@ -53,5 +58,8 @@ bool LiveViewUserHasRight(unsigned right);
 int LiveViewPreviewMode();
 QString LiveViewCaptureFolder();
 void LiveViewNotify(int kind, const QString& text, const QString& extra = QString());
+bool LiveViewMainStreamOnDbClick();
+bool LiveViewShowPicture();
+void LiveViewPopupPicture(const QString& path);
 // The event text of a code in the current language (empty when the table has none).
 QString LiveViewEventText(int code);

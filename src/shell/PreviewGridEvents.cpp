@@ -4,6 +4,7 @@
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "shell/CDlgInfo.h"
+#include "shell/ChannelViews.h"
 #include "shell/CMainFrame.h"
 #include "shell/CVantrelApp.h"
 #include "shell/LoginSession.h"
@@ -30,6 +31,9 @@ void InstallLiveViewHooks() {
     hooks.toggleChannelRecord = [](CIDevice* channel) {
         if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(channel);
     };
+    hooks.mainStreamOnDbClick = [] { return App().m_sysConfig.MainStreamOnDbClick != 0; };
+    hooks.showPicture = [] { return App().m_sysConfig.ShowPicture != 0; };
+    hooks.popupPicture = [](const QString& path) { ProgramChannelViews(nullptr).PopupPicture(path); };
 }
 
 PreviewGridEvents::PreviewGridEvents() { InstallLiveViewHooks(); }

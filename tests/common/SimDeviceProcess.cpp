@@ -57,6 +57,10 @@ void SimDeviceProcess::stop() {
     }
 }
 
+int SimDeviceProcess::transferStreamPort(const QString& device) const {
+    return QJsonDocument::fromJson(get(device, QStringLiteral("/sim/transfer"))).object().value("streamport").toInt();
+}
+
 QByteArray SimDeviceProcess::get(const QString& device, const QString& pathAndQuery) const {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), httpPort(device));

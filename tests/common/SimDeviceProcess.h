@@ -31,6 +31,8 @@ public:
     // What the device was asked: [{"request", "headers": [[name, value]...], "authorized", "status"}].
     QJsonArray requests(const QString& device, bool clear = false) const;
     QJsonObject state(const QString& device) const;
+    // The relay port of a simulated transfer server (kind=transfer); 0 when it does not tell.
+    int transferStreamPort(const QString& device) const;
     // mode: normal, noanswer, slow, 401, no200, hugelength, endless.
     bool setMode(const QString& device, const QString& mode, int delayMs = -1) const;
 

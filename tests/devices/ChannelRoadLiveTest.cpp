@@ -6,6 +6,7 @@
 #include "LiveChannelChecks.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
+#include "common/SimTransferServer.h"
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
@@ -113,13 +114,8 @@ TEST(ChannelRoadLive, EachRoadGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
                            "ch1.password=secret,ch2.user=admin,ch2.password=secret",
                            "name=vtdu,kind=transfer,stream=0"}))
         << sim.errorString().toStdString();
-    const int relayPort = QJsonDocument::fromJson(sim.get("vtdu", "/sim/transfer")).object().value("streamport").toInt();
-    ASSERT_GT(relayPort, 0);
-    VtduInfo server;
-    server.SvrID = kTransferServerId;
-    server.SvrIP = "127.0.0.1";
-    server.svrPort = relayPort;
-    server.svrWebPort = sim.httpPort("vtdu");
+    const VtduInfo server = SimTransferServer(sim, "vtdu", kTransferServerId);
+    ASSERT_GT(server.svrPort, 0);
     g_VtduMgr.Add(server);
 
     TempDir dir;

@@ -13,6 +13,7 @@
 #include "liveview/LiveViewHooks.h"
 
 #include <memory>
+#include <optional>
 
 // Stands for a channel reached through a device library: it connects at once, draws into the
 // window it is given and counts what it was asked.
@@ -55,6 +56,21 @@ public:
         restoreValues.push_back(value);
         return 1;
     }
+    int GetBitStreamInfoEx(StreamPictureInfo* info) override {
+        if (!connected || !info) return 0;
+        info->width = uint16_t(picture.width());
+        info->height = uint16_t(picture.height());
+        return picture.isEmpty() ? 0 : 1;
+    }
+    int ShowRect(const QRect* rect) override {
+        ++showRects;
+        shownRect = rect ? std::optional<QRect>(*rect) : std::nullopt;
+        return 1;
+    }
+    int CommitShowRect() override {
+        ++commits;
+        return 1;
+    }
     int IsRecording() override { return recording; }
     int IsRecordStreamRecording() override { return recording ? 1 : 0; }
 
@@ -64,6 +80,9 @@ public:
     int recording = 0;
     int starts = 0, stops = 0, rebinds = 0;
     int audio = 0, talk = 0;
+    QSize picture{1280, 720};
+    std::optional<QRect> shownRect;  // what the library was last asked to show; none: whole picture
+    int showRects = 0, commits = 0;
     VideoSurface* shownIn = nullptr;
     std::vector<int> restoreValues;
 };

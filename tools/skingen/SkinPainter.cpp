@@ -4,6 +4,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTransform>
 #include <QtCore/QStringList>
 
 using namespace SkinPalette;
@@ -314,6 +315,35 @@ void paintHandCursor(QPainter& p, const SkinImage& img) {
     p.drawPath(hand.simplified());
 }
 
+// The pan cursor: four arrows around a dot, white with a dark outline so it reads on any picture.
+void paintCursor(QPainter& p, const SkinImage& img) {
+    const QPointF c(img.width / 2.0, img.height / 2.0);
+    const qreal arm = img.width / 2.0 - 2;
+    QPainterPath path;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        QTransform turn;
+        turn.translate(c.x(), c.y());
+        turn.rotate(90 * quarter);
+        QPainterPath arrow;
+        arrow.moveTo(0, -arm);
+        arrow.lineTo(5, -arm + 6);
+        arrow.lineTo(1.5, -arm + 6);
+        arrow.lineTo(1.5, -3);
+        arrow.lineTo(-1.5, -3);
+        arrow.lineTo(-1.5, -arm + 6);
+        arrow.lineTo(-5, -arm + 6);
+        arrow.closeSubpath();
+        path.addPath(turn.map(arrow));
+    }
+    path.addEllipse(c, 3, 3);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(path.simplified());
+}
+
 }  // namespace
 
 QImage PaintSkinImage(const SkinImage& image) {
@@ -339,6 +369,7 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::CheckBoxes: paintCheckBoxes(p, image); break;
     case SkinLook::ArrowStrip: paintArrowStrip(p, image); break;
     case SkinLook::HandCursor: paintHandCursor(p, image); break;
+    case SkinLook::Cursor: paintCursor(p, image); break;
     }
     return out;
 }

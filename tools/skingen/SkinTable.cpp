@@ -107,6 +107,8 @@ const std::vector<SkinImage>& SkinImages() {
         // The message box: its caption band (28 pixels) and a one-pixel frame around the template's
         // 392 x 106 client area, drawn at its exact size.
         {"vista/MessageBox_background.png", 394, 135, SkinLook::DialogBackground, 1, kNoKey, "caption:28"},
+        // Cursor 1673: panning a zoomed preview picture.
+        {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
     };
     return images;
 }

@@ -19,6 +19,7 @@ enum class SkinLook {
     CheckBoxes,        // list-header check boxes on the key: not used, unchecked, checked
     ArrowStrip,        // calendar navigation marks on the key (glyph: ";"-separated marks, normal then hot)
     HandCursor,        // a hand cursor with its finger tip at (6, 0) (glyph "point" or "press")
+    Cursor,            // a mouse cursor on transparent ground, hot spot in its middle (glyph "pan")
 };
 
 struct SkinImage {
