@@ -25,10 +25,11 @@ HttpServerServices FuzzServices() {
     HttpServerServices services;
     services.languageIndex = [] { return 0; };
     services.now = [] { return std::time_t(784111777); };
-    services.userRight = [](const std::string& user, const std::string& password) -> std::optional<int> {
-        if (password != "pw") return std::nullopt;
+    services.checkUser = [](const std::string& user, const std::string& password) -> HttpUserCheckResult {
+        if (password == "busy") return {std::nullopt, true};
+        if (password != "pw") return {};
         g_lastAuthorizedUser = user;
-        return int(user.size());
+        return {int(user.size()), false};
     };
     services.exportDeviceList = [](const std::string& user) {
         g_exportCalled = true;

@@ -38,3 +38,33 @@ void HttpServerCredentialCache::Remember(const QString& user, const QString& pas
     if (m_verified.size() >= kMaxEntries) m_verified.clear();  // bounded; old entries only cost a hash again
     m_verified.insert(digest);
 }
+
+bool HttpServerCredentialCache::HoldsFailure(const QString& user, const QString& password, const QString& stored,
+                                             Clock::time_point now) const {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_failedUntil.find(digest);
+    return found != m_failedUntil.end() && now < found->second;
+}
+
+void HttpServerCredentialCache::RememberFailure(const QString& user, const QString& password, const QString& stored,
+                                                Clock::time_point now) {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failedUntil.size() >= kMaxEntries) {
+        for (auto it = m_failedUntil.begin(); it != m_failedUntil.end();)
+            it = it->second <= now ? m_failedUntil.erase(it) : std::next(it);
+        if (m_failedUntil.size() >= kMaxEntries) m_failedUntil.clear();  // bounded; forgetting only costs a hash
+    }
+    m_failedUntil[digest] = now + kFailureMemory;
+}
+
+bool HttpServerCredentialCache::ClaimCheck(const QString& user) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_checking.insert(user).second;
+}
+
+void HttpServerCredentialCache::ReleaseCheck(const QString& user) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_checking.erase(user);
+}

@@ -1,21 +1,37 @@
 #pragma once
-// Remembers which (user, password, stored hash) triples were verified, so a peer that asks
-// again with the same credentials does not pay for a password hash each time (about a second
-// of CPU and 64 MiB per check). Only keyed digests are kept, never a password; the key is
-// random per run. A changed stored hash (new password, re-hash) no longer matches.
+// What the HTTP interface remembers of the credentials it checked, so a password hash (about a
+// second of CPU and 64 MiB) is paid only when it must be: (user, password, stored hash) triples
+// that were verified, triples that failed for a few seconds, and which user names have a check
+// running. Only keyed digests are kept, never a password; the key is random per run. A changed
+// stored hash (new password, re-hash) no longer matches either memory.
 #include <QtCore/QString>
 #include <array>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 
 class HttpServerCredentialCache {
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kMaxEntries = 256;
+    // Long enough that a peer repeating a wrong password costs one hash per period, short
+    // enough that a password just corrected elsewhere is soon checked afresh.
+    static constexpr std::chrono::seconds kFailureMemory{5};
 
     HttpServerCredentialCache();
 
     bool Holds(const QString& user, const QString& password, const QString& stored) const;
     void Remember(const QString& user, const QString& password, const QString& stored);
+
+    // A triple that failed less than kFailureMemory before now.
+    bool HoldsFailure(const QString& user, const QString& password, const QString& stored, Clock::time_point now) const;
+    void RememberFailure(const QString& user, const QString& password, const QString& stored, Clock::time_point now);
+
+    // One check at a time per user name: true claims the name until ReleaseCheck; false when
+    // a check of that name is running already.
+    bool ClaimCheck(const QString& user);
+    void ReleaseCheck(const QString& user);
 
     // The one cache of the program's HTTP interface.
     static HttpServerCredentialCache& Shared();
@@ -27,4 +43,6 @@ private:
     std::array<unsigned char, 32> m_key{};
     mutable std::mutex m_mutex;
     std::set<Digest> m_verified;
+    std::map<Digest, Clock::time_point> m_failedUntil;
+    std::set<QString> m_checking;
 };

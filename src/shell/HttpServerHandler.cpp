@@ -20,6 +20,10 @@ constexpr std::string_view kPlainOkHeader =
     "HTTP/1.1 200 OK\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kUnauthorizedReply =
     "HTTP/1.1 401 Unauthorized\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+// The check of that user name is taken by another request: not a verdict on the password.
+constexpr std::string_view kBusyReply =
+    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
+    "Connection: close\r\n\r\n";
 // Peers read these two exactly as they are, two blanks after "Connection:" included.
 constexpr const char* kExportHeaderFormat =
     "HTTP/1.1 200 OK\r\nDate: %s\r\nContent-Type: text/plain\r\nContent-Length: %d\r\nConnection:  close\r\n\r\n";
@@ -76,14 +80,14 @@ void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpSe
         const Decoded decoded = DecodeBasic(value, &credentials);
         if (decoded == Decoded::NoColon) continue;
         answered = true;
-        const std::optional<int> right =
-            decoded == Decoded::Ok ? m_services.userRight(credentials.user, credentials.password) : std::nullopt;
-        if (!right) {
-            reply.Write(kUnauthorizedReply);
+        const HttpUserCheckResult check =
+            decoded == Decoded::Ok ? m_services.checkUser(credentials.user, credentials.password) : HttpUserCheckResult();
+        if (!check.right) {
+            reply.Write(check.busy ? kBusyReply : kUnauthorizedReply);
             continue;
         }
         char line[64];
-        const int length = std::snprintf(line, sizeof line, "OK authority=%d\r\n", *right);
+        const int length = std::snprintf(line, sizeof line, "OK authority=%d\r\n", *check.right);
         reply.Write(kPlainOkHeader);
         reply.Write(std::string_view(line, std::size_t(length)));
     }
@@ -94,8 +98,9 @@ void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpSe
 void HttpServerHandler::AnswerExport(const HttpServerRequest& request, std::string_view userName,
                                      HttpServerReply& reply) const {
     // The list holds device logins, so only the user it is written for may fetch it.
-    if (!HoldsCredentialsOf(request, userName)) {
-        reply.Write(kUnauthorizedReply);
+    const Holder holder = HolderOf(request, userName);
+    if (holder != Holder::Named) {
+        reply.Write(holder == Holder::Busy ? kBusyReply : kUnauthorizedReply);
         return;
     }
     std::string text = m_services.exportDeviceList(std::string(userName));
@@ -125,14 +130,18 @@ HttpServerHandler::Decoded HttpServerHandler::DecodeBasic(std::string_view value
     return Decoded::Ok;
 }
 
-bool HttpServerHandler::HoldsCredentialsOf(const HttpServerRequest& request, std::string_view userName) const {
+HttpServerHandler::Holder HttpServerHandler::HolderOf(const HttpServerRequest& request,
+                                                       std::string_view userName) const {
+    Holder holder = Holder::Other;
     for (const auto& [name, value] : request.headers) {
         if (name != kAuthorization) continue;
         Credentials credentials;
         if (DecodeBasic(value, &credentials) != Decoded::Ok || credentials.user != userName) continue;
-        if (m_services.userRight(credentials.user, credentials.password)) return true;
+        const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
+        if (check.right) return Holder::Named;
+        if (check.busy) holder = Holder::Busy;
     }
-    return false;
+    return holder;
 }
 
 std::string HttpServerHandler::DateText() const {

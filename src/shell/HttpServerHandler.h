@@ -27,6 +27,8 @@ private:
         std::string password;
     };
     enum class Decoded { Ok, NoColon, TooLong };
+    // Who sent a request: the user it names, someone else, or not known yet (that name's check was busy).
+    enum class Holder { Named, Other, Busy };
 
     void AnswerNotFound(HttpServerReply& reply) const;
     void AnswerUserCheck(const HttpServerRequest& request, HttpServerReply& reply) const;
@@ -36,7 +38,7 @@ private:
     // The credentials of a Basic "Authorization" value: the scheme word and its blank are
     // skipped, the rest is Base64 of "user:password".
     static Decoded DecodeBasic(std::string_view value, Credentials* out);
-    bool HoldsCredentialsOf(const HttpServerRequest& request, std::string_view userName) const;
+    Holder HolderOf(const HttpServerRequest& request, std::string_view userName) const;
     std::string DateText() const;
 
     HttpServerServices m_services;

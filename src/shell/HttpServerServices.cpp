@@ -10,7 +10,7 @@ HttpServerServices HttpServerServices::ForProgram(std::function<int()> languageI
     HttpServerServices services;
     services.languageIndex = std::move(languageIndex);
     services.now = [] { return std::time(nullptr); };
-    services.userRight = &HttpServerUserCheck::UserRight;
+    services.checkUser = &HttpServerUserCheck::Check;
     services.exportDeviceList = [exporter](const std::string& user) { return exporter->Export(user); };
     return services;
 }

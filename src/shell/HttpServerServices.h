@@ -6,6 +6,14 @@
 #include <optional>
 #include <string>
 
+// The outcome of a user check: the UserRight of the matching user, none for wrong credentials.
+// busy: a check of that user name was running already, so this one was not made and the peer
+// may ask again; right is then empty.
+struct HttpUserCheckResult {
+    std::optional<int> right;
+    bool busy = false;
+};
+
 struct HttpServerServices {
     // The UI language index of the application (0: Chinese).
     std::function<int()> languageIndex;
@@ -13,7 +21,7 @@ struct HttpServerServices {
     std::function<std::time_t()> now;
     // The UserRight of the first user whose name and password both match; none otherwise.
     // Names and passwords arrive as 8-bit text in the system code page.
-    std::function<std::optional<int>(const std::string& user, const std::string& password)> userRight;
+    std::function<HttpUserCheckResult(const std::string& user, const std::string& password)> checkUser;
     // The device list export text of a user (empty for an unknown user or nothing to show).
     std::function<std::string(const std::string& user)> exportDeviceList;
 

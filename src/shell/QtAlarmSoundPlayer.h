@@ -18,6 +18,9 @@ public:
     void Play(const std::string& file) override;
     void Stop() override;
 
+    // The effect that plays (null before the first sound), to see what it plays and whether.
+    const QSoundEffect* Effect() const { return m_effect.get(); }
+
 private:
     void PlayNow(const std::string& file);
     void StopNow();

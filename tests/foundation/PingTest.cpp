@@ -1,3 +1,4 @@
+#include "common/IcmpSockets.h"
 #include "foundation/Ping.h"
 #include "foundation/PingPacket.h"
 
@@ -39,17 +40,6 @@ std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 // "Destination unreachable" quoting the IP header and first 8 bytes of an echo with that identifier.
 std::vector<uint8_t> Unreachable(uint16_t quotedIdentifier) {
     return Join(IpHeader(), Icmp(icmp::kDestinationUnreachable, 0, Join(IpHeader(), Icmp(icmp::kEchoRequest, quotedIdentifier))));
-}
-
-bool CanOpenIcmpSocket() {
-    for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-        const int fd = socket(AF_INET, type, IPPROTO_ICMP);
-        if (fd >= 0) {
-            close(fd);
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace

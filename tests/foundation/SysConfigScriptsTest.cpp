@@ -2,12 +2,11 @@
 // rows it relies on, named in the script's language.
 #include "DbTestFixture.h"
 #include "foundation/DbAccess.h"
+#include "SysConfigScripts.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 
 namespace {
 
@@ -120,10 +119,12 @@ TEST(SysConfigScriptsTest, EachLanguageBuildsASoundDatabaseWithItsShippedRows) {
 }
 
 TEST(SysConfigScriptsTest, CommittedScriptsMatchTheirGenerator) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed";
-    QProcess check;
-    check.start(python, {QStringLiteral(VANTREL_SOURCE_DIR "/tools/sqlgen/sqlgen.py"), QStringLiteral("--check")});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const SysConfigScripts built = BuildSysConfigScripts(QStringLiteral(VANTREL_SOURCE_DIR "/tools/sqlgen"));
+    ASSERT_TRUE(built.error.isEmpty()) << built.error.toStdString();
+    ASSERT_EQ(built.files.size(), 15);
+    for (auto it = built.files.cbegin(); it != built.files.cend(); ++it) {
+        QFile committed(SourceDataFile(it.key()));
+        ASSERT_TRUE(committed.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_TRUE(committed.readAll() == it.value()) << it.key().toStdString() << " is stale: run sqlgen";
+    }
 }

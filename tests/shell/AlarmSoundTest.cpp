@@ -9,9 +9,12 @@
 #include "shell/QtAlarmSoundPlayer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QUrl>
+#include <QtMultimedia/QSoundEffect>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,13 +119,22 @@ TEST(AlarmOutputsPart, IsTheProgramsAlarmOutputsWhileItLives) {
     GetAlarmOutputs().PlayAlarmSound("/s/off.wav", 7);  // the do-nothing default again
 }
 
-// With or without an audio device the real player takes the shipped sound and lets go of it.
-TEST(QtAlarmSoundPlayer, PlaysAndStopsTheShippedSoundWithoutBlocking) {
+// With or without an audio device the real player loops the shipped sound once the UI thread
+// runs (the sound thread only queues), stops it, and turns down a file that is not there.
+TEST(QtAlarmSoundPlayer, LoopsTheShippedSoundUntilStoppedAndRefusesAMissingFile) {
+    const std::string shipped = VANTREL_SOURCE_DIR "/data/Sound/Alarm1.wav";
     QtAlarmSoundPlayer player;
-    player.Play(VANTREL_SOURCE_DIR "/data/Sound/Alarm1.wav");
-    QCoreApplication::processEvents();
-    player.Stop();
-    QCoreApplication::processEvents();
+    std::thread([&] { player.Play(shipped); }).join();
+    EXPECT_EQ(player.Effect(), nullptr);  // queued for the UI thread, nothing played yet
+    ASSERT_TRUE(WaitFor([&] { return player.Effect() && player.Effect()->status() == QSoundEffect::Ready; }));
+    EXPECT_EQ(player.Effect()->source(), QUrl::fromLocalFile(QString::fromStdString(shipped)));
+    EXPECT_EQ(player.Effect()->loopCount(), int(QSoundEffect::Infinite));
+    EXPECT_TRUE(player.Effect()->isPlaying());
+
+    std::thread([&] { player.Stop(); }).join();
+    ASSERT_TRUE(WaitFor([&] { return !player.Effect()->isPlaying(); }));
+
     player.Play(VANTREL_SOURCE_DIR "/data/Sound/missing.wav");
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return player.Effect()->status() == QSoundEffect::Error; }));
+    EXPECT_FALSE(player.Effect()->isPlaying());
 }

@@ -1,5 +1,6 @@
-// The main view's panels as the operator uses them: the top tool bar's buttons and rights, the
-// preview tool bar driving the grid, and the accordion's header clicks.
+// The main view's panels as the operator uses them: the top tool bar's buttons, rights and the
+// dialogs they run as the program wires them, the preview tool bar driving the grid, and the
+// accordion's header clicks.
 #include "ShellDialogFixture.h"
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
@@ -9,9 +10,16 @@
 #include "liveview/TPreviewToolDlg.h"
 #include "platform/Messages.h"
 #include "shell/TChildView.h"
+#include "shell/TChangePswDlg.h"
 #include "shell/TDlgBottomTool.h"
+#include "shell/TExitSoftDlg.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -50,20 +58,33 @@ protected:
     }
 };
 
+// Runs the action on the first modal dialog of type Dialog once it shows; false when none did.
+template <typename Dialog>
+class WhenModalShows {
+public:
+    explicit WhenModalShows(std::function<void(Dialog&)> action) : m_action(std::move(action)) { Poll(); }
+    bool Shown() const { return m_shown; }
+
+private:
+    void Poll() {
+        QTimer::singleShot(10, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return ++m_polls < 500 ? Poll() : void();
+            m_shown = true;
+            m_action(*dialog);
+        });
+    }
+    std::function<void(Dialog&)> m_action;
+    bool m_shown = false;
+    int m_polls = 0;
+};
+
+// The top bar with the hooks as the program fills them: nothing of the test stands in for them.
 class MainViewTest : public ShellDialogTest {
 protected:
     void SetUp() override {
         ShellDialogTest::SetUp();
         ResetTopToolHooks();
-        GetTopToolHooks().lockScreen = [this] { actions.push_back("lock"); };
-        GetTopToolHooks().deviceManagement = [this] { actions.push_back("devices"); };
-        GetTopToolHooks().groupManagement = [this] { actions.push_back("groups"); };
-        GetTopToolHooks().recordManagement = [this] { actions.push_back("recording"); };
-        GetTopToolHooks().changePassword = [this] { actions.push_back("password"); };
-        GetTopToolHooks().createLocalPlayback = [](QWidget* bar) { return new QWidget(bar, Qt::Window); };
-        GetTopToolHooks().createSettingsPage = [](QWidget* bar) { return new QWidget(bar, Qt::Window); };
-        GetTopToolHooks().createEmap = [](QWidget* bar) { return new QWidget(bar, Qt::Window); };
-        GetTopToolHooks().createAlarmList = [](QWidget* bar) { return new QWidget(bar, Qt::Window); };
     }
     void TearDown() override {
         ResetTopToolHooks();
@@ -75,47 +96,50 @@ protected:
         button->click();
     }
 
-    std::vector<std::string> actions;
     MainWindowStandIn mainWindow;
     TDlgBottomTool* bar = nullptr;
 };
 
 }  // namespace
 
-TEST_F(MainViewTest, TopBarChecksTheThreeRightsAndOpensTheRestForEveryone) {
+TEST_F(MainViewTest, TopBarRunsTheLockAndPasswordDialogsAndChecksTheThreeRights) {
+    AddUser(QStringLiteral("guard"), QStringLiteral("Pw1"));
+    CurrentUser().name = QStringLiteral("guard");
     bar = new TDlgBottomTool(&mainWindow);
     bar->resize(1000, 42);
     bar->OnInitDialog();
-    struct Case {
-        int button;
-        unsigned right;
-        QWidget* window;
-    };
-    const Case guarded[] = {{TopTool::kLocalPlayback, 0x100, bar->LocalPlayback()},
-                            {TopTool::kBasicConfig, 0x800, bar->SettingsPage()},
-                            {TopTool::kEmap, 0x10, bar->Emap()}};
-    for (const Case& c : guarded) {
-        ASSERT_TRUE(c.window);
-        EXPECT_TRUE(c.window->isHidden());
-        CurrentUser().userRight = 0x7FFF & ~c.right;
-        Click(c.button);
-        ASSERT_EQ(messages.size(), 1u) << c.button;
+
+    // The lock only lets go for the operator's password.
+    CurrentUser().userRight = 0;
+    bool lockWasModal = false;
+    WhenModalShows<TExitSoftDlg> unlock([&](TExitSoftDlg& lock) {
+        lockWasModal = lock.IsLockMode() && !lock.cancelButton()->isEnabled();
+        TypeText(lock.passwordEdit(), QStringLiteral("Pw1"));
+        QTest::keyClick(lock.passwordEdit(), Qt::Key_Return);
+    });
+    Click(TopTool::kLock);
+    EXPECT_TRUE(unlock.Shown());
+    EXPECT_TRUE(lockWasModal);
+
+    WhenModalShows<TChangePswDlg> cancel([](TChangePswDlg& dialog) { dialog.cancelButton()->click(); });
+    bar->OnCommand(TopTool::kCmdChangePassword);
+    EXPECT_TRUE(cancel.Shown());
+    EXPECT_TRUE(messages.empty());
+
+    for (int id : {TopTool::kLocalPlayback, TopTool::kBasicConfig, TopTool::kEmap}) {
+        const unsigned right = id == TopTool::kLocalPlayback ? TopTool::kRightLocalPlayback
+                               : id == TopTool::kBasicConfig ? TopTool::kRightLocalSettings
+                                                             : TopTool::kRightEmap;
+        CurrentUser().userRight = 0x7FFF & ~right;
+        Click(id);
+        ASSERT_EQ(messages.size(), 1u) << id;
         EXPECT_EQ(messages[0].message, Text(10616));
         EXPECT_EQ(messages[0].caption, Text(10292));
         messages.clear();
-        EXPECT_TRUE(c.window->isHidden()) << c.button;
-        CurrentUser().userRight = c.right;
-        Click(c.button);
-        EXPECT_TRUE(messages.empty());
-        EXPECT_TRUE(c.window->isVisible()) << c.button;
-    }
-
-    CurrentUser().userRight = 0;
-    for (int id : {TopTool::kRecordManagement, TopTool::kGroupManagement, TopTool::kDeviceManagement, TopTool::kLock})
+        CurrentUser().userRight = right;
         Click(id);
-    bar->OnCommand(TopTool::kCmdChangePassword);
-    EXPECT_EQ(actions, (std::vector<std::string>{"recording", "groups", "devices", "lock", "password"}));
-    EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(messages.empty()) << id;
+    }
 
     Click(TopTool::kCloseAlarm);
     EXPECT_TRUE(mainWindow.received.empty());  // posted, not sent
@@ -123,6 +147,33 @@ TEST_F(MainViewTest, TopBarChecksTheThreeRightsAndOpensTheRestForEveryone) {
     ASSERT_EQ(mainWindow.received.size(), 1u);
     EXPECT_EQ(mainWindow.received[0].msg, WM_STOP_ALARM);
     EXPECT_EQ(mainWindow.received[0].wParam, 0u);
+}
+
+// The bar's own windows come from the parts that own them; each one opens for its right only.
+TEST_F(MainViewTest, TopBarShowsAPartsWindowOnlyForItsRight) {
+    GetTopToolHooks().createLocalPlayback = [](QWidget* owner) { return new QWidget(owner, Qt::Window); };
+    GetTopToolHooks().createSettingsPage = [](QWidget* owner) { return new QWidget(owner, Qt::Window); };
+    GetTopToolHooks().createEmap = [](QWidget* owner) { return new QWidget(owner, Qt::Window); };
+    bar = new TDlgBottomTool(&mainWindow);
+    bar->resize(1000, 42);
+    bar->OnInitDialog();
+    const struct {
+        int button;
+        unsigned right;
+        QWidget* window;
+    } guarded[] = {{TopTool::kLocalPlayback, TopTool::kRightLocalPlayback, bar->LocalPlayback()},
+                   {TopTool::kBasicConfig, TopTool::kRightLocalSettings, bar->SettingsPage()},
+                   {TopTool::kEmap, TopTool::kRightEmap, bar->Emap()}};
+    for (const auto& c : guarded) {
+        ASSERT_TRUE(c.window);
+        EXPECT_TRUE(c.window->isHidden());
+        CurrentUser().userRight = 0x7FFF & ~c.right;
+        Click(c.button);
+        EXPECT_TRUE(c.window->isHidden()) << c.button;
+        CurrentUser().userRight = c.right;
+        Click(c.button);
+        EXPECT_TRUE(c.window->isVisible()) << c.button;
+    }
 }
 
 TEST_F(MainViewTest, TopBarShowsEightButtonsAndNeverClosesByKey) {

@@ -1,6 +1,7 @@
 // The reachability check: the choice of the next target as a table, a camera that stops
 // answering going off line in the tree (with its off-line sound) and coming back, in ascending
-// identifier order, and one real ICMP echo to the loopback address.
+// identifier order, and the program's own ICMP echo to the loopback address.
+#include "common/IcmpSockets.h"
 #include "common/WaitFor.h"
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
@@ -203,16 +204,19 @@ TEST(ReachabilityCheck, WithAnEmptyRegistryOnlyRestsAndReports) {
     SetGlobalDeviceCache(nullptr);
 }
 
-TEST(ReachabilityCheck, TheLoopbackAddressAnswersARealEcho) {
-    // Without ICMP datagram or raw sockets nothing can answer (the foundation's tests say why).
-    if (!ReachabilityCheck::SystemEcho("127.0.0.1")) GTEST_SKIP() << "ICMP echo is not allowed here";
+TEST(ReachabilityCheck, TheProgramsOwnEchoDecidesTheLoopbackCamerasState) {
+    // Where ICMP may be sent (root, or a group inside net.ipv4.ping_group_range) the loopback
+    // address answers; where it may not, the echo must report no answer rather than fail quietly,
+    // and the camera goes off line. Either way the program's own echo runs through the check.
+    const bool icmpAllowed = CanOpenIcmpSocket();
+    EXPECT_EQ(ReachabilityCheck::SystemEcho("127.0.0.1"), icmpAllowed);
     EXPECT_FALSE(ReachabilityCheck::SystemEcho(""));  // an address that cannot be resolved
 
     TDeviceCache cache;
     SetGlobalDeviceCache(&cache);
     QTreeWidget items;
     CIPCamera* camera = Camera(7, "127.0.0.1", items);
-    camera->SetOnline(0);
+    camera->SetOnline(icmpAllowed ? 0 : 1);
     cache.AddDevice(camera);
     FrameStandIn frame;
     ReachabilityCheck::Options options;  // the program's own echo
@@ -221,7 +225,7 @@ TEST(ReachabilityCheck, TheLoopbackAddressAnswersARealEcho) {
     {
         ReachabilityCheck check(&frame, options);
         frame.check = &check;
-        ASSERT_TRUE(WaitFor([&] { return camera->IsOnline() == 1; }));
+        EXPECT_TRUE(WaitFor([&] { return camera->IsOnline() == (icmpAllowed ? 1 : 0); }));
     }
     SetGlobalDeviceCache(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "SimRtspServer.h"
 
+#include "GstLaunchElements.h"
+
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -35,6 +37,20 @@ std::string LaunchLine(const SimRtspConfig& c, int width, int height, int kbps) 
         " audiotestsrc is-live=true wave=sine freq=440 volume=0.2 samplesperbuffer=320 ! "
         "audio/x-raw,format=S16LE,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8";
     return "( " + video + (c.audio ? audio : std::string()) + " )";
+}
+
+// Talk sound only has to arrive: it is counted and dropped.
+constexpr const char* kTalkLaunchLine =
+    "( rtppcmadepay name=depay0 ! fakesink name=talk signal-handoffs=true sync=false async=false )";
+
+// What GStreamer's RTSP server builds around each pipeline for its sessions and transports.
+constexpr const char* kServerElements = "rtpbin udpsrc multiudpsink appsrc appsink funnel tee queue";
+
+bool IsInstalled(const std::string& element) {
+    GstElementFactory* factory = gst_element_factory_find(element.c_str());
+    if (!factory) return false;
+    gst_object_unref(factory);
+    return true;
 }
 
 GstEvent* ForceKeyUnitEvent() {
@@ -131,8 +147,7 @@ struct SimRtspServer::Impl {
         counter = std::make_unique<TalkCounter>();
         GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
         gst_rtsp_media_factory_set_transport_mode(factory, GST_RTSP_TRANSPORT_MODE_RECORD);
-        gst_rtsp_media_factory_set_launch(
-            factory, "( rtppcmadepay name=depay0 ! fakesink name=talk signal-handoffs=true sync=false async=false )");
+        gst_rtsp_media_factory_set_launch(factory, kTalkLaunchLine);
         gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
                                         GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
         g_signal_connect(factory, "media-configure", G_CALLBACK(OnTalkMediaConfigure), counter.get());
@@ -225,9 +240,18 @@ SimRtspServer::SimRtspServer(SimRtspConfig config) : m(std::make_unique<Impl>())
 
 SimRtspServer::~SimRtspServer() { stop(); }
 
+std::string SimRtspServer::missingElement() const {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+    const SimRtspConfig& c = m->config;
+    return FirstMissingElement({LaunchLine(c, c.mainWidth, c.mainHeight, 2000), LaunchLine(c, c.subWidth, c.subHeight, 384),
+                                kTalkLaunchLine, kServerElements},
+                               &IsInstalled);
+}
+
 bool SimRtspServer::start() {
     if (m->server) return true;
-    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+    // A stream that could never play must not look like a device that is merely slow.
+    if (!missingElement().empty()) return false;
     m->context = g_main_context_new();
     m->loop = g_main_loop_new(m->context, FALSE);
     m->server = gst_rtsp_server_new();

@@ -26,7 +26,12 @@ public:
     SimRtspServer(const SimRtspServer&) = delete;
     SimRtspServer& operator=(const SimRtspServer&) = delete;
 
-    // Binds and starts serving on a thread of its own; false when the port is taken.
+    // The first GStreamer element the server would launch that is not installed; empty when
+    // all are. start() refuses to serve without them.
+    std::string missingElement() const;
+
+    // Binds and starts serving on a thread of its own; false when an element is missing
+    // or the port is taken.
     bool start();
     void stop();
     int port() const;

@@ -1,6 +1,7 @@
 // simrtsp: the simulated device's RTSP server on its own.
 //   simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
-// Prints "READY <port>" once it serves, then reads commands from standard input:
+// Prints "READY <port>" once it serves (or the one line "missing GStreamer element X" and ends
+// with 1 when a plugin it needs is not installed), then reads commands from standard input:
 //   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
 //   "TALK N <bytes>", the talk sound received on channel N; "quit" or end of input ends it.
 #include "SimRtspServer.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     SimRtspServer server(config);
+    // A missing plugin package ends the run at once with its element's name, not as a stream that never comes.
+    const std::string missing = server.missingElement();
+    if (!missing.empty()) {
+        std::cerr << "missing GStreamer element " << missing << std::endl;
+        return 1;
+    }
     if (!server.start()) {
         std::cerr << "simrtsp: cannot serve on " << config.address << ":" << config.port << "\n";
         return 1;

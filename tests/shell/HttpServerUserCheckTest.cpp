@@ -1,0 +1,195 @@
+// Wrong passwords against the real server must not occupy its five threads with password
+// hashes: a failed pair is remembered for a few seconds, a user name gets one hash at a time
+// (a second pair meanwhile is told to come again), and right answers stay as they were.
+// Hashes are counted through the user check's verifier, which still runs the real one.
+#include "HttpServerFixture.h"
+#include "common/WaitFor.h"
+#include "shell/HttpServerCredentialCache.h"
+#include "shell/HttpServerUserCheck.h"
+
+#include <QtCore/QUuid>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Basic = HttpServerTestClient;
+using Clock = std::chrono::steady_clock;
+
+std::string BusyReply() {
+    return "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
+           "Connection: close\r\n\r\n";
+}
+
+// A password no earlier test in this process has tried, so nothing about it is remembered yet.
+std::string FreshWrongPassword() { return "wrong-" + QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+
+// Counts the hashes per password, the most running at once per user, and can hold one
+// password's hash until released.
+class CountingVerifier {
+public:
+    CountingVerifier() {
+        HttpServerUserCheck::SetVerifier([this](int userId, const QString& stored, const QString& password) {
+            return Verify(userId, stored, password);
+        });
+    }
+    ~CountingVerifier() {
+        Release();
+        HttpServerUserCheck::SetVerifier({});
+    }
+    void Hold(const std::string& password) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held = password;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held.clear();
+        m_changed.notify_all();
+    }
+    bool Holding() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_holding;
+    }
+    int Hashes(const std::string& password) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_hashes[password];
+    }
+    int MostAtOnceForOneUser() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_mostAtOnce;
+    }
+
+private:
+    bool Verify(int userId, const QString& stored, const QString& password) {
+        const std::string typed = password.toStdString();
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            ++m_hashes[typed];
+            m_mostAtOnce = std::max(m_mostAtOnce, ++m_running[userId]);
+            m_holding = typed == m_held;
+            m_changed.wait(lock, [&] { return typed != m_held; });
+            m_holding = false;
+        }
+        const bool right = PasswordHash::VerifyUser(userId, stored, password);
+        std::lock_guard<std::mutex> guard(m_lock);
+        --m_running[userId];
+        return right;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::string m_held;
+    bool m_holding = false;
+    std::map<std::string, int> m_hashes;
+    std::map<int, int> m_running;
+    int m_mostAtOnce = 0;
+};
+
+}  // namespace
+
+TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerName) {
+    HttpServerCredentialCache cache;
+    const auto t0 = Clock::now();
+    const QString user = QStringLiteral("admin"), stored = QStringLiteral("$argon2id$stored");
+    cache.RememberFailure(user, QStringLiteral("bad"), stored, t0);
+    const struct {
+        const char* what;
+        QString user, password, stored;
+        Clock::duration after;
+        bool held;
+    } cases[] = {
+        {"at once", user, "bad", stored, {}, true},
+        {"just before the end", user, "bad", stored, HttpServerCredentialCache::kFailureMemory - std::chrono::milliseconds(1), true},
+        {"at the end", user, "bad", stored, HttpServerCredentialCache::kFailureMemory, false},
+        {"another password", user, "Bad", stored, {}, false},
+        {"another user", "guard", "bad", stored, {}, false},
+        {"a changed stored hash", user, "bad", "$argon2id$new", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cache.HoldsFailure(c.user, c.password, c.stored, t0 + c.after), c.held) << c.what;
+    EXPECT_FALSE(cache.Holds(user, QStringLiteral("bad"), stored));  // a failure is never a success
+
+    EXPECT_TRUE(cache.ClaimCheck(user));
+    EXPECT_FALSE(cache.ClaimCheck(user));
+    EXPECT_TRUE(cache.ClaimCheck(QStringLiteral("guard")));
+    cache.ReleaseCheck(user);
+    EXPECT_TRUE(cache.ClaimCheck(user));
+}
+
+TEST_F(HttpServerTest, ANameBeingCheckedAnswersOtherPairsBusyAndOtherUsersAtOnce) {
+    CountingVerifier hashes;
+    const std::string target = "/vb.htm?paratest=authority";
+    // A right pair checked once is answered from memory afterwards, hash or no hash running.
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n"));
+
+    const std::string held = FreshWrongPassword();
+    hashes.Hold(held);
+    std::string heldAnswer;
+    std::thread slow([&] { heldAnswer = client->Get(target, Basic::BasicHeader("admin", held)); });
+    ASSERT_TRUE(WaitFor([&] { return hashes.Holding(); }));
+
+    const std::string other = FreshWrongPassword();
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", other)), BusyReply());
+    EXPECT_EQ(client->Get("/vb.htm?cmd=get&device=all&username=admin", Basic::BasicHeader("admin", other)), BusyReply());
+    EXPECT_EQ(hashes.Hashes(other), 0);
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n"));
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("night", "night-pass")), PlainOk("OK authority=3\r\n"));
+
+    hashes.Release();
+    slow.join();
+    EXPECT_EQ(heldAnswer, UnauthorizedReply());
+    // The failed pair is answered from memory; the name is free again for another pair.
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", held)), UnauthorizedReply());
+    EXPECT_EQ(hashes.Hashes(held), 1);
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", other)), UnauthorizedReply());
+    EXPECT_EQ(hashes.Hashes(other), 1);
+}
+
+TEST_F(HttpServerTest, ManyWrongPasswordClientsLeaveTheRightOneAnsweredPromptly) {
+    CountingVerifier hashes;
+    const std::string target = "/vb.htm?paratest=authority";
+    const std::string right = Basic::BasicHeader("admin", "admin-pass");
+    ASSERT_EQ(client->Get(target, right), PlainOk("OK authority=255\r\n"));
+
+    constexpr int kWrongClients = 12;
+    std::vector<std::string> wrong;
+    for (int i = 0; i < kWrongClients; ++i) wrong.push_back(FreshWrongPassword());
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0}, busy{0}, otherAnswers{0};
+    std::vector<std::thread> attackers;
+    const auto started = Clock::now();
+    for (const std::string& password : wrong)
+        attackers.emplace_back([&, password] {
+            const std::string header = Basic::BasicHeader("admin", password);
+            while (!stop) {
+                const std::string answer = client->Get(target, header);
+                if (answer == UnauthorizedReply()) ++refused;
+                else if (answer == BusyReply()) ++busy;
+                else ++otherAnswers;
+            }
+        });
+
+    // Let the attack reach every thread of the server before the right client asks.
+    ASSERT_TRUE(WaitFor([&] { return refused + busy >= 2 * kWrongClients; }));
+    Clock::duration slowest{};
+    for (int i = 0; i < 20; ++i) {
+        const auto asked = Clock::now();
+        EXPECT_EQ(client->Get(target, right), PlainOk("OK authority=255\r\n")) << i;
+        slowest = std::max(slowest, Clock::now() - asked);
+    }
+    stop = true;
+    for (std::thread& attacker : attackers) attacker.join();
+    const auto elapsed = Clock::now() - started;
+
+    // Generous: a thread free within a second or two; with every thread hashing it was many.
+    EXPECT_LT(slowest, std::chrono::seconds(3));
+    EXPECT_EQ(otherAnswers, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(hashes.MostAtOnceForOneUser(), 1);
+    // Each wrong pair costs at most one hash per memory period.
+    const int periods = 1 + int(elapsed / HttpServerCredentialCache::kFailureMemory);
+    for (const std::string& password : wrong) EXPECT_LE(hashes.Hashes(password), periods) << password;
+}
