@@ -232,9 +232,9 @@ int CIDevice::StartRecord(const QString& fileName, int seconds) {
     m_RecordStream.handle = handle;
     m_RecordStream.recording = kRecordingState;
     if (!qm) return Parvox_ClientStartRecord(handle, name.c_str(), seconds);
-    // The new login's stream needs a moment before it takes a recording.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return QM_NET_ClientStartRecord(handle, name.c_str(), seconds);
+    // The new login's stream needs a moment before it takes a recording. The stream waits, not
+    // the caller: at midnight every recording channel restarts at once on the UI thread.
+    return QM_NET_ClientStartRecordAfter(handle, name.c_str(), seconds, kRecordStreamSettleMs);
 }
 
 int CIDevice::StopRecord() {

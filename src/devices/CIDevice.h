@@ -27,6 +27,9 @@ using ServerMsgCallback = void (*)(intptr_t serverHandle, int infoType, intptr_t
 // Port of a camera's Lorvane server connection.
 constexpr int kLorvaneServerPort = 4000;
 
+// A QMAGRAccess record-stream connection takes its recording this long after it was opened.
+constexpr int kRecordStreamSettleMs = 500;
+
 // Bit set in the user value of a channel's separate record-stream connection.
 constexpr uint32_t kRecordStreamUserBit = 0x800000;
 

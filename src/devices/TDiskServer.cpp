@@ -10,8 +10,10 @@
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <map>
 
 namespace {
 
@@ -41,6 +43,20 @@ bool IsDeviceFolderName(const QString& name) { return name.contains('(') && name
 QStringList SubFolders(const QString& nativeFolder) {
     return QDir(nativeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                         QDir::Unsorted);
+}
+
+// The date a "X:\...\yyyy_mm_dd" day folder path stands for.
+QDate DateOfDayPath(const QString& path) { return TDiskServer::DayFolderDate(path.mid(path.lastIndexOf('\\') + 1)); }
+
+// Bytes a deletion of the folder would free: files being recorded stay.
+uint64_t DeletableBytes(const QString& nativeFolder) {
+    uint64_t bytes = 0;
+    QDirIterator it(nativeFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!IsFileInUse(file)) bytes += static_cast<uint64_t>(std::max<qint64>(it.fileInfo().size(), 0));
+    }
+    return bytes;
 }
 
 // A device name or address becomes one folder name: a separator in it must not open
@@ -127,14 +143,28 @@ void TDiskServer::CheckThreadFunc() {
     for (;;) {
         {
             std::unique_lock lock(m_wakeLock);
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(m_checkIntervalMs), [this] { return m_stopRequested.load(); })) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(m_checkIntervalMs),
+                            [this] { return m_stopRequested.load() || m_cleanupWanted.load(); });
+            if (m_stopRequested) {
                 VTRACE("ProcDiskCheck exit!!!!!!!!\r\n");
                 return;
             }
+            m_cleanupWanted = false;
         }
         RunCheckPass();
     }
 }
+
+// A record start found no room: the check thread makes it now rather than at its next pass.
+void TDiskServer::RequestCleanup() {
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_cleanupWanted = true;
+    }
+    m_wake.notify_all();
+}
+
+QDate TDiskServer::Today() const { return m_clock().date(); }
 
 void TDiskServer::RunCheckPass() {
     RetryPendingDeletions();
@@ -142,15 +172,26 @@ void TDiskServer::RunCheckPass() {
     CleanupExpired(1);
     if (Aborted()) return;
     CleanupExpired(2);
-    if (Aborted() || AnyDiskHasRoom()) return;
+    if (Aborted()) return;
+    if (AnyDiskHasRoom()) {
+        m_reserveUnmet = false;
+        return;
+    }
     Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1"));
     if (Options().ProcDiskFull == 0) {
         Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为停止录像文件，将通知停止所有录像!!!!!!!!!!!!!!!!!!!!1"));
-        PostMsg(m_target, WM_DISK_STOP_RECORD, 1, 0);
-    } else {
-        Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
-        DeleteOldestDay();
+        PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
+        return;
     }
+    Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
+    if (DeleteOldestDay()) {
+        m_reserveUnmet = false;
+        return;
+    }
+    if (Aborted() || m_reserveUnmet) return;  // told once until room comes back
+    m_reserveUnmet = true;
+    Trace(QStringLiteral("删除最早录像也无法腾出预留空间，通知停止所有录像"));
+    PostMsg(m_target, WM_DISK_STOP_RECORD, kStopReserveUnmet, 0);
 }
 
 // ---- settings and the record disk ----
@@ -226,7 +267,7 @@ bool TDiskServer::AnyDiskHasRoom() {
 }
 
 QString TDiskServer::AllocRecordPath(const QString& name, const QString& address, int port, int kind) {
-    // Every relocation either switches disks or deletes a day, so the loop ends when the days run out.
+    // A relocation succeeds only onto a disk with room, so the loop ends at the second turn.
     for (;;) {
         const QChar disk = CurrentRecordDisk();
         const QString root = QStringLiteral("%1:\\").arg(disk);
@@ -264,11 +305,13 @@ bool TDiskServer::RelocateRecordDisk() {
     }
     if (options.ProcDiskFull == 0) {
         Trace(QStringLiteral("磁盘满了通知停止所有录像"));
-        PostMsg(m_target, WM_DISK_STOP_RECORD, 1, 0);
+        PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
         return false;
     }
+    // Deleting is the check thread's: this runs on the UI thread, which must not wait for it.
     Trace(QStringLiteral("磁盘满将进行最早文件删除"));
-    return DeleteOldestDay();
+    RequestCleanup();
+    return false;
 }
 
 // ---- clean-up ----
@@ -308,13 +351,14 @@ void TDiskServer::CleanupExpired(int kind) {
 
 void TDiskServer::DeleteExpiredDays(const QString& deviceFolder, int daysToKeep) {
     const QDateTime now = m_clock();
+    const QDate today = now.date();
     const QString native = ToNativePath(deviceFolder);
     if (native.isEmpty()) return;
     const QStringList days = SubFolders(native);
     for (const QString& day : days) {
         if (Aborted()) return;
         const QDate date = DayFolderDate(day);
-        if (!date.isValid() || date.year() < 2000) continue;
+        if (!date.isValid() || date.year() < 2000 || date >= today) continue;
         const qint64 elapsedMs = QDateTime(date, QTime(0, 0)).msecsTo(now);
         if (elapsedMs <= 0) continue;
         const qint64 wholeDays = (elapsedMs + 500) / (86400 * 1000LL);
@@ -323,41 +367,73 @@ void TDiskServer::DeleteExpiredDays(const QString& deviceFolder, int daysToKeep)
     if (days.isEmpty() && QDir().rmdir(native)) VTRACE("删除文件夹[%s]\n", deviceFolder.toUtf8().constData());
 }
 
-bool TDiskServer::DeleteOldestDay() {
-    QDateTime oldest = kNoOldestDay;
-    QString oldestPath;
+struct TDiskServer::RecordedDay {
+    QDate date;
+    QString name;
+    std::map<QChar, uint64_t> bytesByDisk;  // what deleting it frees on each record disk
+};
+
+// The day folders of normal recordings on the record disks, oldest first. A pending day met
+// on the way is deleted again (unless it is today's or later) and counts no more.
+std::vector<TDiskServer::RecordedDay> TDiskServer::RecordedDays() {
+    const QDate today = Today();
+    std::map<QDate, RecordedDay> days;
     for (QChar disk : RecordDisks()) {
         ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
             for (const QString& day : SubFolders(ToNativePath(deviceFolder))) {
                 const QString path = deviceFolder + '\\' + day;
+                const QDate date = DayFolderDate(day);
                 if (RemoveFromRetryList(path)) {
-                    if (QFileInfo::exists(ToNativePath(path))) DeleteDayFolder(path);
+                    if (date.isValid() && date < today && QFileInfo::exists(ToNativePath(path))) DeleteDayFolder(path);
                     continue;
                 }
-                const QDate date = DayFolderDate(day);
-                if (!date.isValid()) continue;
-                const QDateTime start(date, QTime(0, 0));
-                if (start < oldest) {
-                    oldest = start;
-                    oldestPath = path;
-                }
+                if (!date.isValid() || QDateTime(date, QTime(0, 0)) >= kNoOldestDay) continue;
+                RecordedDay& entry = days[date];
+                entry.date = date;
+                entry.name = day;
+                if (date < today) entry.bytesByDisk[disk] += DeletableBytes(ToNativePath(path));
             }
         });
-        if (Aborted()) return false;
+        if (Aborted()) return {};
     }
-    if (oldestPath.isEmpty()) {
+    std::vector<RecordedDay> list;
+    for (auto& [date, day] : days) list.push_back(std::move(day));
+    return list;
+}
+
+bool TDiskServer::DeleteOldestDay() {
+    const std::vector<RecordedDay> days = RecordedDays();
+    if (Aborted()) return false;
+    const QDate today = Today();
+    const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
+    // A full disk is met one day at a time; a clean-up that needs more than half of what was
+    // recorded is a disk filled by something else, and deleting would only lose evidence.
+    const size_t limit = days.size() / 2;
+    std::map<QChar, uint64_t> freeBytes;
+    for (QChar disk : RecordDisks()) freeBytes[disk] = GetFreeSpaceMB(disk) * 1048576u;
+    size_t planned = 0;
+    bool enough = false;
+    while (!enough && planned < limit && days[planned].date < today) {
+        for (const auto& [disk, bytes] : days[planned].bytesByDisk) freeBytes[disk] += bytes;
+        ++planned;
+        for (const auto& [disk, bytes] : freeBytes)
+            if (bytes / 1048576u > reserve) enough = true;
+    }
+    if (!enough) {
         Trace(QStringLiteral("没有查找到最早视频录像目录]"));
         return false;
     }
-    const QString dayName = oldestPath.mid(oldestPath.lastIndexOf('\\') + 1);
-    Trace(QStringLiteral("查找到最早视频录像目录[%1]").arg(oldestPath));
-    DeleteDayFolder(oldestPath);
-    Trace(QStringLiteral("查找与最早视频录像目录相同日期的目录件[%1]").arg(dayName));
-    DeleteDayEverywhere(dayName);
+    for (size_t i = 0; i < planned && !Aborted(); ++i) {
+        Trace(QStringLiteral("查找到最早视频录像目录[%1]").arg(days[i].name));
+        Trace(QStringLiteral("查找与最早视频录像目录相同日期的目录件[%1]").arg(days[i].name));
+        DeleteDayEverywhere(days[i].name);
+    }
     return true;
 }
 
 void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
+    const QDate date = DayFolderDate(dayName);
+    if (!date.isValid() || date >= Today()) return;  // today's recordings are never made room with
     for (QChar disk : RecordDisks()) {
         ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
             const QString path = deviceFolder + '\\' + dayName;
@@ -416,10 +492,13 @@ QStringList TDiskServer::PendingDeletions() const {
 }
 
 // A deletion that failed is tried again on every pass until it succeeds or the folder is gone.
+// A day that has not yet ended is never one to delete: it leaves the list.
 void TDiskServer::RetryPendingDeletions() {
+    const QDate today = Today();
     for (const QString& folder : PendingDeletions()) {
         if (Aborted()) return;
-        if (!QFileInfo::exists(ToNativePath(folder))) RemoveFromRetryList(folder);
+        const QDate date = DateOfDayPath(folder);
+        if (!QFileInfo::exists(ToNativePath(folder)) || (date.isValid() && date >= today)) RemoveFromRetryList(folder);
         else DeleteDayFolder(folder);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The disk server: decides on which record disk and under which folder the next recording
 // goes, checks the record disks every 10 seconds, tells the main frame to stop recording or
-// deletes the oldest day when no disk has room, and removes recordings older than the days
-// to keep. Folders of the record tree:
+// deletes the oldest days when no disk has room, and removes recordings older than the days
+// to keep. Every deletion runs on its own check thread, never on the caller's (the UI). Today's
+// recordings are never deleted to make room, and a clean-up that would take more than half of
+// the recorded days is not begun: recording stops instead. Folders of the record tree:
 //   <disk>:\VOV\Record\{Normal|Alarm}\<name>(<address>_<port>)\<yyyy_mm_dd>\<files>
 #include "devices/TDiskServerOptions.h"
 #include "foundation/Log.h"
@@ -28,6 +30,10 @@ public:
 
     static constexpr uint64_t kRelocateHeadroomMB = 2700;
     static constexpr int kCheckIntervalMs = 10000;
+    // wParam of WM_DISK_STOP_RECORD: 1 the settings say stop when full; 2 deleting old
+    // recordings cannot bring back the reserve.
+    static constexpr int kStopDiskFull = 1;
+    static constexpr int kStopReserveUnmet = 2;
 
     TDiskServer();
     ~TDiskServer();
@@ -50,6 +56,8 @@ public:
 
     // The device folder on the current record disk, "X:\VOV\Record\Normal\name(address_port)"
     // (Alarm for any kind other than 1), without a final "\"; empty when no disk has room.
+    // With "delete oldest" set, a full disk wakes the check thread to make room; this call
+    // deletes nothing and the caller tries again later.
     QString AllocRecordPath(const QString& name, const QString& address, int port, int kind);
 
     // The recorder registers every file it writes until it is closed; clean-up never deletes one.
@@ -70,6 +78,10 @@ public:
     bool RelocateRecordDisk();
     void CleanupExpired(int kind);
     void DeleteExpiredDays(const QString& deviceFolder, int daysToKeep);
+    // Deletes the oldest days of normal recordings on every record disk, as many as a record
+    // disk needs to have more than the reserve free (usually one), never today's or a later
+    // day and never more than half of the recorded days. False, deleting nothing, when that
+    // cannot bring back the reserve.
     bool DeleteOldestDay();
     void DeleteDayEverywhere(const QString& dayName);
     void DeleteDayFolder(const QString& folder);
@@ -82,6 +94,10 @@ public:
     static QString DeleteInfoPath();
 
 private:
+    struct RecordedDay;
+    std::vector<RecordedDay> RecordedDays();
+    QDate Today() const;
+    void RequestCleanup();
     std::vector<QChar> RecordDisks() const;
     DiskServerOptions Options() const;
     void CheckThreadFunc();
@@ -105,6 +121,8 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_cleanupWanted{false};
+    bool m_reserveUnmet = false;  // check thread: the stop for an unmet reserve was posted
     int m_checkIntervalMs = kCheckIntervalMs;
     std::thread m_checkThread;
 

@@ -1,6 +1,7 @@
 #include "liveview/LiveViewHooks.h"
 
 #include "foundation/EventTextTable.h"
+#include "platform/ProgramDir.h"
 
 namespace {
 LiveViewHooks DefaultHooks() {
@@ -44,7 +45,9 @@ int LiveViewPreviewMode() {
 
 QString LiveViewCaptureFolder() {
     const auto& hook = GetLiveViewHooks().captureFolder;
-    return hook ? hook() : QString();
+    const QString folder = hook ? hook() : QString();
+    // An empty setting would put the pictures at the root of the file system.
+    return folder.trimmed().isEmpty() ? GetProgramDir() + QStringLiteral("Capture") : folder;
 }
 
 void LiveViewNotify(int kind, const QString& text, const QString& extra) {

@@ -56,6 +56,7 @@ void ResetLiveViewHooks();
 // Shorthands over the hooks; each answers its default when the hook is empty.
 bool LiveViewUserHasRight(unsigned right);
 int LiveViewPreviewMode();
+// The snapshot folder; the program folder's "Capture" when the setting is empty.
 QString LiveViewCaptureFolder();
 void LiveViewNotify(int kind, const QString& text, const QString& extra = QString());
 bool LiveViewMainStreamOnDbClick();

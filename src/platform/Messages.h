@@ -36,8 +36,11 @@ constexpr unsigned WM_DEV_LINK_CONNECTING = WM_USER + 1051;
 constexpr unsigned WM_DEV_LINK_RECONNECT = WM_USER + 1052;
 constexpr unsigned WM_DEV_LINK_FAILED = WM_USER + 1053;
 constexpr unsigned WM_DEV_RECORD_BEGIN = WM_USER + 1057;
+// A record file could not be written: that recording has ended (the payload names the file).
+constexpr unsigned WM_DEV_RECORD_WRITE_ERROR = WM_USER + 1058;
 constexpr unsigned WM_DEV_RECORD_PACKET_FINISH = WM_USER + 1060;
 constexpr unsigned WM_DEV_RECORD_BEGIN_ANOTHER = WM_USER + 1061;
+constexpr unsigned WM_DEV_RECORD_WRITE_ERROR_ANOTHER = WM_USER + 1062;
 constexpr unsigned WM_DEV_RECORD_PACKET_FINISH_ANOTHER = WM_USER + 1064;
 constexpr unsigned WM_DEV_MOTION_DETECT = WM_USER + 1065;
 constexpr unsigned WM_DEV_EVENT_201 = WM_USER + 1066;

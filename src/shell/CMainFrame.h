@@ -122,6 +122,7 @@ private:
     void ShowTrayMenu();
     void RaiseDiskAlarm();
     void OnDiskRestartRecord();
+    void ReportReserveUnmet();
     void OnDayChangeTick();
     LPARAM OnDeviceMessage(const MsgEvent& msg);
     void ApplyRecordStreamState(unsigned msg, uint32_t id);

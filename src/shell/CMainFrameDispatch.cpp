@@ -3,6 +3,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TDiskServer.h"
 #include "devices/TLogServer.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
@@ -32,7 +33,8 @@ int RecordStreamState(unsigned msg) {
     case WM_DEV_LINK_RECONNECT: return 4;
     case WM_DEV_LINK_FAILED: return 3;
     case WM_DEV_RECORD_BEGIN: return 6;
-    case WM_DEV_RECORD_PACKET_FINISH: return 2;
+    case WM_DEV_RECORD_PACKET_FINISH:
+    case WM_DEV_RECORD_WRITE_ERROR: return 2;
     default: return 0;
     }
 }
@@ -61,6 +63,7 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
         if (auto alarm = msg.payload<_tagALARM_UINT>()) m_events->OnAlarmAction(alarm);
         return 1;
     case WM_DISK_STOP_RECORD:
+        if (msg.wParam() == WPARAM(TDiskServer::kStopReserveUnmet)) ReportReserveUnmet();
         RaiseDiskAlarm();
         m_events->StopAllDeviceRecord();
         return 0;
@@ -90,8 +93,10 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
     case WM_DEV_LINK_RECONNECT:
     case WM_DEV_LINK_FAILED:
     case WM_DEV_RECORD_BEGIN:
+    case WM_DEV_RECORD_WRITE_ERROR:
     case WM_DEV_RECORD_PACKET_FINISH:
     case WM_DEV_RECORD_BEGIN_ANOTHER:
+    case WM_DEV_RECORD_WRITE_ERROR_ANOTHER:
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER:
     case WM_DEV_MOTION_DETECT:
     case WM_DEV_EVENT_201:
@@ -116,7 +121,8 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
         m_events->ClearPendingAlarm(objectId);
 
     const int streamState = RecordStreamState(number);
-    const bool recordMessage = number == WM_DEV_RECORD_BEGIN || number == WM_DEV_RECORD_PACKET_FINISH;
+    const bool recordMessage = number == WM_DEV_RECORD_BEGIN || number == WM_DEV_RECORD_PACKET_FINISH ||
+                               number == WM_DEV_RECORD_WRITE_ERROR;
     if (IsRecordStreamId(id) && streamState) {
         m_events->SetRecordStreamState(objectId, streamState);
         if (!recordMessage) return 0;
@@ -148,6 +154,14 @@ void CMainFrame::RaiseDiskAlarm() {
     alarm.Source = alarm.AlarmTypeText;
     alarm.UserName = CurrentUser().name;
     ActionServer().PostAlarm(alarm);
+}
+
+// Deleting old recordings cannot make room (the disk is full of other files): the operator
+// must know why recording stopped although the settings say to delete the oldest.
+void CMainFrame::ReportReserveUnmet() {
+    const QString text = EventText(60132);  // event-text-ids: 60132
+    LogServer().WriteLog(6, 60132, text);
+    if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
 }
 
 void CMainFrame::OnDiskRestartRecord() {

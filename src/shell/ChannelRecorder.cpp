@@ -22,6 +22,7 @@ namespace {
 constexpr int kLogDevices = 6;
 constexpr int kLogRecording = 60002;
 constexpr int kNormalRecording = 1;
+constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
 
 int RecordFileSeconds() { return App().m_sysConfig.SwitchTime * 60; }
 
@@ -105,6 +106,24 @@ void ChannelRecorder::OnRecordPacketFinish(uint32_t uniqueId, const char* fileNa
            QString());
     ShowRecordState(channel);
     ToggleChannelRecord(channel);  // no longer recording: the next file starts
+}
+
+void ChannelRecorder::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& fileName) {
+    if (msg == WM_DEV_RECORD_WRITE_ERROR) OnRecordWriteError(uniqueId, fileName);
+}
+
+void ChannelRecorder::OnRecordWriteError(uint32_t uniqueId, const std::string& fileName) {
+    CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr;
+    if (!channel) return;
+    const QString failed = AnsiToWide(fileName);
+    // A late report of a file the channel no longer writes ends nothing that runs now.
+    const bool current = channel->IsRecording() && channel->GetRecordFileName() == failed;
+    if (current) channel->StopRecord();
+    DiskServer().UnregisterRecordingFile(failed);
+    if (current) ShowRecordState(channel);
+    Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(kRecordWriteFailedText), DeviceTag::Of(channel),
+                      failed),
+           QString());
 }
 
 void ChannelRecorder::ApplyRecordSchedule(CIDevice* channel) {

@@ -35,6 +35,10 @@ public:
 
     // The library closed a file: the next one starts in the folder allocated now.
     void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) override;
+    // A record file could not be written: that recording has ended. The schedule scan starts
+    // it again at its next pass, when the channel is inside its plan.
+    void OnRecordWriteError(uint32_t uniqueId, const std::string& fileName);
+    void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void StopAllDeviceRecord() override;
     void ReStartRecord() override;
     void OnTimerWork(int timerId) override;

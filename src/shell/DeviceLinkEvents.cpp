@@ -25,6 +25,7 @@ constexpr int kLogRecording = 60002;
 constexpr int kLogPicture = 60003;
 constexpr int kLogLink = 60004;
 constexpr int kRecordStreamReconnecting = 4;
+constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
 
 CIDevice* FindObject(uint32_t uniqueId) { return g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr; }
 
@@ -69,6 +70,7 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, co
     case WM_DEV_RECORD_BEGIN: return OnRecordBegin(channel, AnsiToWide(payload));
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
+    case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
     case WM_DEV_SHOT_FINISHED: return OnShotFinished(channel, AnsiToWide(payload));
     case WM_DEV_EVENT_301: return OnDeviceEvent301(channel);
     case WM_DEV_MOTION_DETECT:
@@ -145,6 +147,12 @@ void DeviceLinkEvents::OnAlarmRecordFinish(CIDevice* channel) {
     if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
     m_views->ShowInfo(DeviceEventLine(60114, DeviceTag::Of(channel)));
     LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60114));
+}
+
+void DeviceLinkEvents::OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName) {
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
+    if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
+    Report(kLogRecording, DeviceEventLine(kRecordWriteFailedText, DeviceTag::Of(channel)) + fileName);
 }
 
 void DeviceLinkEvents::OnShotFinished(CIDevice* channel, const QString& picturePath) {

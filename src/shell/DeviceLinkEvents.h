@@ -38,6 +38,8 @@ public:
     void OnRecordBegin(CIDevice* channel, const QString& fileName);
     void OnAlarmRecordBegin(CIDevice* channel);
     void OnAlarmRecordFinish(CIDevice* channel);
+    // The alarm clip could not be written: it has ended, as a finished one would, and says why.
+    void OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName);
     void OnShotFinished(CIDevice* channel, const QString& picturePath);
     void OnDeviceEvent301(CIDevice* channel);
     // Builds the alarm record of one of the four alarm messages and queues it to the worker.

@@ -18,8 +18,10 @@ enum : int {
     kLinkReconnect = 2,
     kLinkFailed = 3,
     kRecordBegin = 0x100,
+    kRecordWriteError = 0x101,
     kRecordPacketFinish = 0x103,
     kRecordBeginAnother = 0x104,
+    kRecordWriteErrorAnother = 0x105,
     kRecordPacketFinishAnother = 0x107,
     kMotionDetect = 0x200,
     kEvent201 = 0x201,
@@ -34,8 +36,10 @@ bool IsRecordStream(uint32_t userValue) { return (userValue & kRecordStreamUserB
 bool CarriesText(int message) {
     switch (message) {
     case kRecordBegin:
+    case kRecordWriteError:
     case kRecordPacketFinish:
     case kRecordBeginAnother:
+    case kRecordWriteErrorAnother:
     case kRecordPacketFinishAnother:
     case kPictureCaptured: return true;
     default: return false;
@@ -65,8 +69,11 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     case kLinkReconnect: return WM_DEV_LINK_RECONNECT;
     case kLinkFailed: return WM_DEV_LINK_FAILED;
     case kRecordBegin: return WM_DEV_RECORD_BEGIN;
+    // A file that cannot be written ends its recording; the frame must hear of it.
+    case kRecordWriteError: return WM_DEV_RECORD_WRITE_ERROR;
     case kRecordPacketFinish: return WM_DEV_RECORD_PACKET_FINISH;
     case kRecordBeginAnother: return WM_DEV_RECORD_BEGIN_ANOTHER;
+    case kRecordWriteErrorAnother: return WM_DEV_RECORD_WRITE_ERROR_ANOTHER;
     case kRecordPacketFinishAnother: return WM_DEV_RECORD_PACKET_FINISH_ANOTHER;
     default: break;
     }

@@ -1,4 +1,5 @@
 #include "RecordTree.h"
+#include "common/SmallDisk.h"
 #include "ServiceReceiver.h"
 #include "devices/TDiskServer.h"
 
@@ -141,7 +142,8 @@ TEST_F(DiskServerFixture, FullDiskDeletesTheOldestDayOnEveryRecordDisk) {
     RecordTree::makeFile(tree.dayFolder('D', "Normal", "NoParens", "2014_01_01"), "a_CH01_00_00_00.avi");
     server->SetClock([] { return QDateTime(QDate(2014, 5, 8), QTime(12, 0)); });
 
-    freeMB = {{'D', 100}, {'E', 100}};
+    // D is just full: its share of the oldest day (two files) brings it back above the reserve.
+    freeMB = {{'D', 2048}, {'E', 100}};
     server->OnRecordOptionsChanged(Options("DE", 1), 0);
     server->RunCheckPass();
     EXPECT_EQ(DayFolders(tree), (QStringList{
@@ -165,24 +167,72 @@ TEST_F(DiskServerFixture, FullDiskDeletesTheOldestDayOnEveryRecordDisk) {
     EXPECT_EQ(DayFolders(tree).size(), 7);
 }
 
-TEST_F(DiskServerFixture, AllocationDeletesAsManyDaysAsItNeeds) {
+// A record start that finds the disk full runs on the UI thread: it deletes nothing itself and
+// wakes the check thread, which deletes as many of the oldest days as the reserve needs.
+TEST_F(DiskServerFixture, AFullDiskAtARecordStartIsClearedByTheCheckThread) {
     for (const char* day : {"2014_05_01", "2014_05_02", "2014_05_03", "2014_05_04"})
-        RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", day), "a_CH01_00_00_00.avi");
+        RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", day), "a_CH01_00_00_00.avi",
+                             1000LL << 20);  // sparse: 1000 MB that cost nothing
     // Every deleted day frees 1000 MB on D.
     const QString gateFolder = tree.driveFolder('D') + "/VOV/Record/Normal/Gate(1.2.3.4_554)";
-    server->SetFreeSpaceFn([&](QChar letter) -> uint64_t {
-        if (letter != 'D') return 0;
-        return 1000 + 1000 * (4 - QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-    });
+    const auto dayCount = [&] { return QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    server->SetFreeSpaceFn([&](QChar letter) -> uint64_t { return letter == 'D' ? 1000 + 1000 * (4 - dayCount()) : 0; });
     server->OnRecordOptionsChanged(Options("D", 1, 2500), 0);
-    EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
-    EXPECT_EQ(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"2014_05_03", "2014_05_04"}));
-
-    // With nothing left to delete the allocation gives up.
-    server->SetFreeSpaceFn([](QChar) -> uint64_t { return 10; });
-    RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_05"), "a_CH01_00_00_00.avi");
+    server->SetClock([] { return QDateTime(QDate(2014, 5, 5), QTime(12, 0)); });
+    server->SetCheckInterval(600000);  // only the wake-up runs a pass
+    server->StartDiskSrvr();
     EXPECT_EQ(Gate(), "");
-    EXPECT_TRUE(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(dayCount(), 4);  // nothing deleted on the caller's thread
+    ASSERT_TRUE(ProcessUntil([&] { return dayCount() == 2; }));
+    EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    server->StopDiskSrvr();
+    EXPECT_EQ(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"2014_05_03", "2014_05_04"}));
+}
+
+// The disk is full of something else: deleting recordings cannot bring back the reserve, so
+// none is deleted and recording stops, the main frame being told once until room comes back.
+TEST_F(DiskServerFixture, ACleanUpThatCannotMeetTheReserveDeletesNothingAndStopsRecording) {
+    for (const char* day : {"2014_05_01", "2014_05_02", "2014_05_03", "2014_05_04"})
+        RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", day), "a_CH01_00_00_00.avi",
+                             1000LL << 20);
+    server->SetClock([] { return QDateTime(QDate(2014, 5, 4), QTime(12, 0)); });
+    // Two days (half of the four) would free 2000 MB: not enough for the reserve of 2500.
+    freeMB = {{'D', 10}};
+    server->OnRecordOptionsChanged(Options("D", 1, 2500), 0);
+    server->RunCheckPass();
+    server->RunCheckPass();
+    Deliver();
+    EXPECT_EQ(DayFolders(tree).size(), 4);
+    ASSERT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
+    EXPECT_EQ(frame.messages.back().wParam, WPARAM(TDiskServer::kStopReserveUnmet));
+
+    // Room again, then full again: told again.
+    freeMB = {{'D', 5000}};
+    server->RunCheckPass();
+    freeMB = {{'D', 10}};
+    server->RunCheckPass();
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 2);
+    EXPECT_EQ(DayFolders(tree).size(), 4);
+}
+
+// Today's recordings are never deleted to make room, not even when today is the only day
+// left: its finished files stay, and it is not queued in "DeleteInfo.xml".
+TEST_F(DiskServerFixture, TodaysRecordingsAreNeverDeletedToMakeRoom) {
+    const QString today = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_04");
+    const QString finished = RecordTree::makeFile(today, "a_CH01_08_00_00.avi", 1000LL << 20);
+    const QString recording = RecordTree::makeFile(today, "a_CH01_09_00_00.avi", 1000LL << 20);
+    server->RegisterRecordingFile(recording);
+    server->SetClock([] { return QDateTime(QDate(2014, 5, 4), QTime(12, 0)); });
+    freeMB = {{'D', 10}};
+    server->OnRecordOptionsChanged(Options("D", 1, 500), 0);
+    for (int pass = 0; pass < 3; ++pass) server->RunCheckPass();
+    EXPECT_TRUE(QFileInfo::exists(finished));
+    EXPECT_TRUE(QFileInfo::exists(recording));
+    EXPECT_TRUE(server->PendingDeletions().isEmpty());
+    EXPECT_EQ(Gate(), "");
+    EXPECT_TRUE(QFileInfo::exists(finished));
+    server->UnregisterRecordingFile(recording);
 }
 
 TEST_F(DiskServerFixture, RetentionKeepsExactlyTheDaysToKeep) {
@@ -285,4 +335,71 @@ TEST_F(DiskServerFixture, StopDuringALongCleanUpReturnsAndLosesNothingElse) {
     QFile trace(traces.filePath(files.last()));
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(trace.readAll()).contains("TDiskServer启动磁盘管理线程"));
+}
+
+namespace {
+
+// Real bytes, so the file system counts them.
+void WriteFile(const QString& folder, const QString& name, qint64 bytes) {
+    QDir().mkpath(folder);
+    QFile f(folder + '/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(1 << 20, 'v');
+    for (qint64 left = bytes; left > 0; left -= block.size()) ASSERT_GT(f.write(block.left(std::min<qint64>(left, block.size()))), 0);
+}
+
+QString Day(const QDate& date) { return date.toString("yyyy_MM_dd"); }
+}  // namespace
+
+// The reported case: a 64 MB disk, 8 MB reserve, four channels recording today and on the days
+// before. The check makes room from the oldest day and leaves today alone; a disk filled by
+// other files is not emptied of recordings.
+TEST_F(DiskServerFixture, SixtyFourMegabyteDiskWithFourChannels) {
+    SmallDisk disk(tree.driveFolder('D'), "64m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    server->SetFreeSpaceFn({});  // the kernel's free space
+    const QDate today = QDate::currentDate();
+    const QStringList channels = {"Gate(1.2.3.4_554)", "Hall(1.2.3.5_554)", "Yard(1.2.3.6_554)", "Door(1.2.3.7_554)"};
+    for (const QString& channel : channels) {
+        for (int back = 3; back >= 1; --back)
+            WriteFile(tree.dayFolder('D', "Normal", channel, Day(today.addDays(-back))), "a_CH01_10_00_00.avi", 3 << 20);
+        WriteFile(tree.dayFolder('D', "Normal", channel, Day(today)), "a_CH01_08_00_00.avi", 2 << 20);
+    }
+    // Each channel is writing a file of today's.
+    QStringList open;
+    for (const QString& channel : channels) {
+        const QString folder = tree.dayFolder('D', "Normal", channel, Day(today));
+        WriteFile(folder, "a_CH01_09_00_00.avi", 4 << 20);
+        open << folder + "/a_CH01_09_00_00.avi";
+        server->RegisterRecordingFile(open.last());
+    }
+    server->OnRecordOptionsChanged(Options("D", 1, 8), 0);
+    ASSERT_LE(server->GetFreeSpaceMB('D'), 8u);  // 36 + 8 + 16 MB written
+
+    server->RunCheckPass();
+    EXPECT_GT(server->GetFreeSpaceMB('D'), 8u);
+    for (const QString& channel : channels) {
+        EXPECT_FALSE(QFileInfo::exists(tree.dayFolder('D', "Normal", channel, Day(today.addDays(-3)))));
+        EXPECT_TRUE(QFileInfo::exists(tree.dayFolder('D', "Normal", channel, Day(today.addDays(-2)))));
+        EXPECT_TRUE(QFileInfo::exists(tree.dayFolder('D', "Normal", channel, Day(today)) + "/a_CH01_08_00_00.avi"));
+    }
+    for (const QString& file : open) EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(server->PendingDeletions().isEmpty());
+
+    // Another program fills the disk, and the days left are small: the one day that may go
+    // (half of three, today kept) would not bring back 8 MB, so nothing is deleted and the
+    // main frame is told to stop recording.
+    for (const QString& channel : channels)
+        for (int back : {2, 1})
+            QFile::resize(tree.dayFolder('D', "Normal", channel, Day(today.addDays(-back))) + "/a_CH01_10_00_00.avi",
+                          512 << 10);
+    WriteFile(tree.driveFolder('D'), "other.bin", (qint64(server->GetFreeSpaceMB('D')) - 1) << 20);
+    ASSERT_LE(server->GetFreeSpaceMB('D'), 8u);
+    frame.messages.clear();
+    server->RunCheckPass();
+    Deliver();
+    EXPECT_EQ(DayFolders(tree).size(), 12);  // three days of four channels
+    ASSERT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
+    EXPECT_EQ(frame.messages.back().wParam, WPARAM(TDiskServer::kStopReserveUnmet));
+    for (const QString& file : open) server->UnregisterRecordingFile(file);
 }

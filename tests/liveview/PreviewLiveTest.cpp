@@ -118,6 +118,16 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         EXPECT_TRUE(picture.opened);
         EXPECT_EQ(picture.width, 640);
 
+        // With no capture folder set, pictures go to the program folder's, never to the root.
+        hooks.captureFolder = [] { return QString(); };
+        ASSERT_EQ(LiveViewCaptureFolder(), QStringLiteral(VANTREL_BINARY_DIR "/Capture"));
+        EXPECT_EQ(window->CaptureSnapshot(), 1);
+        const QString fallback = window->LastSnapshotPath();
+        EXPECT_TRUE(fallback.startsWith(QStringLiteral(VANTREL_BINARY_DIR "/Capture/Realtime/Gate/CH1/")))
+            << fallback.toStdString();
+        EXPECT_TRUE(ReadMediaFile(fallback).opened);
+        QFile::remove(fallback);
+
         window->StopPlay();
         EXPECT_EQ(channel->IsConnected(), 0);
         EXPECT_EQ(channel->GetPlayWndIndex(), -1);

@@ -13,12 +13,17 @@
 #include "platform/WinTime.h"
 #include "shell/AlarmPlanSchedules.h"
 #include "common/MediaFileFacts.h"
+#include "common/SmallDisk.h"
 #include "shell/RecordFileName.h"
 
+#include "sdk/media/AviHeader.h"
+
 #include <QtCore/QDate>
+#include <QtCore/QElapsedTimer>
 
 
 namespace {
+
 
 
 SYSTEMTIME At(const QDate& day, int hour, int minute, int second) {
@@ -33,7 +38,15 @@ protected:
     void TearDown() override {
         ChannelEventsTest::TearDown();
         SetClockSource({});
+        CIDevice::SetRecordStreamType(0);
     }
+    void RecordAllMonday(CIDevice* channel) {
+        ASSERT_TRUE(ExecuteSQL("insert into TimeSchedule (ID, Name, Monday) values (?,?,?)",
+                               {52, "All Monday", QString(96, QChar('3'))}));
+        frame->Plans()->LoadTimeSchedule();
+        channel->SetRecScheduleID(52);
+    }
+    int Seen(const std::string& call) const { return int(std::count(views->calls.begin(), views->calls.end(), call)); }
     void SetNow(const SYSTEMTIME& t) {
         const int64_t ms = LocalTimeToSeconds(t) * 1000;
         SetClockSource([ms] { return ms; });
@@ -136,4 +149,125 @@ TEST_F(ChannelRecordingTest, ChannelWaitsForItsLinkAndFullDisksGiveNoRecording) 
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
     EXPECT_EQ(views->calls, (std::vector<std::string>{"info Recording could not start Disk full Gate(127.0.0.1_1)"}));
     EXPECT_EQ(channel->IsRecording(), 0);
+}
+
+// The record folder lies on a disk that fills up while the file grows: the recording ends, the
+// operator sees and the log keeps why, the record mark goes off, and the schedule scan starts
+// the channel again once there is room. The cut file reads back to its last whole frame.
+TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenEndsItsRecordingAndTheScanStartsItAgain) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    const QString deviceFolder =
+        ToNativePath(QStringLiteral("C:\\VOV\\Record\\Normal\\Gate(127.0.0.1_%1)").arg(sim.port()));
+    ASSERT_TRUE(QDir().mkpath(deviceFolder));
+    SmallDisk disk(deviceFolder, "96k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+
+    CChannel* channel = AddCamera("Gate", sim.port());
+    SetNow(At(monday, 10, 0, 0));
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1 && views->Has("icon 5 1"); }));
+    ASSERT_EQ(frame->ToggleChannelRecord(channel), 1);
+    ASSERT_NE(channel->IsRecording(), 0);
+    const QString failed = channel->GetRecordFileName();
+    const int marksOff = Seen("icon 6 0");
+
+    const std::string told = QStringLiteral("info Recording stopped: the file could not be written Gate(127.0.0.1_%1):%2")
+                                 .arg(sim.port()).arg(failed).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return views->Has(told); }, 60000)) << ::testing::PrintToString(views->calls);
+    EXPECT_EQ(channel->IsRecording(), 0);
+    EXPECT_EQ(Seen("icon 6 0"), marksOff + 1);
+    EXPECT_FALSE(IsFileInUse(failed));
+    EXPECT_TRUE(WaitFor([] {
+        return GetRecordCount("select * from Log where LogSubType = 60002 and DETAIL like ?",
+                              {QStringLiteral("%could not be written%")}) == 1;
+    }));
+    media::AviVideoHeader header;
+    ASSERT_TRUE(media::ReadAviVideoHeaderFromFile(failed.toStdString(), header));
+    EXPECT_GT(header.length, 0u);
+    EXPECT_GE(VideoPacketsIn(failed), int(header.length));
+
+    // Room again: the schedule scan records anew at its next pass.
+    ASSERT_TRUE(disk.resize("64m"));
+    SetNow(At(monday, 10, 0, 30));
+    RecordAllMonday(channel);
+    Scan();
+    ASSERT_NE(channel->IsRecording(), 0);
+    const QString next = channel->GetRecordFileName();
+    EXPECT_NE(next, failed);
+    EXPECT_TRUE(WaitFor([&] { return Seen("icon 6 1") == 2; }));
+    channel->StopLiveView();
+    EXPECT_GT(VideoPacketsIn(next), 0);
+}
+
+// At midnight every recording channel closes its file and starts the next on the UI thread. A
+// QMAGRAccess channel that records on a stream of its own lets that new connection settle
+// before it records, but the window does not stand still for it.
+TEST_F(ChannelRecordingTest, RestartingRecordStreamsLeavesTheWaitToTheStreams) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    CIDevice::SetRecordStreamType(1);  // the sub-stream records; the main stream is shown
+    constexpr int kChannels = 4;
+    std::vector<CChannel*> channels;
+    std::vector<std::unique_ptr<VideoSurface>> surfaces;
+    for (int i = 0; i < kChannels; ++i) {
+        channels.push_back(AddCamera(QStringLiteral("Cam%1").arg(i), sim.port(), 3, kChannelId + 16 * i));
+        surfaces.push_back(std::make_unique<VideoSurface>());
+        surfaces.back()->resize(320, 180);
+        ASSERT_EQ(channels.back()->StartLiveView(surfaces.back().get(), nullptr), 1);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(channels.begin(), channels.end(), [](CChannel* c) { return c->GetLinkState() == 1; });
+    }, 60000));
+    SetNow(At(sunday, 23, 59, 0));
+    for (CChannel* channel : channels) ASSERT_EQ(frame->ToggleChannelRecord(channel), 1);
+    ASSERT_TRUE(WaitFor([&] { return Seen("icon 6 1") == kChannels; }, 60000)) << ::testing::PrintToString(views->calls);
+
+    SetNow(At(monday, 0, 0, 1));
+    QElapsedTimer restart;
+    restart.start();
+    frame->Parts().Find<ChannelRecorder>()->ReStartRecord();
+    // Far below the one wait of each channel in a row (kChannels x 500 ms) that froze the window.
+    EXPECT_LT(restart.elapsed(), kChannels * kRecordStreamSettleMs / 2);
+
+    std::vector<QString> files;
+    for (CChannel* channel : channels) files.push_back(channel->GetRecordFileName());
+    EXPECT_TRUE(WaitFor([&] { return Seen("icon 6 1") == 2 * kChannels; }, 60000))
+        << ::testing::PrintToString(views->calls);
+    for (CChannel* channel : channels) {
+        channel->StopRecord();  // the files end whole
+        channel->StopLiveView();
+    }
+    for (const QString& file : files) EXPECT_GT(VideoPacketsIn(file), 0) << file.toStdString();
+}
+
+// A record file that cannot be created is no start: the operator is told it could not start and
+// the channel does not show as recording.
+TEST_F(ChannelRecordingTest, AFileThatCannotBeCreatedIsNoStart) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    // A plain file stands where the device's record folder would go.
+    const QString deviceFolder =
+        ToNativePath(QStringLiteral("C:\\VOV\\Record\\Normal\\Gate(127.0.0.1_%1)").arg(sim.port()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(deviceFolder).absolutePath()));
+    QFile blocker(deviceFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    CChannel* channel = AddCamera("Gate", sim.port());
+    VideoSurface surface;
+    surface.resize(320, 180);
+    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1 && views->Has("icon 5 1"); }));
+    SetNow(At(monday, 9, 0, 0));
+    views->calls.clear();
+    EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);
+    EXPECT_EQ(channel->IsRecording(), 0);
+    EXPECT_TRUE(views->Has("icon 6 0"));
+    ASSERT_FALSE(views->calls.empty());
+    EXPECT_EQ(views->calls.back().rfind("info Recording could not start Gate", 0), 0u) << views->calls.back();
+    channel->StopLiveView();
 }

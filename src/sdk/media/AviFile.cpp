@@ -12,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace media {
@@ -77,9 +78,8 @@ bool AviFile::open(const std::string& path, const AviStreams& streams) {
         return false;
     }
     m_headerWritten = true;
-    avio_flush(m_context->pb);
     m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (m_fd < 0 || !locateHeaderFields()) {
+    if (m_fd < 0 || !flushToDisk() || !locateHeaderFields()) {
         close();
         return false;
     }
@@ -101,19 +101,37 @@ bool AviFile::locateHeaderFields() {
 }
 
 // Rate and scale as rate / 1,000,000 frames a second; the frame count as far as
-// written. The muxer's own buffered bytes go to the file first, so the count never
-// claims frames that are not on disk.
+// the file holds them whole, so the count never claims frames that are not on disk.
+// The header lies in the file's first, long written bytes: rewriting it in place
+// needs no new room even on a full disk.
 void AviFile::patchHeader() {
     if (m_fd < 0 || m_vidsAt < 0) return;
     WriteLe32At(m_fd, m_vidsAt + 20, kAviRateScale);
     WriteLe32At(m_fd, m_vidsAt + 24, std::uint32_t(m_fps) * kAviRateScale);
-    WriteLe32At(m_fd, m_vidsAt + 32, std::uint32_t(m_nextFrame));
-    if (m_avihAt >= 0) WriteLe32At(m_fd, m_avihAt + 16, std::uint32_t(m_nextFrame));
+    WriteLe32At(m_fd, m_vidsAt + 32, std::uint32_t(m_framesOnDisk));
+    if (m_avihAt >= 0) WriteLe32At(m_fd, m_avihAt + 16, std::uint32_t(m_framesOnDisk));
     m_framesAtLastPatch = m_nextFrame;
 }
 
+// A short write is not an error to the muxer's output layer: the bytes after it are
+// simply gone. The file's size tells whether all of them arrived.
+bool AviFile::flushToDisk() {
+    if (m_failed || !m_context || !m_context->pb) return false;
+    avio_flush(m_context->pb);
+    struct stat info {};
+    if (m_context->pb->error < 0 || fstat(m_fd, &info) != 0 || info.st_size < avio_tell(m_context->pb))
+        return fail();
+    m_framesOnDisk = m_nextFrame;
+    return true;
+}
+
+bool AviFile::fail() {
+    m_failed = true;
+    return false;
+}
+
 bool AviFile::writeVideo(const AVPacket* frame, double seconds) {
-    if (!m_context) return false;
+    if (!m_context || m_failed) return false;
     std::int64_t index = m_nextFrame;
     if (m_nextFrame > 0) {
         // Frames keep their distance in time; a time that goes back or jumps far
@@ -131,16 +149,17 @@ bool AviFile::writeVideo(const AVPacket* frame, double seconds) {
     packet->pos = -1;
     const int result = av_write_frame(m_context, packet);
     av_packet_free(&packet);
-    if (result < 0) return false;
+    if (result < 0) return fail();
     m_nextFrame = index + 1;
     if (m_nextFrame - m_framesAtLastPatch >= m_fps) {
-        avio_flush(m_context->pb);
+        if (!flushToDisk()) return false;
         patchHeader();
     }
     return true;
 }
 
 bool AviFile::writeAudio(const AVPacket* source) {
+    if (m_failed) return false;
     if (!m_context || m_audioIndex < 0 || m_nextFrame == 0) return m_context != nullptr;
     AVPacket* packet = av_packet_clone(source);
     if (!packet) return false;
@@ -153,14 +172,18 @@ bool AviFile::writeAudio(const AVPacket* source) {
     m_audioSamples += samples;
     const int result = av_write_frame(m_context, packet);
     av_packet_free(&packet);
-    return result >= 0;
+    return result >= 0 || fail();
 }
 
 void AviFile::close() {
     if (m_context) {
         if (m_context->pb && m_headerWritten) {
-            av_write_trailer(m_context);
-            avio_flush(m_context->pb);
+            // A failed file gets no trailer: the muxer would write sizes and counts of the
+            // bytes it was handed, not of those on disk. It reads like a file cut short.
+            if (!m_failed) {
+                av_write_trailer(m_context);
+                flushToDisk();
+            }
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
         }
         if (m_context->pb) avio_closep(&m_context->pb);
@@ -174,8 +197,9 @@ void AviFile::close() {
     m_headerWritten = false;
     m_vidsAt = m_avihAt = -1;
     m_audioIndex = -1;
-    m_nextFrame = m_audioSamples = m_framesAtLastPatch = 0;
+    m_nextFrame = m_audioSamples = m_framesAtLastPatch = m_framesOnDisk = 0;
     m_lastSeconds = 0;
+    m_failed = false;
 }
 
 }  // namespace media

@@ -2,7 +2,9 @@
 // One AVI file written by remuxing received packets (no re-encoding). The video
 // stream header always carries the frame rate as rate / 1,000,000 and its current
 // frame count, rewritten about once a second, so a file cut short by a crash or a
-// pulled cable still tells its length and plays up to its last packet.
+// pulled cable still tells its length and plays up to its last packet. A write that
+// fails (a full disk) ends the file: its header then counts only the frames whose
+// bytes reached the disk whole, so a player reads every frame the file holds.
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,8 @@ public:
     bool writeAudio(const AVPacket* packet);
     // Finishes the index and the final header. Safe to call twice.
     void close();
+    // A write failed: the file takes no more and its header stands at what reached the disk.
+    bool failed() const { return m_failed; }
 
     bool isOpen() const { return m_context != nullptr; }
     bool hasAudio() const { return m_audioIndex >= 0; }
@@ -45,6 +49,9 @@ public:
 private:
     bool locateHeaderFields();
     void patchHeader();
+    // Writes out the muxer's buffer and checks that every byte of it is in the file.
+    bool flushToDisk();
+    bool fail();
     std::string m_path;
     AVFormatContext* m_context = nullptr;
     bool m_headerWritten = false;
@@ -58,6 +65,8 @@ private:
     std::int64_t m_audioSamples = 0;
     double m_lastSeconds = 0;
     std::int64_t m_framesAtLastPatch = 0;
+    std::int64_t m_framesOnDisk = 0;  // frames whose bytes are in the file whole
+    bool m_failed = false;
 };
 
 }  // namespace media

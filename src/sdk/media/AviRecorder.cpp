@@ -3,6 +3,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -11,6 +17,14 @@ namespace {
 // caller, bounded so a caller that never comes back costs little.
 constexpr std::size_t kHeldBytesLimit = 48u << 20;
 constexpr double kHeldSecondsLimit = 60.0;
+
+bool CreateEmptyFile(const std::string& path) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 }  // namespace
 
 AviRecorder::AviRecorder(int beginMessage, int finishMessage, int errorMessage, Report report)
@@ -23,19 +37,31 @@ AviRecorder::~AviRecorder() {
     dropHeld();
 }
 
-bool AviRecorder::start(const std::string& path, int seconds) {
+bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_file.close();  // a new start while recording goes on in the new file
+    dropEmptyFile();
+    m_pendingPath.clear();
+    if (!CreateEmptyFile(path)) return false;
     m_pendingPath = path;
     m_pendingSeconds = seconds > 0 ? seconds : 0;
+    m_pendingNotBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(settleMs, 0));
     return true;
 }
 
 void AviRecorder::stop() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    dropEmptyFile();
     m_pendingPath.clear();
     m_file.close();
+}
+
+// The empty file a start made for a picture that never came.
+void AviRecorder::dropEmptyFile() {
+    if (m_pendingPath.empty()) return;
+    struct stat info {};
+    if (::stat(m_pendingPath.c_str(), &info) == 0 && info.st_size == 0) ::unlink(m_pendingPath.c_str());
 }
 
 bool AviRecorder::isRecording() const {
@@ -65,6 +91,7 @@ void AviRecorder::hold(const AVPacket* packet, double seconds, bool video) {
 
 bool AviRecorder::openPending(const AviStreams& streams) {
     if (m_pendingPath.empty() || m_held.empty()) return false;
+    if (std::chrono::steady_clock::now() < m_pendingNotBefore) return false;
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
     if (!m_file.open(path, streams)) {

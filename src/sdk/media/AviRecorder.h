@@ -4,8 +4,10 @@
 // frames from that keyframe on are held until the caller names the next file, so
 // the cut loses nothing. A new recording starts with the latest keyframe. Reports
 // come on the stream thread; a report handler may start the next file at once.
+// A file that cannot be written ends the recording with the write-error report.
 #include "AviFile.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -22,9 +24,14 @@ public:
     AviRecorder(int beginMessage, int finishMessage, int errorMessage, Report report);
     ~AviRecorder();
 
-    // Any thread. The file opens with the next whole picture; false when the path is empty.
-    bool start(const std::string& path, int seconds);
-    // Any thread. Closes the file without a finish report.
+    // Any thread. Creates the file (and its folders) at once, so a start that cannot
+    // write says so; the recording itself begins with the next whole picture. False
+    // when the path is empty or the file cannot be created. settleMs: the recording takes
+    // no picture sooner than that after this call (a new connection settling first); the
+    // caller does not wait for it.
+    bool start(const std::string& path, int seconds, int settleMs = 0);
+    // Any thread. Closes the file without a finish report; a file that never got a
+    // picture is removed.
     void stop();
     bool isRecording() const;
 
@@ -43,13 +50,15 @@ private:
     bool openPending(const AviStreams& streams);
     void finishFile();
     void failFile();
+    void dropEmptyFile();
 
     const int m_beginMessage, m_finishMessage, m_errorMessage;
     Report m_report;
     mutable std::recursive_mutex m_lock;
     AviFile m_file;
-    std::string m_pendingPath;  // named, waiting for a keyframe
+    std::string m_pendingPath;  // named and created empty, waiting for a keyframe
     int m_pendingSeconds = 0;
+    std::chrono::steady_clock::time_point m_pendingNotBefore;
     int m_seconds = 0;
     bool m_carryOver = false;  // holding frames across a finished file
     std::deque<Held> m_held;   // from the latest keyframe on

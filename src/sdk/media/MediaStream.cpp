@@ -292,7 +292,9 @@ void MediaStream::setDrawCallback(DrawCallback callback) {
     if (gate) gate->with([&](FrameSink& sink) { sink.setDrawCallback(callback); });
 }
 
-bool MediaStream::startRecord(const std::string& path, int seconds) { return m_recorder->start(path, seconds); }
+bool MediaStream::startRecord(const std::string& path, int seconds, int settleMs) {
+    return m_recorder->start(path, seconds, settleMs);
+}
 void MediaStream::stopRecord() { m_recorder->stop(); }
 bool MediaStream::startRecordAnother(const std::string& path, int seconds) {
     return m_anotherRecorder->start(path, seconds);

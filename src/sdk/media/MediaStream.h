@@ -53,7 +53,8 @@ public:
     void setSink(FrameSink* sink);
     void setDrawCallback(DrawCallback callback);
 
-    bool startRecord(const std::string& path, int seconds);
+    // settleMs: the file takes no picture sooner than that from now; the call does not wait.
+    bool startRecord(const std::string& path, int seconds, int settleMs = 0);
     void stopRecord();
     bool startRecordAnother(const std::string& path, int seconds);
     void stopRecordAnother();

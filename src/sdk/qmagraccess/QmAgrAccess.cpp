@@ -121,6 +121,12 @@ int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds) {
     return OnStream(handle, [&](media::MediaStream& stream) { return stream.startRecord(fileName, seconds) ? 1 : 0; });
 }
 
+int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds, int waitMs) {
+    if (!fileName) return 0;
+    return OnStream(handle,
+                    [&](media::MediaStream& stream) { return stream.startRecord(fileName, seconds, waitMs) ? 1 : 0; });
+}
+
 int QM_NET_ClientStopRecord(long handle) {
     return OnStream(handle, [](media::MediaStream& stream) {
         stream.stopRecord();

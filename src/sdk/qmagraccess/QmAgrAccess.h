@@ -40,6 +40,9 @@ int QM_NET_ClientStop(long handle);
 int QM_NET_GetClientLinkState(long handle);
 int QM_NET_ClientSetWnd(long handle, media::FrameSink* window);
 int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds);
+// As QM_NET_ClientStartRecord (the file is created at once), the recording taking its first
+// picture no sooner than waitMs from now: a stream just started needs a moment. Returns at once.
+int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds, int waitMs);
 int QM_NET_ClientStopRecord(long handle);
 int QM_NET_ClientStartRecord_Another(long handle, const char* fileName, int seconds);
 int QM_NET_ClientStopRecord_Another(long handle);
