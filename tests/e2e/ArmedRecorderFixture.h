@@ -33,10 +33,11 @@ protected:
     virtual void PrepareProgramFolder() {}
 
     // An armed recorder of the maker's private model (its alarms come over the event channel)
-    // with channel 1, whose motion plan is plan 1.
-    CChannel* AddArmedRecorder() {
+    // with channel 1, whose motion plan is plan 1. Each test takes identifiers of its own: the
+    // alarm-linkage worker remembers recent alarms by channel for the whole run.
+    CChannel* AddArmedRecorder(uint32_t deviceId = kDeviceId, uint32_t channelId = kChannelId) {
         DeviceRecord d;
-        d.UniqueID = kDeviceId;
+        d.UniqueID = deviceId;
         d.Name = QStringLiteral("Yard");
         d.DevIP = QStringLiteral("127.0.0.1");
         d.DevPort = rtsp.port();
@@ -46,7 +47,7 @@ protected:
         d.DevModel = MODEL_PRIVATE_IPC;
         d.IsDefence = 1;
         DeviceRecord c;
-        c.UniqueID = kChannelId;
+        c.UniqueID = channelId;
         c.ChNo = 1;
         c.ProtocolType = 1;
         c.TriggerID[0] = 1;
