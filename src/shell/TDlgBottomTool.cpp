@@ -5,7 +5,9 @@
 #include "Style/SkinPaths.h"
 #include "foundation/TextTable.h"
 #include "platform/Messages.h"
+#include "shell/CVantrelApp.h"
 #include "shell/LoginSession.h"
+#include "shell/TAlarmRecordDlg.h"
 #include "shell/TChangePswDlg.h"
 #include "shell/TExitSoftDlg.h"
 
@@ -67,6 +69,14 @@ void RunChangePassword() {
     dialog.exec();
 }
 
+// The live alarm list, registered as the one AddAlarmToList reaches. Whether it pops up by
+// itself is read from the local settings at each alarm, so a changed setting holds at once.
+QWidget* CreateAlarmList(QWidget* bar) {
+    auto* list = new TAlarmRecordDlg(bar, [] { return App().m_sysConfig.PopupAlarmWnd != 0; });
+    RegisterAlarmList(list);
+    return list;
+}
+
 QWidget* CreateOwned(const std::function<QWidget*(QWidget*)>& factory, QWidget* bar) {
     if (!factory) return nullptr;
     QWidget* window = factory(bar);
@@ -85,6 +95,7 @@ TopToolHooks& GetTopToolHooks() {
         TopToolHooks h;
         h.lockScreen = RunLockDialog;
         h.changePassword = RunChangePassword;
+        h.createAlarmList = CreateAlarmList;
         return h;
     }();
     return hooks;
@@ -94,6 +105,7 @@ void ResetTopToolHooks() {
     GetTopToolHooks() = TopToolHooks();
     GetTopToolHooks().lockScreen = RunLockDialog;
     GetTopToolHooks().changePassword = RunChangePassword;
+    GetTopToolHooks().createAlarmList = CreateAlarmList;
 }
 
 TDlgBottomTool::TDlgBottomTool(QWidget* parent)
@@ -195,7 +207,10 @@ void TDlgBottomTool::ShowWindow(QWidget* window, bool activate) {
     if (activate) window->activateWindow();
 }
 
-void TDlgBottomTool::ShowAlarmList() { ShowWindow(m_alarmList, true); }
+void TDlgBottomTool::ShowAlarmList() {
+    ShowWindow(m_alarmList, true);
+    if (auto* list = qobject_cast<TAlarmRecordDlg*>(m_alarmList)) list->ApplyFilter(0);  // all alarms
+}
 
 void TDlgBottomTool::StopAlarm() {
     // Posted: the frame stops the sound after this click has been handled.

@@ -6,6 +6,7 @@
 // The sections in their fixed order are the device panel (6), the tour groups (5), the PTZ
 // controls (7), the configuration commands (9) and the operations commands (10). A section whose
 // window does not exist is skipped by the layout; each one joins Sections() when it is built.
+#include "shell/TMenuToolDlg.h"
 #include "trees/CDlgDev.h"
 
 #include <QtCore/QRect>
@@ -43,6 +44,7 @@ public:
     static bool IsSectionNumber(int number);
 
     CDlgDev& DevicePanel() { return m_dlgDev; }
+    TMenuToolDlg& OperationsSection() { return m_menuTool; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,5 +56,6 @@ private:
     void ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects);
 
     CDlgDev m_dlgDev;
+    TMenuToolDlg m_menuTool;
     bool m_initialised = false;
 };

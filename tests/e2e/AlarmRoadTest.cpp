@@ -3,14 +3,10 @@
 // device's event channel, through the alarm-linkage worker, to the Alarm row, the notification,
 // the sound, the pop-up with live pictures and an AVI file of the plan's length in the Alarm
 // tree. A repeat within 10 s starts nothing more.
-#include "common/SimDeviceProcess.h"
-#include "common/SimRtspProcess.h"
-#include "devices/CChannel.h"
-#include "devices/CDVS.h"
-#include "devices/TActionServer.h"
-#include "devices/TDeviceCache.h"
 #include "common/MediaFileFacts.h"
-#include "e2e/StartupFixture.h"
+#include "common/WaitFor.h"
+#include "devices/TActionServer.h"
+#include "e2e/ArmedRecorderFixture.h"
 #include "foundation/DbAccess.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
@@ -24,7 +20,6 @@
 #include "shell/DeviceEventTexts.h"
 #include "shell/MainFrameEventList.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 
 
@@ -45,14 +40,8 @@ private:
     AlarmOutputs& m_program;
 };
 
-bool WaitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(60000);  // only keeps a broken build from hanging the run
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// The alarm recording alone takes 10 s; the limit only keeps a broken build from hanging the run.
+constexpr int kLimitMs = 60000;
 
 
 QStringList AlarmFiles() {
@@ -76,18 +65,11 @@ std::vector<AlarmRow> AlarmRows() {
     return rows;
 }
 
-constexpr uint32_t kDeviceId = 0x50001, kChannelId = 0x50002;
-
-class AlarmRoadTest : public StartupFixture {
+class AlarmRoadTest : public ArmedRecorderFixture {
 protected:
     void SetUp() override {
-        StartupFixture::SetUp();
-        ASSERT_TRUE(rtsp.isReady());
-        ASSERT_TRUE(sim.start({"name=yard,kind=nvr,channels=1,user=admin,password=secret"}))
-            << sim.errorString().toStdString();
-        app = std::make_unique<CVantrelApp>(Seams());
-        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
-        frame = app->GetMainWnd();
+        ArmedRecorderFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The worker's clock stands still: every alarm after the first is a repeat.
         ActionServer().SetClock([] { return int64_t(0); });
         outputs = std::make_unique<SoundRecorder>(*frame->Parts().Find<AlarmOutputsPart>());
@@ -96,47 +78,9 @@ protected:
     void TearDown() override {
         SetAlarmOutputs(nullptr);
         ActionServer().SetClock(nullptr);
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
-        StartupFixture::TearDown();
+        ArmedRecorderFixture::TearDown();
     }
 
-    // An armed recorder of the maker's private model (its alarms come over the event channel)
-    // with channel 1, whose motion plan is plan 1.
-    CChannel* AddArmedRecorder() {
-        DeviceRecord d;
-        d.UniqueID = kDeviceId;
-        d.Name = QStringLiteral("Yard");
-        d.DevIP = QStringLiteral("127.0.0.1");
-        d.DevPort = rtsp.port();
-        d.HttpPort = sim.httpPort("yard");
-        d.LoginName = QStringLiteral("admin");
-        d.LoginPsw = QStringLiteral("secret");
-        d.DevModel = MODEL_PRIVATE_IPC;
-        d.IsDefence = 1;
-        DeviceRecord c;
-        c.UniqueID = kChannelId;
-        c.ChNo = 1;
-        c.ProtocolType = 1;
-        c.TriggerID[0] = 1;
-        auto* device = new CDVS(d);
-        auto* channel = new CChannel(c);
-        channel->SetParent(device);
-        device->AddChannel(channel, 0);
-        app->m_pDeviceCache->AddDevice(device);
-        app->m_pDeviceCache->AddDevice(channel);
-        return channel;
-    }
-    void Raise(const char* kind, int on) {
-        sim.get("yard", QStringLiteral("/sim/alarm?ch=1&kind=%1&on=%2").arg(kind).arg(on));
-    }
-
-    SimRtspProcess rtsp{1, "admin", "secret"};
-    SimDeviceProcess sim;
-    std::unique_ptr<CVantrelApp> app;
-    CMainFrame* frame = nullptr;
     std::unique_ptr<SoundRecorder> outputs;
 };
 
@@ -159,10 +103,10 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     surface.resize(320, 180);
     surface.show();
     ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
-    ASSERT_TRUE(WaitUntil([&] { return !surface.currentFrame().isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
 
     Raise("motion", 1);
-    ASSERT_TRUE(WaitUntil([] { return AlarmRows().size() == 1; }));
+    ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
     const QString port = QString::number(rtsp.port());
     EXPECT_EQ(AlarmRows()[0].type, ALARM_MOTION);
     EXPECT_EQ(AlarmRows()[0].detail, "Yard(127.0.0.1_" + port + ")_ch01");
@@ -170,15 +114,16 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     // The start of the alarm recording is announced (notification and operation log alike; the
     // notification may have moved on to the recording's own begin report by now).
     const QString started = DeviceEventLine(60104, DeviceTag::Of(channel));
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started}) == 1;
-    }));
-    EXPECT_TRUE(WaitUntil([&] { return frame->DlgInfo() && frame->DlgInfo()->Message().contains("Yard"); }));
+    }, kLimitMs));
+    EXPECT_TRUE(
+        WaitFor([&] { return frame->DlgInfo() && frame->DlgInfo()->Message().contains("Yard"); }, kLimitMs));
     // The alarm's pop-up shows the channel live.
     AlarmVideoPopups& popups = frame->Parts().Find<AlarmOutputsPart>()->Popups();
     ASSERT_EQ(popups.FreePopupSlot(), 1);
     ASSERT_TRUE(popups.Window(0)->IsInUse());
-    ASSERT_TRUE(WaitUntil([&] { return !popups.Window(0)->VideoArea()->currentFrame().isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return !popups.Window(0)->VideoArea()->currentFrame().isNull(); }, kLimitMs));
 
     // The end of the alarm and a new start within 10 s: repeats, nothing more is done. A video
     // loss afterwards is a new kind and comes through; by then the repeats have been handled.
@@ -186,14 +131,14 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     Raise("motion", 1);
     Raise("motion", 0);
     Raise("videolost", 1);
-    ASSERT_TRUE(WaitUntil([] { return AlarmRows().size() == 2; }));
+    ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 2; }, kLimitMs));
     EXPECT_EQ(AlarmRows()[1].type, ALARM_VIDEO_LOST);
     EXPECT_EQ(outputs->sounds.size(), 1u);
     EXPECT_EQ(AlarmFiles().size(), 1);
     EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId)));
 
     // The alarm recording ends by itself after the plan's 10 s.
-    ASSERT_TRUE(WaitUntil([&] { return channel->IsAlarmRecording() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
     const QStringList files = AlarmFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();

@@ -1,20 +1,13 @@
 #include "platform/SingleInstance.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
+#include "common/WaitFor.h"
+
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 QString uniqueName() { return "VantrelInstanceTest-" + QUuid::createUuid().toString(QUuid::Id128); }
-
-// Lets the first instance's event loop take the request; gives up after a generous bound.
-bool waitFor(const bool& flag) {
-    QDeadlineTimer deadline(10000);
-    while (!flag && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return flag;
-}
 }  // namespace
 
 TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
@@ -29,7 +22,7 @@ TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
     SingleInstance second(name);
     EXPECT_FALSE(second.Claim());
     EXPECT_FALSE(second.IsClaimed());
-    ASSERT_TRUE(waitFor(asked));
+    ASSERT_TRUE(WaitFor([&] { return asked; }));
     EXPECT_TRUE(window.isMaximized());
     EXPECT_TRUE(window.isVisible());
 }

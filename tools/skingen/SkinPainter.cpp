@@ -192,6 +192,11 @@ void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
     } else if (name == QLatin1String("alarm")) {
         p.setBrush(C(Alarm));
         p.drawPolygon(QPolygonF({QPointF(in.center().x(), in.top()), in.bottomRight(), in.bottomLeft()}));
+    } else if (name == QLatin1String("operations")) {
+        // Three list lines: the section's commands.
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 3; ++i)
+            p.drawRoundedRect(QRectF(in.left(), in.top() + s * (0.12 + i * 0.26), in.width(), s * 0.12), 1, 1);
     } else if (name == QLatin1String("map")) {
         p.setBrush(C(Ok));
         p.drawRect(in.adjusted(0, s * 0.1, 0, -s * 0.1));
@@ -253,13 +258,24 @@ void paintTreeTile(QPainter& p, const SkinImage& img) {
 }
 
 void paintSectionHeader(QPainter& p, const SkinImage& img) {
-    QLinearGradient g(0, 0, 0, img.height);
+    // The header is the top 38 pixels; a section drawn whole shows its dark body below.
+    const int band = qMin(img.height, 38);
+    p.fillRect(QRect(0, band, img.width, img.height - band), C(0xFF1F2630));
+    QLinearGradient g(0, 0, 0, band);
     g.setColorAt(0, C(Accent));
     g.setColorAt(1, C(AccentDark));
-    p.fillRect(QRect(0, 0, img.width, img.height), g);
-    p.fillRect(QRect(0, img.height - 1, img.width, 1), C(0xFF06284A));
+    p.fillRect(QRect(0, 0, img.width, band), g);
+    p.fillRect(QRect(0, band - 1, img.width, 1), C(0xFF06284A));
     // The section's mark sits left of the title, which starts at x = 42.
-    paintTreeIcon(p, QString::fromLatin1(img.glyph), QRectF(12, (img.height - 22) / 2.0, 22, 22));
+    paintTreeIcon(p, QString::fromLatin1(img.glyph), QRectF(12, (band - 22) / 2.0, 22, 22));
+}
+
+void paintHoverBar(QPainter& p, const SkinImage& img) {
+    QLinearGradient g(0, 0, 0, img.height);
+    g.setColorAt(0, C(0xFF3A9BE6));
+    g.setColorAt(1, C(Accent));
+    p.fillRect(QRect(0, 0, img.width, img.height), g);
+    p.fillRect(QRect(0, 0, 3, img.height), Qt::white);  // the row's marker at the left edge
 }
 
 void paintCheckBoxes(QPainter& p, const SkinImage& img) {
@@ -370,6 +386,7 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::ArrowStrip: paintArrowStrip(p, image); break;
     case SkinLook::HandCursor: paintHandCursor(p, image); break;
     case SkinLook::Cursor: paintCursor(p, image); break;
+    case SkinLook::HoverBar: paintHoverBar(p, image); break;
     }
     return out;
 }

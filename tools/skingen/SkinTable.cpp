@@ -65,6 +65,9 @@ const std::vector<SkinImage>& SkinImages() {
         {"vista/about.png", 4 * 38, 38, SkinLook::ButtonStrip, 4, kNoKey, "tool:info"},
         // Right accordion: copied 1:1 from the top-left corner, so tall enough for any screen.
         {"vista/right_normal_en.bmp", 220, 2160, SkinLook::PanelBackground, 1, kNoKey, "accordion"},
+        // Operations section: header band and rows, copied 1:1; the hover bar under a row.
+        {"vista/Menu_manageconfig_disable.bmp", 220, 150, SkinLook::SectionHeader, 1, kNoKey, "operations"},
+        {"vista/movedbutton.bmp", 216, 26, SkinLook::HoverBar, 1, kNoKey, ""},
         // Preview tool bar: background stretched over the bar; buttons fill the 71-pixel band.
         {"vista/PreviewTool.png", 880, 76, SkinLook::PanelBackground, 1, kNoKey, "bar"},
         {"vista/Realtime.png", 4 * 120, 71, SkinLook::ButtonStrip, 4, kNoKey, "tool:gauge"},

@@ -15,7 +15,9 @@ enum class SkinLook {
     SliderChannel,     // opaque track, tiled across by the slider (glyph "active" for the filled form)
     SliderThumb,       // thumb on the colour key (glyph "active" / "disabled" for the other forms)
     TreeTile,          // opaque tile repeated under a tree's items, no border
-    SectionHeader,     // header band of an accordion section, with a mark left of the title
+    SectionHeader,     // header band of an accordion section, with a mark left of the title; a taller
+                       // image keeps the band at 38 px and shows the section's body below it
+    HoverBar,          // the light bar under the row the mouse is over
     CheckBoxes,        // list-header check boxes on the key: not used, unchecked, checked
     ArrowStrip,        // calendar navigation marks on the key (glyph: ";"-separated marks, normal then hot)
     HandCursor,        // a hand cursor with its finger tip at (6, 0) (glyph "point" or "press")

@@ -1,0 +1,133 @@
+// The live alarm list and the operations section as an operator meets them in the started
+// program: with "PopupAlarmWnd" set, a motion alarm of a simulated recorder pops the hidden
+// list up on the motion filter; a video loss is kept but not shown until all alarms are
+// chosen; clearing the list silences the alarm; the operations section opens the About box.
+#include "common/WaitFor.h"
+#include "devices/TActionServer.h"
+#include "e2e/ArmedRecorderFixture.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "platform/VideoSurface.h"
+#include "shell/AlarmOutputsPart.h"
+#include "shell/AlarmPlanSchedules.h"
+#include "shell/AlarmSoundThread.h"
+#include "shell/CAboutDlg.h"
+#include "shell/MainFrameEventList.h"
+#include "shell/TAlarmRecordDlg.h"
+#include "shell/TChildView.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeView>
+
+namespace {
+
+// Answers a menu or modal window once it is up, whenever that is.
+void AnswerWhenShown(std::function<bool()> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (!answer()) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+class AlarmListOperatorTest : public ArmedRecorderFixture {
+protected:
+    void PrepareProgramFolder() override {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
+        QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+        settings.replace("<PopupAlarmWnd>0</PopupAlarmWnd>", "<PopupAlarmWnd>1</PopupAlarmWnd>");
+        QFile file(dir.file("Systemcfg.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(settings);
+    }
+    TAlarmRecordDlg* List() { return qobject_cast<TAlarmRecordDlg*>(frame->View()->TopBar().AlarmList()); }
+    QStringList Column(int column) {
+        QStringList texts;
+        for (int row = 0; row < List()->Rows().RowCount(); ++row) texts << List()->Rows().Text(row, column);
+        return texts;
+    }
+};
+
+}  // namespace
+
+TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
+    ASSERT_EQ(app->m_sysConfig.PopupAlarmWnd, 1);
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    plan.AlarmRec = 0;      // the list is the point here, not the recording or the pop-up
+    plan.AlarmPreview = 0;
+    plan.AlarmSound = 1;
+    plan.AlarmSoundFile = dir.file("yard.wav");
+    plan.RingTime = 60;
+    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    ASSERT_TRUE(List());
+    EXPECT_EQ(g_pAlarmRecordDlg, List());
+    EXPECT_FALSE(List()->isVisible());
+
+    CChannel* channel = AddArmedRecorder(0x60001, 0x60002);
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, 60000));
+
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([&] { return List()->isVisible(); }, 60000));
+    EXPECT_EQ(List()->FilterType(), ALARM_MOTION);
+    ASSERT_EQ(List()->Rows().RowCount(), 1);
+    const QString port = QString::number(rtsp.port());
+    EXPECT_EQ(List()->Rows().Text(0, AlarmListModel::Source), "127.0.0.1_" + port + "_ch01");
+    EXPECT_EQ(List()->Rows().Text(0, AlarmListModel::Type), GetLangText(10705));
+    EXPECT_EQ(List()->Rows().Text(0, AlarmListModel::User), "first");
+    const _tagALARM_UINT* motion = List()->Store().Find(List()->Rows().KeyAt(0));
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(List()->Rows().Text(0, AlarmListModel::Time), AlarmLocalTimeText(motion->time));
+    EXPECT_LE(std::abs(motion->time - QDateTime::currentSecsSinceEpoch()), 60);
+    AlarmSoundThread& sound = frame->Parts().Find<AlarmOutputsPart>()->Sound();
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing() == dir.file("yard.wav").toStdString(); }));
+
+    // A video loss is kept under the motion filter; all alarms shows both, newest first.
+    Raise("videolost", 1);
+    ASSERT_TRUE(WaitFor([&] { return List()->Store().Size() == 2; }, 60000));
+    EXPECT_EQ(List()->Rows().RowCount(), 1);
+    QTest::mouseClick(List()->Button(AlarmList::kFilterAll), Qt::LeftButton);
+    EXPECT_EQ(Column(AlarmListModel::Type), (QStringList{GetLangText(10707), GetLangText(10705)}));
+    EXPECT_EQ(Column(AlarmListModel::Number), (QStringList{"    2", "    1"}));
+
+    // Right click on a row, clear: the list is empty and the alarm sound stops.
+    QTreeView* view = List()->List();
+    QApplication::processEvents();  // the view lays the rebuilt rows out
+    AnswerWhenShown([] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        menu->setActiveAction(menu->actions().at(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    });
+    List()->OpenRowMenu(view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(List()->Rows().RowCount(), 0);
+    EXPECT_EQ(List()->Store().Size(), 0u);
+    ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
+
+    // The operations section takes the height of its layout file; its row 2 opens the About box.
+    TMenuToolDlg& operations = frame->View()->RightPanel().OperationsSection();
+    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    EXPECT_EQ(operations.height(), 150);
+    bool aboutShown = false;
+    AnswerWhenShown([&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!about) return false;
+        aboutShown = true;
+        about->reject();
+        return true;
+    });
+    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    EXPECT_TRUE(aboutShown);
+    channel->StopLiveView();
+}
