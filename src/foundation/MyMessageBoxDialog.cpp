@@ -22,7 +22,7 @@ const QPoint kClientOrigin(kFrame, kCaptionHeight);
 MyMessageBoxDialog::MyMessageBoxDialog(const QString& message, const QString& caption, unsigned type, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_caption(caption),
-      m_background(GetProgramDir() + QStringLiteral("Skin/vista/MessageBox_background.png")) {
+      m_background(GetProgramDir() + QStringLiteral("Skin/") + QStringLiteral("vista/MessageBox_background.png")) {
     // The box draws its own caption and frame, as the login dialog does: a plain X server (no
     // window manager) would show it with neither.
     const MessageBoxTemplate t = GetMessageBoxTemplate();
