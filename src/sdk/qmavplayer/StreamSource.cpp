@@ -55,14 +55,15 @@ int StreamSource::input(const unsigned char* data, int length, const QM_FRAME_DE
         if (m_queuedBytes + m_parserBytes + length + 4 > kCapacityBytes) return QM_ERR_BUFFER_FULL;
         if (int(m_queue.size()) >= kMaxPicturesWaiting) return QM_ERR_TOO_MANY_PICTURES;
         const std::uint32_t frameTime = frame ? frame->frameTime : 0;
-        if (StartsWithStartCode(data, length)) {
-            parse(data, length, frameTime);
-        } else {
-            std::vector<unsigned char> unit(std::size_t(length) + 4);
-            unit[3] = 1;
-            std::memcpy(unit.data() + 4, data, std::size_t(length));
-            parse(unit.data(), int(unit.size()), frameTime);
-        }
+        // The parser reads past the end of what it is given, so every unit goes in as a copy
+        // followed by FFmpeg's zeroed padding, with a start code put in front when it has none.
+        std::vector<unsigned char> unit;
+        unit.reserve(std::size_t(length) + 4 + AV_INPUT_BUFFER_PADDING_SIZE);
+        if (!StartsWithStartCode(data, length)) unit.assign({0, 0, 0, 1});
+        unit.insert(unit.end(), data, data + length);
+        const int unitLength = int(unit.size());
+        unit.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        parse(unit.data(), unitLength, frameTime);
         m_parserBytes += length + 4;
         m_parserHolds = true;
         m_lastInput = std::chrono::steady_clock::now();
