@@ -1,6 +1,7 @@
 // Record files written from made-up packets: the timing grid, the header while
 // the file grows, and a file cut off before it was closed.
 #include "common/TempDir.h"
+#include "sdk/AviTestInput.h"
 #include "sdk/media/AviFile.h"
 #include "sdk/media/AviHeader.h"
 
@@ -37,31 +38,10 @@ Chunks ReadChunks(const std::string& path) {
     return chunks;
 }
 
-class AviFileTest : public ::testing::Test {
+class AviFileTest : public AviTestInput {
 protected:
-    void SetUp() override {
-        video = avcodec_parameters_alloc();
-        video->codec_type = AVMEDIA_TYPE_VIDEO;
-        video->codec_id = AV_CODEC_ID_H264;
-        streams.video = video;
-        streams.width = 320;
-        streams.height = 180;
-        streams.fps = 25;
-        packet = av_packet_alloc();
-        av_new_packet(packet, 100);
-        std::memset(packet->data, 0x11, 100);
-        const unsigned char idrStart[] = {0, 0, 0, 1, 0x65};  // an Annex B keyframe slice, as RTSP delivers
-        std::memcpy(packet->data, idrStart, sizeof idrStart);
-        packet->flags = AV_PKT_FLAG_KEY;
-    }
-    void TearDown() override {
-        av_packet_free(&packet);
-        avcodec_parameters_free(&video);
-    }
+    AviFileTest() : AviTestInput(100) {}
     TempDir dir;
-    AVCodecParameters* video = nullptr;
-    AviStreams streams;
-    AVPacket* packet = nullptr;
 };
 
 TEST_F(AviFileTest, GapsInTheTimingStayAsEmptyFrames) {

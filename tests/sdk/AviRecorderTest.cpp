@@ -2,6 +2,7 @@
 // made-up packets; the files are read back with FFmpeg.
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
+#include "sdk/AviTestInput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/AviRecorder.h"
 
@@ -40,27 +41,9 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-class AviRecorderTest : public ::testing::Test {
+class AviRecorderTest : public AviTestInput {
 protected:
-    void SetUp() override {
-        video = avcodec_parameters_alloc();
-        video->codec_type = AVMEDIA_TYPE_VIDEO;
-        video->codec_id = AV_CODEC_ID_H264;
-        streams.video = video;
-        streams.width = 320;
-        streams.height = 180;
-        streams.fps = 25;
-        packet = av_packet_alloc();
-        av_new_packet(packet, 3000);
-        std::memset(packet->data, 0x11, 3000);
-        const unsigned char idrStart[] = {0, 0, 0, 1, 0x65};
-        std::memcpy(packet->data, idrStart, sizeof idrStart);
-        packet->flags = AV_PKT_FLAG_KEY;
-    }
-    void TearDown() override {
-        av_packet_free(&packet);
-        avcodec_parameters_free(&video);
-    }
+    AviRecorderTest() : AviTestInput(3000) {}
     void Feed(int frames) {
         for (int i = 0; i < frames; ++i, ++sent) recorder.addVideo(packet, sent * 0.04, streams);
     }
@@ -71,9 +54,6 @@ protected:
     }
 
     TempDir dir;
-    AVCodecParameters* video = nullptr;
-    AviStreams streams;
-    AVPacket* packet = nullptr;
     int sent = 0;
     std::vector<std::pair<int, std::string>> reports;
     AviRecorder recorder{kBegin, kFinish, kError,
