@@ -14,8 +14,8 @@
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/ProgramDir.h"
-#include "shell/CMainFrame.h"
-#include "shell/CVantrelApp.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CVantrelApp.h"
 #include "bench_installation.h"
 
 #include "bench_simdevice.h"

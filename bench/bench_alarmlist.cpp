@@ -4,7 +4,7 @@
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 #include "platform/ProgramDir.h"
-#include "shell/TAlarmRecordDlg.h"
+#include "shell/alarms/TAlarmRecordDlg.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QApplication>

@@ -10,8 +10,8 @@
 #include "foundation/PasswordHash.h"
 #include "foundation/global.h"
 #include "platform/ProgramDir.h"
-#include "shell/DeviceListExport.h"
-#include "shell/HttpServer.h"
+#include "shell/http/DeviceListExport.h"
+#include "shell/http/HttpServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

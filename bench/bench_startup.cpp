@@ -8,9 +8,9 @@
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/ProgramDir.h"
-#include "shell/CMainFrame.h"
-#include "shell/CVantrelApp.h"
-#include "shell/LoginSession.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/dialogs/LoginSession.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

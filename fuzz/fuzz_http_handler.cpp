@@ -3,7 +3,7 @@
 // ("Name: value"). Checks, beyond the sanitizers: an answered request always starts with a
 // status line, and the device list only ever goes to the user whose credentials came with
 // the request.
-#include "shell/HttpServerHandler.h"
+#include "shell/http/HttpServerHandler.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
 // The Vantrel surveillance client.
-#include "shell/ProgramMain.h"
+#include "shell/startup/ProgramMain.h"
 
 int main(int argc, char* argv[]) { return ProgramMain(argc, argv); }

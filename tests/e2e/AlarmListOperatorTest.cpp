@@ -8,13 +8,13 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "platform/VideoSurface.h"
-#include "shell/AlarmOutputsPart.h"
-#include "shell/AlarmPlanSchedules.h"
-#include "shell/AlarmSoundThread.h"
-#include "shell/CAboutDlg.h"
-#include "shell/MainFrameEventList.h"
-#include "shell/TAlarmRecordDlg.h"
-#include "shell/TChildView.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
+#include "shell/alarms/AlarmSoundThread.h"
+#include "shell/startup/CAboutDlg.h"
+#include "shell/frame/MainFrameEventList.h"
+#include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/frame/TChildView.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>

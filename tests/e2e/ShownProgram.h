@@ -3,7 +3,7 @@
 // 1280 x 800 with its view, and its orderly end (close, then the application's last steps).
 #include "e2e/StartupFixture.h"
 #include "liveview/CVideoMngDlg.h"
-#include "shell/TChildView.h"
+#include "shell/frame/TChildView.h"
 
 #include <QtWidgets/QApplication>
 #include <memory>

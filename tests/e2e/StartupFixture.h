@@ -9,10 +9,10 @@
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/SingleInstance.h"
-#include "shell/CMainFrame.h"
-#include "shell/CVantrelApp.h"
-#include "shell/DeviceSdk.h"
-#include "shell/LoginSession.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/startup/DeviceSdk.h"
+#include "shell/dialogs/LoginSession.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

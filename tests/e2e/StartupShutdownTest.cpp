@@ -4,9 +4,9 @@
 #include "foundation/Recordset.h"
 #include "platform/RegistryFile.h"
 #include "foundation/TextTable.h"
-#include "shell/HttpServer.h"
-#include "shell/RegistryLanguage.h"
-#include "shell/TChildView.h"
+#include "shell/http/HttpServer.h"
+#include "shell/startup/RegistryLanguage.h"
+#include "shell/frame/TChildView.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>

@@ -1,8 +1,8 @@
 // The program exactly as built, except that its login (or first-user) dialog is answered: for the
 // end-to-end tests that need a logged-in program in a process of its own, to send it signals.
 #include "foundation/MyMessageBox.h"
-#include "shell/LoginSession.h"
-#include "shell/ProgramMain.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/startup/ProgramMain.h"
 
 int main(int argc, char* argv[]) {
     const auto logIn = [] {

@@ -12,14 +12,14 @@
 #include "foundation/EventTextTable.h"
 #include "foundation/TGlobal.h"
 #include "platform/WinTime.h"
-#include "shell/AlarmHandler.h"
-#include "shell/AlarmLog.h"
-#include "shell/AlarmOutputs.h"
-#include "shell/AlarmPlanSchedules.h"
-#include "shell/AlarmRecordStart.h"
-#include "shell/CDlgInfo.h"
-#include "shell/LoginSession.h"
-#include "shell/SystemConfigRecord.h"
+#include "shell/alarms/AlarmHandler.h"
+#include "shell/alarms/AlarmLog.h"
+#include "shell/alarms/AlarmOutputs.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
+#include "shell/alarms/AlarmRecordStart.h"
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/startup/SystemConfigRecord.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "foundation/DbAccess.h"
 #include "foundation/DbTestFixture.h"
 #include "platform/WinTime.h"
-#include "shell/AlarmPlanSchedules.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
 
 #include <future>
 

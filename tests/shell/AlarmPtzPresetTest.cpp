@@ -4,7 +4,7 @@
 #include "devices/CDVS.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
-#include "shell/AlarmPtzPreset.h"
+#include "shell/alarms/AlarmPtzPreset.h"
 
 #include <QtCore/QJsonObject>
 #include <gtest/gtest.h>

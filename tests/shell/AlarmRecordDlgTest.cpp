@@ -6,8 +6,8 @@
 #include "foundation/TGlobal.h"
 #include "platform/Messages.h"
 #include "shell/ShellDialogFixture.h"
-#include "shell/TAlarmRecordDlg.h"
-#include "shell/TDlgBottomTool.h"
+#include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/frame/TDlgBottomTool.h"
 
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>

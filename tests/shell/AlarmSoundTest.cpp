@@ -2,11 +2,11 @@
 // file while ringing, silencing, shut-down; and the frame part that makes it the program's
 // alarm outputs.
 #include "common/WaitFor.h"
-#include "shell/AlarmOutputsPart.h"
-#include "shell/AlarmSoundPlayer.h"
-#include "shell/AlarmSoundThread.h"
-#include "shell/AlarmVideoPopups.h"
-#include "shell/QtAlarmSoundPlayer.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmSoundPlayer.h"
+#include "shell/alarms/AlarmSoundThread.h"
+#include "shell/alarms/AlarmVideoPopups.h"
+#include "shell/alarms/QtAlarmSoundPlayer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrl>

@@ -13,9 +13,9 @@
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
 #include "platform/VideoSurface.h"
-#include "shell/AlarmVideoPopups.h"
-#include "shell/CMapVideoDlg.h"
-#include "shell/LoginSession.h"
+#include "shell/alarms/AlarmVideoPopups.h"
+#include "shell/alarms/CMapVideoDlg.h"
+#include "shell/dialogs/LoginSession.h"
 
 #include <QtGui/QImage>
 #include <gtest/gtest.h>

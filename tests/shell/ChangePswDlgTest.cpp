@@ -1,5 +1,5 @@
 #include "ShellDialogFixture.h"
-#include "shell/TChangePswDlg.h"
+#include "shell/dialogs/TChangePswDlg.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>

@@ -5,10 +5,10 @@
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/StartupFixture.h"
-#include "shell/ChannelRecorder.h"
-#include "shell/ChannelViews.h"
-#include "shell/DeviceLinkEvents.h"
-#include "shell/MainFrameEventList.h"
+#include "shell/devicelink/ChannelRecorder.h"
+#include "shell/frame/ChannelViews.h"
+#include "shell/devicelink/DeviceLinkEvents.h"
+#include "shell/frame/MainFrameEventList.h"
 
 #include <QtCore/QCoreApplication>
 #include <string>

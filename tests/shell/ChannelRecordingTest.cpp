@@ -11,10 +11,10 @@
 #include "platform/FilesInUse.h"
 #include "platform/VideoSurface.h"
 #include "platform/WinTime.h"
-#include "shell/AlarmPlanSchedules.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
 #include "common/MediaFileFacts.h"
 #include "common/SmallDisk.h"
-#include "shell/RecordFileName.h"
+#include "shell/devicelink/RecordFileName.h"
 
 #include "sdk/media/AviHeader.h"
 

@@ -4,8 +4,8 @@
 #include "devices/CIPCamera.h"
 #include "devices/DeviceKinds.h"
 #include "foundation/TextTable.h"
-#include "shell/DeviceAlarmRecord.h"
-#include "shell/DeviceMessageCallbacks.h"
+#include "shell/alarms/DeviceAlarmRecord.h"
+#include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>

@@ -5,10 +5,10 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
 #include "foundation/DbAccess.h"
-#include "shell/AlarmHandler.h"
-#include "shell/AlarmUnits.h"
-#include "shell/DeviceEventTexts.h"
-#include "shell/DeviceMessageCallbacks.h"
+#include "shell/alarms/AlarmHandler.h"
+#include "shell/alarms/AlarmUnits.h"
+#include "shell/devicelink/DeviceEventTexts.h"
+#include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QImage>

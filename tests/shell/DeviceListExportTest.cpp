@@ -1,7 +1,7 @@
 // The device list export over a real configuration database, against golden texts.
 #include "DeviceListExportFixture.h"
 #include "platform/RegistryFile.h"
-#include "shell/DeviceListExport.h"
+#include "shell/http/DeviceListExport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The device libraries' start, wait times and clean-up, in their order and with their values.
-#include "shell/DeviceSdk.h"
+#include "shell/startup/DeviceSdk.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 #include "ShellDialogFixture.h"
-#include "shell/CDlgInfo.h"
+#include "shell/dialogs/CDlgInfo.h"
 
 namespace {
 int runUntilStopped(CDlgInfo& info, int timerId, int limit = 10000) {

@@ -1,6 +1,6 @@
 #include "ShellDialogFixture.h"
 #include "Style/CColorStatic.h"
-#include "shell/TExitSoftDlg.h"
+#include "shell/dialogs/TExitSoftDlg.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>

@@ -5,7 +5,7 @@
 #include "DeviceListExportFixture.h"
 #include "HttpServerTestClient.h"
 #include "foundation/global.h"
-#include "shell/HttpServer.h"
+#include "shell/http/HttpServer.h"
 
 #include <QtCore/QDir>
 #include <atomic>

@@ -4,8 +4,8 @@
 // Hashes are counted through the user check's verifier, which still runs the real one.
 #include "HttpServerFixture.h"
 #include "common/WaitFor.h"
-#include "shell/HttpServerCredentialCache.h"
-#include "shell/HttpServerUserCheck.h"
+#include "shell/http/HttpServerCredentialCache.h"
+#include "shell/http/HttpServerUserCheck.h"
 
 #include <QtCore/QUuid>
 #include <chrono>

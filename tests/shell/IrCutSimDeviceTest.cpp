@@ -6,8 +6,8 @@
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "platform/Messages.h"
-#include "shell/IrCutTask.h"
-#include "shell/IrCutTimetable.h"
+#include "shell/ircut/IrCutTask.h"
+#include "shell/ircut/IrCutTimetable.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

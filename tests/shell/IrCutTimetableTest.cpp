@@ -1,8 +1,8 @@
 // The IR-cut timetable: reading TaskConfig.xml, the window (also over midnight), the timer's
 // start-and-repeat rule and the camera answer parser.
 #include "common/TempDir.h"
-#include "shell/IrCutCamera.h"
-#include "shell/IrCutTimetable.h"
+#include "shell/ircut/IrCutCamera.h"
+#include "shell/ircut/IrCutTimetable.h"
 
 #include <QtCore/QFile>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
 #include "foundation/MyMessageBox.h"
-#include "shell/JoystickPoll.h"
-#include "shell/SelectedPreview.h"
+#include "shell/frame/JoystickPoll.h"
+#include "shell/frame/SelectedPreview.h"
 
 #include <QtCore/QFile>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 // every session" reaches the QMAGRAccess logins, and clean-up ends what is left.
 #include "devices/QmLoginHandles.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
-#include "shell/DeviceSdk.h"
-#include "shell/LibraryDeviceSdk.h"
+#include "shell/startup/DeviceSdk.h"
+#include "shell/startup/LibraryDeviceSdk.h"
 
 #include <gtest/gtest.h>
 

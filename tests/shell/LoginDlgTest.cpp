@@ -1,5 +1,5 @@
 #include "ShellDialogFixture.h"
-#include "shell/CLoginDlg.h"
+#include "shell/dialogs/CLoginDlg.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

@@ -3,10 +3,10 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/StartupFixture.h"
-#include "shell/CAboutDlg.h"
-#include "shell/CDlgInfo.h"
-#include "shell/CSplashWnd.h"
-#include "shell/MainFrameEvents.h"
+#include "shell/startup/CAboutDlg.h"
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/startup/CSplashWnd.h"
+#include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QThread>
@@ -14,7 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSystemTrayIcon>
-#include "shell/TChildView.h"
+#include "shell/frame/TChildView.h"
 
 namespace {
 

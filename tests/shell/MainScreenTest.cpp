@@ -11,7 +11,7 @@
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/PreviewSurface.h"
-#include "shell/TChildView.h"
+#include "shell/frame/TChildView.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinLook.h"
 

@@ -1,8 +1,8 @@
 // Where the main screen puts its panels, bar buttons and accordion sections, as pure geometry.
 #include "liveview/TPreviewToolDlg.h"
-#include "shell/TChildView.h"
-#include "shell/TDlgBottomTool.h"
-#include "shell/TRightViewDlg.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "shell/frame/TRightViewDlg.h"
 
 #include <gtest/gtest.h>
 

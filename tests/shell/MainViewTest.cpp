@@ -9,10 +9,10 @@
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/TPreviewToolDlg.h"
 #include "platform/Messages.h"
-#include "shell/TChildView.h"
-#include "shell/TChangePswDlg.h"
-#include "shell/TDlgBottomTool.h"
-#include "shell/TExitSoftDlg.h"
+#include "shell/frame/TChildView.h"
+#include "shell/dialogs/TChangePswDlg.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "shell/dialogs/TExitSoftDlg.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>

@@ -4,8 +4,8 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
-#include "shell/LoginSession.h"
-#include "shell/TMenuToolDlg.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/frame/TMenuToolDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

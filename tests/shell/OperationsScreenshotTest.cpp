@@ -2,8 +2,8 @@
 // list with rows, into <build>/screenshots, as the operator sees them.
 #include "ShellDialogFixture.h"
 #include "Style/SkinLook.h"
-#include "shell/TAlarmRecordDlg.h"
-#include "shell/TRightViewDlg.h"
+#include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/frame/TRightViewDlg.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>

@@ -2,7 +2,7 @@
 // lets one through per device and kind every 10 seconds until the unit is removed.
 #include "devices/ServiceReceiver.h"
 #include "devices/TActionServer.h"
-#include "shell/PendingAlarmUnits.h"
+#include "shell/alarms/PendingAlarmUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // the grid's full-screen mode, and the IR-cut task that the timetable's timer starts.
 #include "common/WaitFor.h"
 #include "e2e/StartupFixture.h"
-#include "shell/AlarmOutputsPart.h"
-#include "shell/AlarmSoundThread.h"
-#include "shell/IrCutPart.h"
-#include "shell/IrCutTask.h"
-#include "shell/IrCutTimetable.h"
-#include "shell/JoystickPoll.h"
-#include "shell/MainFrameEventList.h"
-#include "shell/ReachabilityCheck.h"
-#include "shell/ScreenLock.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmSoundThread.h"
+#include "shell/ircut/IrCutPart.h"
+#include "shell/ircut/IrCutTask.h"
+#include "shell/ircut/IrCutTimetable.h"
+#include "shell/frame/JoystickPoll.h"
+#include "shell/frame/MainFrameEventList.h"
+#include "shell/devicelink/ReachabilityCheck.h"
+#include "shell/frame/ScreenLock.h"
 
 #include <QtGui/QWindow>
 #include <QtTest/QTest>

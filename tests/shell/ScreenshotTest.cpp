@@ -4,11 +4,11 @@
 #include "Style/CMyMenu.h"
 #include "Style/SkinLook.h"
 #include "foundation/MyMessageBoxDialog.h"
-#include "shell/CDlgInfo.h"
-#include "shell/CLoginDlg.h"
-#include "shell/CUserRegister.h"
-#include "shell/TChangePswDlg.h"
-#include "shell/TExitSoftDlg.h"
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/dialogs/CLoginDlg.h"
+#include "shell/dialogs/CUserRegister.h"
+#include "shell/dialogs/TChangePswDlg.h"
+#include "shell/dialogs/TExitSoftDlg.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QScreen>

@@ -11,7 +11,7 @@
 #include "foundation/PasswordHash.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
-#include "shell/LoginSession.h"
+#include "shell/dialogs/LoginSession.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QKeyEvent>

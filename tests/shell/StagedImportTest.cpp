@@ -1,7 +1,7 @@
 // The staged configuration import: all or nothing, the record-disk list adapted to this PC.
 #include "common/TempDir.h"
-#include "shell/RegistryLanguage.h"
-#include "shell/StagedImport.h"
+#include "shell/startup/RegistryLanguage.h"
+#include "shell/startup/StagedImport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

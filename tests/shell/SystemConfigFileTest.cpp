@@ -3,11 +3,11 @@
 #include "common/TempDir.h"
 #include "foundation/global.h"
 #include "platform/Drives.h"
-#include "shell/CVantrelApp.h"
-#include "shell/DiskLetters.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/startup/DiskLetters.h"
 #include "devices/TKeyBoard.h"
-#include "shell/SystemConfigFile.h"
-#include "shell/TaskConfig.h"
+#include "shell/startup/SystemConfigFile.h"
+#include "shell/ircut/TaskConfig.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,5 +1,5 @@
 #include "ShellDialogFixture.h"
-#include "shell/CUserRegister.h"
+#include "shell/dialogs/CUserRegister.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>

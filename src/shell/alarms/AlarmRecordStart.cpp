@@ -1,0 +1,42 @@
+#include "shell/alarms/AlarmRecordStart.h"
+
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
+#include "foundation/TGlobal.h"
+#include "platform/Drives.h"
+#include "platform/Trace.h"
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/devicelink/DeviceEventTexts.h"
+#include "shell/devicelink/RecordFileName.h"
+
+namespace {
+
+constexpr int kAlarmRecordKind = 2;
+constexpr int kRecordLogSubtype = 60002;
+
+void Announce(const QString& text, CDlgInfo* info) {
+    LogServer().WriteLog(LOG_TYPE_DEVICE, kRecordLogSubtype, text);
+    if (info) info->ShowInfo(0, text, QString());
+}
+
+}  // namespace
+
+int StartAlarmRecord(uint32_t channelUniqueId, int seconds, CDlgInfo* info) {
+    CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(channelUniqueId) : nullptr;
+    if (!channel) return 0;
+    const DeviceTag device = DeviceTag::Of(channel);
+    SYSTEMTIME now;
+    GetLocalTime(&now);  // one reading for the folder and the file name
+
+    const QString folder = DiskServer().AllocRecordPath(device.name, device.address, device.port, kAlarmRecordKind);
+    if (folder.isEmpty()) {
+        Announce(DeviceText(QStringLiteral("%1:%5 %2(%3_%4)"), EventText(60106), device, EventText(40005)), info);
+        return 0;
+    }
+    const QString file = RecordFileName(folder, now, device.address, device.port, channel->GetChannelNo());
+    VTRACE("alarm recording %s for %d s\n", qUtf8Printable(file), seconds);
+    if (channel->StartAlarmRecord(ToNativePath(file), seconds) == 1) Announce(DeviceEventLine(60104, device), info);
+    return 1;
+}

@@ -1,0 +1,153 @@
+#include "shell/alarms/AlarmVideoPopups.h"
+
+#include "devices/CChannel.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+#include "platform/Trace.h"
+#include "platform/VideoSurface.h"
+#include "shell/alarms/CMapVideoDlg.h"
+#include "shell/dialogs/LoginSession.h"
+#include "trees/IVideoGrid.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kGridWindows = 64;
+// Where the windows first stand: cascaded from (240, 75).
+constexpr int kFirstLeft = 240, kFirstTop = 75, kStepLeft = 40, kStepTop = 25;
+
+bool SameTreeKey(CIDevice* a, CIDevice* b) { return std::strcmp(a->GetTreeKey(), b->GetTreeKey()) == 0; }
+
+}  // namespace
+
+AlarmVideoPopups::AlarmVideoPopups(QWidget* parent) : m_findGridSurface(&AlarmVideoPopups::FindGridSurface) {
+    for (int i = 0; i < kWindowCount; ++i) {
+        m_windows[i] = std::make_unique<CMapVideoDlg>(i, parent);
+        m_windows[i]->move(kFirstLeft + i * kStepLeft, kFirstTop + i * kStepTop);
+        m_windows[i]->SetCloseHandler([this](CMapVideoDlg& window) { EndShowing(window); });
+    }
+}
+
+AlarmVideoPopups::~AlarmVideoPopups() {
+    for (auto& window : m_windows)
+        if (window->IsInUse()) EndShowing(*window);
+}
+
+CMapVideoDlg* AlarmVideoPopups::Window(int index) const {
+    return index >= 0 && index < kWindowCount ? m_windows[index].get() : nullptr;
+}
+
+void AlarmVideoPopups::SetGridSurfaceFinder(GridSurfaceFinder finder) {
+    if (finder) m_findGridSurface = std::move(finder);
+    else m_findGridSurface = &AlarmVideoPopups::FindGridSurface;
+}
+
+VideoSurface* AlarmVideoPopups::FindGridSurface(const char* treeKey) {
+    IVideoGrid* grid = TreeVideoGrid();
+    if (!grid) return nullptr;
+    for (int i = 0; i < kGridWindows; ++i) {
+        IPreviewWnd* window = grid->GetWnd(i);
+        CIDevice* shown = window ? window->CurrentChannel() : nullptr;
+        if (!shown || std::strcmp(shown->GetTreeKey(), treeKey) != 0) continue;
+        auto* widget = dynamic_cast<QWidget*>(window);
+        return widget ? widget->findChild<VideoSurface*>() : nullptr;
+    }
+    return nullptr;
+}
+
+bool AlarmVideoPopups::MayUse() const {
+    return !IsLoginDialogOpen() && (CurrentUser().userRight & kLiveViewRight) != 0;
+}
+
+int AlarmVideoPopups::AutoVideoPopup(CIDevice* channel, int flag) {
+    if (!channel || !MayUse()) return 0;
+    return flag ? Show(channel) : Close(channel);
+}
+
+int AlarmVideoPopups::linkageAutoVedioPopup(uint32_t uniqueId, const QString& /*alarmKind*/) {
+    CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr;
+    return channel ? AutoVideoPopup(channel, 1) : 0;
+}
+
+int AlarmVideoPopups::FreePopupSlot() const {
+    for (int i = 0; i < kWindowCount; ++i)
+        if (!m_windows[i]->IsInUse()) return i;
+    return -1;
+}
+
+int AlarmVideoPopups::FindAlarmPopup(const char* treeKey, int* index) const {
+    if (!treeKey) return 0;
+    for (int i = 0; i < kWindowCount; ++i) {
+        if (!m_windows[i]->IsInUse() || std::strcmp(m_windows[i]->Channel()->GetTreeKey(), treeKey) != 0) continue;
+        if (index) *index = i;
+        return 1;
+    }
+    return 0;
+}
+
+void AlarmVideoPopups::CloseAlarmPopup(int index) {
+    if (CMapVideoDlg* window = Window(index)) window->OnClose();
+}
+
+int AlarmVideoPopups::Show(CIDevice* channel) {
+    for (const auto& window : m_windows)
+        if (window->IsInUse() && SameTreeKey(window->Channel(), channel)) return 1;
+    const int idx = FreePopupSlot();
+    if (idx < 0) return 1;
+    CMapVideoDlg& window = *m_windows[idx];
+    CChannel& own = *window.Channel();
+    static_cast<CIDevice&>(own) = *channel;
+    // The window outlives the registry's objects: the configuration dialogs may delete the device
+    // while the pop-up shows it, so the copy finds its device by identifier, never by address.
+    CIDevice* device = channel->GetParent();
+    own.SetParentByUniqueID(device ? device->GetUniqueID() : 0);
+    own.SetProtocolType(channel->GetProtocolType());
+    own.SetChannelNo(channel->GetChannelNo());
+    own.SetTreeKey(channel->GetTreeKey());
+    m_ownStream[idx] = own.PreviewState().handle == 0;
+
+    int error = 0;
+    if (!own.StartLiveView(window.VideoArea(), &error)) VTRACE("alarm pop-up: live view failed (%d)", error);
+    own.SetMapVideoOpen(1);
+    own.SetMapVideoIndex(idx);
+    window.SetInUse(true);
+    window.setWindowTitle(QStringLiteral("%1 %2").arg(device ? device->GetName() : QString(), channel->GetName()));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return 1;
+}
+
+int AlarmVideoPopups::Close(CIDevice* channel) {
+    if (!channel->IsMapVideoOpen()) return 1;
+    CMapVideoDlg* window = Window(channel->GetMapVideoIndex());
+    if (!window || window->Channel() != channel) {
+        // Not a window's own channel object: only its marks go.
+        channel->SetMapVideoOpen(0);
+        channel->SetMapVideoIndex(-1);
+        return 1;
+    }
+    EndShowing(*window);
+    return 1;
+}
+
+void AlarmVideoPopups::EndShowing(CMapVideoDlg& window) {
+    CChannel& own = *window.Channel();
+    if (own.PreviewState().handle != 0) {
+        if (m_ownStream[window.Index()]) {
+            own.StopLiveView();
+        } else {
+            // The stream belongs to the registry's channel: its picture goes back to the grid
+            // window that shows it (or nowhere), and the pop-up lets go of it without stopping it.
+            own.ShowVideo(m_findGridSurface(own.GetTreeKey()));
+            static_cast<CIDevice&>(own) = CChannel();
+        }
+    }
+    m_ownStream[window.Index()] = false;
+    own.SetMapVideoOpen(0);
+    own.SetMapVideoIndex(-1);
+    window.setWindowTitle(QString());
+    window.SetInUse(false);
+    window.hide();
+}

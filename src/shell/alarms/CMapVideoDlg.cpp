@@ -1,0 +1,48 @@
+#include "shell/alarms/CMapVideoDlg.h"
+
+#include "devices/CChannel.h"
+#include "platform/VideoSurface.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+
+CMapVideoDlg::CMapVideoDlg(int index, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_index(index),
+      m_channel(std::make_unique<CChannel>()),
+      m_video(new VideoSurface(this)) {
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    resize(kWidth, kHeight);
+}
+
+CMapVideoDlg::~CMapVideoDlg() {
+    // The channel's stream stops before the video area it draws into goes.
+    m_channel.reset();
+}
+
+void CMapVideoDlg::OnClose() {
+    if (m_onClose) m_onClose(*this);
+    m_inUse = false;
+    hide();
+}
+
+void CMapVideoDlg::closeEvent(QCloseEvent* event) {
+    // The window is kept for the next pop-up; only its showing ends.
+    event->ignore();
+    OnClose();
+}
+
+void CMapVideoDlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_video->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+void CMapVideoDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape would end a dialog; here they do nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) return;
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,184 @@
+#include "shell/devicelink/DeviceLinkEvents.h"
+
+#include "devices/CIDevice.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
+#include "devices/VtduMgr.h"
+#include "foundation/TGlobal.h"
+#include "platform/CodePage.h"
+#include "platform/WinTime.h"
+#include "shell/alarms/AlarmUnits.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/devicelink/ChannelRecorder.h"
+#include "shell/frame/ChannelViews.h"
+#include "shell/alarms/DeviceAlarmRecord.h"
+#include "shell/devicelink/DeviceEventTexts.h"
+#include "shell/devicelink/DeviceMessageCallbacks.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/frame/MainFrameEventList.h"
+
+namespace {
+
+constexpr int kLogDevices = 6;
+constexpr int kLogRecording = 60002;
+constexpr int kLogPicture = 60003;
+constexpr int kLogLink = 60004;
+constexpr int kRecordStreamReconnecting = 4;
+constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
+
+CIDevice* FindObject(uint32_t uniqueId) { return g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr; }
+
+bool IsQmAlarmDevice(CIDevice* channel) {
+    CIDevice* device = channel->GetParent() ? channel->GetParent() : channel;
+    return device->IsPrivateModel();
+}
+
+}  // namespace
+
+bool HasPublicTransferServer(CIDevice* channel) {
+    CIDevice* device = channel && channel->GetParent() ? channel->GetParent() : channel;
+    if (!device || device->GetVtduID() == 0) return false;
+    VtduInfo server;
+    return g_VtduMgr.Find(device->GetVtduID(), &server) == 0 && !server.SvrPublicNetworkIP.empty();
+}
+
+DeviceLinkEvents::DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts)
+    : m_views(std::move(views)), m_parts(parts) {
+    SetDeviceMessageTarget(frame);
+    CIDevice::SetMsgCallback(&DeviceMessageCallback);
+    CIDevice::SetServerMsgCallback(&DvsServerMessageCallback);
+}
+
+DeviceLinkEvents::~DeviceLinkEvents() {
+    CIDevice::SetMsgCallback(nullptr);
+    CIDevice::SetServerMsgCallback(nullptr);
+    SetDeviceMessageTarget(nullptr);
+}
+
+ChannelRecorder* DeviceLinkEvents::Recorder() const { return m_parts.Find<ChannelRecorder>(); }
+AlarmUnits* DeviceLinkEvents::Units() const { return m_parts.Find<AlarmUnits>(); }
+
+void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& payload) {
+    CIDevice* channel = FindObject(uniqueId);
+    if (!channel) return;
+    switch (msg) {
+    case WM_DEV_LINK_OK: return OnDeviceLinkOk(channel);
+    case WM_DEV_LINK_CONNECTING: return OnDeviceConnecting(channel);
+    case WM_DEV_LINK_RECONNECT: return ReconnectVedioMsg(channel);
+    case WM_DEV_LINK_FAILED: return OnDeviceLinkFailed(channel);
+    case WM_DEV_RECORD_BEGIN: return OnRecordBegin(channel, AnsiToWide(payload));
+    case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
+    case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
+    case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
+    case WM_DEV_SHOT_FINISHED: return OnShotFinished(channel, AnsiToWide(payload));
+    case WM_DEV_EVENT_301: return OnDeviceEvent301(channel);
+    case WM_DEV_MOTION_DETECT:
+    case WM_DEV_EVENT_201:
+    case WM_DEV_VIDEO_LOST:
+    case WM_DEV_ALARM_INPUT: return RaiseDeviceAlarm(msg, channel, payload);
+    default: return;
+    }
+}
+
+void DeviceLinkEvents::SetRecordStreamState(uint32_t channelId, int state) {
+    CIDevice* channel = FindObject(channelId);
+    if (!channel) return;
+    channel->SetRecording(state);
+    if (state != kRecordStreamReconnecting || !HasPublicTransferServer(channel)) return;
+    // Behind a transfer server the record connection does not come back by itself: switch the
+    // recording off and on to open a new one.
+    if (ChannelRecorder* recorder = Recorder()) {
+        recorder->ToggleChannelRecord(channel);
+        recorder->ToggleChannelRecord(channel);
+    }
+}
+
+void DeviceLinkEvents::ClearPendingAlarm(uint32_t uniqueId) {
+    CIDevice* channel = FindObject(uniqueId);
+    if (!channel || !IsQmAlarmDevice(channel)) return;
+    if (AlarmUnits* units = Units()) units->RemoveAlarmUnit(static_cast<int>(uniqueId));
+}
+
+void DeviceLinkEvents::OnDeviceLinkOk(CIDevice* channel) {
+    if (!channel->IsConnected()) return;  // a late report of a stream already closed
+    m_views->ChangeChIcon(channel, VIEW_CONNECTED, 1);
+    Report(kLogLink, DeviceEventLine(60111, DeviceTag::Of(channel)));
+    m_views->SetWindowState(channel, VIEW_CONNECTED, 1);
+    if (channel->GetRecScheduleID() != 0)
+        if (ChannelRecorder* recorder = Recorder()) recorder->ApplyRecordSchedule(channel);
+}
+
+void DeviceLinkEvents::OnDeviceConnecting(CIDevice* channel) {
+    if (!channel->IsConnected()) return;
+    m_views->ChangeChIcon(channel, VIEW_CONNECTING, 1);
+    m_views->SetWindowState(channel, VIEW_CONNECTING, 1);
+}
+
+void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
+    if (!channel->IsConnected()) return;
+    if (HasPublicTransferServer(channel)) {
+        channel->Disconnect();
+        m_views->RestartLiveView(channel);
+        return;
+    }
+    m_views->ChangeChIcon(channel, VIEW_RECONNECTING, 1);
+    m_views->SetWindowState(channel, VIEW_RECONNECTING, 1);
+}
+
+void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel) {
+    Report(kLogLink, DeviceEventLine(60112, DeviceTag::Of(channel)));
+    m_views->SetWindowState(channel, VIEW_LINK_FAILED, 1);
+}
+
+void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName) {
+    m_views->ChangeChIcon(channel, VIEW_RECORDING, 1);
+    Report(kLogRecording,
+           DeviceText(QStringLiteral("%1 %2( %3_%4)%5"), EventText(60102), DeviceTag::Of(channel), fileName));
+}
+
+void DeviceLinkEvents::OnAlarmRecordBegin(CIDevice* channel) {
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 1);
+    Report(kLogRecording, DeviceEventLine(60105, DeviceTag::Of(channel)));
+}
+
+void DeviceLinkEvents::OnAlarmRecordFinish(CIDevice* channel) {
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
+    if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
+    m_views->ShowInfo(DeviceEventLine(60114, DeviceTag::Of(channel)));
+    LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60114));
+}
+
+void DeviceLinkEvents::OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName) {
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
+    if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
+    Report(kLogRecording, DeviceEventLine(kRecordWriteFailedText, DeviceTag::Of(channel)) + fileName);
+}
+
+void DeviceLinkEvents::OnShotFinished(CIDevice* channel, const QString& picturePath) {
+    const QString line = DeviceEventLine(60108, DeviceTag::Of(channel));
+    LogServer().WriteLog(kLogDevices, kLogPicture, line);
+    m_views->ShowInfo(line + picturePath);
+    if (App().m_sysConfig.ShowPicture) m_views->PopupPicture(picturePath);
+}
+
+void DeviceLinkEvents::OnDeviceEvent301(CIDevice* channel) {
+    Report(kLogPicture, DeviceEventLine(60109, DeviceTag::Of(channel)));
+}
+
+void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState) {
+    const std::optional<_tagALARM_UINT> alarm =
+        BuildDeviceAlarm(msg, channel, alarmState, CurrentUser().name, CurrentTimeSeconds());
+    if (!alarm) return;
+    const int key = static_cast<int>(channel->GetUniqueID());
+    if (AlarmUnits* units = Units()) {
+        if (alarm->RepeatState == ALARM_ACTIVE) units->AddAlarmUnit(*alarm, key);
+        if (alarm->RepeatState == ALARM_ENDED) units->RemoveAlarmUnit(key);
+    }
+    ActionServer().PostAlarm(*alarm);
+}
+
+void DeviceLinkEvents::Report(int subtype, const QString& text) {
+    LogServer().WriteLog(kLogDevices, subtype, text);
+    m_views->ShowInfo(text);
+}

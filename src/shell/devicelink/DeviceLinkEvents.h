@@ -1,0 +1,59 @@
+#pragma once
+// What the frame does with the device libraries' link, record, picture and alarm events once
+// they reach the user-interface thread: channel icons in the device tree, preview window states,
+// operation-log entries and notifications, reconnects through a transfer server, the record
+// connection's state word, and alarm records for the alarm-linkage worker. The part also
+// registers the two library callbacks that post these events to the frame.
+#include "shell/frame/MainFrameEvents.h"
+
+#include <QtCore/QString>
+#include <memory>
+
+class AlarmUnits;
+class CIDevice;
+class ChannelRecorder;
+class ChannelViews;
+class MainFrameEventList;
+class QObject;
+
+class DeviceLinkEvents : public MainFrameEvents {
+public:
+    // frame: where the callbacks post; parts: where the recorder and the alarm units are found.
+    DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts);
+    ~DeviceLinkEvents() override;
+
+    // Tests put their own views in place.
+    void SetViews(std::shared_ptr<ChannelViews> views) { m_views = std::move(views); }
+
+    void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& payload) override;
+    // The channel's recording state word from its record connection or its record messages.
+    void SetRecordStreamState(uint32_t channelId, int state) override;
+    // A live link of a QMAGRAccess device dropped: its pending motion alarm ends.
+    void ClearPendingAlarm(uint32_t uniqueId) override;
+
+    void OnDeviceLinkOk(CIDevice* channel);
+    void OnDeviceConnecting(CIDevice* channel);
+    void ReconnectVedioMsg(CIDevice* channel);
+    void OnDeviceLinkFailed(CIDevice* channel);
+    void OnRecordBegin(CIDevice* channel, const QString& fileName);
+    void OnAlarmRecordBegin(CIDevice* channel);
+    void OnAlarmRecordFinish(CIDevice* channel);
+    // The alarm clip could not be written: it has ended, as a finished one would, and says why.
+    void OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName);
+    void OnShotFinished(CIDevice* channel, const QString& picturePath);
+    void OnDeviceEvent301(CIDevice* channel);
+    // Builds the alarm record of one of the four alarm messages and queues it to the worker.
+    void RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState);
+
+private:
+    ChannelRecorder* Recorder() const;
+    AlarmUnits* Units() const;
+    void Report(int subtype, const QString& text);
+
+    std::shared_ptr<ChannelViews> m_views;
+    MainFrameEventList& m_parts;
+};
+
+// Whether the channel's device is reached through a transfer server that has a public address
+// (its streams are restarted rather than left to reconnect on their own).
+bool HasPublicTransferServer(CIDevice* channel);

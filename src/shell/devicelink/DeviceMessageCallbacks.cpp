@@ -1,0 +1,117 @@
+#include "shell/devicelink/DeviceMessageCallbacks.h"
+
+#include "devices/CIDevice.h"
+#include "platform/Trace.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::atomic<QObject*> g_target{nullptr};
+
+// Library codes (the library's own values, see docs/device-protocol.md).
+enum : int {
+    kLinkOk = 0,
+    kLinkConnecting = 1,
+    kLinkReconnect = 2,
+    kLinkFailed = 3,
+    kRecordBegin = 0x100,
+    kRecordWriteError = 0x101,
+    kRecordPacketFinish = 0x103,
+    kRecordBeginAnother = 0x104,
+    kRecordWriteErrorAnother = 0x105,
+    kRecordPacketFinishAnother = 0x107,
+    kMotionDetect = 0x200,
+    kEvent201 = 0x201,
+    kVideoLost = 0x202,
+    kAlarmInput = 0x203,
+    kPictureCaptured = 0x300,
+    kEvent301 = 0x301,
+};
+
+bool IsRecordStream(uint32_t userValue) { return (userValue & kRecordStreamUserBit) != 0; }
+
+bool CarriesText(int message) {
+    switch (message) {
+    case kRecordBegin:
+    case kRecordWriteError:
+    case kRecordPacketFinish:
+    case kRecordBeginAnother:
+    case kRecordWriteErrorAnother:
+    case kRecordPacketFinishAnother:
+    case kPictureCaptured: return true;
+    default: return false;
+    }
+}
+
+bool CarriesAlarmState(int message) {
+    return message == kMotionDetect || message == kEvent201 || message == kVideoLost || message == kAlarmInput ||
+           message == kEvent301;
+}
+
+// The copy of what the value points at; empty for a null value.
+std::string PayloadOf(int message, intptr_t value) {
+    if (value == 0) return std::string();
+    const char* bytes = reinterpret_cast<const char*>(value);
+    if (CarriesText(message)) return std::string(bytes, strnlen(bytes, 4096));
+    if (CarriesAlarmState(message)) return std::string(bytes, kAlarmStateBytes);
+    return std::string();
+}
+
+}  // namespace
+
+unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
+    switch (libraryMessage) {
+    case kLinkOk: return WM_DEV_LINK_OK;
+    case kLinkConnecting: return WM_DEV_LINK_CONNECTING;
+    case kLinkReconnect: return WM_DEV_LINK_RECONNECT;
+    case kLinkFailed: return WM_DEV_LINK_FAILED;
+    case kRecordBegin: return WM_DEV_RECORD_BEGIN;
+    // A file that cannot be written ends its recording; the frame must hear of it.
+    case kRecordWriteError: return WM_DEV_RECORD_WRITE_ERROR;
+    case kRecordPacketFinish: return WM_DEV_RECORD_PACKET_FINISH;
+    case kRecordBeginAnother: return WM_DEV_RECORD_BEGIN_ANOTHER;
+    case kRecordWriteErrorAnother: return WM_DEV_RECORD_WRITE_ERROR_ANOTHER;
+    case kRecordPacketFinishAnother: return WM_DEV_RECORD_PACKET_FINISH_ANOTHER;
+    default: break;
+    }
+    // The live connection of the same channel reports these; the record stream's copy would
+    // raise every alarm twice.
+    if (IsRecordStream(userValue)) return 0;
+    switch (libraryMessage) {
+    case kMotionDetect: return WM_DEV_MOTION_DETECT;
+    case kEvent201: return WM_DEV_EVENT_201;
+    case kVideoLost: return WM_DEV_VIDEO_LOST;
+    case kAlarmInput: return WM_DEV_ALARM_INPUT;
+    case kPictureCaptured: return WM_DEV_SHOT_FINISHED;
+    case kEvent301: return WM_DEV_EVENT_301;
+    default: return 0;
+    }
+}
+
+void SetDeviceMessageTarget(QObject* frame) { g_target = frame; }
+QObject* DeviceMessageTarget() { return g_target; }
+
+void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userValue) {
+    const unsigned posted = PostedDeviceMessage(message, userValue);
+    if (!posted) {
+        VTRACE("device message 0x%x of %u not posted\n", message, userValue);
+        return;
+    }
+    QObject* target = g_target;
+    if (!target) return;
+    std::string payload = PayloadOf(message, value);
+    if (payload.empty())
+        PostMsg(target, posted, userValue, value);
+    else
+        // The pointer means nothing once the call returns; only the copy travels.
+        PostMsg(target, posted, userValue, 0, std::make_unique<std::string>(std::move(payload)));
+}
+
+void DvsServerMessageCallback(intptr_t, int infoType, intptr_t, intptr_t, intptr_t, uint32_t userValue) {
+    // Only the information type matters; the server's details are not needed for the alarm.
+    if (infoType != kLorvaneMotionInfo || IsRecordStream(userValue)) return;
+    if (QObject* target = g_target) PostMsg(target, WM_DEV_MOTION_DETECT, userValue, 0);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Keeps the on-line state of the registry's objects current: a thread of its own sends one ICMP
+// echo at a time to the current target and posts the answer to the main frame
+// (WM_PING_RESULT, wParam 1 reachable); the frame hands it to OnPingResult on the UI thread,
+// which updates the object (tree icon and on-line flag of an IP camera; the off-line sound when
+// the object asks for it), picks the next target and wakes the thread. Objects are visited in
+// ascending order of their unique identifiers, each at most once per ping interval; a pass
+// without a due object makes the thread rest a second.
+#include "shell/frame/MainFrameEvents.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CIDevice;
+class QObject;
+
+class ReachabilityCheck : public MainFrameEvents {
+public:
+    // True when the address answered an echo.
+    using EchoFn = std::function<bool(const std::string& address)>;
+    struct Options {
+        EchoFn echo;                          // null: the process-wide echo (ICMP)
+        std::function<uint32_t()> tickMs;     // null: a steady millisecond tick
+        std::function<int()> intervalSeconds; // null: ping_interval of the local settings
+        int idleRestMs = 1000;                // the rest after a pass without target
+    };
+    static constexpr int kEchoTimeoutMs = 1000;
+
+    // frame receives WM_PING_RESULT. The thread starts at once.
+    explicit ReachabilityCheck(QObject* frame);
+    ReachabilityCheck(QObject* frame, Options options);
+    // Stops and joins the thread; an echo under way ends within its time-outs first.
+    ~ReachabilityCheck() override;
+
+    void OnPingResult(bool reachable) override;
+    void Stop();
+
+    // The current target's unique identifier, 0 when none is set.
+    uint32_t TargetId() const;
+
+    // The program's echo: ICMP through the system's echo service, then once more over a raw
+    // socket. Tests that start the whole program may set their own; null restores it.
+    static void SetDefaultEcho(EchoFn echo);
+    static bool SystemEcho(const std::string& address);
+
+    struct Candidate {
+        uint32_t uniqueId;
+        uint32_t lastCheckTick;  // 0: never checked
+    };
+    // Index of the first candidate (in the given, ascending order) whose identifier is above
+    // currentId and whose last check lies at least intervalMs back; -1 when none is due.
+    static int ChooseNextTarget(const std::vector<Candidate>& candidates, uint32_t currentId, uint32_t intervalMs,
+                                uint32_t now);
+
+private:
+    void Run();
+    void ApplyAnswer(CIDevice* object, bool reachable);
+    void ResetTarget();
+    void Signal();
+
+    QObject* m_frame;
+    Options m_options;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_signalled = true;  // the first pass runs at once
+    bool m_run = true;
+    std::string m_address;  // at most 255 bytes
+    uint32_t m_targetId = 0;
+    bool m_hasTarget = false;
+    std::thread m_thread;
+};

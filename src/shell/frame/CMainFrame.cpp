@@ -1,0 +1,328 @@
+#include "shell/frame/CMainFrame.h"
+
+#include "Style/CMyMenu.h"
+#include "devices/CIDevice.h"
+#include "devices/TActionServer.h"
+#include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
+#include "devices/VtduMgr.h"
+#include "foundation/EventTextTable.h"
+#include "foundation/TextTable.h"
+#include "foundation/TextTableFile.h"
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/startup/CSplashWnd.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/startup/DeviceSdk.h"
+#include "shell/http/HttpServer.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/frame/MainFrameEventList.h"
+#include "shell/frame/TChildView.h"
+#include "shell/dialogs/TExitSoftDlg.h"
+#include "shell/http/WebServerConfig.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QTimerEvent>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSystemTrayIcon>
+
+namespace {
+
+constexpr unsigned kUserRightLiveView = 0x400;
+constexpr int kDayChangeTimer = 108;
+
+int RunExitDialog(QWidget*) {
+    TExitSoftDlg dialog(nullptr);
+    dialog.SetTitle(GetLangText(10446));
+    return dialog.exec();
+}
+
+CMainFrame::ExitDialogFn& ExitDialog() {
+    static CMainFrame::ExitDialogFn fn = RunExitDialog;
+    return fn;
+}
+
+QString EventText(int code) {
+    std::string text;
+    g_EventTextTable.GetText(code, text);
+    return QString::fromStdString(text);
+}
+
+// The program icon: drawn, so it exists without any file.
+QIcon ProgramIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(30, 90, 160));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 6, 22, 20), 4, 4);
+    p.drawPolygon(QPolygonF({QPointF(24, 12), QPointF(30, 8), QPointF(30, 24), QPointF(24, 20)}));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(13, 16), 5, 5);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent),
+      m_parts(std::make_unique<MainFrameEventList>()),
+      m_events(m_parts.get()),
+      m_today([] { return QDate::currentDate(); }) {
+    // The frame has a caption, a system menu and a minimise box; it is never sized by dragging.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setMinimumSize(1024, 600);
+}
+
+CMainFrame::~CMainFrame() { OnDestroy(); }
+
+void CMainFrame::SetEvents(MainFrameEvents* events) { m_events = events ? events : m_parts.get(); }
+
+void CMainFrame::SetExitDialog(ExitDialogFn fn) { ExitDialog() = fn ? std::move(fn) : RunExitDialog; }
+
+QString CMainFrame::DateText(const QDate& date) {
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+int CMainFrame::OnCreate() {
+    if (m_created) return 0;
+    m_created = true;
+    CSplashWnd::ShowSplash(this);
+
+    m_wndView = new TChildView(this);
+    setCentralWidget(m_wndView);
+    setWindowIcon(ProgramIcon());
+
+    // The notification window starts at the work area's bottom-right corner with no size.
+    m_pDlgInfo = new CDlgInfo(this);
+    const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    m_pDlgInfo->setGeometry(QRect(work.bottomRight(), QSize(0, 0)));
+
+    // The instance mark that a second start looks for.
+    setProperty("VantrelInstance", 1);
+    qApp->installEventFilter(this);
+
+    CreateTrayIcon();
+    CreateEventParts();
+    m_events->ShowToolbars(App().ShowCaption != 0);
+    activateWindow();
+
+    CIDevice::SetRecordStreamType(App().m_sysConfig.RecordStreamType);
+    m_strToday = DateText(m_today());
+    StartTimers();
+
+    if (CurrentUser().userRight & kUserRightLiveView) PostMsg(m_wndView, WM_RESTORE_LAYOUT);
+    PostMsg(m_wndView, WM_RELOAD_MAP_TREE);
+
+    LogServer().WriteLog(1, 10001, EventText(10001));
+    StartServices();
+    return 0;
+}
+
+void CMainFrame::CreateTrayIcon() {
+    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    m_tray->setToolTip(App().m_title.left(126));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        constexpr LPARAM kLeftDoubleClick = 0x203, kRightButtonDown = 0x204;
+        if (reason == QSystemTrayIcon::DoubleClick) SendMsg(this, WM_TRAY_NOTIFY, 0, kLeftDoubleClick);
+        if (reason == QSystemTrayIcon::Context) SendMsg(this, WM_TRAY_NOTIFY, 0, kRightButtonDown);
+    });
+    m_tray->show();
+}
+
+void CMainFrame::ShowTrayMenu() {
+    CMyMenu menu(100, 25);
+    MenuItemData show, quit;
+    show.text = GetLangText(11183);
+    quit.text = GetLangText(11184);
+    menu.AppendMenu(MF_OWNERDRAW, ID_TRAY_SHOW, &show);
+    menu.AppendMenu(MF_OWNERDRAW, ID_APP_EXIT, &quit);
+    const int command = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, QCursor::pos(), this);
+    if (command == ID_TRAY_SHOW) OnTrayShow();
+    if (command == ID_APP_EXIT) OnAppExit();
+}
+
+void CMainFrame::StartServices() {
+    if (m_servicesStarted) return;
+    m_servicesStarted = true;
+    LogServer().PreallocRecords(1024);
+    LogServer().StartLogSrvr();
+    ActionServer().SetTargetWindow(this);
+    ActionServer().StartActionSrvr();
+    // The alarm-sound thread, the file server, the ping thread and the web server join here
+    // in this order as they are built.
+    DiskServer().SetTargetWindow(this);
+    DiskServer().StartDiskSrvr();
+    CIDevice::InitStatics(this);
+    LoadStreamServers();
+    StartWebServer();
+}
+
+void CMainFrame::StartWebServer() {
+    WebServerConfig config;
+    config.Load();
+    if (!config.EnableServer) return;
+    if (!m_webServer) m_webServer = std::make_unique<HttpServer>(HttpServerServices::ForProgram(&GetUiLanguage));
+    if (!m_webServer->Start(config)) VTRACE("web server did not start on port %d", config.ListenPort);
+}
+
+void CMainFrame::StopWebServer() {
+    if (m_webServer) m_webServer->Stop();
+}
+
+void CMainFrame::ShutdownServices() {
+    if (!m_servicesStarted) return;
+    m_servicesStarted = false;
+    ActionServer().StopActionSrvr();
+    ActionServer().SetTargetWindow(nullptr);
+    DiskServer().StopDiskSrvr();
+    DiskServer().SetTargetWindow(nullptr);
+    LogServer().StopLogSrvr();
+    CIDevice::FreeStatics();
+    StopWebServer();
+}
+
+void CMainFrame::StartTimers() {
+    for (const FrameTimer& t : kFrameTimers) {
+        if (m_idToQtTimer.count(t.id)) continue;
+        const int qtId = startTimer(t.periodMs);
+        m_qtTimerToId[qtId] = t.id;
+        m_idToQtTimer[t.id] = qtId;
+    }
+}
+
+std::vector<int> CMainFrame::RunningTimers() const {
+    std::vector<int> ids;
+    for (const FrameTimer& t : kFrameTimers)
+        if (m_idToQtTimer.count(t.id)) ids.push_back(t.id);
+    return ids;
+}
+
+int CMainFrame::TimerPeriod(int timerId) const {
+    for (const FrameTimer& t : kFrameTimers)
+        if (t.id == timerId && m_idToQtTimer.count(t.id)) return t.periodMs;
+    return 0;
+}
+
+void CMainFrame::timerEvent(QTimerEvent* e) {
+    const auto found = m_qtTimerToId.find(e->timerId());
+    if (found == m_qtTimerToId.end()) return QMainWindow::timerEvent(e);
+    OnTimer(found->second);
+}
+
+void CMainFrame::OnTimer(int timerId) {
+    if (timerId == kDayChangeTimer)
+        OnDayChangeTick();
+    else
+        m_events->OnTimerWork(timerId);
+}
+
+void CMainFrame::OnDayChangeTick() {
+    const QString today = DateText(m_today());
+    if (today == m_strToday) return;
+    m_events->ReStartRecord();  // new files go to the new day's folder
+    m_strToday = today;
+}
+
+void CMainFrame::OnTrayShow() {
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::OnAppExit() { close(); }
+
+void CMainFrame::ToggleFullScreen() {
+    if (m_pDlgInfo) m_pDlgInfo->hide();
+    const bool full = m_events->IsGridFullScreen();
+    m_events->SetGridFullScreen(!full);
+    if (!full) update();
+}
+
+bool CMainFrame::OnClose() {
+    const bool liveView = App().m_previewMode == 1;
+    if (g_bDeleteDatabaseAtExit) {
+        // The language changed: no question and no layout saved, but nothing keeps streaming.
+        if (liveView)
+            m_events->StopPreviews(false);
+        else
+            m_events->StopTour();
+    } else if (!g_bCloseWithoutConfirm) {
+        // A close without asking (a signal) saves and stops as the operator's answered exit does.
+        if (!m_closeWithoutAsking && ExitDialog()(this) != 1) return false;
+        if (liveView)
+            m_events->StopPreviews(true);
+        else
+            m_events->StopTour();
+    }
+    GetDeviceSdk().QmLogoutAll();
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    if (m_destroyed) return e->accept();
+    if (m_events->IsGridFullScreen()) ToggleFullScreen();
+    if (!OnClose()) return e->ignore();
+    e->accept();
+    OnDestroy();
+    // The frame is the program: its close ends every loop at once. quit() would first ask every
+    // other window to close, and one that refused (a screen lock) would keep the run going.
+    QCoreApplication::exit(0);
+}
+
+void CMainFrame::CloseWithoutAsking() {
+    m_closeWithoutAsking = true;
+    close();
+}
+
+void CMainFrame::OnDestroy() {
+    if (m_destroyed || !m_created) {
+        m_destroyed = true;
+        return;
+    }
+    m_destroyed = true;
+    for (const auto& [qtId, id] : m_qtTimerToId) killTimer(qtId);
+    m_qtTimerToId.clear();
+    m_idToQtTimer.clear();
+    if (m_tray) {
+        m_tray->hide();
+        delete m_tray;
+        m_tray = nullptr;
+    }
+    delete m_pDlgInfo;
+    m_pDlgInfo = nullptr;
+    qApp->removeEventFilter(this);
+    setProperty("VantrelInstance", QVariant());
+    LogServer().WriteLog(1, 10002, GetLangText(10643));
+    // The parts stop their own threads and recordings before the services they write to.
+    m_parts->Clear();
+    ShutdownServices();
+    VTRACE("services stopped");
+}
+
+void CMainFrame::changeEvent(QEvent* e) {
+    // Minimised, the program lives only in the notification area.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_tray) QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    QMainWindow::changeEvent(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    // F1 never starts a help viewer from anywhere inside the frame.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) return true;
+    }
+    // A key or button press hides the splash and goes no further.
+    if (CSplashWnd::HideOnInput(watched, e)) return true;
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool CMainFrame::event(QEvent* e) { return DispatchMsgEvent(this, e) || QMainWindow::event(e); }

@@ -1,0 +1,52 @@
+#pragma once
+// The frame's joystick part, on timer 111 (every 200 ms): while no joystick is captured it
+// looks for one once a second; a captured one is read on every tick and steers the channel of
+// the selected preview window: the stick pans and tilts (scaled by the throttle), the two
+// buttons open and close the aperture, the throttle's ends zoom. An unplugged joystick is
+// released with a message, and found again when it comes back.
+#include "devices/TJoyStick.h"
+#include "shell/frame/MainFrameEvents.h"
+
+#include <QtCore/QString>
+#include <array>
+
+class CIDevice;
+
+// What one joystick reading asks of the channel.
+struct JoystickCommand {
+    int x = 0;  // -255..255, 0 inside the dead zone
+    int y = 0;
+    std::array<int, 2> commandSlots{};  // 0 aperture open, 1 aperture close
+    int zoom = 0;                // -1 zoom out, 1 zoom in, 0 stop both
+};
+
+class JoystickPoll : public MainFrameEvents {
+public:
+    static constexpr int kTimerId = 111;
+    static constexpr int kDeadZone = 45;
+
+    struct JoyButton {
+        int button, pressed, command;
+    };
+
+    explicit JoystickPoll(const QString& devicePattern = QStringLiteral("/dev/input/js%1"));
+    ~JoystickPoll() override;
+
+    void OnTimerWork(int timerId) override;
+    void StopJoystick();
+    // -1 while none is captured.
+    int JoystickId() const { return m_joystickId; }
+
+    // The reading turned into a command, with the button mapping given.
+    static JoystickCommand Scale(const JoystickState& state, const std::array<JoyButton, 2>& mapping);
+
+private:
+    void DetectJoystick();
+    void PollJoystick(const JoystickState& state);
+    void OnJoystickLost();
+
+    TJoyStick m_joystick;
+    int m_joystickId = -1;
+    int m_detectCounter = -1;  // detection runs when it comes round to 0: every fifth tick
+    std::array<JoyButton, 2> m_joyButtons{{{0, 0, 0}, {1, 0, 1}}};
+};

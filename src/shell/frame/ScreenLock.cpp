@@ -1,0 +1,115 @@
+#include "shell/frame/ScreenLock.h"
+
+#include "shell/dialogs/CLoginDlg.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/dialogs/LoginSession.h"
+#include "foundation/MyMessageBox.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+constexpr qint64 kMsPerMinute = 60 * 1000;
+
+qint64 SteadyClockMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+int RunLoginUnlockDialog() {
+    CLoginDlg dialog;
+    dialog.SetMode(CLoginDlg::kModeUnlock);
+    return dialog.exec();
+}
+
+}  // namespace
+
+ScreenLock::ScreenLock(CMainFrame* frame) : ScreenLock(frame, Options()) {}
+
+ScreenLock::ScreenLock(CMainFrame* frame, Options options) : m_frame(frame) {
+    SetOptions(std::move(options));
+    qApp->installEventFilter(this);
+    connect(&m_idleTimer, &QTimer::timeout, this, &ScreenLock::CheckIdle);
+}
+
+ScreenLock::~ScreenLock() { qApp->removeEventFilter(this); }
+
+void ScreenLock::SetOptions(Options options) {
+    m_options = std::move(options);
+    if (!m_options.clockMs) m_options.clockMs = &SteadyClockMs;
+    if (!m_options.setting)
+        m_options.setting = [] {
+            return AutoLockSetting{App().m_sysConfig.AutoLockSrceen != 0, App().m_sysConfig.Interval};
+        };
+    if (!m_options.runUnlockDialog) m_options.runUnlockDialog = &RunLoginUnlockDialog;
+    m_lastInputMs = m_options.clockMs();
+    m_idleTimer.start(m_options.checkPeriodMs);
+}
+
+bool ScreenLock::IsLocked() const { return App().m_screenLock[0] != 0; }
+
+void ScreenLock::Lock() {
+    App().m_screenLock[0] = 1;
+    if (m_frame) m_frame->setEnabled(false);
+}
+
+bool ScreenLock::TryUnlock() {
+    if (!IsLocked() || IsLoginDialogOpen()) return false;
+    if (m_options.runUnlockDialog() != IDOK) {
+        if (m_frame) m_frame->setEnabled(false);  // the lock stays
+        return false;
+    }
+    App().m_screenLock[0] = 0;
+    if (m_frame) m_frame->setEnabled(true);
+    m_lastInputMs = m_options.clockMs();
+    return true;
+}
+
+void ScreenLock::CheckIdle() {
+    if (IsLocked()) return;
+    const AutoLockSetting setting = m_options.setting();
+    if (!setting.enabled || setting.minutes <= 0) return;
+    if (m_options.clockMs() - m_lastInputMs >= setting.minutes * kMsPerMinute) Lock();
+}
+
+bool ScreenLock::IsFrameWindow(QObject* watched) const {
+    return m_frame && watched == m_frame->windowHandle();
+}
+
+bool ScreenLock::eventFilter(QObject* watched, QEvent* event) {
+    // Input reaches the window first and is then passed from widget to parent widget; acting
+    // on the window's copy alone acts once per key or click.
+    if (!watched->isWindowType()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        m_lastInputMs = m_options.clockMs();
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space && IsLocked()) TryUnlock();
+        if (key == Qt::Key_Escape && m_frame && m_frame->Events().IsGridFullScreen()) m_frame->ToggleFullScreen();
+        break;
+    }
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::MouseButtonPress:
+        m_lastInputMs = m_options.clockMs();
+        // The window system draws the title bars here and rarely reports a click on one, so a
+        // click anywhere on the locked main window stands for it.
+        if (IsLocked() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && IsFrameWindow(watched))
+            TryUnlock();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        m_lastInputMs = m_options.clockMs();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

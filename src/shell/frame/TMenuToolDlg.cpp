@@ -1,0 +1,160 @@
+#include "shell/frame/TMenuToolDlg.h"
+
+#include "Style/SkinPaths.h"
+#include "foundation/IniFile.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "platform/ProgramDir.h"
+#include "shell/startup/CAboutDlg.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/dialogs/LoginSession.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+
+using namespace MenuTool;
+
+namespace {
+
+// Loaded at the first paint and kept for the whole process; a missing file is tried again.
+const QImage& SkinPicture(const char* name, QImage& picture) {
+    if (picture.isNull()) picture.load(SkinFile(QString::fromLatin1(name)));
+    return picture;
+}
+const QImage& Background() {
+    static QImage picture;
+    return SkinPicture("vista\\Menu_manageconfig_disable.bmp", picture);
+}
+const QImage& HoverBar() {
+    static QImage picture;
+    return SkinPicture("vista\\movedbutton.bmp", picture);
+}
+
+int ReadPlaybackSwitch() {
+    CIniFile lan;
+    lan.SetFile(GetProgramDir() + QStringLiteral("Lan.ini"), QStringLiteral("language"));
+    QString value;
+    lan.GetString("playback", value);
+    return value.toInt();  // missing or not a number: 0
+}
+
+PlaybackSettings SettingsOfTheRun() {
+    const CVantrelApp& app = App();
+    return {app.m_nLanguage, app.m_sysConfig.Picture, app.m_sysConfig.RecordCut, app.m_sysConfig.DownRecord};
+}
+
+MenuToolHooks DefaultHooks() {
+    MenuToolHooks hooks;
+    hooks.showAbout = ShowAboutBox;
+    hooks.playbackSettings = SettingsOfTheRun;
+    return hooks;
+}
+
+QFont YaHei(int points) {
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSize(points);
+    return font;
+}
+
+}  // namespace
+
+MenuToolHooks& GetMenuToolHooks() {
+    static MenuToolHooks hooks = DefaultHooks();
+    return hooks;
+}
+
+void ResetMenuToolHooks() { GetMenuToolHooks() = DefaultHooks(); }
+
+TMenuToolDlg::TMenuToolDlg(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TMenuToolDlg"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // the hover bar follows the pointer without a button held
+}
+
+bool TMenuToolDlg::OnInitDialog() {
+    if (m_initialised) return true;
+    m_initialised = true;
+    m_playbackSwitch = ReadPlaybackSwitch();
+    CIniFile layout;
+    layout.SetFile(SkinFile(QStringLiteral("vista\\menutool_config.ini")), QStringLiteral("SCREEN"));
+    QString value;
+    layout.GetString("MaxWindow_Size", value);
+    m_expandedHeight = LayoutHeight(value);
+    value.clear();
+    layout.GetString("MinWindow_Size", value);
+    m_collapsedHeight = LayoutHeight(value);
+    return true;
+}
+
+void TMenuToolDlg::OnMouseMove(int y) {
+    const int row = RowAt(y);
+    if (row == kNoRow || row == m_hoverRow) return;
+    m_hoverRow = row;
+    update();
+}
+
+// ui-text-ids: 10616 10292
+void TMenuToolDlg::OnLButtonUp(int y) {
+    switch (ClickAction(RowAt(y), m_playbackSwitch)) {
+    case Action::ToggleSection:
+        m_bExpanded = !m_bExpanded;
+        emit arrangeSections(kSectionNumber);
+        break;
+    case Action::LogQuery: RunLogQuery(); break;
+    case Action::About:
+        if (GetMenuToolHooks().showAbout) GetMenuToolHooks().showAbout();
+        break;
+    case Action::RemotePlayback: RunRemotePlayback(); break;
+    case Action::None: break;
+    }
+}
+
+void TMenuToolDlg::RunLogQuery() {
+    if (!(CurrentUser().userRight & kRightLogQuery)) {
+        ShowTextMessage(nullptr, 10616, 10292);
+        return;
+    }
+    if (GetMenuToolHooks().runLogQuery) GetMenuToolHooks().runLogQuery();
+}
+
+void TMenuToolDlg::RunRemotePlayback() {
+    const MenuToolHooks& hooks = GetMenuToolHooks();
+    if (!hooks.runRemotePlayback) return;  // the playback library is not wired in yet
+    const PlaybackSettings settings = hooks.playbackSettings ? hooks.playbackSettings() : PlaybackSettings();
+    RemotePlaybackRequest request;
+    request.languageId = PlaybackLanguageId(settings.languageIndex);
+    request.pictureFolder = settings.pictureFolder;
+    request.clipFolder = settings.clipFolder;
+    request.downloadFolder = settings.downloadFolder;
+    request.deviceTree = g_pDeviceTree;
+    hooks.runRemotePlayback(request);
+}
+
+void TMenuToolDlg::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove(int(event->position().y()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void TMenuToolDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnLButtonUp(int(event->position().y()));
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ui-text-ids: 10998
+void TMenuToolDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
+    const QImage& background = Background();
+    if (!background.isNull()) painter.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), size()));
+    const QImage& bar = HoverBar();
+    if (m_hoverRow >= 1 && !bar.isNull()) {
+        const QRect target = HoverBarRect(m_hoverRow, width());
+        painter.drawImage(target.topLeft(), bar, QRect(QPoint(0, 0), target.size()));
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(YaHei(9));
+    painter.drawText(QRect(QPoint(42, 11), QPoint(131, 39)), Qt::AlignLeft | Qt::AlignTop, GetLangText(10998));
+    painter.setFont(YaHei(8));
+    for (const Label& label : RowLabels(m_playbackSwitch))
+        painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
+}

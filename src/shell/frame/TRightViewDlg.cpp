@@ -1,0 +1,111 @@
+#include "shell/frame/TRightViewDlg.h"
+
+#include "Style/SkinPaths.h"
+
+#include <QtGui/QPainter>
+
+namespace {
+
+// The background, loaded once for the whole process; a missing file is tried again next paint.
+const QImage& BackgroundPicture() {
+    static QImage picture;
+    if (picture.isNull()) picture.load(SkinFile(QStringLiteral("vista\\right_normal_en.bmp")));
+    return picture;
+}
+
+}  // namespace
+
+TRightViewDlg::TRightViewDlg(QWidget* parent) : QWidget(parent), m_dlgDev(nullptr), m_menuTool(nullptr) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(kSectionWidth, 600);  // the panel's design size, which the start-up layout spans
+}
+
+bool TRightViewDlg::OnInitDialog() {
+    if (m_initialised) return true;
+    m_initialised = true;
+    m_dlgDev.setParent(this);
+    m_dlgDev.OnInitDialog();
+    m_dlgDev.show();
+    connect(&m_dlgDev, &CDlgDev::arrangeSections, this, &TRightViewDlg::ArrangeSections);
+    // The PTZ and configuration sections are created here, between these two, as their parts
+    // are built; the tour-group panel comes last and then becomes g_pGroupTreeDlg.
+    m_menuTool.setParent(this);
+    m_menuTool.OnInitDialog();
+    m_menuTool.show();
+    connect(&m_menuTool, &TMenuToolDlg::arrangeSections, this, &TRightViewDlg::ArrangeSections);
+
+    std::vector<Section> sections = Sections();
+    ApplySections(sections, CollapsedRects(sections, width()));
+    return true;
+}
+
+bool TRightViewDlg::IsSectionNumber(int number) {
+    return number == 5 || number == 6 || number == 7 || number == 9 || number == 10;
+}
+
+std::vector<QRect> TRightViewDlg::ArrangedRects(std::vector<Section>& sections, int sectionNumber) {
+    std::vector<QRect> rects;
+    int y = 0;
+    for (Section& section : sections) {
+        if (section.number != sectionNumber) section.expanded = false;
+        if (!section.shown) {
+            rects.emplace_back();
+            continue;
+        }
+        const int height = section.expanded ? section.expandedHeight : kHeaderHeight;
+        rects.emplace_back(0, y, kSectionWidth, height);
+        y += height;
+    }
+    return rects;
+}
+
+std::vector<QRect> TRightViewDlg::CollapsedRects(std::vector<Section>& sections, int clientWidth) {
+    std::vector<QRect> rects;
+    int y = 0;
+    for (Section& section : sections) {
+        section.expanded = false;
+        if (!section.shown) {
+            rects.emplace_back();
+            continue;
+        }
+        rects.emplace_back(0, y, clientWidth, kHeaderHeight);
+        y += kHeaderHeight;
+    }
+    return rects;
+}
+
+std::vector<TRightViewDlg::Section> TRightViewDlg::Sections() {
+    // Fixed order: device panel, tour groups, PTZ, configuration, operations.
+    std::vector<Section> sections;
+    sections.push_back({CDlgDev::kSectionNumber, true, m_dlgDev.IsExpanded(), kDevicePanelHeight});
+    sections.push_back({MenuTool::kSectionNumber, true, m_menuTool.IsExpanded(), m_menuTool.ExpandedHeight()});
+    return sections;
+}
+
+std::vector<QWidget*> TRightViewDlg::SectionWindows() { return {&m_dlgDev, &m_menuTool}; }
+
+void TRightViewDlg::ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects) {
+    const std::vector<QWidget*> windows = SectionWindows();
+    for (size_t i = 0; i < sections.size() && i < windows.size(); ++i) {
+        if (windows[i] == &m_dlgDev) m_dlgDev.SetExpanded(sections[i].expanded);
+        if (windows[i] == &m_menuTool) m_menuTool.SetExpanded(sections[i].expanded);
+        windows[i]->setVisible(sections[i].shown);
+        if (sections[i].shown) windows[i]->setGeometry(rects[i]);
+    }
+}
+
+void TRightViewDlg::ArrangeSections(int sectionNumber) {
+    if (IsSectionNumber(sectionNumber)) {
+        std::vector<Section> sections = Sections();
+        ApplySections(sections, ArrangedRects(sections, sectionNumber));
+    }
+    update();
+}
+
+void TRightViewDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
+    const QImage& picture = BackgroundPicture();
+    // 1:1 from the top-left corner, cut to the panel.
+    if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), size()));
+}

@@ -1,0 +1,102 @@
+#include "shell/http/HttpServer.h"
+
+#include "platform/CodePage.h"
+#include "platform/ProgramDir.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <civetweb.h>
+
+namespace {
+
+constexpr std::size_t kMaxDocumentRootBytes = 254;
+constexpr int kMaxPortTextChars = 8;
+
+// Writes the handler's bytes straight to the connection.
+class ConnectionReply : public HttpServerReply {
+public:
+    explicit ConnectionReply(mg_connection* connection) : m_connection(connection) {}
+    void Write(std::string_view bytes) override { mg_write(m_connection, bytes.data(), bytes.size()); }
+
+private:
+    mg_connection* m_connection;
+};
+
+HttpServerRequest RequestOf(const mg_request_info& info) {
+    HttpServerRequest request;
+    request.path = info.local_uri ? std::string_view(info.local_uri) : std::string_view();
+    if (info.query_string) request.query = std::string_view(info.query_string);
+    for (int i = 0; i < info.num_headers && i < MG_MAX_HEADERS; ++i) {
+        const mg_header& header = info.http_headers[i];
+        if (header.name && header.value) request.headers.emplace_back(header.name, header.value);
+    }
+    return request;
+}
+
+// True when folder is the program folder or one of the folders above it.
+bool HoldsProgramFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString program = QFileInfo(GetProgramDir()).canonicalFilePath();
+    if (canonical.isEmpty() || program.isEmpty()) return false;
+    return program == canonical || program.startsWith(QDir(canonical).absolutePath() + QLatin1Char('/')) ||
+           canonical == QLatin1String("/");
+}
+
+}  // namespace
+
+HttpServer::HttpServer(HttpServerServices services) : m_handler(std::move(services)) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+QString HttpServer::DocumentRootFor(const QString& homePath) {
+    if (homePath.isEmpty() || HoldsProgramFolder(homePath)) return GetProgramDir() + QStringLiteral("www/");
+    return homePath;
+}
+
+bool HttpServer::Start(const WebServerConfig& config) {
+    if (m_context) return true;
+    m_documentRoot = DocumentRootFor(config.HttpHomePath);
+    const std::string root = WideToAnsi(m_documentRoot);
+    const std::string portNumber = std::to_string(config.ListenPort);
+    if (root.size() > kMaxDocumentRootBytes || portNumber.size() > std::size_t(kMaxPortTextChars)) return false;
+    const std::string ports = m_listenAddress.empty() ? portNumber : m_listenAddress + ":" + portNumber;
+    const char* options[] = {"document_root", root.c_str(),
+                             "index_files", "index.html",
+                             "listening_ports", ports.c_str(),
+                             "num_threads", "5",
+                             "enable_directory_listing", "no",
+                             nullptr};
+    mg_callbacks callbacks{};
+    callbacks.begin_request = &HttpServer::BeginRequest;
+    callbacks.log_message = &HttpServer::LogMessage;
+    m_context = mg_start(&callbacks, this, options);
+    VTRACE("HTTP server on %s: %s\n", ports.c_str(), m_context ? "started" : "failed");
+    return m_context != nullptr;
+}
+
+void HttpServer::Stop() {
+    if (!m_context) return;
+    mg_stop(m_context);  // returns when every server thread has ended
+    m_context = nullptr;
+}
+
+int HttpServer::ListeningPort() const {
+    if (!m_context) return 0;
+    mg_server_port ports[4] = {};
+    const int count = mg_get_server_ports(m_context, 4, ports);
+    return count > 0 ? ports[0].port : 0;
+}
+
+int HttpServer::BeginRequest(mg_connection* connection) {
+    const mg_request_info* info = mg_get_request_info(connection);
+    if (!info) return 0;
+    auto* server = static_cast<HttpServer*>(mg_get_user_data(mg_get_context(connection)));
+    ConnectionReply reply(connection);
+    return server->m_handler.Handle(RequestOf(*info), reply) ? 1 : 0;
+}
+
+int HttpServer::LogMessage(const mg_connection*, const char* message) {
+    VTRACE("HTTP server: %s\n", message);
+    return 1;  // traced, not printed
+}

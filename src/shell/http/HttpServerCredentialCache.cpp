@@ -1,0 +1,70 @@
+#include "shell/http/HttpServerCredentialCache.h"
+
+#include <sodium.h>
+
+HttpServerCredentialCache::HttpServerCredentialCache() {
+    if (sodium_init() >= 0) randombytes_buf(m_key.data(), m_key.size());
+}
+
+HttpServerCredentialCache& HttpServerCredentialCache::Shared() {
+    static HttpServerCredentialCache cache;
+    return cache;
+}
+
+HttpServerCredentialCache::Digest HttpServerCredentialCache::DigestOf(const QString& user, const QString& password,
+                                                                      const QString& stored) const {
+    // Each part with its length first, so no two triples run together into the same bytes.
+    QByteArray message;
+    for (const QString& part : {user, password, stored}) {
+        const QByteArray bytes = part.toUtf8();
+        message += QByteArray::number(bytes.size()) + ':' + bytes;
+    }
+    Digest digest{};
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(message.constData()),
+                       std::size_t(message.size()), m_key.data(), m_key.size());
+    sodium_memzero(message.data(), std::size_t(message.size()));
+    return digest;
+}
+
+bool HttpServerCredentialCache::Holds(const QString& user, const QString& password, const QString& stored) const {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_verified.count(digest) != 0;
+}
+
+void HttpServerCredentialCache::Remember(const QString& user, const QString& password, const QString& stored) {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_verified.size() >= kMaxEntries) m_verified.clear();  // bounded; old entries only cost a hash again
+    m_verified.insert(digest);
+}
+
+bool HttpServerCredentialCache::HoldsFailure(const QString& user, const QString& password, const QString& stored,
+                                             Clock::time_point now) const {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_failedUntil.find(digest);
+    return found != m_failedUntil.end() && now < found->second;
+}
+
+void HttpServerCredentialCache::RememberFailure(const QString& user, const QString& password, const QString& stored,
+                                                Clock::time_point now) {
+    const Digest digest = DigestOf(user, password, stored);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failedUntil.size() >= kMaxEntries) {
+        for (auto it = m_failedUntil.begin(); it != m_failedUntil.end();)
+            it = it->second <= now ? m_failedUntil.erase(it) : std::next(it);
+        if (m_failedUntil.size() >= kMaxEntries) m_failedUntil.clear();  // bounded; forgetting only costs a hash
+    }
+    m_failedUntil[digest] = now + kFailureMemory;
+}
+
+bool HttpServerCredentialCache::ClaimCheck(const QString& user) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_checking.insert(user).second;
+}
+
+void HttpServerCredentialCache::ReleaseCheck(const QString& user) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_checking.erase(user);
+}

@@ -1,0 +1,87 @@
+#include "shell/http/HttpServerUserCheck.h"
+
+#include "foundation/DbAccess.h"
+#include "foundation/PasswordHash.h"
+#include "platform/CodePage.h"
+#include "shell/http/HttpServerCredentialCache.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct UserRow {
+    int userId = 0;
+    QString stored;
+    int right = 0;
+};
+
+std::mutex& VerifierLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+HttpServerUserCheck::Verifier& VerifierSlot() {
+    static HttpServerUserCheck::Verifier verifier = &PasswordHash::VerifyUser;
+    return verifier;
+}
+
+HttpServerUserCheck::Verifier CurrentVerifier() {
+    std::lock_guard<std::mutex> guard(VerifierLock());
+    return VerifierSlot();
+}
+
+// The rows of that name in UserID order. No outside text goes into the statement: rows are
+// matched here, by name, so only rows of that name pay for a hash check.
+std::vector<UserRow> RowsNamed(const QString& user) {
+    std::vector<UserRow> rows;
+    Recordset all = OpenRecordset(QStringLiteral("SELECT * FROM [UserList] order by UserID asc"));
+    for (; !all.IsEOF(); all.MoveNext()) {
+        if (VariantToString(all.Field(QStringLiteral("UserName"))) != user) continue;
+        rows.push_back({VariantToInt(all.Field(QStringLiteral("UserID"))),
+                        VariantToString(all.Field(QStringLiteral("UserPsw"))),
+                        VariantToInt(all.Field(QStringLiteral("UserRight")))});
+    }
+    return rows;
+}
+
+// Holds a user name's one check and gives it back however the check ends.
+class CheckClaim {
+public:
+    CheckClaim(HttpServerCredentialCache& cache, const QString& user) : m_cache(cache), m_user(user) {}
+    ~CheckClaim() {
+        if (m_held) m_cache.ReleaseCheck(m_user);
+    }
+    bool Take() { return m_held || (m_held = m_cache.ClaimCheck(m_user)); }
+
+private:
+    HttpServerCredentialCache& m_cache;
+    QString m_user;
+    bool m_held = false;
+};
+
+}  // namespace
+
+void HttpServerUserCheck::SetVerifier(Verifier verifier) {
+    std::lock_guard<std::mutex> guard(VerifierLock());
+    VerifierSlot() = verifier ? std::move(verifier) : Verifier(&PasswordHash::VerifyUser);
+}
+
+HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const std::string& password) {
+    const QString wideUser = AnsiToWide(user);
+    const QString widePassword = AnsiToWide(password);
+    HttpServerCredentialCache& memory = HttpServerCredentialCache::Shared();
+    CheckClaim claim(memory, wideUser);
+    for (const UserRow& row : RowsNamed(wideUser)) {
+        if (memory.Holds(wideUser, widePassword, row.stored)) return {row.right, false};
+        const auto now = HttpServerCredentialCache::Clock::now();
+        if (memory.HoldsFailure(wideUser, widePassword, row.stored, now)) continue;
+        if (!claim.Take()) return {std::nullopt, true};
+        if (CurrentVerifier()(row.userId, row.stored, widePassword)) {
+            memory.Remember(wideUser, widePassword, row.stored);
+            return {row.right, false};
+        }
+        memory.RememberFailure(wideUser, widePassword, row.stored, HttpServerCredentialCache::Clock::now());
+    }
+    return {};
+}

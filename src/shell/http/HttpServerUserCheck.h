@@ -1,0 +1,27 @@
+#pragma once
+// The user check behind the HTTP interface: which UserList row, if any, a name and a
+// password belong to. Safe on the server's threads (the database connection has its lock).
+//
+// A password hash costs about a second of CPU on one of the server's five threads, so peers
+// that send wrong passwords must not be able to occupy them: a pair already verified or
+// failed a moment ago is answered from memory, and a name gets one hash at a time; a second
+// pair for a name being checked is answered busy at once instead of queueing on a thread.
+#include "shell/http/HttpServerServices.h"
+
+#include <QtCore/QString>
+#include <functional>
+#include <string>
+
+class HttpServerUserCheck {
+public:
+    // The password check a row costs: true when the password is right for the stored text.
+    using Verifier = std::function<bool(int userId, const QString& stored, const QString& password)>;
+
+    // The UserRight of the first row, in UserID order, whose UserName equals the name
+    // exactly and whose stored password (hash) accepts the password; none otherwise,
+    // also when the database cannot be read. Texts are 8-bit in the system code page.
+    static HttpUserCheckResult Check(const std::string& user, const std::string& password);
+
+    // Replaces PasswordHash::VerifyUser (tests count the hashes); an empty one restores it.
+    static void SetVerifier(Verifier verifier);
+};

@@ -1,0 +1,334 @@
+#include "shell/startup/CVantrelApp.h"
+
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
+#include "foundation/Database.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
+#include "foundation/EventTextTable.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "foundation/TextTableFile.h"
+#include "foundation/global.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProgramDir.h"
+#include "platform/RegistryFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/Trace.h"
+#include "shell/dialogs/CLoginDlg.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CSplashWnd.h"
+#include "shell/dialogs/CUserRegister.h"
+#include "shell/startup/DeviceSdk.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/startup/RegistryLanguage.h"
+#include "shell/startup/StagedImport.h"
+#include "shell/startup/SystemConfigFile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+int g_bDeleteDatabaseAtExit = 0;
+int g_bCloseWithoutConfirm = 0;
+
+namespace {
+
+CVantrelApp* g_app = nullptr;
+
+// UI text of the language-change confirmation.
+constexpr int kLanguageChangeNotice = 11990;
+
+int RunLoginDialog() {
+    CLoginDlg dialog(nullptr);
+    dialog.SetMode(0);
+    return dialog.exec();
+}
+
+int RunRegisterDialog() {
+    CUserRegister dialog(nullptr);
+    return dialog.exec();
+}
+
+bool StartThisProgram() {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QCoreApplication::applicationDirPath());
+}
+
+QStringList FixedDriveRoots() {
+    QStringList roots;
+    GetFixedDrives(roots);
+    return roots;
+}
+
+}  // namespace
+
+CVantrelApp& App() { return *g_app; }
+
+bool CommandLineShowsSplash(const QStringList& arguments) {
+    static const QStringList kNoSplash = {"embedding", "automation", "p", "pt", "dde", "regserver", "unregserver",
+                                          "unregister", "nosplash"};
+    for (const QString& argument : arguments.mid(1)) {
+        QString name = argument;
+        while (name.startsWith('-') || name.startsWith('/')) name.remove(0, 1);
+        if (kNoSplash.contains(name.toLower())) return false;
+    }
+    return true;
+}
+
+CVantrelApp::CVantrelApp(AppSeams seams) : m_seams(std::move(seams)) {
+    if (!m_seams.runLogin) m_seams.runLogin = RunLoginDialog;
+    if (!m_seams.runRegister) m_seams.runRegister = RunRegisterDialog;
+    if (!m_seams.startNewProcess) m_seams.startNewProcess = StartThisProgram;
+    m_previousApp = g_app;
+    g_app = this;
+}
+
+CVantrelApp::~CVantrelApp() {
+    ExitInstance();
+    if (g_app == this) g_app = m_previousApp;
+}
+
+bool CVantrelApp::InitInstance(const QStringList& arguments) {
+    m_startupEnd = RunStartup(arguments);
+    return m_startupEnd == StartupEnd::Running;
+}
+
+StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
+    m_programDir = GetProgramDir();
+    m_skinDir = m_programDir + QStringLiteral("Skin/");
+
+    g_EventTextTable.Load();
+    g_UiTextTable.Load();
+
+    // The libraries start before the settings are read, with the built-in wait setting.
+    if (!StartNetworkSdks(m_sysConfig.ConnectionTime)) return StartupEnd::SdkStartFailed;
+
+    m_localIPv4.clear();
+    GetLocalIPv4Addresses(m_localIPv4);
+
+    // Nothing is written before this process is the one instance: a second start must leave the
+    // running instance's settings, staged files and database alone.
+    if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
+
+    ApplyRegistryLanguage(SystemConfigPath());
+    QString failedImport;
+    switch (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport)) {
+    case StagedImportResult::CopyFailed:
+        qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
+                 qPrintable(failedImport));
+        break;
+    case StagedImportResult::MoveFailed:
+        qWarning("The staged configuration was imported only in part: %s could not be put in place; it stays staged "
+                 "for the next start.",
+                 qPrintable(failedImport));
+        break;
+    default:
+        break;
+    }
+
+    LoadSystemConfig();
+    SetUiLanguage(m_nLanguage);
+    m_title = GetLangText(10001).left(127);
+
+    const QString firstIp = m_localIPv4.empty() ? QStringLiteral("127.0.0.1") : QString::fromStdString(m_localIPv4[0]);
+    switch (EnsureConfigDatabase(m_nLanguage, firstIp)) {
+    case ConfigDbBuild::CreateFailed:
+        MyMessageBox(QStringLiteral("Create database fail !"), QStringLiteral("Warning"), MB_OK, nullptr).DoModal();
+        return StartupEnd::DatabaseCreateFailed;
+    case ConfigDbBuild::ScriptFailed:
+        return StartupEnd::ScriptFailed;
+    case ConfigDbBuild::Created:
+        m_databaseNew = true;
+        break;
+    case ConfigDbBuild::Existing:
+        break;
+    }
+    if (!OpenConfigDatabase()) return StartupEnd::DatabaseOpenFailed;
+
+    InstallShellHooks();
+    if (const StartupEnd login = LogIn(); login != StartupEnd::Running) return login;
+
+    CSplashWnd::EnableSplash(CommandLineShowsSplash(arguments));
+    CreateRecordFolders();
+    CreateDeviceCache();
+    CreateMainWindow();
+    // The frame's callbacks are handed over only now, so every event they post has a receiver.
+    return StartupEnd::Running;
+}
+
+bool CVantrelApp::ClaimSingleInstance() {
+    m_instance = std::make_unique<SingleInstance>(m_seams.instanceName);
+    if (m_instance->Claim()) return true;
+    // Told in the running instance's language, read from its settings without writing anything.
+    SetUiLanguage(ReadSystemConfigLanguage(SystemConfigPath(), m_nLanguage));
+    MyMessageBox(GetLangText(10123), GetLangText(10292), MB_OK, nullptr).DoModal();
+    return false;
+}
+
+StartupEnd CVantrelApp::LogIn() {
+    if (m_endRequested) return StartupEnd::EndRequested;
+    // A user list that cannot be read is an error, never "no users": that would let anyone at
+    // the screen create an administrator.
+    int users = 0;
+    QString error;
+    if (!Database::Shared().CountRows(QStringLiteral("SELECT * FROM [UserList]"), {}, &users, &error)) {
+        MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
+        return StartupEnd::UserListUnreadable;
+    }
+    VTRACE("waiting for the operator to log in");
+    const int result = users > 0 ? m_seams.runLogin() : m_seams.runRegister();
+    if (m_endRequested) return StartupEnd::EndRequested;
+    return result == IDCANCEL || result == 0 ? StartupEnd::LoginCancelled : StartupEnd::Running;
+}
+
+void CVantrelApp::EndWithoutAsking() {
+    m_endRequested = true;
+    CloseModalWindows();
+    // Queued, so the loops of the windows just closed have ended before the frame goes.
+    if (m_pMainWnd && !m_pMainWnd->IsDestroyed())
+        QMetaObject::invokeMethod(
+            m_pMainWnd.get(), [this] { m_pMainWnd->CloseWithoutAsking(); }, Qt::QueuedConnection);
+}
+
+// Innermost first, each with Cancel; a screen lock too, for the end of the run is not the
+// operator's to refuse.
+void CVantrelApp::CloseModalWindows() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(IDCANCEL);
+        else
+            modal->hide();
+        if (QApplication::activeModalWidget() == modal) return;  // it would not go
+    }
+}
+
+void CVantrelApp::InstallShellHooks() {
+    ShellHooks& hooks = GetShellHooks();
+    hooks.closeMainWindowWithoutConfirm = [this] {
+        g_bCloseWithoutConfirm = 1;
+        if (m_pMainWnd) m_pMainWnd->close();
+    };
+    hooks.startNewInstance = [this] {
+        RequestRestart();
+        return true;
+    };
+    hooks.skipSettingsSaveAtExit = [this] { m_saveAtExit = 0; };
+    LogServer().SetUserSource([] { return CurrentUser().name; }, [] { return CurrentUser().userId; });
+}
+
+void CVantrelApp::LoadSystemConfig() {
+    const QString path = SystemConfigPath();
+    const QString programDir = m_programDir.isEmpty() ? GetProgramDir() : m_programDir;
+    if (!ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this).loaded &&
+        ReplaceUnreadableSystemConfig(path)) {
+        ApplyRegistryLanguage(path);  // the language the operator chose outlives the damaged file
+        ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
+    }
+    DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
+}
+
+void CVantrelApp::SaveSystemConfig() {
+    if (WriteSystemConfig(SystemConfigPath(), m_sysConfig, *this))
+        DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 1);
+}
+
+void CVantrelApp::CreateRecordFolders() {
+    for (const QChar letter : m_sysConfig.Disk) {
+        if (letter.isNull()) continue;
+        CreateDirectoryPath(QStringLiteral("%1:\\VOV\\Record\\Normal").arg(letter).toStdString());
+        CreateDirectoryPath(QStringLiteral("%1:\\VOV\\Record\\Alarm").arg(letter).toStdString());
+    }
+    for (const QString* folder : {&m_sysConfig.RecordCut, &m_sysConfig.Picture, &m_sysConfig.DownRecord})
+        if (!folder->isEmpty()) CreateDirectoryPath(folder->toStdString());
+}
+
+void CVantrelApp::CreateDeviceCache() {
+    // Empty: the live tree, built with the main frame, registers the one object of each row the
+    // operator may see, and every service finds that object.
+    m_pDeviceCache = CreateDeviceRegistry();
+}
+
+void CVantrelApp::DeleteDeviceCache() {
+    if (!m_pDeviceCache) return;
+    SetGlobalDeviceCache(nullptr);
+    m_pDeviceCache.reset();
+}
+
+bool CVantrelApp::CreateMainWindow() {
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    m_pMainWnd->setWindowTitle(m_title);
+    m_instance->SetWindow(m_pMainWnd.get());
+    if (m_pMainWnd->OnCreate() != 0) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->geometry());
+    m_pMainWnd->showMaximized();
+    SendMsg(m_pMainWnd.get(), WM_FRAME_READY);
+    VTRACE("main frame running");
+    return true;
+}
+
+int CVantrelApp::SetNetWaitTime(int connectionTime) { return ::SetNetWaitTime(connectionTime); }
+
+int CVantrelApp::RunMessageLoop() { return QCoreApplication::exec(); }
+
+bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex) {
+    if (languageIndex < 0 || languageIndex > 14) return false;
+    if (MyMessageBox(GetLangText(kLanguageChangeNotice), GetLangText(10292), MB_OKCANCEL, m_pMainWnd.get()).DoModal() !=
+        IDOK)
+        return false;
+    RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex));
+    m_nLanguage = languageIndex;
+    SaveSystemConfig();
+    m_saveAtExit = 0;
+    g_bDeleteDatabaseAtExit = 1;
+    RequestRestart();
+    if (m_pMainWnd) m_pMainWnd->close();
+    return true;
+}
+
+int CVantrelApp::ExitInstance() {
+    if (m_exited) return 0;
+    m_exited = true;
+    // A loop ended by a signal leaves the frame standing: its services stop here all the same.
+    if (m_pMainWnd) m_pMainWnd->OnDestroy();
+    // A second start that found the running instance leaves that instance's settings alone.
+    if (m_saveAtExit && m_startupEnd != StartupEnd::OtherInstance) SaveSystemConfig();
+    StopNetworkSdks();
+    m_pMainWnd.reset();
+    DeleteDeviceCache();
+    if (g_bDeleteDatabaseAtExit == 1 && m_startupEnd != StartupEnd::OtherInstance) KeepDatabaseAsBackup();
+    if (m_startupEnd != StartupEnd::OtherInstance) Database::Shared().Close();
+    StartNewProcessIfAsked();
+    return 0;
+}
+
+// The database of the old language is not thrown away: it stays beside the program under a
+// dated name, and the next start builds a new one from the new language's script.
+void CVantrelApp::KeepDatabaseAsBackup() {
+    Database::Shared().Close();
+    const QString path = ConfigDatabasePath();
+    if (!QFile::exists(path)) return;
+    const QString backup = DatedSiblingName(path);
+    if (QFile::rename(path, backup)) {
+        m_databaseBackup = backup;
+        RemoveConfigDatabase(path);  // the side files of the closed connection, if any
+    } else {
+        qWarning("The configuration database could not be kept as %s; it stays in use.", qPrintable(backup));
+    }
+}
+
+void CVantrelApp::StartNewProcessIfAsked() {
+    if (m_instance) m_instance->Release();  // the new process must find the name free
+    if (!m_restartAtExit) return;
+    m_restartAtExit = false;
+    if (!m_seams.startNewProcess()) qWarning("The program could not be started again.");
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The application object: runs the start-up of the program in its fixed order, holds the state
+// every part reads (folders, language, local settings, the device registry, the main window)
+// and runs the last steps of shut-down.
+//
+//   CVantrelApp app;                    // one per run; App() reaches it
+//   if (app.InitInstance(arguments)) app.RunMessageLoop();
+//   app.ExitInstance();
+#include "shell/startup/SystemConfigRecord.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class SingleInstance;
+class TDeviceCache;
+
+// Set when the operator changed the UI language: the frame closes without asking and the
+// database is rebuilt from the new language's script at the next start.
+extern int g_bDeleteDatabaseAtExit;
+// Set by the parts that close the program themselves (password change, settings page).
+extern int g_bCloseWithoutConfirm;
+
+// What tests (and later parts) replace. Each dialog function returns 1 (OK) or 2 (cancel).
+struct AppSeams {
+    std::function<int()> runLogin;      // default: the login dialog in mode 0
+    std::function<int()> runRegister;   // default: the first-user registration dialog
+    QString instanceName = QStringLiteral("VantrelInstance");
+    // Starts the new process of a restart; default: this program, detached.
+    std::function<bool()> startNewProcess;
+};
+
+enum class StartupEnd {
+    Running,            // the main frame stands
+    SdkStartFailed,
+    DatabaseCreateFailed,
+    ScriptFailed,
+    OtherInstance,
+    DatabaseOpenFailed,
+    UserListUnreadable,  // the user count failed: told, and no registration is offered
+    LoginCancelled,
+    EndRequested,        // a signal or the timed close came during start-up
+};
+
+class CVantrelApp : public AppViewSettings {
+public:
+    explicit CVantrelApp(AppSeams seams = AppSeams());
+    ~CVantrelApp();
+    CVantrelApp(const CVantrelApp&) = delete;
+    CVantrelApp& operator=(const CVantrelApp&) = delete;
+
+    // The whole start-up; true when the main frame stands and the message loop may run.
+    bool InitInstance(const QStringList& arguments = QStringList());
+    // Runs the message loop until the main frame closes (or the loop is told to quit).
+    int RunMessageLoop();
+    // The last steps of shut-down; runs once (also after a failed start-up).
+    int ExitInstance();
+
+    void LoadSystemConfig();
+    void SaveSystemConfig();
+    void CreateRecordFolders();
+    void CreateDeviceCache();
+    void DeleteDeviceCache();
+    bool CreateMainWindow();
+    int SetNetWaitTime(int connectionTime);
+
+    // Ends the run as the operator's exit would, without the exit question: any modal window
+    // (login, a message box, the exit question itself) is cancelled, then the frame closes in its
+    // shut-down order; during start-up, start-up ends. For SIGTERM, SIGINT and the timed close.
+    void EndWithoutAsking();
+
+    // A new process of the program starts after this one has shut down and released the
+    // single-instance lock (password or language change).
+    void RequestRestart() { m_restartAtExit = true; }
+    // The language change of the settings page: the new language goes to the registry and the
+    // settings file, the old database is kept as a dated backup and rebuilt at the next start,
+    // and the program restarts without asking.
+    // False when the operator declines the confirmation.
+    bool ChangeLanguageAndRestart(int languageIndex);
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    StartupEnd LastStartupEnd() const { return m_startupEnd; }
+    // Where the last language change kept the old database (empty when none was kept).
+    const QString& DatabaseBackupPath() const { return m_databaseBackup; }
+
+    QString m_programDir;   // ends in "/"
+    QString m_skinDir;      // program folder + "Skin/"
+    QString m_languageDir;
+    int m_screenLock[2] = {0, 0};
+    int m_saveAtExit = 1;
+    int m_previewMode = 1;  // 1 live view, 2 tour
+    QString m_title;        // text 10001, at most 127 characters
+    std::vector<std::string> m_localIPv4;
+    bool m_databaseNew = false;
+    std::unique_ptr<TDeviceCache> m_pDeviceCache;
+    SystemConfigRecord m_sysConfig;
+
+private:
+    StartupEnd RunStartup(const QStringList& arguments);
+    bool ClaimSingleInstance();
+    StartupEnd LogIn();
+    static void CloseModalWindows();
+    void InstallShellHooks();
+    void KeepDatabaseAsBackup();
+    void StartNewProcessIfAsked();
+
+    AppSeams m_seams;
+    CVantrelApp* m_previousApp = nullptr;  // a second object in one process (tests) hands back on destruction
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    StartupEnd m_startupEnd = StartupEnd::Running;
+    QString m_databaseBackup;
+    bool m_exited = false;
+    bool m_restartAtExit = false;
+    bool m_endRequested = false;
+};
+
+// The one application object of the run.
+CVantrelApp& App();
+
+// Whether the command line asks for the splash: the automation, embedding and print switches
+// of the window framework turn it off.
+bool CommandLineShowsSplash(const QStringList& arguments);

@@ -1,0 +1,230 @@
+#include "shell/startup/SystemConfigFile.h"
+
+#include "foundation/XmlDoc.h"
+#include "foundation/global.h"
+#include "platform/AtomicFile.h"
+#include "platform/Drives.h"
+#include "platform/ProgramDir.h"
+#include "shell/startup/DiskLetters.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The first element of that tag name in document order; 0 when there is none.
+int FindFirstElement(const TXmlDoc& doc, const char* name) {
+    for (int i = 1;; ++i) {
+        const std::string tag = doc.GetTagNameAt(i);
+        if (tag.empty()) return 0;
+        if (tag == name) return i;
+    }
+}
+
+// An element's text, or its attribute's value; false when the element (or the attribute) is missing.
+bool ReadItem(const TXmlDoc& doc, const char* element, const char* attribute, std::string& out) {
+    const int index = FindFirstElement(doc, element);
+    if (index == 0) return false;
+    if (!attribute) {
+        out = doc.GetTextAt(index);
+        return true;
+    }
+    // An attribute that is there with an empty value and one that is missing read the same
+    // through GetAttributeAt, so look at the start tag itself.
+    const std::string value = doc.GetAttributeAt(index, attribute);
+    if (!value.empty()) {
+        out = value;
+        return true;
+    }
+    // The first start tag of that name: "<name" followed by white space, "/" or ">".
+    const std::string& text = doc.GetDocText();
+    const std::string open = std::string("<") + element;
+    size_t tagStart = text.find(open);
+    while (tagStart != std::string::npos) {
+        const char after = tagStart + open.size() < text.size() ? text[tagStart + open.size()] : '\0';
+        if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/' || after == '>') break;
+        tagStart = text.find(open, tagStart + 1);
+    }
+    const size_t tagEnd = tagStart == std::string::npos ? std::string::npos : text.find('>', tagStart);
+    if (tagEnd == std::string::npos) return false;
+    const std::string startTag = text.substr(tagStart, tagEnd - tagStart);
+    const std::string needle = std::string(attribute) + "=";
+    bool found = false;
+    for (size_t at = startTag.find(needle); at != std::string::npos && !found; at = startTag.find(needle, at + 1))
+        found = at > 0 && (startTag[at - 1] == ' ' || startTag[at - 1] == '\t' || startTag[at - 1] == '\n' ||
+                           startTag[at - 1] == '\r');
+    if (!found) return false;
+    out.clear();
+    return true;
+}
+
+QString ToWide(const std::string& text) { return QString::fromUtf8(text); }
+
+bool FolderExists(const QString& path) { return DirectoryExists(path.toStdString()); }
+
+void CreateLastLevel(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) QDir().mkdir(native);
+}
+
+// Folder rule: an empty text gives the program's own folder (created, one level); a named folder
+// that does not exist is created, all levels for the snapshot folder, the last level otherwise.
+void TakeFolder(const std::string& text, QString& field, const QString& fallback, bool allLevels) {
+    field = ToWide(text).left(SystemConfigRecord::kMaxFolderLength);
+    if (field.isEmpty()) {
+        field = fallback;
+        CreateLastLevel(field);
+    } else if (!FolderExists(field)) {
+        if (allLevels)
+            CreateDirectoryPath(field.toStdString());
+        else
+            CreateLastLevel(field);
+    }
+}
+
+int NumberOr(const std::string& text, int emptyValue) { return text.empty() ? emptyValue : ParseConfigNumber(text); }
+
+struct ReadStep {
+    const char* element;
+    const char* attribute;
+    std::function<void(const std::string&)> take;
+};
+
+struct WriteItem {
+    const char* element;
+    const char* attribute;
+    std::string value;
+};
+
+std::string Num(int v) { return std::to_string(v); }
+
+}  // namespace
+
+QString SystemConfigPath() { return GetProgramDir() + QStringLiteral("Systemcfg.xml"); }
+
+QByteArray ShippedSystemConfig() {
+    QFile shipped(QStringLiteral(":/shipped/Systemcfg.xml"));
+    return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+}
+
+bool ReplaceUnreadableSystemConfig(const QString& path) {
+    TXmlDoc doc;
+    if (!QFileInfo(path).isFile() || (doc.LoadFile(path.toStdString()) && doc.IsWellFormed())) return false;
+    if (SetAsideUnreadableFile(path, QString::fromStdString(doc.GetResult())).isEmpty()) return false;
+    const QByteArray shipped = ShippedSystemConfig();
+    return !shipped.isEmpty() && WriteFileAtomically(path, shipped);
+}
+
+int ParseConfigNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;  // saturate rather than wrap
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
+                                        SystemConfigRecord& r, AppViewSettings& view) {
+    SystemConfigReadResult result;
+    TXmlDoc doc;
+    if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return result;
+    result.loaded = true;
+
+    const std::vector<ReadStep> steps = {
+        {"Picture", nullptr, [&](auto& t) { TakeFolder(t, r.Picture, programDir + "Capture", true); }},
+        {"DownRecord", nullptr, [&](auto& t) { TakeFolder(t, r.DownRecord, programDir + "DownLoad/", false); }},
+        {"RecordCut", nullptr, [&](auto& t) { TakeFolder(t, r.RecordCut, programDir + "RecordCut/", false); }},
+        {"ResSize", nullptr, [&](auto& t) { r.ResSize = static_cast<unsigned>(NumberOr(t, 256)); }},
+        {"SwitchTime", nullptr, [&](auto& t) { r.SwitchTime = NumberOr(t, 30); }},
+        {"ProcDiskFull", nullptr, [&](auto& t) { r.ProcDiskFull = NumberOr(t, 0); }},
+        {"RecordStreamType", nullptr, [&](auto& t) { r.RecordStreamType = NumberOr(t, 0); }},
+        {"NormalRecSaved", nullptr, [&](auto& t) { r.NormalRecSaved = NumberOr(t, 30); }},
+        {"AlarmRecSaved", nullptr, [&](auto& t) { r.AlarmRecSaved = NumberOr(t, 60); }},
+        {"Disk", nullptr,
+         [&](auto& t) { r.Disk = KeepFixedDriveLetters(ToWide(t), fixedRoots, SystemConfigRecord::kMaxDisks); }},
+        {"AlarmLogSaved", nullptr, [&](auto& t) { r.AlarmLogSaved = NumberOr(t, 30); }},
+        {"OperateLogSaved", nullptr, [&](auto& t) { r.OperateLogSaved = NumberOr(t, 30); }},
+        {"ConnectionTime", nullptr, [&](auto& t) { r.ConnectionTime = NumberOr(t, 0); }},
+        {"AutoRun", nullptr, [&](auto& t) { r.AutoRun = NumberOr(t, 0); }},
+        {"ping_interval", nullptr, [&](auto& t) { r.ping_interval = NumberOr(t, 50); }},
+        {"AutoLockSrceen", "Interval", [&](auto& t) { r.Interval = NumberOr(t, 0); }},
+        {"AutoLockSrceen", nullptr, [&](auto& t) { r.AutoLockSrceen = NumberOr(t, 0); }},
+        {"ShowCaption", nullptr, [&](auto& t) { view.ShowCaption = NumberOr(t, 1); }},
+        {"PreviewWndSpliter", nullptr,
+         [&](auto& t) {
+             const int n = NumberOr(t, 4);
+             view.PreviewWndSpliter = n < 1 ? 4 : n;
+         }},
+        {"PreWndSpType", nullptr, [&](auto& t) { view.PreWndSpType = NumberOr(t, 0); }},
+        {"PreviewWndSave", nullptr, [&](auto& t) { r.PreviewWndSave = NumberOr(t, 1); }},
+        {"ShowPicture", nullptr, [&](auto& t) { r.ShowPicture = NumberOr(t, 1); }},
+        {"MainStreamOnDbClick", nullptr, [&](auto& t) { r.MainStreamOnDbClick = NumberOr(t, 1); }},
+        {"PopupAlarmWnd", nullptr, [&](auto& t) { r.PopupAlarmWnd = NumberOr(t, 1); }},
+        {"Language", "cursel",
+         [&](auto& t) {
+             // Outside 1..15 the language stays as it was: no language, no script to build from.
+             const int index = NumberOr(t, 0) - 1;
+             if (index >= 0 && index <= 14) view.m_nLanguage = index;
+         }},
+    };
+    for (const ReadStep& step : steps) {
+        std::string text;
+        if (!ReadItem(doc, step.element, step.attribute, text)) break;
+        step.take(text);
+        ++result.stepsTaken;
+    }
+    return result;
+}
+
+int ReadSystemConfigLanguage(const QString& path, int fallback) {
+    TXmlDoc doc;
+    std::string cursel;
+    if (!doc.LoadFile(path.toStdString()) || !ReadItem(doc, "Language", "cursel", cursel)) return fallback;
+    const int index = NumberOr(cursel, 0) - 1;
+    return index >= 0 && index <= 14 ? index : fallback;
+}
+
+bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const AppViewSettings& view) {
+    TXmlDoc doc;
+    if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return false;
+    const std::vector<WriteItem> items = {
+        {"Picture", nullptr, r.Picture.toStdString()},
+        {"DownRecord", nullptr, r.DownRecord.toStdString()},
+        {"RecordCut", nullptr, r.RecordCut.toStdString()},
+        {"ResSize", nullptr, std::to_string(r.ResSize)},
+        {"SwitchTime", nullptr, Num(r.SwitchTime)},
+        {"ProcDiskFull", nullptr, Num(r.ProcDiskFull)},
+        {"RecordStreamType", nullptr, Num(r.RecordStreamType)},
+        {"NormalRecSaved", nullptr, Num(r.NormalRecSaved)},
+        {"AlarmRecSaved", nullptr, Num(r.AlarmRecSaved)},
+        {"Disk", nullptr, r.Disk.left(SystemConfigRecord::kMaxDisks).toStdString()},
+        {"ShowCaption", nullptr, Num(view.ShowCaption)},
+        {"PreviewWndSpliter", nullptr, Num(view.PreviewWndSpliter)},
+        {"PreWndSpType", nullptr, Num(view.PreWndSpType)},
+        {"PreviewWndSave", nullptr, Num(r.PreviewWndSave)},
+        {"ShowPicture", nullptr, Num(r.ShowPicture)},
+        {"MainStreamOnDbClick", nullptr, Num(r.MainStreamOnDbClick)},
+        {"PopupAlarmWnd", nullptr, Num(r.PopupAlarmWnd)},
+        {"AutoLockSrceen", "Interval", Num(r.Interval)},
+        {"AutoLockSrceen", nullptr, Num(r.AutoLockSrceen)},
+        {"Language", "cursel", Num(view.m_nLanguage + 1)},
+    };
+    for (const WriteItem& item : items) {
+        std::string current;
+        if (!ReadItem(doc, item.element, item.attribute, current)) return false;
+        if (current == item.value) continue;  // an unchanged item keeps its bytes (entities, spacing)
+        const int index = FindFirstElement(doc, item.element);
+        const bool ok = item.attribute ? doc.SetAttributeAt(index, item.attribute, item.value)
+                                       : doc.SetTextAt(index, item.value);
+        if (!ok) return false;
+    }
+    return doc.SaveFile(path.toStdString());
+}

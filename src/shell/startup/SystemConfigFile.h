@@ -1,0 +1,43 @@
+#pragma once
+// Reading and writing "Systemcfg.xml". Elements are found by tag name anywhere in the document
+// (the first in document order), so the file's nesting is free. The writer edits the texts of
+// elements that already stand in the file and leaves every other byte as it was.
+#include "shell/startup/SystemConfigRecord.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// "Systemcfg.xml" in the program folder: the one path every reader and writer uses.
+QString SystemConfigPath();
+
+// The settings file as the installation ships it (built into the program).
+QByteArray ShippedSystemConfig();
+
+// A settings file that stands but cannot be read (cut by a crash, damaged) is kept beside under a
+// dated name and the shipped file takes its place, so the program starts with the installation's
+// values and can save its settings again. True when that happened.
+bool ReplaceUnreadableSystemConfig(const QString& path);
+
+// Signed decimal as the file holds it: leading blanks, an optional sign, digits up to the first
+// other character; 0 without digits.
+int ParseConfigNumber(const std::string& text);
+
+struct SystemConfigReadResult {
+    bool loaded = false;      // the file was read and parsed
+    int stepsTaken = 0;       // elements read before the first missing one (25 = all)
+};
+
+// Reads the file into the record and the view settings. Values before a missing element are
+// taken, the rest keep what they hold. Empty folder texts become the program's own folders,
+// which are created (see the .cpp). fixedRoots are the PC's fixed drives ("C:\" ...).
+SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
+                                        SystemConfigRecord& record, AppViewSettings& view);
+
+// The UI language index the file selects, read without touching anything; fallback when the
+// file or the attribute is missing or out of range.
+int ReadSystemConfigLanguage(const QString& path, int fallback);
+
+// Writes the twenty owned items; false (and the file untouched) when the file does not load,
+// an item is missing or the save fails.
+bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view);
