@@ -23,10 +23,7 @@ protected:
         frame = app->GetMainWnd();
     }
     void TearDown() override {
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, frame);
         StartupFixture::TearDown();
     }
     // Runs before the program starts: a test changes the shipped files here.

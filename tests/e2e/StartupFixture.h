@@ -19,6 +19,7 @@
 #include <QtCore/QUuid>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ protected:
         g_bDeleteDatabaseAtExit = 0;
         g_bCloseWithoutConfirm = 0;
         CurrentUser() = LoggedInUser();
+    }
+
+    // Ends a program a test started: the frame closes without the exit question, then the
+    // application shuts its services down and goes.
+    static void CloseProgram(std::unique_ptr<CVantrelApp>& app, QWidget* frame) {
+        g_bCloseWithoutConfirm = 1;
+        if (frame) frame->close();
+        if (app) app->ExitInstance();
+        app.reset();
     }
 
     void TearDown() override {

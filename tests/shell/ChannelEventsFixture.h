@@ -44,10 +44,7 @@ protected:
         frame->Parts().Find<ChannelRecorder>()->SetViews(views);
     }
     void TearDown() override {
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, frame);
         StartupFixture::TearDown();
     }
     // Registers a camera and its channel 1; the registry owns both.

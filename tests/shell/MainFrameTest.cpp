@@ -65,10 +65,7 @@ protected:
         app->m_pDeviceCache->AddDevice(new CChannel(record));
     }
     void TearDown() override {
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, frame);
         StartupFixture::TearDown();
     }
     // Posts through the event queue, as a worker thread does, and lets it arrive.

@@ -48,10 +48,7 @@ protected:
         lock->SetOptions(options);
     }
     void TearDown() override {
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, frame);
         ReachabilityCheck::SetDefaultEcho(nullptr);
         StartupFixture::TearDown();
     }
