@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -65,5 +66,8 @@ TEST_F(OperationsScreenshotTest, AlarmListWithRows) {
     }
     list.show();
     EXPECT_EQ(list.Rows().RowCount(), 5);
+    for (QPushButton* button : list.findChildren<QPushButton*>())  // the skin's padding clips no text
+        if (button->isVisible() && !button->text().isEmpty())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     Shoot(list, "alarm_list");
 }

@@ -16,6 +16,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
 
+#include <algorithm>
+
 using namespace AlarmList;
 
 namespace {
@@ -110,7 +112,12 @@ void TAlarmRecordDlg::CreateControls() {
     idle->hide();
     m_buttons[kIdle] = idle;
 
-    const Layout layout = ArrangeControls(rect(), kFirstButton);
+    // The template's width fits the English texts; longer translations widen the column of
+    // buttons (and narrow the list) rather than clip.
+    QRect firstButton = kFirstButton;
+    for (const FilterButton& spec : kFilterButtons)
+        firstButton.setWidth(std::max(firstButton.width(), m_buttons[spec.id]->sizeHint().width()));
+    const Layout layout = ArrangeControls(rect(), firstButton);
     for (int i = 0; i < 5; ++i) m_buttons[kFilterButtons[i].id]->setGeometry(layout.buttons[i]);
     m_list->setGeometry(layout.list);
 }
