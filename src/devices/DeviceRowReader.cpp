@@ -1,10 +1,21 @@
 #include "devices/DeviceRowReader.h"
 
 #include "devices/DeviceRowSet.h"
+#include "devices/RecordPathPart.h"
+#include "platform/Trace.h"
 
 namespace {
 QString Text(const DeviceRowSet& row, const char* column) { return row.Text(column); }
 int Number(const DeviceRowSet& row, const char* column) { return row.Number(column); }
+
+// The address reaches connection strings and record paths: a row holding anything but a
+// host (a path, a query) leaves the device without an address, shown but never connected.
+QString HostAddress(const DeviceRowSet& row) {
+    const QString address = Text(row, "DevIP");
+    if (address.isEmpty() || IsPlainHostAddress(address)) return address;
+    VTRACE("device %d: address refused, not a plain host\n", Number(row, "DevID"));
+    return QString();
+}
 
 // Opens the one row with that key; false when there is none.
 bool OpenRow(const char* sql, int key, DeviceRowSet& row) {
@@ -26,7 +37,7 @@ void FillDeviceRecord(const DeviceRowSet& row, DeviceRecord& record) {
     record.AreaID = record.ParentID;
     record.nType = Number(row, "nType");
     record.Name = Text(row, "ServerName");
-    record.DevIP = Text(row, "DevIP");
+    record.DevIP = HostAddress(row);
     record.DevPort = Number(row, "DevPort");
     record.HttpPort = Number(row, "HttpPort");
     record.LoginName = Text(row, "LoginName");
@@ -65,7 +76,7 @@ bool ReadDeviceRowUpdate(int devId, DeviceRowUpdate& update) {
     DeviceRowSet row;
     if (!OpenRow("SELECT * FROM [DevMng] where DevID = ?", devId, row)) return false;
     update.name = Text(row, "ServerName");
-    update.ip = Text(row, "DevIP");
+    update.ip = HostAddress(row);
     update.devPort = Number(row, "DevPort");
     update.httpPort = Number(row, "HttpPort");
     update.loginName = Text(row, "LoginName");

@@ -1,5 +1,7 @@
 #include "devices/TDiskServer.h"
 
+#include "devices/RecordPathPart.h"
+
 #include "foundation/XmlDoc.h"
 #include "foundation/global.h"
 #include "platform/CodePage.h"
@@ -57,14 +59,6 @@ uint64_t DeletableBytes(const QString& nativeFolder) {
         if (!IsFileInUse(file)) bytes += static_cast<uint64_t>(std::max<qint64>(it.fileInfo().size(), 0));
     }
     return bytes;
-}
-
-// A device name or address becomes one folder name: a separator in it must not open
-// another folder level.
-QString PathPart(QString text) {
-    for (QChar& c : text)
-        if (c == '/' || c == '\\' || c.unicode() < 0x20) c = '_';
-    return text;
 }
 
 }  // namespace
@@ -273,10 +267,10 @@ QString TDiskServer::AllocRecordPath(const QString& name, const QString& address
         const QString root = QStringLiteral("%1:\\").arg(disk);
         Trace(QStringLiteral("第一步：分配录像磁盘路径，先检查当前录像磁盘空间[%1]").arg(root));
         if (CheckDiskSpace(root, Options().ResSize)) {
+            // One pass: a "%1" inside a name stays text.
             const QString path = QStringLiteral("%1VOV\\Record\\%2\\%3(%4_%5)")
-                                     .arg(root, QLatin1String(kind == 1 ? kNormal : kAlarm), PathPart(name),
-                                          PathPart(address))
-                                     .arg(port);
+                                     .arg(root, QLatin1String(kind == 1 ? kNormal : kAlarm), RecordPathPart(name),
+                                          RecordPathPart(address), QString::number(port));
             Trace(QStringLiteral("磁盘剩余空间可以分配录像空间 录像路径为【%1】").arg(path));
             return path;
         }

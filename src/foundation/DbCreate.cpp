@@ -3,6 +3,7 @@
 #include "foundation/Database.h"
 #include "foundation/DbErrorReport.h"
 #include "foundation/SqlScript.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QFile>
@@ -29,6 +30,27 @@ bool WriteEmptyDatabase(const QString& path, QString* error) {
     if (rc != SQLITE_OK) *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return rc == SQLITE_OK;
+}
+
+// An empty file, or a database without a single table, holds nothing to keep: taken as the
+// configuration it would leave registration failing for ever. A file that is not a database at
+// all is not this kind: it may be a damaged configuration worth rescuing, and stays.
+bool HoldsNoConfiguration(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    if (info.size() == 0) return true;
+    sqlite3* db = nullptr;
+    bool empty = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master where type = 'table'", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            empty = sqlite3_column_int(statement, 0) == 0;
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return empty;
 }
 
 void RemoveWithSideFiles(const QString& path) {
@@ -86,6 +108,8 @@ void SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4) {
 }
 
 ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4) {
+    if (HoldsNoConfiguration(path) && SetAsideUnreadableFile(path, QStringLiteral("holds no tables")).isEmpty())
+        return ConfigDbBuild::CreateFailed;
     if (QFileInfo::exists(path)) return ConfigDbBuild::Existing;
     const QString building = path + QStringLiteral(".building");
     RemoveWithSideFiles(building);  // what a crash in an earlier build left

@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QWidget>
@@ -20,6 +22,13 @@ QString instancePath(const QString& name) {
 }
 
 }  // namespace
+
+QString SingleInstance::NameForProgramFolder(const QString& folder) {
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty()) path = QDir::cleanPath(QDir(folder).absolutePath());
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("VantrelInstance-") + QString::fromLatin1(digest);
+}
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), m_socketName(instancePath(name)) {}

@@ -1,7 +1,8 @@
 #pragma once
-// One running program per user. The first instance holds a lock file and listens on a local
-// socket named "VantrelInstance"; a second instance finds the lock held, asks the first to come
-// to the front maximised and then ends.
+// One running program per user and program folder. The first instance holds a lock file and
+// listens on a local socket named after its program folder; a second instance of that folder
+// finds the lock held, asks the first to come to the front maximised and then ends. A second
+// installation in a folder of its own runs beside it.
 #include <QtCore/QLockFile>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -15,8 +16,12 @@ class QWidget;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The name is "VantrelInstance" for the program; tests pass their own.
-    explicit SingleInstance(const QString& name = QStringLiteral("VantrelInstance"), QObject* parent = nullptr);
+    // The program passes NameForProgramFolder(); tests pass their own.
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+
+    // "VantrelInstance-" and a digest of the folder's canonical path: every spelling of one
+    // folder (a trailing slash, a link to it) gives one name, two folders two names.
+    static QString NameForProgramFolder(const QString& folder);
     ~SingleInstance() override;
 
     // True when this process is now the one instance. When another instance holds the name it

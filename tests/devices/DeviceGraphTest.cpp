@@ -183,3 +183,18 @@ TEST_F(DeviceGraphTest, EmptyTransferServerTableLoadsNothing) {
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from StreamSvrMng")));
     EXPECT_EQ(LoadStreamServers(), 0);
 }
+
+// A row edited outside the program may hold a path or a query where the address belongs: such
+// a device loads without an address, so it never reaches a connection string or a record path.
+TEST_F(DeviceGraphTest, AddressesThatAreNotPlainHostsAreRefusedOnLoadAndReload) {
+    const char* escape = "127.0.0.1/ch1/0?x=/../../../../ESCAPED";
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update DevMng set DevIP=? where DevID=?"), {escape, ids.dvr}));
+    TDeviceCache fresh;
+    DeviceGraphLoader(fresh).Load();
+    ASSERT_NE(fresh.FindDeviceByDevID(ids.dvr), nullptr);
+    EXPECT_EQ(fresh.FindDeviceByDevID(ids.dvr)->GetIP(), "");
+    EXPECT_EQ(fresh.FindDeviceByDevID(ids.nvr)->GetIP(), Device(ids.nvr)->GetIP());
+
+    ASSERT_EQ(cache.ReloadDevice(Device(ids.dvr)), 1);
+    EXPECT_EQ(Device(ids.dvr)->GetIP(), "");
+}

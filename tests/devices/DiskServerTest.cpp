@@ -1,6 +1,7 @@
 #include "RecordTree.h"
 #include "common/SmallDisk.h"
 #include "ServiceReceiver.h"
+#include "devices/RecordPathPart.h"
 #include "devices/TDiskServer.h"
 
 #include <QtCore/QDirIterator>
@@ -113,6 +114,26 @@ TEST_F(DiskServerFixture, DeviceNamesCannotOpenOtherFolders) {
     freeMB = {{'D', 50000}};
     server->OnRecordOptionsChanged(Options("D"), 0);
     EXPECT_EQ(server->AllocRecordPath("../..\\x", "1.2.3.4", 80, 1), "D:\\VOV\\Record\\Normal\\.._.._x(1.2.3.4_80)");
+    // "%1" and "%2" in a name are text, not places for the values that follow.
+    EXPECT_EQ(server->AllocRecordPath("etc %1 %2", "1.2.3.4", 28554, 1),
+              "D:\\VOV\\Record\\Normal\\etc %1 %2(1.2.3.4_28554)");
+    EXPECT_EQ(server->AllocRecordPath("a", "1.2.3.4/../../x", 80, 2), "D:\\VOV\\Record\\Alarm\\a(1.2.3.4_.._.._x_80)");
+}
+
+TEST(RecordPathPartTest, PartsStayOneEntryAndOnlyPlainHostsPass) {
+    EXPECT_EQ(RecordPathPart(QStringLiteral("..")), "_");
+    EXPECT_EQ(RecordPathPart(QStringLiteral("a/b\\c\nd")), "a_b_c_d");
+    EXPECT_EQ(RecordPathPart(QStringLiteral("Gate %1")), "Gate %1");
+
+    struct Case {
+        const char* address;
+        bool plain;
+    } cases[] = {{"192.168.1.64", true},     {"camera-3.site.example", true}, {"fe80::1", true},
+                 {"::ffff:10.0.0.1", true},  {"", false},                      {"..", false},
+                 {"1.2.3.4/x", false},       {"host?x=1", false},              {"a..b", false},
+                 {"user@host", false},       {"host:554", false},              {"a b", false},
+                 {"fe80::1/../x", false},    {"h\r\nhost=evil", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsPlainHostAddress(QString::fromLatin1(c.address)), c.plain) << c.address;
 }
 
 // ---- clean-up ----

@@ -149,6 +149,30 @@ TEST(StartUpTest, CreateDatabaseRefusesAnExistingFile) {
     SetDatabaseErrorHandler(previous);
 }
 
+// An empty file or a database without tables holds no configuration: it is kept aside and the
+// database built, so registration can succeed.
+TEST(StartUpTest, AnEmptyOrTablelessDatabaseIsSetAsideAndBuilt) {
+    TempProgramDir programDir;
+    ASSERT_TRUE(QFile::copy(SourceDataFile("SysConfig_ENU.sql"), programDir.file("SysConfig_ENU.sql")));
+    for (const bool tableless : {false, true}) {
+        QFile::remove(ConfigDatabasePath());
+        if (tableless) ASSERT_TRUE(CreateDatabase(ConfigDatabasePath()));
+        else {
+            QFile empty(ConfigDatabasePath());
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        const qint64 size = QFileInfo(ConfigDatabasePath()).size();
+        const QStringList before = QDir(programDir.path()).entryList({"SysConfig_*.mdb"}, QDir::Files);
+        ASSERT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::Created) << tableless;
+        EXPECT_TRUE(TableNames(ConfigDatabasePath()).contains("UserList"));
+        const QStringList after = QDir(programDir.path()).entryList({"SysConfig_*.mdb"}, QDir::Files);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        for (const QString& name : after)
+            if (!before.contains(name)) EXPECT_EQ(QFileInfo(programDir.file(name)).size(), size);
+        EXPECT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::Existing);
+    }
+}
+
 TEST(StartUpTest, AFileThatIsNoDatabaseFailsToOpen) {
     TempProgramDir programDir;
     QStringList errors;

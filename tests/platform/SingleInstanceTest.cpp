@@ -1,6 +1,9 @@
 #include "platform/SingleInstance.h"
 
+#include "common/TempDir.h"
 #include "common/WaitFor.h"
+
+#include <QtCore/QFile>
 
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
@@ -35,4 +38,19 @@ TEST(SingleInstance, ReleaseLetsTheNextInstanceStart) {
     SingleInstance next(name);
     EXPECT_TRUE(next.Claim());
     EXPECT_TRUE(next.IsClaimed());
+}
+
+TEST(SingleInstance, EachProgramFolderHasItsOwnInstance) {
+    TempDir a, b;
+    const QString nameA = SingleInstance::NameForProgramFolder(a.path());
+    EXPECT_EQ(SingleInstance::NameForProgramFolder(a.path().chopped(1)), nameA);
+    ASSERT_TRUE(QFile::link(a.path(), b.file("link")));
+    EXPECT_EQ(SingleInstance::NameForProgramFolder(b.file("link")), nameA);
+
+    SingleInstance first(nameA);
+    ASSERT_TRUE(first.Claim());
+    SingleInstance other(SingleInstance::NameForProgramFolder(b.path()));
+    EXPECT_TRUE(other.Claim());  // a second installation starts beside the first
+    SingleInstance same(SingleInstance::NameForProgramFolder(a.path() + "."));
+    EXPECT_FALSE(same.Claim());
 }

@@ -10,7 +10,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <QtCore/QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace media;
 
@@ -78,6 +80,49 @@ TEST_F(AviFileTest, AFileCutBeforeItsEndStillReadsUpToItsLastWholeSecond) {
     EXPECT_EQ(AviSeconds(header), 2);
     EXPECT_GE(ReadChunks(cut).withData, 50);
     EXPECT_EQ(ReadChunks(path).withData, 60);
+}
+
+// The process may write no more than `bytes` into any file while it lives: what a full disk
+// does to the recorder (a short write, then none).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+TEST_F(AviFileTest, AFileCutByAFullDiskCountsOnlyWholeFramesAndReadsToTheLast) {
+    const std::string path = dir.file("full.avi").toStdString();
+    AviFile file;
+    int accepted = 0;
+    {
+        FileSizeLimit full(64 * 1024 + 777);  // ends inside a frame, not on a buffer edge
+        ASSERT_TRUE(file.open(path, streams));
+        while (accepted < 2000 && file.writeVideo(packet, accepted * 0.04)) ++accepted;
+        EXPECT_TRUE(file.failed());
+        EXPECT_LT(accepted, 2000);
+        file.close();
+    }
+    AviVideoHeader header;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(path, header));
+    const Chunks chunks = ReadChunks(path);
+    EXPECT_GT(header.length, 0u);
+    // Never more frames claimed than the disk holds, and none of the whole ones lost.
+    EXPECT_LE(int(header.length), chunks.withData);
+    EXPECT_GE(int(header.length), accepted - 25 * 13);  // at most the muxer's buffer and one second lost
+    EXPECT_GE(chunks.lastPts + 1, int64_t(header.length));  // read up to the last counted frame
 }
 
 TEST_F(AviFileTest, UnwritablePathFails) {
