@@ -2,6 +2,9 @@
 
 #include "Style/ColorRef.h"
 #include "Style/SkinPaths.h"
+#include "platform/Messages.h"
+
+#include <QtCore/QPointer>
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QProxyStyle>
@@ -59,7 +62,8 @@ public:
         fallback.text = item->text;
         fallback.type = item->menuItemType == QStyleOptionMenuItem::Separator ? 0 : 1;
         m_menu->DrawItem(*painter, option->rect, data ? data : &fallback, option->state & State_Selected,
-                         !(option->state & State_Enabled), item->checked);
+                         !(option->state & State_Enabled), item->checked,
+                         item->menuItemType == QStyleOptionMenuItem::SubMenu);
     }
 
 private:
@@ -99,11 +103,31 @@ QAction* CMyMenu::AppendMenu(unsigned flags, int commandId, MenuItemData* data) 
     return action;
 }
 
-int CMyMenu::TrackPopupMenu(unsigned, const QPoint& screenPos, QWidget*) {
-    QAction* chosen = exec(screenPos);
+QPoint AlignedMenuPosition(unsigned flags, const QPoint& screenPos, const QSize& menuSize) {
+    QPoint pos = screenPos;
+    if (flags & TPM_RIGHTALIGN)
+        pos.rx() -= menuSize.width();
+    else if (flags & TPM_CENTERALIGN)
+        pos.rx() -= menuSize.width() / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        pos.ry() -= menuSize.height();
+    else if (flags & TPM_VCENTERALIGN)
+        pos.ry() -= menuSize.height() / 2;
+    return pos;
+}
+
+int CMyMenu::TrackPopupMenu(unsigned flags, const QPoint& screenPos, QWidget* owner) {
+    // A menu built without a parent belongs to its owner while it shows: it stays with the
+    // owner's window and goes when that window does.
+    if (owner && !parentWidget()) setParent(owner, windowFlags());
+    QPointer<QWidget> target(owner);
+    ensurePolished();
+    QAction* chosen = exec(AlignedMenuPosition(flags, screenPos, sizeHint()));
     const int id = chosen ? chosen->property("commandId").toInt() : 0;
-    if (id != 0) emit commandChosen(id);
-    return id;
+    if (id != 0 && !(flags & TPM_NONOTIFY)) emit commandChosen(id);
+    if (flags & TPM_RETURNCMD) return id;
+    if (id != 0 && target) PostMsg(target, WM_COMMAND, WPARAM(id), 0);
+    return id != 0 ? 1 : 0;
 }
 
 QSize CMyMenu::MeasureItem(const MenuItemData* data) const {
@@ -116,7 +140,7 @@ QSize CMyMenu::MeasureItem(const MenuItemData* data) const {
 }
 
 void CMyMenu::DrawItem(QPainter& painter, const QRect& rect, const MenuItemData* data, bool selected, bool disabled,
-                       bool checked) const {
+                       bool checked, bool hasSubmenu) const {
     const QColor body = ColorFromRef(RGBRef(0, 134, 223));
     const int W = rect.width(), H = rect.height(), G = m_gutter.width();
     QImage buffer(qMax(1, W), qMax(1, H), QImage::Format_RGB32);
@@ -145,6 +169,13 @@ void CMyMenu::DrawItem(QPainter& painter, const QRect& rect, const MenuItemData*
         text.setLeft(text.left() + 12);
         p.setPen(ink);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, data ? data->text : QString());
+        if (hasSubmenu) {
+            // A right-pointing arrow, 4 pixels wide and 7 high, 6 pixels from the right end.
+            const int tipX = W - 6, midY = H / 2;
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(QPolygon({QPoint(tipX - 4, midY - 4), QPoint(tipX, midY), QPoint(tipX - 4, midY + 4)}));
+        }
     }
     p.end();
     painter.drawImage(rect.topLeft(), buffer);

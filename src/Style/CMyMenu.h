@@ -20,7 +20,19 @@ constexpr unsigned MF_OWNERDRAW = 0x100;
 constexpr unsigned MF_SEPARATOR = 0x800;
 constexpr unsigned TPM_LEFTALIGN = 0x0;
 constexpr unsigned TPM_RIGHTBUTTON = 0x2;
+constexpr unsigned TPM_CENTERALIGN = 0x4;
+constexpr unsigned TPM_RIGHTALIGN = 0x8;
+constexpr unsigned TPM_TOPALIGN = 0x0;
+constexpr unsigned TPM_VCENTERALIGN = 0x10;
+constexpr unsigned TPM_BOTTOMALIGN = 0x20;
+constexpr unsigned TPM_NONOTIFY = 0x80;
 constexpr unsigned TPM_RETURNCMD = 0x100;
+// The command message a menu sends its owner when the choice is not returned.
+constexpr unsigned WM_COMMAND = 0x0111;
+
+// Where a menu of the given size opens so that the point is at its left, centre or right edge
+// and at its top, middle or bottom, as the alignment flags ask.
+QPoint AlignedMenuPosition(unsigned flags, const QPoint& screenPos, const QSize& menuSize);
 
 class CMyMenu : public QMenu {
     Q_OBJECT
@@ -33,14 +45,18 @@ public:
     // Adds an item drawn from data (not owned). MF_GRAYED/MF_DISABLED make it unavailable,
     // MF_CHECKED ticks it. The command identifier is what TrackPopupMenu returns for it.
     QAction* AppendMenu(unsigned flags, int commandId, MenuItemData* data);
-    // Shows the menu at a screen point until the operator chooses or dismisses it. Returns the
-    // chosen command (0 when none) and also announces it through commandChosen.
+    // Shows the menu at a screen point, aligned there as the flags ask, until the operator chooses
+    // or dismisses it; an owner given is the window the menu belongs to while it shows. With
+    // TPM_RETURNCMD the chosen command is returned (0 when none); without it the command goes to
+    // the owner as a posted WM_COMMAND (wParam the command) and the result is 1 when one was
+    // chosen. Unless TPM_NONOTIFY is given the choice is also announced through commandChosen.
     int TrackPopupMenu(unsigned flags, const QPoint& screenPos, QWidget* owner = nullptr);
 
     // The item sizes and the painting, open so that the look can be checked without a screen.
     QSize MeasureItem(const MenuItemData* data) const;
+    // An item that opens a submenu carries a small arrow at its right end.
     void DrawItem(QPainter& painter, const QRect& rect, const MenuItemData* data, bool selected, bool disabled,
-                  bool checked) const;
+                  bool checked, bool hasSubmenu = false) const;
     int GutterWidth() const { return m_gutter.width(); }
     int ItemWidth() const { return m_itemWidth; }
     int ItemHeight() const { return m_itemHeight; }

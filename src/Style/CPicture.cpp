@@ -1,12 +1,26 @@
 #include "CPicture.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtGui/QImageReader>
 
 bool CPicture::Load(const QString& path) {
     m_image = QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    m_image.loadFromData(file.readAll());
+    // A picture file is read whole; one past the cap is refused before a byte is read.
+    if (file.size() > kMaxFileBytes) return false;
+    QByteArray data = file.readAll();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header's size is checked before decoding: a few bytes must not claim gigabytes.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide ||
+                           qint64(size.width()) * size.height() > kMaxPixels))
+        return false;
+    reader.setAllocationLimit(int(kMaxPixels * 4 / (1024 * 1024)));
+    m_image = reader.read();
     return !m_image.isNull();
 }
 

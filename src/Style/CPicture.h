@@ -5,7 +5,14 @@
 
 class CPicture {
 public:
-    // False when the file cannot be opened or its data does not decode (no picture is then held).
+    // The largest picture held: a file of at most 64 MiB, at most 16384 pixels a side and 64
+    // million pixels in all (256 MiB decoded), room for a large e-map and nothing beyond.
+    static constexpr qint64 kMaxFileBytes = qint64(64) * 1024 * 1024;
+    static constexpr int kMaxSide = 16384;
+    static constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
+
+    // False when the file cannot be opened, is larger than the caps above or its data does not
+    // decode (no picture is then held).
     bool Load(const QString& path);
     // Draws into rect; an all-zero rect draws at (0, 0) in the picture's own size.
     bool Render(QPainter& painter, QRect rect) const;

@@ -1,5 +1,7 @@
 #include "CShowStaic.h"
 
+#include "Style/CellFont.h"
+
 #include <QtGui/QPainter>
 
 namespace {
@@ -56,9 +58,7 @@ void CShowStaic::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ColorFromRef(m_background));
     if (m_showImage && !m_image.isNull()) p.drawImage(target, m_image);
     if (!m_text.isEmpty()) {
-        QFont font(QStringLiteral("Microsoft YaHei"));
-        font.setPixelSize(12);
-        p.setFont(font);
+        p.setFont(CellFont(QStringLiteral("Microsoft YaHei"), 12, 6, 400));
         const QRect textBox = p.boundingRect(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
         p.fillRect(textBox, Qt::black);  // opaque text background, as the panel always drew it
         p.setPen(ColorFromRef(RGBRef(255, 142, 0)));

@@ -2,6 +2,7 @@
 
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
+#include "sdk/parvox/Parvox.h"
 
 CChannel::CChannel() { m_Record.nType = DEV_CHANNEL; }
 
@@ -53,7 +54,5 @@ int CChannel::SetParentByUniqueID(uint32_t parentUniqueId) {
 }
 
 int CChannel::VideoEnhanceMode(int mode) {
-    if (m_Preview.handle == 0) return 0;
-    // The enhancement call belongs to the device library binding.
-    return CIDevice::VideoEnhanceMode(mode);
+    return m_Preview.handle != 0 ? NET_VideoEnhanceMode(m_Preview.handle, mode) : 0;
 }

@@ -376,8 +376,8 @@ void CIDevice::DisconnectRecordStream() {
     m_RecordStream.Clear();
 }
 
-int CIDevice::VideoEnhanceMode(int mode) {
-    return m_Preview.handle != 0 ? NET_VideoEnhanceMode(m_Preview.handle, mode) : 0;
+int CIDevice::VideoEnhanceMode(int) {
+    return 0;  // only a channel has a picture to enhance
 }
 
 void CIDevice::UseOverlay(int value1, int value2) {

@@ -86,25 +86,33 @@ bool CreateDatabase(const QString& path) {
 
 int SeedTriggerSounds(Database& db) {
     const QString soundFile = GetProgramDir() + QStringLiteral("Sound/Alarm1.wav");
+    int result = 1;
     for (int id = 1; id <= kTriggerPlans; ++id) {
         QString error;
+        int changed = 0;
         if (!db.Execute(QStringLiteral("update trigger set SoundType= '1', AlarmSoundFile=? where ID = ? "),
-                        {soundFile, id}, &error))
+                        {soundFile, id}, &error, nullptr, &changed)) {
             ReportDatabaseError(error);
+            result = 0;
+        } else if (changed != 1) {
+            result = 0;  // the script brought no plan with this id
+        }
     }
-    return 1;
+    return result;
 }
 
-void SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4) {
+bool SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4) {
     // Served files come from the program's own web folder, never the program folder,
     // which holds the database and the settings.
     const QString homeFolder = GetProgramDir() + QStringLiteral("www/");
     const QString address = firstLocalIPv4.isEmpty() ? QStringLiteral("127.0.0.1") : firstLocalIPv4;
     QString error;
-    if (!db.Execute(QStringLiteral("insert into HTTPSERVER(EnableServer,HttpSvrIP,ListenPort,HttpHomePath) "
-                                   "values(?,?,?,?)"),
-                    {0, address, 80, homeFolder}, &error))
-        ReportDatabaseError(error);
+    if (db.Execute(QStringLiteral("insert into HTTPSERVER(EnableServer,HttpSvrIP,ListenPort,HttpHomePath) "
+                                  "values(?,?,?,?)"),
+                   {0, address, 80, homeFolder}, &error))
+        return true;
+    ReportDatabaseError(error);
+    return false;
 }
 
 ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4) {
@@ -126,8 +134,14 @@ ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath
             RemoveWithSideFiles(building);
             return ConfigDbBuild::ScriptFailed;
         }
-        SeedTriggerSounds(db);
-        SeedHttpSvrRow(db, firstLocalIPv4);
+        // Both seeds run; a database that missed either is not put in place.
+        const bool soundsSeeded = SeedTriggerSounds(db) == 1;
+        const bool httpSeeded = SeedHttpSvrRow(db, firstLocalIPv4);
+        if (!soundsSeeded || !httpSeeded) {
+            db.Close();
+            RemoveWithSideFiles(building);
+            return ConfigDbBuild::ScriptFailed;
+        }
     }  // closing the last connection folds the WAL back into the file
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0) {
         ReportDatabaseError(ErrnoText(path));

@@ -16,18 +16,19 @@ QString ConfigDatabasePath();
 // the reason reported, when the file exists or cannot be made.
 bool CreateDatabase(const QString& path);
 
-// Gives the 15 alarm-linkage plans the program's alarm sound. Returns 1, as every row
-// is tried even after one fails.
+// Gives the 15 alarm-linkage plans the program's alarm sound. Every row is tried even after
+// one fails; returns 1 when all 15 took it, else 0.
 int SeedTriggerSounds(Database& db);
 
-// Inserts the HTTP server's settings row (off, port 80, the program's own web folder).
-void SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4);
+// Inserts the HTTP server's settings row (off, port 80, the program's own web folder); false
+// (reported) when the row could not be written.
+bool SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4);
 
 enum class ConfigDbBuild { Existing, Created, CreateFailed, ScriptFailed };
 
 // Builds the database at `path` when it is missing: create, run the script, seed, all in
-// a temporary file that is renamed into place only when the script ran to its end. A
-// failed build leaves no file behind.
+// a temporary file that is renamed into place only when the script ran to its end and both
+// seeds took. A failed build (ScriptFailed for the script or a seed) leaves no file behind.
 ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4);
 
 // The start-up step: builds the database beside the program from the language's script

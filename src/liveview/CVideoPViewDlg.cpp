@@ -1,6 +1,7 @@
 #include "liveview/CVideoPViewDlg.h"
 
 #include "Style/CPngButton.h"
+#include "Style/CellFont.h"
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
 #include "devices/TLogServer.h"
@@ -67,13 +68,9 @@ const QCursor& PanCursor() {
     return cursor;
 }
 
+// Height 18, average width 8, weight 400.
 const QFont& TitleFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("Microsoft YaHei"));
-        f.setPixelSize(14);
-        f.setWeight(QFont::Normal);
-        return f;
-    }();
+    static const QFont font = CellFont(QStringLiteral("Microsoft YaHei"), 18, 8, 400);
     return font;
 }
 
@@ -468,6 +465,9 @@ void CVideoPViewDlg::ShowZoom(const ZoomResult& result) {
 
 // A new link: the next step starts from the whole of the (possibly new) picture.
 void CVideoPViewDlg::ResetZoomToPicture() {
-    const QSize picture = PictureSize();
-    if (picture.isValid() && !picture.isEmpty()) m_zoomRect = ZoomRect::Whole(picture);
+    // The link is up: the picture record is read afresh and the whole picture shows.
+    m_picture = StreamPictureInfo();
+    if (m_channel) m_channel->GetBitStreamInfoEx(&m_picture);
+    const QSize picture(m_picture.width, m_picture.height);
+    if (!picture.isEmpty()) m_zoomRect = ZoomRect::Whole(picture);
 }

@@ -3,6 +3,7 @@
 // with a thin title strip (title, optional bit-rate caption, six image buttons), a state text
 // while the link is set up and a red "Rec" mark while the channel records. Every other part of
 // the program starts and stops live video through these windows. UI thread only.
+#include "devices/StreamPictureInfo.h"
 #include "liveview/DigitalZoom.h"
 #include "platform/Messages.h"
 #include "trees/IVideoGrid.h"
@@ -109,6 +110,8 @@ public:
     void ApplyZoom(int step);
     int ZoomStep() const { return m_zoomSize; }
     const ZoomRect& ZoomRectangle() const { return m_zoomRect; }
+    // The picture record read when the link came up (zero while none was read).
+    const StreamPictureInfo& PictureRecord() const { return m_picture; }
 
     // ---- Main-stream view ----
     // 1 when a connection handle was obtained.
@@ -172,6 +175,7 @@ private:
     int m_zoomSize = 0;
     QPoint m_centre;       // last pointer position in screen coordinates: the zoom centre
     ZoomRect m_zoomRect;   // the part of the picture shown
+    StreamPictureInfo m_picture;  // read from the channel at link-up
     bool m_leftDown = false;
     bool m_dragArmed = false;
     long m_mainHandle = 0;      // the window's own main-stream connection

@@ -215,6 +215,6 @@ void CVideoPViewDlg::ShowContextMenu(const QPoint& screenPos) {
         action->setText(data->text);
         action->setData(QVariant::fromValue(reinterpret_cast<quintptr>(data)));
     }
-    const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos, this);
+    const int chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, this);
     if (chosen != 0) OnCommand(chosen);
 }

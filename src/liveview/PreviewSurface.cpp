@@ -1,5 +1,7 @@
 #include "liveview/PreviewSurface.h"
 
+#include "Style/CellFont.h"
+
 #include <QtGui/QPainter>
 
 namespace {
@@ -14,12 +16,9 @@ const QFont& MarkFont() {
     return font;
 }
 
+// The video area's text font: height 12, average width 6, weight 400.
 const QFont& StateFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("Microsoft YaHei"));
-        f.setPixelSize(14);
-        return f;
-    }();
+    static const QFont font = CellFont(QStringLiteral("Microsoft YaHei"), 12, 6, 400);
     return font;
 }
 }  // namespace
@@ -41,9 +40,12 @@ void PreviewSurface::paintEvent(QPaintEvent* event) {
     if (m_text.isEmpty() && !mark) return;
     QPainter painter(this);
     if (!m_text.isEmpty()) {
+        // Orange on a black box, readable over any picture.
         painter.setFont(StateFont());
-        painter.setPen(QColor(255, 128, 0));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+        const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+        painter.fillRect(painter.boundingRect(rect(), flags, m_text), Qt::black);
+        painter.setPen(QColor(255, 142, 0));
+        painter.drawText(rect(), flags, m_text);
     }
     if (mark) {
         painter.setFont(MarkFont());

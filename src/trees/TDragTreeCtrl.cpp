@@ -30,6 +30,7 @@ void TDragTreeCtrl::mousePressEvent(QMouseEvent* event) {
 bool TDragTreeCtrl::BeginDrag(QTreeWidgetItem* item, const QPoint& screenPos) {
     if (!item || Now() - m_dwClickTick < kDragGuardMs) return false;
     m_hDragItem = item;
+    m_dragIndex = indexFromItem(item);
     delete m_pDragImage;
     m_pDragImage = new QLabel(item->text(0), nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,6 +61,12 @@ void TDragTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
     m_pDragImage = nullptr;
     const QPoint screenPos = event->globalPosition().toPoint();
     const QRect window(mapToGlobal(QPoint(0, 0)), size());
-    if (!window.contains(screenPos) && parentWidget())
-        PostMsg(parentWidget(), WM_TREE_ITEM_DROPPED, WPARAM(m_hDragItem), LPARAM(-1));
+    QTreeWidgetItem* dragged = m_dragIndex.isValid() ? itemFromIndex(m_dragIndex) : nullptr;
+    m_hDragItem = nullptr;
+    if (dragged && !window.contains(screenPos) && parentWidget())
+        PostMsg(parentWidget(), WM_TREE_ITEM_DROPPED, WPARAM(ItemDeviceId(dragged)), LPARAM(-1));
+}
+
+uint32_t TDragTreeCtrl::ItemDeviceId(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kDeviceIdRole).toUInt() : 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A plain tree whose items can be dragged out of it. An item released anywhere outside the
-// tree's window is posted to the parent as WM_TREE_ITEM_DROPPED (the item, -1); the parent
-// reads the pointer position and decides what the drop means.
+// tree's window is posted to the parent as WM_TREE_ITEM_DROPPED (the item's device id, -1); the
+// parent reads the pointer position and decides what the drop means. The message carries the
+// id, not the item: the item may be gone by the time the message arrives, and the receiver
+// finds the object by its id (or nothing).
 #include <QtWidgets/QTreeWidget>
 #include <cstdint>
 
@@ -12,6 +14,10 @@ class TDragTreeCtrl : public QTreeWidget {
 public:
     explicit TDragTreeCtrl(QWidget* parent = nullptr);
     ~TDragTreeCtrl() override;
+
+    // Where an owner keeps an item's device unique id (an unsigned number; none gives 0).
+    static constexpr int kDeviceIdRole = Qt::UserRole;
+    static uint32_t ItemDeviceId(const QTreeWidgetItem* item);
 
     bool m_bEnableDrag = true;
 
@@ -27,6 +33,7 @@ protected:
 
 private:
     QTreeWidgetItem* m_hDragItem = nullptr;
+    QPersistentModelIndex m_dragIndex;  // goes invalid when the dragged item is deleted mid-drag
     QLabel* m_pDragImage = nullptr;
     bool m_bDragging = false;
     uint32_t m_dwClickTick = 0;

@@ -56,7 +56,7 @@ void TVelTree::OnRClickItem(CIDevice* object) {
 }
 
 int TVelTree::TrackMenu(CMyMenu& menu, const QPoint& screenPos) {
-    return menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos, this);
+    return menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, this);
 }
 
 void TVelTree::OnCommand(int commandId, CIDevice* object) {

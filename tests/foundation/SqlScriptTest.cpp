@@ -138,6 +138,32 @@ TEST(StartUpTest, AFailingScriptLeavesNoHalfBuiltFile) {
     SetDatabaseErrorHandler(previous);
 }
 
+// The seeds belong to the build: a script that ran but left a seed nothing to write to gives
+// no database in place, so the next start builds it again instead of running on a half one.
+TEST(StartUpTest, AFailedSeedLeavesNoDatabaseInPlace) {
+    const QString http = QStringLiteral("create table HTTPSERVER (EnableServer, HttpSvrIP, ListenPort, HttpHomePath);\r\n");
+    QString triggers = QStringLiteral("create table trigger (ID, SoundType, AlarmSoundFile);\r\n");
+    for (int id = 1; id <= 14; ++id) triggers += QStringLiteral("insert into trigger (ID) values(%1);\r\n").arg(id);
+    struct Case {
+        const char* what;
+        QString script;
+    };
+    const Case cases[] = {
+        {"no HTTPSERVER table", triggers + QStringLiteral("insert into trigger (ID) values(15);\r\n")},
+        {"plan 15 missing", triggers + http},
+    };
+    for (const Case& c : cases) {
+        TempProgramDir programDir;
+        const DbErrorHandler previous = SetDatabaseErrorHandler([](const QString&) {});
+        WriteScript(programDir.file("SysConfig_ENU.sql"), c.script);
+        EXPECT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::ScriptFailed) << c.what;
+        EXPECT_EQ(QDir(programDir.path()).entryList(QDir::Files), QStringList{"SysConfig_ENU.sql"}) << c.what;
+        WriteScript(programDir.file("SysConfig_ENU.sql"), triggers + QStringLiteral("insert into trigger (ID) values(15);\r\n") + http);
+        EXPECT_EQ(EnsureConfigDatabase(1, QString()), ConfigDbBuild::Created) << c.what;
+        SetDatabaseErrorHandler(previous);
+    }
+}
+
 TEST(StartUpTest, CreateDatabaseRefusesAnExistingFile) {
     TempDir dir;
     QStringList errors;

@@ -5,8 +5,10 @@
 #include "Style/CPngButton.h"
 #include "foundation/DbAccess.h"
 #include "liveview/PreviewSurface.h"
+#include "liveview/PreviewWindowLayout.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -258,4 +260,43 @@ TEST_F(GridTest, FullScreenTakesTheScreenAndEscapeBringsTheGridBack) {
     EXPECT_TRUE(grid->isVisible());
     EXPECT_FALSE(popup->isVisible());
     grid->setParent(nullptr);  // the fixture deletes the grid
+}
+
+namespace {
+int PixelsNear(const QImage& image, const QRect& area, QColor colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += qAbs(c.red() - colour.red()) < 12 && qAbs(c.green() - colour.green()) < 12 &&
+                     qAbs(c.blue() - colour.blue()) < 12;
+        }
+    return count;
+}
+}  // namespace
+
+// The state text is orange on a black box, the title white in the strip; the picture record is
+// read when the link comes up and kept until the next link-up. Screenshot for a look by eye.
+TEST_F(GridTest, TitleStateTextAndThePictureRecordOfLinkUp) {
+    FakeChannel* channel = AddChannel(1);
+    grid->SelectWnd(0);
+    grid->PlayInSelectedWindow(channel);
+    CVideoPViewDlg* window = grid->GetWnd(0);
+    ASSERT_EQ(window->StateText(), GetLangText(10891));
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
+    shot.save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/preview_title_state.png"));
+    const QRect video = window->VideoArea()->geometry();
+    EXPECT_GT(PixelsNear(shot, video, QColor(255, 142, 0)), 10);
+    const PreviewWindowLayout layout = LayOutPreviewWindow(window->rect(), true);
+    EXPECT_GT(PixelsNear(shot, layout.title, Qt::white), 10);
+
+    EXPECT_EQ(window->PictureRecord().width, 0);  // nothing read before the link is up
+    SetChannelPreviewState(channel, 5, 1);
+    EXPECT_EQ(window->PictureRecord().width, 1280);
+    EXPECT_EQ(window->PictureRecord().height, 720);
+    channel->picture = QSize(640, 360);
+    EXPECT_EQ(window->PictureRecord().width, 1280);
+    SetChannelPreviewState(channel, 5, 1);
+    EXPECT_EQ(window->PictureRecord().width, 640);
 }

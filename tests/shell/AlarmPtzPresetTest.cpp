@@ -2,6 +2,7 @@
 #include "common/SimDeviceProcess.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
+#include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
 #include "shell/alarms/AlarmPtzPreset.h"
@@ -52,5 +53,21 @@ TEST(AlarmPtzPreset, SentToAConnectedRecorderChannelOnly) {
               "GET /vb.htm?setptzchannel=2&setptzspeed=2&setptzpreset=7&setptzopera=33 HTTP/1.1");
     EXPECT_EQ(sim.state("dvr").value("ptzpreset").toInt(), 7);
     channel->StopLiveView();
+
+    // A connected IP camera's channel: no PTZ road, so the preset fails and nothing is sent.
+    DeviceRecord camera = d;
+    camera.UniqueID = 800;
+    auto* ipc = new CIPCamera(camera);
+    DeviceRecord cameraChannel = c;
+    cameraChannel.UniqueID = 801;
+    cameraChannel.ChNo = 1;
+    auto* ipcChannel = new CChannel(cameraChannel);
+    ipcChannel->SetParent(ipc);
+    cache.AddDevice(ipc);
+    cache.AddDevice(ipcChannel);
+    ASSERT_EQ(ipcChannel->StartLiveView(nullptr, nullptr), 1);
+    EXPECT_EQ(CallPtzPreset(801, 7), 0);
+    EXPECT_TRUE(sim.requests("dvr", true).isEmpty());
+    ipcChannel->StopLiveView();
     SetGlobalDeviceCache(nullptr);
 }

@@ -1,5 +1,9 @@
 #include "ShellDialogFixture.h"
+#include "platform/RegistryFile.h"
 #include "shell/dialogs/CLoginDlg.h"
+#include "shell/startup/CVantrelApp.h"
+
+#include <optional>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -141,4 +145,33 @@ TEST_F(ShellDialogTest, LoginExitButtonAndEscapeCancel) {
     QTest::mouseClick(dlg.exitButton(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), IDCANCEL);
     EXPECT_EQ(CurrentUser().userId, -1);
+}
+
+// The language list (shown only when a skin places it): a position writes the installer's
+// language and the run's index, and marks the database to be rebuilt at the next start; the
+// open database stays usable meanwhile.
+TEST_F(ShellDialogTest, LanguageListChangesTheLanguageForTheNextStart) {
+    CVantrelApp app;
+    app.m_saveAtExit = 0;
+    CLoginDlg dlg;
+    dlg.Initialise();
+    ASSERT_EQ(dlg.languageList()->count(), 16);
+    struct Case {
+        int position;
+        std::optional<QString> written;
+        int languageIndex;
+    };
+    const Case cases[] = {{3, QStringLiteral("1045"), 3}, {14, QStringLiteral("1065"), 14}, {15, std::nullopt, 1}};
+    for (const Case& c : cases) {
+        RegistryFile().DeleteValue(kLanguageRegistryKey, kLanguageRegistryValue);
+        g_bDeleteDatabaseAtExit = 0;
+        emit dlg.languageList()->activated(c.position);
+        EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue), c.written) << c.position;
+        EXPECT_EQ(app.m_nLanguage, c.languageIndex) << c.position;
+        EXPECT_EQ(g_bDeleteDatabaseAtExit, 1) << c.position;
+        EXPECT_EQ(TakeMessage(), QString::fromUtf8("请点击取消，重启程序!")) << c.position;
+    }
+    g_bDeleteDatabaseAtExit = 0;
+    AddUser(QStringLiteral("after"), QStringLiteral("p"));  // the database is still open
+    EXPECT_EQ(Field(1, "UserName"), QStringLiteral("after"));
 }

@@ -4,6 +4,7 @@
 #include "shell/frame/TDlgBottomTool.h"
 #include "shell/frame/TRightViewDlg.h"
 
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -127,4 +128,24 @@ TEST(MainViewLayout, AccordionOpensOneSectionAtATime) {
 
     EXPECT_FALSE(TRightViewDlg::IsSectionNumber(8));
     EXPECT_TRUE(TRightViewDlg::IsSectionNumber(10));
+}
+
+// The accordion paints its picture 1:1 and cut to the panel; without the picture it paints
+// nothing, so what lies under it stays as it was.
+TEST(MainViewLayout, AccordionBackgroundIsThePictureOrNothing) {
+    const QRgb under = qRgb(1, 2, 3);
+    QImage picture(300, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 0, 0));
+    picture.setPixel(0, 0, qRgb(0, 200, 0));
+    for (const bool withPicture : {true, false}) {
+        QImage target(250, 20, QImage::Format_RGB32);
+        target.fill(under);
+        QPainter painter(&target);
+        PaintAccordionBackground(painter, withPicture ? picture : QImage(), QSize(220, 20));
+        painter.end();
+        EXPECT_EQ(target.pixel(0, 0), withPicture ? qRgb(0, 200, 0) : under);
+        EXPECT_EQ(target.pixel(219, 5), withPicture ? qRgb(200, 0, 0) : under);
+        EXPECT_EQ(target.pixel(230, 5), under);   // cut to the panel's width
+        EXPECT_EQ(target.pixel(10, 15), under);   // and below the picture nothing
+    }
 }

@@ -1,5 +1,6 @@
 #include "Style/CMemDC.h"
 #include "Style/CPicture.h"
+#include "Style/CellFont.h"
 #include "Style/SkinLayout.h"
 #include "common/TempDir.h"
 #include "platform/ProgramDir.h"
@@ -48,6 +49,38 @@ TEST(Picture, LoadsRendersAtNaturalSizeAndRefusesBadFiles) {
     EXPECT_EQ(target.pixel(8, 8), QColor(Qt::white).rgb());
 }
 
+// A picture beyond the caps fails without being read or decoded, and drops the picture held.
+TEST(Picture, RefusesPicturesBeyondItsCaps) {
+    TempDir dir;
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    small.save(dir.file("ok.bmp"));
+    // A bitmap header that claims 20000 x 20000 pixels over a few bytes of data.
+    QByteArray header("BM");
+    auto put32 = [&header](quint32 v) { for (int i = 0; i < 4; ++i) header.append(char((v >> (8 * i)) & 0xFF)); };
+    auto put16 = [&header](quint16 v) { header.append(char(v & 0xFF)).append(char(v >> 8)); };
+    put32(54 + 16); put32(0); put32(54);
+    put32(40); put32(20000); put32(20000); put16(1); put16(24); put32(0); put32(0); put32(0); put32(0);
+    put32(0); put32(0);
+    header.append(QByteArray(16, '\0'));
+    QFile huge(dir.file("huge.bmp"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(header);
+    huge.close();
+    // A file one byte over the cap (sparse: nothing is written).
+    QFile big(dir.file("big.bmp"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(CPicture::kMaxFileBytes + 1));
+    big.close();
+
+    CPicture picture;
+    for (const char* name : {"huge.bmp", "big.bmp"}) {
+        ASSERT_TRUE(picture.Load(dir.file("ok.bmp")));
+        EXPECT_FALSE(picture.Load(dir.file(name))) << name;
+        EXPECT_FALSE(picture.IsLoaded()) << name;
+    }
+}
+
 TEST(SkinLayout, RectanglesFromTheLayoutFile) {
     TempProgramDir dir;
     QDir().mkpath(dir.file("Skin/vista"));
@@ -76,4 +109,17 @@ TEST(SkinLayout, ShippedPanelSizesAreSet) {
     for (const char* file : {"vista\\menutool_config.ini", "vista\\menumanagecfg_config.ini"})
         EXPECT_GT(ReadSkinScreenSize(QLatin1String(file), QStringLiteral("MaxWindow_Size")), 38) << file;
     SetProgramDirOverride(QString());
+}
+
+// Cell fonts meet the asked width whatever face the system falls back to.
+TEST(CellFont, HeightAndAverageWidthAsAsked) {
+    struct Case {
+        int height, width, weight;
+    };
+    for (const Case& c : {Case{18, 8, 400}, Case{12, 6, 400}, Case{18, 12, 700}}) {
+        const QFont font = CellFont(QStringLiteral("Microsoft YaHei"), c.height, c.width, c.weight);
+        EXPECT_EQ(font.pixelSize(), c.height);
+        EXPECT_EQ(font.weight(), QFont::Weight(c.weight));
+        EXPECT_NEAR(QFontMetrics(font).averageCharWidth(), c.width, 1) << c.height << "/" << c.width;
+    }
 }

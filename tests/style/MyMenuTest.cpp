@@ -3,6 +3,9 @@
 #include "StyleTestSupport.h"
 #include "common/TempDir.h"
 
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,4 +93,66 @@ TEST(MyMenu, HiddenItemsTakeNoRoomAndCommandsKeepTheirIds) {
     EXPECT_EQ(first->property("commandId").toInt(), 32771);
     menu.ensurePolished();
     EXPECT_EQ(menu.sizeHint().height(), 25 + 4 + 25);
+}
+
+TEST(MyMenu, AlignmentFlagsPlaceTheMenuAroundThePoint) {
+    const QSize size(100, 60);
+    struct Case {
+        unsigned flags;
+        QPoint pos;
+    };
+    const Case cases[] = {
+        {TPM_LEFTALIGN | TPM_TOPALIGN, {500, 300}},
+        {TPM_CENTERALIGN, {450, 300}},
+        {TPM_RIGHTALIGN, {400, 300}},
+        {TPM_VCENTERALIGN, {500, 270}},
+        {TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, {400, 240}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AlignedMenuPosition(c.flags, {500, 300}, size), c.pos) << c.flags;
+}
+
+TEST(MyMenu, ASubmenuItemCarriesAnArrowAtItsRightEnd) {
+    TempProgramDir noSkin;
+    CMyMenu menu(120, 25);
+    MenuItemData item;  // no text, so only the arrow can be white
+    const QRgb white = QColor(Qt::white).rgb();
+    EXPECT_EQ(drawItem(menu, item, {120, 25}, false, false).pixel(112, 12), kBlue);
+    QImage out(120, 25, QImage::Format_RGB32);
+    QPainter p(&out);
+    menu.DrawItem(p, out.rect(), &item, false, false, false, true);
+    p.end();
+    EXPECT_EQ(out.pixel(113, 12), white);
+    EXPECT_EQ(out.pixel(60, 12), kBlue);
+}
+
+// Without TPM_RETURNCMD the choice goes to the owner as a command message; with it, it is returned.
+TEST(MyMenu, TheChoiceGoesToTheOwnerUnlessItIsReturned) {
+    TempProgramDir noSkin;
+    MessageRecorder owner;
+    MenuItemData a;
+    a.text = QStringLiteral("A");
+    auto chooseFirst = [] {
+        QTimer::singleShot(0, [] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(open);
+            open->setActiveAction(open->actions()[0]);
+            QTest::keyClick(open, Qt::Key_Return);
+        });
+    };
+    for (const bool returned : {false, true}) {
+        CMyMenu menu(120, 25);
+        menu.AppendMenu(MF_OWNERDRAW, 32771, &a);
+        chooseFirst();
+        const int result = menu.TrackPopupMenu(TPM_RIGHTBUTTON | (returned ? TPM_RETURNCMD : 0), {10, 10}, &owner);
+        EXPECT_EQ(result, returned ? 32771 : 1);
+        const auto messages = owner.take();
+        if (returned) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].msg, WM_COMMAND);
+            EXPECT_EQ(messages[0].wParam, WPARAM(32771));
+        }
+        EXPECT_EQ(menu.parentWidget(), &owner);  // it belonged to the owner while it showed
+    }
 }

@@ -79,15 +79,33 @@ protected:
 };
 }  // namespace
 
-TEST_F(DragTreeTest, ReleaseOutsideTheTreePostsTheItemToTheParent) {
+TEST_F(DragTreeTest, ReleaseOutsideTheTreePostsTheItemsDeviceIdToTheParent) {
+    first->setData(0, TDragTreeCtrl::kDeviceIdRole, 0x10203u);
     Drag(first, {300, 100});
     ASSERT_EQ(host.received.size(), 1u);
     EXPECT_EQ(host.received[0].msg, WM_TREE_ITEM_DROPPED);
-    EXPECT_EQ(host.received[0].wParam, WPARAM(first));
+    EXPECT_EQ(host.received[0].wParam, WPARAM(0x10203));
     EXPECT_EQ(host.received[0].lParam, -1);
     Drag(first, tree->visualItemRect(second).center());  // over another item of the tree
     Drag(first, {200, 100});                             // the right edge counts as outside
     EXPECT_EQ(host.received.size(), 2u);
+}
+
+// The item is deleted while the drop waits in the queue: the receiver still gets the id, which
+// it looks up, never a pointer to a freed item.
+TEST_F(DragTreeTest, ADropThatOutlivesItsItemCarriesTheId) {
+    second->setData(0, TDragTreeCtrl::kDeviceIdRole, 77u);
+    QWidget* view = tree->viewport();
+    const QPoint start = tree->visualItemRect(second).center();
+    SendMouse(view, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, start + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton, Qt::NoButton);
+    delete second;
+    second = nullptr;
+    EXPECT_EQ(tree->DragItem(), nullptr);
+    DeliverPosted();
+    ASSERT_EQ(host.received.size(), 1u);
+    EXPECT_EQ(host.received[0].wParam, WPARAM(77));
 }
 
 TEST_F(DragTreeTest, GuardedStartAndEmptySpace) {

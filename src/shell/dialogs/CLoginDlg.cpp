@@ -6,7 +6,10 @@
 #include "Style/SkinLayout.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "platform/RegistryFile.h"
 #include "platform/WindowPlacement.h"
+#include "shell/startup/CVantrelApp.h"
+#include "shell/startup/RegistryLanguage.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
@@ -58,6 +61,7 @@ void CLoginDlg::BuildControls() {
     m_passwordEdit->installEventFilter(this);
     connect(m_loginButton, &QPushButton::clicked, this, &CLoginDlg::OnLogin);
     connect(m_exitButton, &QPushButton::clicked, this, &CLoginDlg::reject);
+    connect(m_languageList, &QComboBox::activated, this, &CLoginDlg::OnLanguageSelected);
 }
 
 int CLoginDlg::exec() {
@@ -179,4 +183,17 @@ void CLoginDlg::OnLogin() {
     user.userLevel = row->level;
     user.userRight = row->right;
     done(IDOK);
+}
+
+void CLoginDlg::OnLanguageSelected(int position) {
+    if (position >= 0 && position <= 14) {
+        RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(position));
+        App().m_nLanguage = position;
+    } else {
+        App().m_nLanguage = 1;
+    }
+    // The next start builds the database from the new language's script. The running program
+    // keeps its open database; it is set aside at exit, as after a language change in the settings.
+    g_bDeleteDatabaseAtExit = 1;
+    MyMessageBox(QString::fromUtf8("请点击取消，重启程序!"), QString(), MB_OK, this).DoModal();
 }

@@ -49,6 +49,9 @@ private:
     void OnUserSelected();
     void OnPasswordEdited(const QString& text);
     void OnLogin();
+    // The language list's choice (positions 0 to 14 a language, 15 none): the installer's
+    // language and the run's language index change, the database is rebuilt at the next start.
+    void OnLanguageSelected(int position);
 
     int m_mode = kModeLogin;
     bool m_initialised = false;

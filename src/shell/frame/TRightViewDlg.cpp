@@ -16,7 +16,6 @@ const QImage& BackgroundPicture() {
 }  // namespace
 
 TRightViewDlg::TRightViewDlg(QWidget* parent) : QWidget(parent), m_dlgDev(nullptr), m_menuTool(nullptr) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kSectionWidth, 600);  // the panel's design size, which the start-up layout spans
 }
 
@@ -102,10 +101,11 @@ void TRightViewDlg::ArrangeSections(int sectionNumber) {
     update();
 }
 
+void PaintAccordionBackground(QPainter& painter, const QImage& picture, QSize size) {
+    if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), size));
+}
+
 void TRightViewDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
-    const QImage& picture = BackgroundPicture();
-    // 1:1 from the top-left corner, cut to the panel.
-    if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), size()));
+    PaintAccordionBackground(painter, BackgroundPicture(), size());
 }

@@ -13,6 +13,12 @@
 #include <QtWidgets/QWidget>
 #include <vector>
 
+class QPainter;
+
+// The accordion's background: the picture 1:1 from the top-left corner, cut to the size; no
+// picture draws nothing at all (the view's black shows through).
+void PaintAccordionBackground(QPainter& painter, const QImage& picture, QSize size);
+
 class TRightViewDlg : public QWidget {
     Q_OBJECT
 public:
