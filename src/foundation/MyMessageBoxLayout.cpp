@@ -1,15 +1,10 @@
 #include "foundation/MyMessageBoxLayout.h"
 
+#include "foundation/DialogUnits.h"
+
 namespace {
 
-// Dialog units: a quarter of the average character width across, an eighth of the character
-// height down. At the program's UI font both come to two pixels.
-constexpr int kPixelsPerUnitX = 2;
-constexpr int kPixelsPerUnitY = 2;
-
-QRect Units(int x, int y, int w, int h) {
-    return QRect(x * kPixelsPerUnitX, y * kPixelsPerUnitY, w * kPixelsPerUnitX, h * kPixelsPerUnitY);
-}
+QRect Units(int x, int y, int w, int h) { return DialogUnitRect(x, y, w, h); }
 
 constexpr int kGap = 30;
 
@@ -17,7 +12,7 @@ constexpr int kGap = 30;
 
 MessageBoxTemplate GetMessageBoxTemplate() {
     MessageBoxTemplate t;
-    t.client = QSize(196 * kPixelsPerUnitX, 53 * kPixelsPerUnitY);
+    t.client = DialogUnitSize(196, 53);
     t.message = Units(12, 12, 171, 19);
     t.first = Units(46, 37, 33, 10);
     t.second = Units(96, 37, 33, 10);

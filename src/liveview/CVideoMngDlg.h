@@ -38,7 +38,7 @@ public:
     // Switches to a layout of `count` windows (1, 4, 6, 7, 8, 9, 13, 16, 20, 25, 36, 49, 64) and
     // the variant (0, or 1 for the other form of 13); the selection goes back to window 0. The same
     // count and variant only repaint.
-    void ChangeLayout(int count, int variant);
+    void ChangeLayout(int count, int variant) override;
     int WindowCount() const { return m_count; }
     int LayoutVariant() const { return m_variant; }
 
@@ -57,7 +57,7 @@ public:
     int PlayChannelInWindow(int channelId, int index);
     // Exchanges two windows (a drag from `source` released over `target`).
     void SwapWindows(int source, int target);
-    void StopAll();
+    void StopAll() override;
 
     // Title bars of all 64 windows; the value is kept as the ShowCaption setting.
     void ShowToolbars(int show);

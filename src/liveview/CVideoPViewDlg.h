@@ -61,7 +61,7 @@ public:
     int PlayChannel(CIDevice* channel) override;
     void StopPlay() override;
     // Gives the channel up without disconnecting its stream (it moves to another window).
-    void DetachChannel();
+    void DetachChannel() override;
     CIDevice* CurrentChannel() override { return m_channel; }
     int IsPlaying() const { return m_playing; }
 

@@ -10,6 +10,7 @@
 #include "foundation/global.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "liveview/TPreviewToolDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "liveview/PreviewActionRules.h"
 #include "liveview/PreviewMenuModel.h"
@@ -65,10 +66,9 @@ void CVideoPViewDlg::OnCommand(int commandId) {
     case ID_MENU_EXIT_FULL_SCREEN:
         if (grid) grid->SetFullScreen(0);
         break;
-    case ID_MENU_TOUR_PAUSE:
-    case ID_MENU_TOUR_RESUME:
-        if (const auto& pause = GetLiveViewHooks().toggleTourPause) pause();
-        break;
+    // Through the tool bar, so its pause and continue buttons follow.
+    case ID_MENU_TOUR_PAUSE: TPreviewToolDlg::PauseTourOfBar(); break;
+    case ID_MENU_TOUR_RESUME: TPreviewToolDlg::ContinueTourOfBar(); break;
     default:
         if (commandId >= ID_MENU_TOUR_GROUP_FIRST && commandId < ID_MENU_TOUR_GROUP_FIRST + kMaxTourMenuGroups) {
             if (const auto& jump = GetLiveViewHooks().switchTourGroup) jump(commandId - ID_MENU_TOUR_GROUP_FIRST + 1);

@@ -39,9 +39,11 @@ struct LiveViewHooks {
     std::function<void(int kind, const QString& text, const QString& extra)> notify;
     // The main frame's switch of a channel's local recording (stops it when it records).
     std::function<void(CIDevice* channel)> toggleChannelRecord;
-    // The tour panel: its state for the menu, pause/resume, and a jump to a group position 1..10.
+    // The application's preview mode, written by the preview tool bar.
+    std::function<void(int mode)> setPreviewMode;
+    // The tour panel: its state for the menu and a jump to the group of position 1..10 of its
+    // group map. By default they reach g_pGroupTreeDlg.
     std::function<TourMenuState()> tourState;
-    std::function<void()> toggleTourPause;
     std::function<void(int position)> switchTourGroup;
     // MainStreamOnDbClick: a double click opens the channel's main stream.
     std::function<bool()> mainStreamOnDbClick;
@@ -56,6 +58,7 @@ void ResetLiveViewHooks();
 // Shorthands over the hooks; each answers its default when the hook is empty.
 bool LiveViewUserHasRight(unsigned right);
 int LiveViewPreviewMode();
+void LiveViewSetPreviewMode(int mode);
 // The snapshot folder; the program folder's "Capture" when the setting is empty.
 QString LiveViewCaptureFolder();
 void LiveViewNotify(int kind, const QString& text, const QString& extra = QString());

@@ -3,7 +3,11 @@
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "liveview/LiveViewHooks.h"
+#include "trees/CGroupTreeDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/CVideoMngDlg.h"
 #include "platform/Messages.h"
@@ -14,6 +18,9 @@
 using namespace PreviewTool;
 
 namespace {
+
+// The bar of the main view, which the preview windows' menus drive.
+TPreviewToolDlg* g_previewToolDlg = nullptr;
 
 struct ButtonSpec {
     int id;
@@ -55,15 +62,19 @@ TPreviewToolDlg::TPreviewToolDlg(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TPreviewToolDlg::~TPreviewToolDlg() {
+    if (g_previewToolDlg == this) g_previewToolDlg = nullptr;
+}
+
 bool TPreviewToolDlg::OnInitDialog() {
     if (m_initialised) return true;
     m_initialised = true;
     CreateButtons();
+    // Pause and continue only while the grid tours.
     m_buttons[kPause]->setEnabled(false);
     m_buttons[kContinue]->setEnabled(false);
-    // Live view is the only mode until tour groups switch it.
-    m_buttons[kPreviewMode]->setEnabled(false);
     m_buttons[kEnhance]->hide();
+    g_previewToolDlg = this;
     resizeEvent(nullptr);
     return true;
 }
@@ -131,6 +142,80 @@ void TPreviewToolDlg::OnCommand(int id) {
     }
     if (id == kFullScreen && m_toggleFullScreen) m_toggleFullScreen();
     if (id == kRealtime) ShowRestoreMenu();
+    if (id == kPreviewMode) ShowPreviewModeMenu();
+    if (id == kPause) PauseTour();
+    if (id == kContinue) ContinueTour();
+}
+
+// ui-text-ids: 10797 10798
+void TPreviewToolDlg::ShowPreviewModeMenu() {
+    CMyMenu menu(180, 20);
+    MenuItemData live, tour;
+    live.text = GetLangText(10797);
+    tour.text = GetLangText(10798);
+    const bool liveMode = LiveViewPreviewMode() == 1;
+    menu.AppendMenu(MF_OWNERDRAW | (liveMode ? MF_CHECKED : 0u), kCmdLiveView, &live);
+    menu.AppendMenu(MF_OWNERDRAW | (liveMode ? 0u : MF_CHECKED), kCmdTour, &tour);
+    const QRect button = m_buttons[kPreviewMode]->geometry();
+    OnPreviewModeCommand(TrackMenu(menu, mapToGlobal(button.bottomLeft() + QPoint(0, 1))));
+}
+
+bool TPreviewToolDlg::Confirm(int textId) {
+    return MyMessageBox(GetLangText(textId), GetLangText(10292), MB_OKCANCEL, this).DoModal() == IDOK;
+}
+
+// ui-text-ids: 10868 10869
+void TPreviewToolDlg::OnPreviewModeCommand(int command) {
+    const int mode = LiveViewPreviewMode();
+    if (command == kCmdLiveView) {
+        if (mode == 1 || !Confirm(10868)) return;
+        if (g_pGroupTreeDlg) g_pGroupTreeDlg->PreviewStop();
+        LiveViewSetPreviewMode(1);
+        m_buttons[kPause]->setEnabled(false);
+        m_buttons[kContinue]->setEnabled(false);
+    } else if (command == kCmdTour) {
+        if (mode == 2) return;
+        if (!g_pGroupTreeDlg || g_pGroupTreeDlg->GetGroupCount() == 0) {
+            MyMessageBox(GetLangText(10869), GetLangText(10292), MB_OK, this).DoModal();
+            return;
+        }
+        if (!Confirm(10868)) return;
+        if (CVideoMngDlg* grid = g_pVideoMngDlg) grid->StopAll();
+        g_pGroupTreeDlg->StartCycle();  // the mode is tour even when no tour could start
+        LiveViewSetPreviewMode(2);
+        m_buttons[kPause]->setEnabled(true);
+        m_buttons[kContinue]->setEnabled(false);
+    }
+}
+
+void TPreviewToolDlg::PauseTour() {
+    if (g_pGroupTreeDlg) g_pGroupTreeDlg->TogglePause();
+    m_buttons[kPause]->SetChecked(true);
+    m_buttons[kPause]->setEnabled(false);
+    m_buttons[kContinue]->SetChecked(false);
+    m_buttons[kContinue]->setEnabled(true);
+}
+
+void TPreviewToolDlg::ContinueTour() {
+    if (g_pGroupTreeDlg) g_pGroupTreeDlg->TogglePause();
+    m_buttons[kPause]->SetChecked(false);
+    m_buttons[kPause]->setEnabled(true);
+    m_buttons[kContinue]->SetChecked(true);
+    m_buttons[kContinue]->setEnabled(false);
+}
+
+void TPreviewToolDlg::PauseTourOfBar() {
+    if (g_previewToolDlg)
+        g_previewToolDlg->PauseTour();
+    else if (g_pGroupTreeDlg)
+        g_pGroupTreeDlg->TogglePause();
+}
+
+void TPreviewToolDlg::ContinueTourOfBar() {
+    if (g_previewToolDlg)
+        g_previewToolDlg->ContinueTour();
+    else if (g_pGroupTreeDlg)
+        g_pGroupTreeDlg->TogglePause();
 }
 
 int TPreviewToolDlg::TrackMenu(CMyMenu& menu, const QPoint& screenPos) {

@@ -5,8 +5,9 @@
 // WM_CHANGE_LAYOUT to the main window, whose handler switches the grid, and the other buttons act
 // on the grid's selected window at the moment of the click.
 //
-// The live view / tour button and the tour's pause and continue buttons keep their places in
-// the row; they stay disabled until tour groups drive them.
+// The live view / tour button switches the application's preview mode through the tour-group
+// panel; pause and continue flip a running tour (the preview windows' menus use them too, so the
+// buttons always show the tour's state).
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -29,6 +30,8 @@ constexpr int kContinue = 16036;
 constexpr int kEnhance = 1543;
 
 constexpr int kCmdRestoreLevelFirst = 32908;  // .. 32914: levels 0 to 6
+constexpr int kCmdLiveView = 32946;
+constexpr int kCmdTour = 32945;
 constexpr int kRestoreLevels = 7;
 }  // namespace PreviewTool
 
@@ -38,6 +41,7 @@ public:
     static constexpr int kRowWidth = 880;
 
     explicit TPreviewToolDlg(QWidget* parent = nullptr);
+    ~TPreviewToolDlg() override;
 
     // Creates the buttons with their pictures and tooltips. Runs once.
     bool OnInitDialog();
@@ -54,6 +58,17 @@ public:
     void OnCommand(int id);
     CPngButton* Button(int id) const;
 
+    // The tour's pause and continue (buttons 16035 and 16036): each flips the tour through the
+    // panel and shows the new state on the two buttons.
+    void PauseTour();
+    void ContinueTour();
+    // The live view / tour menu's choices (32946, 32945) after the menu.
+    void OnPreviewModeCommand(int command);
+    // The same for the preview windows' menus: the bar of the main view, or the panel alone
+    // before the bar exists.
+    static void PauseTourOfBar();
+    static void ContinueTourOfBar();
+
 protected:
     // Shows a menu and returns the chosen command (0 for none); tests answer it instead.
     virtual int TrackMenu(CMyMenu& menu, const QPoint& screenPos);
@@ -65,6 +80,8 @@ protected:
 private:
     void CreateButtons();
     void ShowRestoreMenu();
+    void ShowPreviewModeMenu();
+    bool Confirm(int textId);
 
     QImage m_background;
     std::map<int, CPngButton*> m_buttons;

@@ -15,6 +15,8 @@ public:
     // 1 when the channel plays in this window.
     virtual int PlayChannel(CIDevice* channel) = 0;
     virtual void StopPlay() = 0;
+    // Gives the channel up without closing its stream (the tour takes a group off the grid).
+    virtual void DetachChannel() = 0;
     virtual void UpdateTitle() = 0;
 };
 
@@ -29,6 +31,10 @@ public:
     virtual void SelectWnd(int index) = 0;
     // The window of an index of the grid's window map; null for an index it does not hold (-1).
     virtual IPreviewWnd* GetWnd(int index) = 0;
+    // Switches to a layout of `count` windows; the tour passes variant 0.
+    virtual void ChangeLayout(int count, int variant) = 0;
+    // Stops live video in every playing window.
+    virtual void StopAll() = 0;
 };
 
 // The grid the trees talk to; null until the main view sets it (and in tree-only tests).

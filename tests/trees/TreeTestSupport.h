@@ -31,7 +31,7 @@ struct ReceivedMsg {
 class FakePreviewWnd : public IPreviewWnd {
 public:
     CIDevice* channel = nullptr;
-    int stops = 0, plays = 0, titles = 0;
+    int stops = 0, plays = 0, titles = 0, detaches = 0;
     CIDevice* CurrentChannel() override { return channel; }
     int PlayChannel(CIDevice* c) override {
         ++plays;
@@ -39,6 +39,7 @@ public:
         return 1;
     }
     void StopPlay() override { ++stops; channel = nullptr; }
+    void DetachChannel() override { ++detaches; channel = nullptr; }
     void UpdateTitle() override { ++titles; }
 };
 
@@ -49,6 +50,8 @@ public:
     QWidget* GridWindow() override { return this; }
     int HitTest(const QPoint&) override { return hitIndex; }
     void SelectWnd(int index) override { selected = index; }
+    void ChangeLayout(int count, int variant) override { layouts.push_back({count, variant}); }
+    void StopAll() override { ++stopAlls; }
     IPreviewWnd* GetWnd(int index) override {
         auto it = windows.find(index);
         return it == windows.end() ? nullptr : &it->second;
@@ -61,6 +64,8 @@ public:
 
     int hitIndex = 0;
     int selected = -1;
+    int stopAlls = 0;
+    std::vector<std::pair<int, int>> layouts;
     std::map<int, FakePreviewWnd> windows;
     std::vector<ReceivedMsg> received;
 };

@@ -173,10 +173,18 @@ void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
         p.drawEllipse(QPointF(cell.right() - s * 0.2, cell.bottom() - s * 0.2), s * 0.18, s * 0.18);
         p.setPen(Qt::NoPen);
     };
-    if (name == QLatin1String("area") || name == QLatin1String("root") || name == QLatin1String("group")) {
-        p.setBrush(C(name == QLatin1String("group") ? Ok : Warn));
+    if (name == QLatin1String("area") || name == QLatin1String("root") || name.startsWith(QLatin1String("group"))) {
+        p.setBrush(C(name.startsWith(QLatin1String("group")) ? Ok : Warn));
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.1, in.width() * 0.45, s * 0.2), 1, 1);
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), in.height() * 0.68), 2, 2);
+        // A tour group on the grid carries a play mark; the chosen one in a list a blue dot.
+        if (name == QLatin1String("group_shown")) {
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF({QPointF(in.left() + s * 0.3, in.top() + s * 0.35),
+                                     QPointF(in.left() + s * 0.3, in.top() + s * 0.75),
+                                     QPointF(in.left() + s * 0.65, in.top() + s * 0.55)}));
+        }
+        if (name == QLatin1String("group_selected")) dot(Accent);
     } else if (name == QLatin1String("device")) {
         p.setBrush(C(AccentDark));
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.25, in.width(), in.height() * 0.5), 2, 2);

@@ -110,6 +110,14 @@ const std::vector<SkinImage>& SkinImages() {
         // The message box: its caption band (28 pixels) and a one-pixel frame around the template's
         // 392 x 106 client area, drawn at its exact size.
         {"vista/MessageBox_background.png", 394, 135, SkinLook::DialogBackground, 1, kNoKey, "caption:28"},
+        // Tour groups: the panel's header and the icons 1698 (group on the grid), 1697 (group),
+        // 278 (channel), 279 (group) and 280 (chosen group) of the group trees.
+        {"vista/DEV_normal_en.bmp", 260, 38, SkinLook::SectionHeader, 1, kNoKey, "group"},
+        {"res/IDI_1698.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group_shown"},
+        {"res/IDI_1697.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group"},
+        {"res/IDI_278.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "channel"},
+        {"res/IDI_279.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group"},
+        {"res/IDI_280.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group_selected"},
         // Cursor 1673: panning a zoomed preview picture.
         {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
     };

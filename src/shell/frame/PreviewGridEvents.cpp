@@ -8,12 +8,14 @@
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/LoginSession.h"
+#include "trees/CGroupTreeDlg.h"
 #include "trees/TreeHooks.h"
 
 void InstallLiveViewHooks() {
     LiveViewHooks& hooks = GetLiveViewHooks();
     hooks.userRight = [] { return CurrentUser().userRight; };
     hooks.previewMode = [] { return App().m_previewMode; };
+    hooks.setPreviewMode = [](int mode) { App().m_previewMode = mode; };
     hooks.captureFolder = [] { return App().m_sysConfig.Picture; };
     hooks.windowCountSetting = [] { return App().PreviewWndSpliter; };
     hooks.layoutVariantSetting = [] { return App().PreWndSpType; };
@@ -48,6 +50,10 @@ void PreviewGridEvents::StopPreviews(bool saveLayoutFirst) {
     if (!g_pVideoMngDlg) return;
     if (saveLayoutFirst) g_pVideoMngDlg->SaveLayout();
     g_pVideoMngDlg->StopAll();
+}
+
+void PreviewGridEvents::StopTour() {
+    if (g_pGroupTreeDlg) g_pGroupTreeDlg->PreviewStop();
 }
 
 void PreviewGridEvents::ShowToolbars(bool show) {

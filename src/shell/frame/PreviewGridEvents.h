@@ -11,6 +11,8 @@ public:
     bool IsGridFullScreen() override;
     void SetGridFullScreen(bool on) override;
     void StopPreviews(bool saveLayoutFirst) override;
+    // Closing in tour mode: the tour ends and no stream stays open.
+    void StopTour() override;
     void ShowToolbars(bool show) override;
 };
 

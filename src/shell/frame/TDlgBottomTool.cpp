@@ -10,6 +10,8 @@
 #include "shell/alarms/TAlarmRecordDlg.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TExitSoftDlg.h"
+#include "trees/DialogSeams.h"
+#include "trees/TGroupConfigDlg.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -69,6 +71,11 @@ void RunChangePassword() {
     dialog.exec();
 }
 
+void RunGroupConfig() {
+    TGroupConfigDlg dialog(nullptr);
+    RunTreeDialog(dialog);
+}
+
 // The live alarm list, registered as the one AddAlarmToList reaches. Whether it pops up by
 // itself is read from the local settings at each alarm, so a changed setting holds at once.
 QWidget* CreateAlarmList(QWidget* bar) {
@@ -95,6 +102,7 @@ TopToolHooks& GetTopToolHooks() {
         TopToolHooks h;
         h.lockScreen = RunLockDialog;
         h.changePassword = RunChangePassword;
+        h.groupManagement = RunGroupConfig;
         h.createAlarmList = CreateAlarmList;
         return h;
     }();
@@ -105,6 +113,7 @@ void ResetTopToolHooks() {
     GetTopToolHooks() = TopToolHooks();
     GetTopToolHooks().lockScreen = RunLockDialog;
     GetTopToolHooks().changePassword = RunChangePassword;
+    GetTopToolHooks().groupManagement = RunGroupConfig;
     GetTopToolHooks().createAlarmList = CreateAlarmList;
 }
 

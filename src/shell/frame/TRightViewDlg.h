@@ -8,6 +8,7 @@
 // window does not exist is skipped by the layout; each one joins Sections() when it is built.
 #include "shell/frame/TMenuToolDlg.h"
 #include "trees/CDlgDev.h"
+#include "trees/CGroupTreeDlg.h"
 
 #include <QtCore/QRect>
 #include <QtWidgets/QWidget>
@@ -51,6 +52,7 @@ public:
 
     CDlgDev& DevicePanel() { return m_dlgDev; }
     TMenuToolDlg& OperationsSection() { return m_menuTool; }
+    CGroupTreeDlg& GroupPanel() { return m_groupTree; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +64,7 @@ private:
     void ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects);
 
     CDlgDev m_dlgDev;
+    CGroupTreeDlg m_groupTree;
     TMenuToolDlg m_menuTool;
     bool m_initialised = false;
 };
