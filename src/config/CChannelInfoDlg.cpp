@@ -21,7 +21,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtCore/QHash>
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kOperationLog = 10003;
@@ -290,13 +292,20 @@ void CChannelInfoDlg::OnApplyStreamTypeToAll() {
     const int streamType = m_fields.streamType->currentIndex();
     if (streamType < 0) return;
     Recordset rows = OpenRecordset(QStringLiteral("SELECT * FROM [ChannelMng]  order by ChannelID asc"));
+    // The registry's channels by ChannelID, looked up once: a lookup per row would walk the whole
+    // registry for each of thousands of rows.
+    QHash<int, CIDevice*> channels;
+    std::vector<CIDevice*> objects;
+    if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
+    for (CIDevice* object : objects)
+        if (object->IsChannel() && !channels.contains(object->GetID())) channels.insert(object->GetID(), object);
     for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext()) {
         const int channelId = VariantToInt(rows.Field("ChannelID"));
         // A row that refuses is reported and keeps its object as it was; the others go on.
         if (!ExecuteSQL(QStringLiteral("update ChannelMng set StreamType = ? where ChannelID = ?"), {streamType, channelId}))
             continue;
         if (m_channel && m_channelId.toInt() == channelId) m_loaded.streamType = streamType;
-        CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindChannel(channelId) : nullptr;
+        CIDevice* channel = channels.value(channelId, nullptr);
         if (!channel || channel->GetStreamType() == streamType) continue;
         channel->SetStreamType(streamType);
         if (channel->IsConnected()) RestartChannelStream(channel);
