@@ -5,6 +5,7 @@
 #include "liveview/LiveViewHooks.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/ChannelViews.h"
+#include "shell/frame/ConfigPageHookSetup.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/LoginSession.h"
@@ -38,7 +39,10 @@ void InstallLiveViewHooks() {
     hooks.popupPicture = [](const QString& path) { ProgramChannelViews(nullptr).PopupPicture(path); };
 }
 
-PreviewGridEvents::PreviewGridEvents() { InstallLiveViewHooks(); }
+PreviewGridEvents::PreviewGridEvents() {
+    InstallLiveViewHooks();
+    InstallConfigPageHooks();
+}
 
 bool PreviewGridEvents::IsGridFullScreen() { return g_pVideoMngDlg && g_pVideoMngDlg->IsFullScreen(); }
 

@@ -1,0 +1,17 @@
+#include "config/ChannelRestart.h"
+
+#include "devices/CIDevice.h"
+#include "trees/IVideoGrid.h"
+
+void RestartChannelStream(CIDevice* channel) {
+    if (!channel) return;
+    IVideoGrid* grid = TreeVideoGrid();
+    const int index = channel->GetPlayWndIndex();
+    IPreviewWnd* window = (grid && index != -1) ? grid->GetWnd(index) : nullptr;
+    if (window) {
+        window->StopPlay();
+        window->PlayChannel(channel);
+    } else {
+        channel->StopLiveView();
+    }
+}
