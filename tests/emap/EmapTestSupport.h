@@ -8,6 +8,7 @@
 #include "emap/CMapPin.h"
 #include "emap/CMapView.h"
 #include "foundation/DbAccess.h"
+#include "foundation/TextTable.h"
 #include "platform/ProgramDir.h"
 #include "trees/TVelTree.h"
 
@@ -97,6 +98,9 @@ class EmapDbTest : public TreeDbTest {
 protected:
     void SetUp() override {
         TreeDbTest::SetUp();
+        // The shipped texts, so a message is told from another by its text.
+        ASSERT_TRUE(QFile::copy(SourceDataFile("LanTable.xml"), programDir.file("LanTable.xml")));
+        g_UiTextTable.Load();
         ids = InsertInstallation();
         mapId = InsertRow("insert into MapMng (MapName, ParentMapID, MapPath, DefaultMap) values (?,?,?,?)",
                           {"Ground floor", 0, "", "FALSE"});
