@@ -93,14 +93,14 @@ void CColorBtnDlg::Pick(COLORREF colour) {
     emit colourPicked(colour);
 }
 
+std::optional<QColor> CColorBtnDlg::ChooseColour(const QColor& initial, QWidget* parent) {
+    if (Chooser()) return Chooser()(initial, parent);
+    const QColor c = AskWithColourDialog(initial, parent);
+    if (c.isValid()) return c;
+    return std::nullopt;
+}
+
 void CColorBtnDlg::ChooseOwnColour() {
-    const QColor initial = ColorFromRef(m_last);
-    std::optional<QColor> chosen;
-    if (Chooser()) {
-        chosen = Chooser()(initial, this);
-    } else {
-        const QColor c = AskWithColourDialog(initial, this);
-        if (c.isValid()) chosen = c;
-    }
+    const std::optional<QColor> chosen = ChooseColour(ColorFromRef(m_last), this);
     if (chosen && chosen->isValid()) Pick(RGBRef(chosen->red(), chosen->green(), chosen->blue()));
 }

@@ -29,6 +29,8 @@ public:
     // Asks the operator for a colour of their own; empty when cancelled. Tests replace it.
     using ColourChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
     static void SetColourChooser(ColourChooser chooser);
+    // Asks through the chooser (the system colour dialog unless a test replaced it).
+    static std::optional<QColor> ChooseColour(const QColor& initial, QWidget* parent);
 
     explicit CColorBtnDlg(QWidget* parent = nullptr);
 

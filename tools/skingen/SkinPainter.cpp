@@ -340,7 +340,24 @@ void paintHandCursor(QPainter& p, const SkinImage& img) {
 }
 
 // The pan cursor: four arrows around a dot, white with a dark outline so it reads on any picture.
+// A pen lying from the top right to its tip at the bottom left (the hot spot, 1, 30).
+void paintPenCursor(QPainter& p) {
+    QPainterPath pen;
+    pen.moveTo(1, 30);
+    pen.lineTo(4, 22);
+    pen.lineTo(24, 2);
+    pen.lineTo(29, 7);
+    pen.lineTo(9, 27);
+    pen.closeSubpath();
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    p.setBrush(Qt::white);
+    p.drawPath(pen);
+    p.setBrush(QColor(0x20, 0x20, 0x20));
+    p.drawPolygon(QPolygonF({QPointF(1, 30), QPointF(3, 25), QPointF(6, 28)}));
+}
+
 void paintCursor(QPainter& p, const SkinImage& img) {
+    if (QString::fromLatin1(img.glyph) == QLatin1String("pen")) return paintPenCursor(p);
     const QPointF c(img.width / 2.0, img.height / 2.0);
     const qreal arm = img.width / 2.0 - 2;
     QPainterPath path;
@@ -370,6 +387,38 @@ void paintCursor(QPainter& p, const SkinImage& img) {
 
 }  // namespace
 
+// A map marker with a camera in it: the normal look in the icon's colour, the alarm look red
+// with a ring around it, the unused third frame grey.
+void paintPinStrip(QPainter& p, const SkinImage& img) {
+    const int fw = img.width / qMax(1, img.frames);
+    const QColor looks[3] = {QColor(QString::fromLatin1(img.glyph)), C(Alarm), C(Muted)};
+    for (int f = 0; f < img.frames && f < 3; ++f) {
+        const qreal x = f * fw, w = fw, h = img.height;
+        QPainterPath marker;
+        marker.addEllipse(QRectF(x + w * 0.2, 1, w * 0.6, w * 0.6));
+        QPainterPath tip;
+        tip.moveTo(x + w * 0.26, w * 0.5);
+        tip.lineTo(x + w / 2, h - 1);
+        tip.lineTo(x + w * 0.74, w * 0.5);
+        tip.closeSubpath();
+        marker = marker.united(tip);
+        if (f == 1) {
+            p.setPen(QPen(C(Alarm), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(x + 1, 0.5, w - 2, w * 0.8));
+        }
+        p.setPen(QPen(looks[f].darker(150), 1));
+        p.setBrush(looks[f]);
+        p.drawPath(marker);
+        // The camera: body and lens.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(x + w * 0.34, w * 0.2, w * 0.32, w * 0.2), 1.5, 1.5);
+        p.drawPolygon(QPolygonF({QPointF(x + w * 0.64, w * 0.3), QPointF(x + w * 0.74, w * 0.22),
+                                 QPointF(x + w * 0.74, w * 0.38)}));
+    }
+}
+
 QImage PaintSkinImage(const SkinImage& image) {
     // Colour-keyed and bitmap images are opaque: the key must survive exactly.
     const bool opaque = image.colourKey != 0 || QString::fromLatin1(image.name).endsWith(QLatin1String(".bmp"));
@@ -395,6 +444,7 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::HandCursor: paintHandCursor(p, image); break;
     case SkinLook::Cursor: paintCursor(p, image); break;
     case SkinLook::HoverBar: paintHoverBar(p, image); break;
+    case SkinLook::PinStrip: paintPinStrip(p, image); break;
     }
     return out;
 }

@@ -120,6 +120,29 @@ const std::vector<SkinImage>& SkinImages() {
         {"res/IDI_280.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group_selected"},
         // Cursor 1673: panning a zoomed preview picture.
         {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
+        // E-map: the pen of edit mode (cursor 299), panning the map (cursor 229) and the pin icon
+        // set that Skin/MapPin/MapPinCfg.xml lists.
+        {"res/IDC_299.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pen"},
+        {"res/IDC_229.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
+        {"MapPin/Pin01.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#0b4f8a"},
+        {"MapPin/Pin02.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#2e9e5b"},
+        {"MapPin/Pin03.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#e8a317"},
+        {"MapPin/Pin04.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#7b3fa0"},
+        {"MapPin/Pin05.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#0086df"},
+        {"MapPin/Pin06.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#5a6b7c"},
+        {"MapPin/Pin07.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#1e2a36"},
+        {"MapPin/Pin08.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#a0522d"},
+        {"MapPin/Pin09.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#008080"},
+        {"MapPin/Pin10.png", 3 * 32, 32, SkinLook::PinStrip, 3, kNoKey, "#c71585"},
+        // The map tool bar (the zoom-out button shows Map_ZoomIn.png, so that file shows a minus)
+        // and cursor 291, a channel dragged onto the map.
+        {"Map_Edit.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:wrench"},
+        {"Map_ZoomIn.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "zoom_out"},
+        {"Map_ZoomOut.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "zoom_in"},
+        {"Map_RealSize.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:mode"},
+        {"Map_AutoSize.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:1:"},
+        {"Map_FullScreen.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:fullscreen"},
+        {"res/IDC_291.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
     };
     return images;
 }

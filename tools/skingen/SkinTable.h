@@ -21,7 +21,9 @@ enum class SkinLook {
     CheckBoxes,        // list-header check boxes on the key: not used, unchecked, checked
     ArrowStrip,        // calendar navigation marks on the key (glyph: ";"-separated marks, normal then hot)
     HandCursor,        // a hand cursor with its finger tip at (6, 0) (glyph "point" or "press")
-    Cursor,            // a mouse cursor on transparent ground, hot spot in its middle (glyph "pan")
+    Cursor,            // a mouse cursor on transparent ground, hot spot in its middle (glyph "pan"),
+                       // or a pen with its tip at the bottom left (glyph "pen")
+    PinStrip,          // an e-map pin icon: normal, alarm and unused frames (glyph: the marker's "#rrggbb")
 };
 
 struct SkinImage {

@@ -1,0 +1,18 @@
+#pragma once
+// Names and places of map pictures: the name a new map is offered, the name a chosen picture
+// gets in the program folder's "MAP/" folder, and whether a stored path lies in that folder.
+#include <QtCore/QString>
+
+// "NewMap<rows + 1>".
+QString NewMapName(int rowCount);
+
+struct MapPictureName {
+    QString mapName;   // the chosen file's name before its last dot (empty without a dot)
+    QString copyName;  // "<base>_<tick><extension>"
+};
+MapPictureName PictureCopyName(const QString& chosenPath, qint64 tick);
+
+// The program folder's "MAP/".
+QString MapFolder();
+// True for a file directly or deeper inside MapFolder(), after resolving "..", links included.
+bool IsInMapFolder(const QString& path);

@@ -1,0 +1,312 @@
+// The e-map panel with its map tree, map picture dialog and tool bar, against a real
+// configuration database and program folder: layouts and names as tables, the default map,
+// adding, renaming and deleting maps, dragging a channel onto the map, edit mode.
+#include "EmapTestSupport.h"
+
+#include "Style/CMyMenu.h"
+#include "Style/CPngButton.h"
+#include "emap/CDlgMapMng.h"
+#include "emap/CMapConfigDlg.h"
+#include "emap/CMapToolDlg.h"
+#include "emap/MapFiles.h"
+#include "emap/MapGeometry.h"
+#include "foundation/TextTable.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+TEST(MapPanelGeometry, LayoutWithAndWithoutTrees) {
+    const MapPanelRects shown = MapPanelLayout({1000, 700}, true);
+    EXPECT_EQ(shown.toolBar, QRect(0, 0, 800, 38));
+    EXPECT_EQ(shown.mapTree, QRect(801, 0, 199, 350));
+    EXPECT_EQ(shown.deviceTree, QRect(801, 352, 199, 348));
+    EXPECT_EQ(shown.mapView, QRect(0, 38, 800, 662));
+    const MapPanelRects hidden = MapPanelLayout({1000, 701}, false);
+    EXPECT_EQ(hidden.toolBar, QRect(0, 0, 1000, 38));
+    EXPECT_EQ(hidden.mapView, QRect(0, 38, 1000, 663));
+    EXPECT_EQ(hidden.mapTree.width(), 0);
+    EXPECT_EQ(hidden.deviceTree.width(), 0);
+}
+
+TEST(MapPanelNames, NewMapAndPictureCopyNames) {
+    EXPECT_EQ(NewMapName(0), QStringLiteral("NewMap1"));
+    EXPECT_EQ(NewMapName(5), QStringLiteral("NewMap6"));
+    struct Case {
+        const char* chosen;
+        const char* mapName;
+        const char* copyName;
+    } cases[] = {
+        {"/home/op/plans/plan.jpg", "plan", "plan_4711.jpg"},
+        {"/home/op/plans/Grundriss EG.2.bmp", "Grundriss EG.2", "Grundriss EG.2_4711.bmp"},
+        {"/home/op/plans/noextension", "", "_4711noextension"},
+        {"/home/op/plans/план этаж.jpg", "план этаж", "план этаж_4711.jpg"},
+    };
+    for (const Case& c : cases) {
+        const MapPictureName names = PictureCopyName(QString::fromUtf8(c.chosen), 4711);
+        EXPECT_EQ(names.mapName, QString::fromUtf8(c.mapName)) << c.chosen;
+        EXPECT_EQ(names.copyName, QString::fromUtf8(c.copyName)) << c.chosen;
+    }
+}
+
+class MapPanel : public EmapDbTest {
+protected:
+    void TearDown() override {
+        CDlgMapMng::SetMenuRunner({});
+        CDlgMapMng::SetMapDialogRunner({});
+        CMapConfigDlg::SetFileChooser({});
+        CMapConfigDlg::SetTickSource({});
+        panel.reset();
+        g_pDeviceTree = nullptr;
+        EmapDbTest::TearDown();
+    }
+    int InsertMap(const QString& name, int parent, const QString& path, const char* isDefault = "FALSE") {
+        return InsertRow("insert into MapMng (MapName, ParentMapID, MapPath, DefaultMap) values (?,?,?,?)",
+                         {name, parent, path, isDefault});
+    }
+    void OpenPanel() {
+        LoadTree();
+        g_pDeviceTree = tree.get();
+        panel = std::make_unique<CDlgMapMng>();
+        panel->setGeometry(0, 0, 1000, 700);
+        panel->show();
+        SendMsg(panel.get(), WM_RELOAD_MAP_TREE);
+        QCoreApplication::processEvents();
+    }
+    // Each item of the map tree: indentation and text.
+    QStringList TreeLines() {
+        QStringList out;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            out << QString(depth * 2, u' ') + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < panel->MapTree()->topLevelItemCount(); ++i) walk(panel->MapTree()->topLevelItem(i), 0);
+        return out;
+    }
+    QTreeWidgetItem* MapItem(const QString& text) {
+        const auto found = panel->MapTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    int Rows(const char* sql) { return GetRecordCount(QLatin1String(sql)); }
+
+    std::unique_ptr<CDlgMapMng> panel;
+};
+
+TEST_F(MapPanel, TreeIsDepthFirstAndTheLastDefaultInAnyCaseStaysShown) {
+    // The existing "Ground floor" row has no parent (0): it never shows.
+    const QString plan = WritePlan("site.png", {300, 200});
+    const int a = InsertMap("B wing", -1, plan, "true");
+    const int b = InsertMap("A wing", -1, plan);
+    InsertMap("B first floor", a, plan);
+    const int c = InsertMap("A cellar 'old'", b, plan, "True");
+    InsertMap("Orphan", 999, plan, "TRUE");
+    OpenPanel();
+    EXPECT_EQ(TreeLines(), QStringList({GetLangText(10210), "  B wing", "    B first floor", "  A wing", "    A cellar 'old'"}));
+    EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(c));
+    EXPECT_EQ(panel->SelectedMapItem(), MapItem("A cellar 'old'"));
+    EXPECT_TRUE(panel->MapView()->m_bShowPicture);
+}
+
+TEST_F(MapPanel, AddMapCopiesThePictureAndShowsItAsTheNewDefault) {
+    OpenPanel();
+    const QString chosen = WritePlan(QStringLiteral("plan.jpg"), {400, 300});
+    CMapConfigDlg::SetTickSource([] { return qint64(123456); });
+    CMapConfigDlg::SetFileChooser([&](const QString& title, const QString&, QWidget*) {
+        EXPECT_EQ(title, GetLangText(10066));
+        return chosen;
+    });
+    QStringList offered;
+    CDlgMapMng::SetMenuRunner([&](CMyMenu& menu, const QPoint&) {
+        for (QAction* action : menu.actions()) offered << action->text();
+        return CDlgMapMng::kAddCommand;
+    });
+    CDlgMapMng::SetMapDialogRunner([&](CMapConfigDlg& dialog) {
+        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("NewMap2"));  // one row exists
+        dialog.OnOK();  // no picture yet
+        dialog.OnBrowse();
+        dialog.OnOK();
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    panel->ToolBar()->m_bEdit = true;
+    QTreeWidgetItem* root = panel->MapTree()->topLevelItem(0);
+    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(root).center());
+    EXPECT_EQ(boxes, QStringList({GetLangText(10121)}));
+    const QString copy = MapFolder() + QStringLiteral("plan_123456.jpg");
+    EXPECT_TRUE(QFile::exists(copy));
+    Recordset row = OpenRecordset("select * from MapMng where MapName = 'plan'");
+    ASSERT_FALSE(row.IsEOF());
+    EXPECT_EQ(VariantToString(row.Field("MapPath")), copy);
+    EXPECT_EQ(VariantToString(row.Field("DefaultMap")), QStringLiteral("TRUE"));
+    EXPECT_EQ(VariantToInt(row.Field("ParentMapID")), -1);
+    QTreeWidgetItem* added = MapItem("plan");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(CDlgMapMng::MapIdOf(added), VariantToInt(row.Field("MapID")));
+    EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(CDlgMapMng::MapIdOf(added)));
+    EXPECT_TRUE(panel->MapView()->m_bShowPicture);
+}
+
+TEST_F(MapPanel, MapDialogRefusesBadNamesAndAFailedInsertAddsNothing) {
+    LoadTree();
+    const QString chosen = WritePlan(QStringLiteral("a-very-long-file-name-for-a-site-plan.jpg"), {40, 30});
+    CMapConfigDlg::SetTickSource([] { return qint64(7); });
+    CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
+    CMapConfigDlg dialog;
+    dialog.OnInitDialog();
+    dialog.OnBrowse();
+    dialog.OnOK();
+    EXPECT_EQ(boxes.last(), GetLangText(11127));
+    dialog.NameEdit()->clear();
+    dialog.OnOK();
+    EXPECT_EQ(boxes.last(), GetLangText(10120));
+    EXPECT_FALSE(QDir(MapFolder()).exists() && !QDir(MapFolder()).isEmpty());
+
+    ASSERT_TRUE(ExecuteSQL("create trigger NoMaps before insert on MapMng begin select raise(abort, 'read only'); end"));
+    errors.clear();
+    dialog.NameEdit()->setText(QStringLiteral("Yard"));
+    dialog.OnOK();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_LT(dialog.m_nNewMapId, 0);
+    EXPECT_TRUE(QDir(MapFolder()).entryList(QDir::Files).isEmpty());  // the copy no row names is gone
+}
+
+TEST_F(MapPanel, RenameInPlaceChecksSiblingsAndStoresQuotes) {
+    const QString plan = WritePlan("site.png", {300, 200});
+    const int a = InsertMap("Hall", -1, plan);
+    InsertMap("Yard", -1, plan);
+    OpenPanel();
+    QTreeWidgetItem* hall = MapItem("Hall");
+    ASSERT_TRUE(hall);
+    panel->OnMapLabelEdited(hall, QStringLiteral("  yARD "));
+    EXPECT_EQ(boxes, QStringList({GetLangText(10844)}));
+    EXPECT_EQ(hall->text(0), QStringLiteral("Hall"));
+    panel->OnMapLabelEdited(hall, QStringLiteral("   "));
+    EXPECT_EQ(hall->text(0), QStringLiteral("Hall"));
+    panel->OnMapLabelEdited(hall, QStringLiteral(" O'Neil's hall "));
+    EXPECT_EQ(hall->text(0), QStringLiteral("O'Neil's hall"));
+    EXPECT_EQ(GetFieldWhere("MapMng", "MapName", "MapID", a), QStringLiteral("O'Neil's hall"));
+    EXPECT_TRUE(CDlgMapMng::IsMapNameFree(panel->MapTree(), "hall", nullptr, hall->parent()));
+    EXPECT_FALSE(CDlgMapMng::IsMapNameFree(panel->MapTree(), "YARD", nullptr, hall->parent()));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MapPanel, DeleteCascadeTakesRowsPinsAndOnlyPicturesInsideTheMapFolder) {
+    QDir().mkpath(MapFolder());
+    const QString inside = WritePlan("MAP/top.png", {300, 200});
+    const QString child = WritePlan("MAP/child.png", {300, 200});
+    const QString outside = WritePlan("keep-me.png", {300, 200});
+    const int top = InsertMap("Top", -1, inside, "TRUE");
+    const int sub = InsertMap("Sub", top, child);
+    const int deep = InsertMap("Deep", sub, outside);
+    const int other = InsertMap("Other", -1, outside);
+    InsertPin(top, {10, 10}, ids.firstDvrChannel, "one");
+    InsertPin(sub, {10, 10}, ids.firstDvrChannel + 1, "two");
+    InsertPin(deep, {10, 10}, ids.firstDvrChannel + 2, "three");
+    InsertPin(other, {10, 10}, ids.firstDvrChannel + 3, "kept");
+    OpenPanel();
+    ASSERT_EQ(panel->MapView()->Pins().size(), 1);
+    EXPECT_NE(DvrChannel(2)->GetPinID(), 0);  // bound at tree load
+
+    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return 0; });
+    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(MapItem("Top")).center());
+    ASSERT_EQ(panel->SelectedMapItem(), MapItem("Top"));
+    panel->OnMapDelete();
+    EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
+    EXPECT_EQ(PinRows(), QStringList(QStringLiteral("%1|10|10|%2|0|kept|0|#0000ff").arg(other).arg(ids.firstDvrChannel + 3)));
+    for (int n : {1, 2, 3}) EXPECT_EQ(DvrChannel(n)->GetPinID(), 0) << n;
+    EXPECT_FALSE(QFile::exists(inside));
+    EXPECT_FALSE(QFile::exists(child));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_EQ(TreeLines(), QStringList({GetLangText(10210), "  Other"}));
+    // The root was above: the view is blank.
+    EXPECT_FALSE(panel->MapView()->m_bShowPicture);
+    EXPECT_TRUE(panel->MapView()->Pins().isEmpty());
+    EXPECT_TRUE(panel->MapView()->m_strMapID.isEmpty());
+}
+
+TEST_F(MapPanel, DraggingAChannelOntoThePictureAddsAPinOnlyInEditMode) {
+    const QString plan = WritePlan("site.png", {300, 200});
+    InsertMap("Hall", -1, plan, "TRUE");
+    OpenPanel();
+    QTreeWidget* devices = panel->DeviceTree();
+    const auto found = devices->findItems(QStringLiteral("Lobby 3"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    devices->scrollToItem(found[0]);
+    const QPoint start = devices->visualItemRect(found[0]).center();
+    CMapView* view = panel->MapView();
+    const QPoint target = view->viewport()->mapToGlobal(view->ImageRect().topLeft() + QPoint(60, 40));
+    auto drag = [&] {
+        SendMouse(devices->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(devices->viewport(), QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+        SendMouse(devices->viewport(), QEvent::MouseButtonRelease, devices->viewport()->mapFromGlobal(target), Qt::LeftButton,
+                  Qt::NoButton);
+        DeliverPosted();
+    };
+    drag();
+    EXPECT_EQ(boxes, QStringList({GetLangText(11055)}));
+    EXPECT_TRUE(PinRows().isEmpty());
+
+    panel->ToolBar()->ButtonById(CMapToolDlg::kEdit)->click();
+    EXPECT_TRUE(panel->IsEditMode());
+    drag();
+    ASSERT_EQ(PinRows().size(), 1);
+    EXPECT_EQ(PinRows()[0].section('|', 1, 3), QStringLiteral("48|28|%1").arg(ids.firstDvrChannel + 2));
+    EXPECT_EQ(view->Pins().size(), 1);
+
+    // Leaving by the button says so; hiding the panel ends edit mode without a word.
+    panel->ToolBar()->ButtonById(CMapToolDlg::kEdit)->click();
+    EXPECT_EQ(boxes.last(), GetLangText(10913));
+    panel->ToolBar()->ButtonById(CMapToolDlg::kEdit)->click();
+    const int shown = boxes.size();
+    panel->hide();
+    EXPECT_FALSE(panel->IsEditMode());
+    EXPECT_FALSE(panel->ToolBar()->ButtonById(CMapToolDlg::kEdit)->IsChecked());
+    EXPECT_EQ(boxes.size(), shown);
+}
+
+TEST_F(MapPanel, ToolBarZoomStaysWithinItsBoundsAndFullScreenHidesTheTrees) {
+    const QString plan = WritePlan("site.png", {300, 200});
+    InsertMap("Hall", -1, plan, "TRUE");
+    OpenPanel();
+    CMapView* view = panel->MapView();
+    CMapToolDlg* bar = panel->ToolBar();
+    for (int i = 0; i < 12; ++i) bar->OnBtnZoomIn();
+    EXPECT_EQ(view->m_nZoomLevel, 10);
+    for (int i = 0; i < 12; ++i) bar->OnBtnZoomOut();
+    EXPECT_EQ(view->m_nZoomLevel, 1);
+    bar->OnBtnRealSize();
+    EXPECT_EQ(view->m_nZoomLevel, 5);
+    EXPECT_FALSE(bar->ButtonById(CMapToolDlg::kFit)->isVisible());
+    bar->OnBtnFullScreen();
+    EXPECT_FALSE(panel->TreesShown());
+    EXPECT_EQ(view->geometry(), QRect(0, 38, panel->width(), panel->height() - 38));
+    bar->OnBtnFullScreen();
+    EXPECT_TRUE(panel->TreesShown());
+    EXPECT_EQ(view->width(), panel->width() - 200);
+}
+
+TEST_F(MapPanel, ScreenshotsOfThePanelAndTheMapPictureDialog) {
+    const QString plan = WritePlan("site.png", {700, 520});
+    const int hall = InsertMap("Hall", -1, plan, "TRUE");
+    InsertMap("Hall upstairs", hall, plan);
+    InsertPin(hall, {120, 90}, ids.firstDvrChannel, "Lobby DVR Lobby 1", 0);
+    InsertPin(hall, {400, 260}, ids.firstDvrChannel + 1, "Lobby DVR Lobby 2", 1);
+    OpenPanel();
+    panel->MapView()->FindPinByChannel(DvrChannel(2))->SetAlarm(true);
+    QCoreApplication::processEvents();
+    const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(panel->grab().save(folder + "emap_panel.png"));
+
+    CMapConfigDlg dialog;
+    dialog.m_nMode = CMapConfigDlg::kModify;
+    dialog.m_strParentName = GetLangText(10210);
+    dialog.m_strMapName = QStringLiteral("Hall");
+    dialog.m_strPicturePath = plan;
+    dialog.m_nMapId = hall;
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.windowTitle(), GetLangText(10213));
+    EXPECT_TRUE(dialog.grab().save(folder + "emap_map_dialog.png"));
+    dialog.hide();
+}
