@@ -8,7 +8,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 
@@ -41,8 +40,7 @@ TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeE
         QWidget* window = QApplication::activeModalWidget();
         if (!window || window->objectName() != QLatin1String("CDlgPlayBackX")) return false;
         seen = true;
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        EXPECT_EQ(window->size(), screen);
+        EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);  // the offscreen screen sizes it as it likes
         EXPECT_EQ(window->windowTitle(), QStringLiteral("VOV Player"));
         auto* player = window->findChild<QWidget*>(QStringLiteral("CKVPlayerView"));
         auto* query = window->findChild<QWidget*>(QStringLiteral("TRemoteRecordQueryDlg"));
