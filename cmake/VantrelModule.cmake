@@ -1,5 +1,6 @@
 # vantrel_module(<name> [SHARED] [DEPS <targets>...])
-# Builds every .cpp of the calling folder (and its sub-folders) into one library.
+# Builds every .cpp of the calling folder (and its sub-folders) into one library. SHARED is for
+# the libraries that both the program and libquaylet.so use.
 # A folder without sources yet becomes an interface library, so dependants link it anyway.
 function(vantrel_module name)
   cmake_parse_arguments(M "SHARED" "" "DEPS" ${ARGN})
@@ -12,7 +13,16 @@ function(vantrel_module name)
     return()
   endif()
   if(M_SHARED)
+    # Shared by the program and the playback library: one copy of every global in the process.
+    # It lies beside the program, which finds it (and it its own dependencies) through $ORIGIN.
     add_library(${name} SHARED ${srcs})
+    set_target_properties(${name} PROPERTIES
+      OUTPUT_NAME vantrel_${name}
+      # No "<name>_EXPORTS" define: the objects compile exactly as the static ones did (cache hits).
+      DEFINE_SYMBOL ""
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+      BUILD_RPATH "$ORIGIN"
+      INSTALL_RPATH "$ORIGIN")
   else()
     add_library(${name} STATIC ${srcs})
   endif()

@@ -32,6 +32,8 @@ void MyMessageBox::SetAnswerFunction(AnswerFunction answer) {
     g_answer = std::move(answer);
 }
 
+MyMessageBox::AnswerFunction MyMessageBox::GetAnswerFunction() { return CurrentAnswerFunction(); }
+
 int MyMessageBox::DoModal() {
     if (const AnswerFunction answer = CurrentAnswerFunction()) return answer(m_message, m_caption, m_type);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {

@@ -42,6 +42,9 @@ public:
 
     // Sets (or, with an empty function, removes) the answer function for every box of the process.
     static void SetAnswerFunction(AnswerFunction answer);
+    // The answer function set for the process (empty when none): other boxes of the process, such
+    // as the playback library's, answer through the same one.
+    static AnswerFunction GetAnswerFunction();
 
     const QString& Message() const { return m_message; }
     const QString& Caption() const { return m_caption; }

@@ -115,7 +115,8 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
     EXPECT_EQ(List()->Store().Size(), 0u);
     ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
 
-    // The operations section takes the height of its layout file; its row 2 opens the About box.
+    // The operations section takes the height of its layout file; under the shipped "Lan.ini" row 2
+    // is the remote playback, so row 3 opens the About box.
     TMenuToolDlg& operations = frame->View()->RightPanel().OperationsSection();
     QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
     EXPECT_EQ(operations.height(), 150);
@@ -127,7 +128,7 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
         about->reject();
         return true;
     });
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 110));
     EXPECT_TRUE(aboutShown);
     channel->StopLiveView();
 }

@@ -29,6 +29,8 @@ UsedTextIds ScanSourceForTextIds(const QString& sourceRoot) {
         QStringLiteral("\\bg_EventTextTable\\s*(?:\\.|->)\\s*GetText\\s*\\(\\s*(\\d+)\\s*,"));
     static const QRegularExpression uiMarker(QStringLiteral("ui-text-ids:([\\d ,\\t]+)"));
     static const QRegularExpression eventMarker(QStringLiteral("event-text-ids:([\\d ,\\t]+)"));
+    static const QRegularExpression playbackCall(QStringLiteral("\\bGetPlaybackText\\s*\\(\\s*(\\d+)\\s*\\)"));
+    static const QRegularExpression playbackMarker(QStringLiteral("playback-text-ids:([\\d ,\\t]+)"));
     UsedTextIds used;
     QDirIterator it(sourceRoot, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -40,6 +42,8 @@ UsedTextIds ScanSourceForTextIds(const QString& sourceRoot) {
         Collect(uiMarker, text, used.ui);
         Collect(eventCall, text, used.event);
         Collect(eventMarker, text, used.event);
+        Collect(playbackCall, text, used.playback);
+        Collect(playbackMarker, text, used.playback);
     }
     return used;
 }

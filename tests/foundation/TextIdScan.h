@@ -7,6 +7,7 @@
 // and, for ids the code reaches through a variable or a table, as a marker comment next to that
 // code (numbers separated by blanks or commas):
 //   // ui-text-ids: 10290 10291            // event-text-ids: 60101 60102
+// The playback library's texts likewise: GetPlaybackText(10030), // playback-text-ids: 10031
 #include <QtCore/QString>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 struct UsedTextIds {
     std::set<int> ui;     // LanTable.xml
     std::set<int> event;  // Table.xml
+    std::set<int> playback;  // LanTablePlayback.xml
 };
 
 // Scans every .cpp and .h below the folder.

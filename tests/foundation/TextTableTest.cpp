@@ -130,9 +130,25 @@ TEST(TextTable, EveryUsedTextExistsInEveryLanguage) {
     }
 }
 
-// The two files merge line by line between branches, so each line must stay one whole item.
+// The playback library's texts live in its own table, which ships beside the library.
+TEST(TextTable, EveryPlaybackTextExistsInEveryLanguage) {
+    const UsedTextIds used = ScanSourceForTextIds(QStringLiteral(VANTREL_SOURCE_DIR "/src"));
+    EXPECT_FALSE(used.playback.empty());
+    std::map<int, LanguageTexts> table;
+    ASSERT_EQ(ReadTextTableFile(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"),
+                                [&](TextTableRow&& row) { table.emplace(row.code, row.texts); }),
+              1);
+    for (int code : used.playback) {
+        const auto found = table.find(code);
+        ASSERT_NE(found, table.end()) << "LanTablePlayback.xml lacks text " << code;
+        for (int slot = 0; slot < kLanguageCount; ++slot)
+            EXPECT_FALSE(found->second[slot].empty()) << "playback text " << code << " " << kLanguageAttributes[slot];
+    }
+}
+
+// The files merge line by line between branches, so each line must stay one whole item.
 TEST(TextTable, ShippedFilesHoldOneCompleteItemPerLine) {
-    for (const char* name : {"LanTable.xml", "Table.xml"}) {
+    for (const char* name : {"LanTable.xml", "Table.xml", "LanTablePlayback.xml"}) {
         const auto problems = CheckTextTableFile(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name);
         for (const std::string& problem : problems) ADD_FAILURE() << name << ": " << problem;
     }

@@ -317,13 +317,23 @@ void paintArrowMark(QPainter& p, const QString& mark, int left, int height, QCol
     }
 }
 
+// The glyph lists the marks; a "cyan:" prefix draws them cyan with a teal shade (white when hot).
 void paintArrowStrip(QPainter& p, const SkinImage& img) {
     p.fillRect(QRect(0, 0, img.width, img.height), C(img.colourKey));
-    const QStringList marks = QString::fromLatin1(img.glyph).split(QLatin1Char(';'));
+    QString glyph = QString::fromLatin1(img.glyph);
+    const bool cyan = glyph.startsWith(QLatin1String("cyan:"));
+    if (cyan) glyph = glyph.mid(5);
+    const QStringList marks = glyph.split(QLatin1Char(';'));
     const int frame = img.width / img.frames;
     for (int i = 0; i < img.frames; ++i) {
         const bool hot = i >= marks.size();
-        paintArrowMark(p, marks.value(i % marks.size()), i * frame, img.height, hot ? C(0xFFFFFF00) : Qt::white);
+        const QString mark = marks.value(i % marks.size());
+        if (cyan) {
+            paintArrowMark(p, mark, i * frame + 1, img.height, C(0xFF008080));
+            paintArrowMark(p, mark, i * frame, img.height, hot ? Qt::white : C(0xFF00FFFF));
+        } else {
+            paintArrowMark(p, mark, i * frame, img.height, hot ? C(0xFFFFFF00) : Qt::white);
+        }
     }
 }
 

@@ -143,6 +143,15 @@ const std::vector<SkinImage>& SkinImages() {
         {"Map_AutoSize.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:1:"},
         {"Map_FullScreen.png", 4 * 34, 34, SkinLook::ButtonStrip, 4, kNoKey, "tool:fullscreen"},
         {"res/IDC_291.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
+        // Playback library: the bottom tab buttons (150 x 20 cells) and its calendar's own bitmap
+        // (cyan arrows) and hands, which the library builds into itself.
+        {"PlaybackX/PlayBack_FileList.png", 4 * 150, 20, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"PlaybackX/PlayBack_DownLoad.png", 4 * 150, 20, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"PlaybackX/PlayBack_DownLoaded.png", 4 * 150, 20, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"PlaybackX/PlayBack_OpenFile.png", 4 * 150, 20, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"PlaybackX/res/IDB_190.bmp", 10 * 10, 9, SkinLook::ArrowStrip, 10, kMagenta, "cyan:<<;<;;>;>>"},
+        {"PlaybackX/res/IDC_191.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
+        {"PlaybackX/res/IDC_192.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
     };
     return images;
 }

@@ -1,5 +1,7 @@
 #include "shell/frame/TMenuToolDlg.h"
 
+#include "shell/frame/RemotePlaybackRun.h"
+
 #include "Style/SkinPaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/TGlobal.h"
@@ -46,6 +48,7 @@ PlaybackSettings SettingsOfTheRun() {
 MenuToolHooks DefaultHooks() {
     MenuToolHooks hooks;
     hooks.showAbout = ShowAboutBox;
+    hooks.runRemotePlayback = RunRemotePlaybackLibrary;
     hooks.playbackSettings = SettingsOfTheRun;
     return hooks;
 }
@@ -119,7 +122,7 @@ void TMenuToolDlg::RunLogQuery() {
 
 void TMenuToolDlg::RunRemotePlayback() {
     const MenuToolHooks& hooks = GetMenuToolHooks();
-    if (!hooks.runRemotePlayback) return;  // the playback library is not wired in yet
+    if (!hooks.runRemotePlayback) return;
     const PlaybackSettings settings = hooks.playbackSettings ? hooks.playbackSettings() : PlaybackSettings();
     RemotePlaybackRequest request;
     request.languageId = PlaybackLanguageId(settings.languageIndex);

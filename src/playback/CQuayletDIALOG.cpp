@@ -1,0 +1,50 @@
+#include "playback/CQuayletDIALOG.h"
+
+#include "playback/CDlgPlayBackX.h"
+#include "playback/PlaybackGlobals.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
+#include <QtCore/QFileInfo>
+
+using namespace quaylet;
+
+namespace {
+
+void TakeFolderIfItExists(const QString* given, QString& folder) {
+    if (given && !given->isEmpty() && QFileInfo::exists(*given)) folder = *given;
+}
+
+}  // namespace
+
+CQuayletDIALOG::CQuayletDIALOG() { QM_NET_Startup(); }
+
+CQuayletDIALOG::~CQuayletDIALOG() {
+    for (const long handle : g_vecLoginHandle) QM_NET_Logout(handle);
+    g_vecLoginHandle.clear();
+}
+
+void CQuayletDIALOG::InitQuaylet(int languageId, const QString* captureFolder, const QString* clipFolder,
+                                 const QString* downloadFolder, TVelTree* deviceTree, int /*unused*/) {
+    m_nLanguageID = languageId;
+    m_pDeviceTree = deviceTree;
+    TakeFolderIfItExists(captureFolder, m_strCapturePath);
+    TakeFolderIfItExists(clipFolder, m_strCutPath);
+    TakeFolderIfItExists(downloadFolder, m_strDownloadPath);
+}
+
+int CQuayletDIALOG::PopupQuaylet() {
+    SetupPlaybackSkinAndLanguage(m_nLanguageID);
+    CDlgPlayBackX window;
+    window.SetFolders(m_strCapturePath, m_strCutPath, m_strDownloadPath);
+    window.SetDeviceTree(m_pDeviceTree);
+    g_pDlgPlayBackX = &window;
+    return window.exec();
+}
+
+CQuayletApp::CQuayletApp() = default;
+CQuayletApp::~CQuayletApp() = default;
+bool CQuayletApp::InitInstance() { return true; }
+
+namespace {
+CQuayletApp theApp;
+}

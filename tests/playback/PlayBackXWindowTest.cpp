@@ -1,0 +1,121 @@
+// The playback main window: its fixed bands at 1920 x 1080, folding the query panel and the list
+// area, the tabs, the file-exists message, full screen of the player view, Enter and Escape.
+#include "platform/Messages.h"
+#include "playback/CDlgPlayBackX.h"
+#include "playback/CDownLoadDlg.h"
+#include "playback/CDownLoadedDlg.h"
+#include "playback/CFileListDlg.h"
+#include "playback/CKVPlayerView.h"
+#include "playback/CPngButton.h"
+#include "playback/PlaybackGlobals.h"
+#include "playback/PlaybackLanguageTable.h"
+#include "playback/TRemoteRecordQueryDlg.h"
+
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace quaylet;
+
+TEST(PlayBackXLayout, FixedBandsOfA1920x1080Window) {
+    const PlayBackXLayout l = LayOutPlayBackX(1920, 1080);
+    EXPECT_EQ(l.playerView, QRect(0, 0, 1620, 913));
+    EXPECT_EQ(l.queryPanel, QRect(1623, 0, 295, 913));
+    EXPECT_EQ(l.listArea, QRect(0, 910, 1920, 150));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(l.tabs[i], QRect(150 * i, 1060, 150, 20)) << i;
+    // Folding: the list area away, the view reaches H - 20; back, H - 172. The query panel away,
+    // the view reaches the panel's right edge; back, two pixels short of its left edge.
+    EXPECT_EQ(BottomWithListArea(l.listArea, false), 1060);
+    EXPECT_EQ(BottomWithListArea(l.listArea, true), 908);
+    EXPECT_EQ(PlayerViewWithQueryPanel(l.playerView, l.queryPanel, false).right() + 1, 1918);
+    EXPECT_EQ(PlayerViewWithQueryPanel(l.playerView, l.queryPanel, true).right() + 1, 1621);
+}
+
+class PlayBackXWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
+        ThePlaybackLanguageTable().Load(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"));
+        savedLanguage = g_nLanguageID;
+        g_nLanguageID = 1033;
+        window.OnInitDialog();
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1920, 1080);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { g_nLanguageID = savedLanguage; }
+
+    int savedLanguage = 0;
+    CDlgPlayBackX window;
+};
+
+TEST_F(PlayBackXWindowTest, ChildrenTakeTheirBandsAndTabsSwitchTheLists) {
+    ASSERT_EQ(window.size(), QSize(1920, 1080));
+    EXPECT_EQ(window.PlayerView()->geometry(), QRect(0, 0, 1620, 913));
+    EXPECT_EQ(window.QueryPanel()->geometry(), QRect(1623, 0, 295, 913));
+    EXPECT_EQ(window.FileList()->geometry(), QRect(0, 910, 1920, 150));
+    CPngButton* downloaded = window.TabButton(CDlgPlayBackX::kDownloadedButton);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->geometry(), QRect(300, 1060, 150, 20));
+    EXPECT_EQ(downloaded->Caption(), QStringLiteral("Downloaded"));
+    EXPECT_EQ(window.TabButton(CDlgPlayBackX::kOpenButton)->Caption(), QStringLiteral("Open file"));
+    EXPECT_TRUE(window.TabButton(CDlgPlayBackX::kFileListButton)->CheckedLook());
+    EXPECT_EQ(window.TabButton(CDlgPlayBackX::kFileListButton)->FontWeight(), 700);
+
+    QTest::mouseClick(downloaded, Qt::LeftButton);
+    EXPECT_EQ(window.CurrentTab(), CDlgPlayBackX::kDownloadedTab);
+    EXPECT_TRUE(window.Downloaded()->isVisible());
+    EXPECT_FALSE(window.FileList()->isVisible());
+    EXPECT_TRUE(downloaded->CheckedLook());
+    EXPECT_EQ(window.TabButton(CDlgPlayBackX::kFileListButton)->FontWeight(), 400);
+
+    // A download counter shows tab 1 without making it the current tab.
+    window.SetDownloadingCount(3);
+    EXPECT_EQ(window.TabButton(CDlgPlayBackX::kDownloadingButton)->Caption(), QStringLiteral("Downloading:3"));
+    EXPECT_TRUE(window.Downloading()->isVisible());
+    EXPECT_EQ(window.CurrentTab(), CDlgPlayBackX::kDownloadedTab);
+}
+
+TEST_F(PlayBackXWindowTest, FoldingMovesOnlyThePlayerViewsEdges) {
+    window.ShowListArea(false);
+    EXPECT_FALSE(window.FileList()->isVisible());
+    EXPECT_FALSE(window.TabButton(CDlgPlayBackX::kFileListButton)->isVisible());
+    EXPECT_EQ(window.PlayerView()->geometry().bottom() + 1, 1060);
+    EXPECT_EQ(window.QueryPanel()->geometry().bottom() + 1, 1060);
+    window.ShowListArea(true);
+    EXPECT_TRUE(window.FileList()->isVisible());
+    EXPECT_EQ(window.PlayerView()->geometry().bottom() + 1, 908);
+    window.ShowQueryPanel(false);
+    EXPECT_FALSE(window.QueryPanel()->isVisible());
+    EXPECT_EQ(window.PlayerView()->geometry(), QRect(0, 0, 1918, 908));
+    window.ShowQueryPanel(true);
+    EXPECT_EQ(window.PlayerView()->geometry(), QRect(0, 0, 1621, 908));
+}
+
+TEST_F(PlayBackXWindowTest, FileExistsMessageShowsTheFinishedList) {
+    PostMsg(&window, WM_DOWNLOAD_FINISHED, 0, 0, std::make_unique<QString>(QStringLiteral("/nowhere/x.avi")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.Downloaded()->isVisible());
+    EXPECT_EQ(window.CurrentTab(), CDlgPlayBackX::kFileListTab);
+}
+
+TEST_F(PlayBackXWindowTest, PlayerViewGoesFullScreenAndBack) {
+    window.SetPlayerFullScreen(true);
+    EXPECT_TRUE(window.PlayerView()->isWindow());
+    EXPECT_EQ(window.PlayerView()->geometry(), QGuiApplication::primaryScreen()->geometry());
+    window.SetPlayerFullScreen(false);
+    EXPECT_FALSE(window.PlayerView()->isWindow());
+    EXPECT_EQ(window.PlayerView()->parentWidget(), &window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.PlayerView()->geometry(), QRect(0, 0, 1620, 913));
+}
+
+TEST_F(PlayBackXWindowTest, EnterAndEscapeEndTheWindow) {
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
