@@ -1,6 +1,7 @@
 #include "shell/frame/TRightViewDlg.h"
 
 #include "Style/SkinPaths.h"
+#include "liveview/PtzPanelTable.h"
 
 #include <QtGui/QPainter>
 
@@ -15,7 +16,8 @@ const QImage& BackgroundPicture() {
 
 }  // namespace
 
-TRightViewDlg::TRightViewDlg(QWidget* parent) : QWidget(parent), m_dlgDev(nullptr), m_menuTool(nullptr) {
+TRightViewDlg::TRightViewDlg(QWidget* parent)
+    : QWidget(parent), m_dlgDev(nullptr), m_ptz(nullptr), m_menuTool(nullptr) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kSectionWidth, 600);  // the panel's design size, which the start-up layout spans
 }
@@ -27,8 +29,11 @@ bool TRightViewDlg::OnInitDialog() {
     m_dlgDev.OnInitDialog();
     m_dlgDev.show();
     connect(&m_dlgDev, &CDlgDev::arrangeSections, this, &TRightViewDlg::ArrangeSections);
-    // The PTZ and configuration sections are created here, between these two, as their parts
-    // are built; the tour-group panel comes last and then becomes g_pGroupTreeDlg.
+    // The configuration section is created here, after the PTZ section, as its part is built;
+    // the tour-group panel comes last and then becomes g_pGroupTreeDlg.
+    m_ptz.setParent(this);
+    m_ptz.OnInitDialog();
+    connect(&m_ptz, &TPtzControlDlg::arrangeSections, this, &TRightViewDlg::ArrangeSections);
     m_menuTool.setParent(this);
     m_menuTool.OnInitDialog();
     m_menuTool.show();
@@ -78,17 +83,19 @@ std::vector<TRightViewDlg::Section> TRightViewDlg::Sections() {
     // Fixed order: device panel, tour groups, PTZ, configuration, operations.
     std::vector<Section> sections;
     sections.push_back({CDlgDev::kSectionNumber, true, m_dlgDev.IsExpanded(), kDevicePanelHeight});
+    sections.push_back({kPtzSectionNumber, m_ptz.ShowFlag() != 0, m_ptz.IsExpanded(), m_ptz.ExpandedHeight()});
     sections.push_back({MenuTool::kSectionNumber, true, m_menuTool.IsExpanded(), m_menuTool.ExpandedHeight()});
     return sections;
 }
 
-std::vector<QWidget*> TRightViewDlg::SectionWindows() { return {&m_dlgDev, &m_menuTool}; }
+std::vector<QWidget*> TRightViewDlg::SectionWindows() { return {&m_dlgDev, &m_ptz, &m_menuTool}; }
 
 void TRightViewDlg::ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects) {
     const std::vector<QWidget*> windows = SectionWindows();
     for (size_t i = 0; i < sections.size() && i < windows.size(); ++i) {
         if (windows[i] == &m_dlgDev) m_dlgDev.SetExpanded(sections[i].expanded);
         if (windows[i] == &m_menuTool) m_menuTool.SetExpanded(sections[i].expanded);
+        if (windows[i] == &m_ptz) m_ptz.SetExpanded(sections[i].expanded);
         windows[i]->setVisible(sections[i].shown);
         if (sections[i].shown) windows[i]->setGeometry(rects[i]);
     }

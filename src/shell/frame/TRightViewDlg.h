@@ -6,6 +6,7 @@
 // The sections in their fixed order are the device panel (6), the tour groups (5), the PTZ
 // controls (7), the configuration commands (9) and the operations commands (10). A section whose
 // window does not exist is skipped by the layout; each one joins Sections() when it is built.
+#include "liveview/TPtzControlDlg.h"
 #include "shell/frame/TMenuToolDlg.h"
 #include "trees/CDlgDev.h"
 
@@ -45,6 +46,7 @@ public:
 
     CDlgDev& DevicePanel() { return m_dlgDev; }
     TMenuToolDlg& OperationsSection() { return m_menuTool; }
+    TPtzControlDlg& PtzSection() { return m_ptz; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +58,7 @@ private:
     void ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects);
 
     CDlgDev m_dlgDev;
+    TPtzControlDlg m_ptz;
     TMenuToolDlg m_menuTool;
     bool m_initialised = false;
 };
