@@ -4,6 +4,7 @@
 #include "devices/DeviceLoginRoad.h"
 #include "devices/DeviceRecord.h"
 #include "devices/PtzCodes.h"
+#include "devices/PtzRequestQueue.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/VtduMgr.h"
 #include "platform/CodePage.h"
@@ -12,6 +13,7 @@
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/parvox/Parvox.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
+#include "sdk/qmagraccess/QmPtz.h"
 
 #include <QtCore/QRect>
 #include <QtGui/QBrush>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 DeviceMsgCallback s_msgCallback = nullptr;
@@ -324,15 +327,29 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
     CIDevice* parent = GetParent();
     if (!parent) return 0;
     const bool start = action == kPtzStartAction;
+    const bool extended = IsPtzExtendedCommand(command, action);
     const int channelIndex = GetParam()->ChNo - 1;
+    // Everything the request needs is taken here, on the caller's thread; the device's own lane
+    // sends it, so a device that does not answer never holds up the operator.
     if (parent->GetType() == DEV_QMNVR) {
-        const uint8_t record[2] = {static_cast<uint8_t>(channelIndex),
-                                   static_cast<uint8_t>(PtzLibraryCode(command, start))};
-        QM_NET_PTZCtrl(m_Preview.handle, record);
+        std::vector<unsigned char> record(extended ? kPtzLongRecordSize : kPtzShortRecordSize);
+        if (extended) {
+            PtzExtendedRecord(channelIndex, command, speed, action, record.data());
+        } else {
+            record[0] = static_cast<unsigned char>(channelIndex);
+            record[1] = static_cast<unsigned char>(PtzLibraryCode(command, start));
+        }
+        const long handle = m_Preview.handle;
+        PtzRequestQueue::Instance().Post(parent->GetUniqueID(), [handle, record] {
+            QM_NET_PTZCtrl(handle, record.data(), int(record.size()));
+        });
     } else if (parent->GetType() == DEV_DVS) {
+        const std::string query = extended ? PtzExtendedCgiQuery(channelIndex, speed, action, command)
+                                           : PtzCgiQuery(channelIndex, speed, PtzCgiCode(command, start));
         // The answer changes nothing and is not reported.
-        DeviceCgiGet(DeviceCgiTarget::Of(*parent), PtzCgiQuery(channelIndex, speed, PtzCgiCode(command, start)),
-                     nullptr);
+        PtzRequestQueue::Instance().Post(parent->GetUniqueID(), [target = DeviceCgiTarget::Of(*parent), query] {
+            DeviceCgiGet(target, query, nullptr);
+        });
     }
     return 0;
 }

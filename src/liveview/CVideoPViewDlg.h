@@ -46,6 +46,7 @@ enum PreviewCommand : int {
     ID_MENU_SOUND = 32900,
     ID_MENU_TALK = 32896,
     ID_MENU_ZOOM_IN = 32958,  // one zoom-in step, like button 1520
+    ID_MENU_VIDEO_COLOUR = 30971,  // the video colour dialog
 };
 
 constexpr int kBitRateTimerId = 121;
@@ -99,6 +100,7 @@ public:
     void SetRestoreFrameLevel(int index);
     int RestoreFrameLevel() const { return m_restoreLevel; }
     void ToggleBitRate();
+    void RunVideoColourDialog();
     int IsBitRateOn() const { return m_bitRateOn; }
     void ShowContextMenu(const QPoint& screenPos);
     // Runs a title-strip button or menu command.

@@ -11,6 +11,7 @@
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/TPreviewToolDlg.h"
+#include "liveview/CVideoSetDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "liveview/PreviewActionRules.h"
 #include "liveview/PreviewMenuModel.h"
@@ -57,6 +58,7 @@ void CVideoPViewDlg::OnCommand(int commandId) {
     case ID_MENU_STREAM_SUB: SetStreamType(1); break;
     case ID_MENU_STREAM_THIRD: SetStreamType(2); break;
     case ID_MENU_BIT_RATE: ToggleBitRate(); break;
+    case ID_MENU_VIDEO_COLOUR: RunVideoColourDialog(); break;
     case IDC_PREVIEW_ZOOM_IN:
     case ID_MENU_ZOOM_IN: ApplyZoom(ZoomInButtonStep(m_zoomSize)); break;
     case IDC_PREVIEW_ZOOM_OUT: ApplyZoom(ZoomOutButtonStep(m_zoomSize)); break;
@@ -75,6 +77,13 @@ void CVideoPViewDlg::OnCommand(int commandId) {
         }
         break;
     }
+}
+
+void CVideoPViewDlg::RunVideoColourDialog() {
+    // Without a parent, as the dialog always was; it reads and writes the selected window's channel.
+    CVideoSetDlg dialog(nullptr);
+    if (const auto& run = GetLiveViewHooks().runModalDialog) run(dialog);
+    else dialog.exec();
 }
 
 void CVideoPViewDlg::ToggleRecord() {

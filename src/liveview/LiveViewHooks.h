@@ -9,6 +9,7 @@
 #include <vector>
 
 class CIDevice;
+class QDialog;
 
 constexpr unsigned kLiveViewRight = 0x400;
 
@@ -50,6 +51,8 @@ struct LiveViewHooks {
     // ShowPicture: a written picture pops up in the main frame's picture window.
     std::function<bool()> showPicture;
     std::function<void(const QString& path)> popupPicture;
+    // Runs a modal dialog of the live view (the video colour dialog); exec() when empty.
+    std::function<void(QDialog& dialog)> runModalDialog;
 };
 
 LiveViewHooks& GetLiveViewHooks();

@@ -51,6 +51,11 @@ constexpr unsigned WM_DEV_EVENT_301 = WM_USER + 1070;
 constexpr unsigned WM_NETSEARCH_REPLY = WM_USER + 1094;
 constexpr unsigned WM_IRCUT_REFRESH = WM_USER + 1099;
 constexpr unsigned WM_FRAME_READY = WM_USER + 1100;
+// The extended PTZ panel's back button asks its PTZ panel for the simple form.
+constexpr unsigned WM_PTZ_SIMPLE_PANEL = WM_USER + 1101;
+// The video colour dialog to itself: read the four values, and send them.
+constexpr unsigned WM_LOAD_VIDEO_COLOR = WM_USER + 1005;
+constexpr unsigned WM_APPLY_VIDEO_COLOR = WM_USER + 1006;
 constexpr unsigned WM_RECORD_STREAM_CHANGED = WM_USER + 1201;
 constexpr unsigned WM_SLIDER_POS_CHANGING = WM_USER + 9425;
 constexpr unsigned WM_SLIDER_POS_CHANGED = WM_USER + 9426;

@@ -5,6 +5,7 @@
 #include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
 #include "devices/DeviceRecord.h"
+#include "devices/PtzRequestQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,14 @@ TEST(PtzCgi, RecorderChannelSendsStartAndOneStopCode) {
     channel.SetParent(&nvr);
 
     EXPECT_EQ(channel.PTZCommand(4, 50, 1000), 0);  // not connected: nothing is sent
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
     EXPECT_TRUE(Asked(sim, "nvr").isEmpty());
 
     ASSERT_EQ(channel.StartLiveView(nullptr, nullptr), 1);
     EXPECT_EQ(channel.PTZCommand(4, 50, 1000), 0);
     EXPECT_EQ(channel.PTZCommand(4, 50, 0), 0);
     EXPECT_EQ(channel.PTZCommand(25, 32, 1000), 0);
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
     EXPECT_EQ(Asked(sim, "nvr"),
               QStringList({"GET /vb.htm?setptzchannel=2&setptzspeed=5&setptzpreset=1&setptzopera=7 HTTP/1.1",
                            "GET /vb.htm?setptzchannel=2&setptzspeed=5&setptzpreset=1&setptzopera=2 HTTP/1.1",
@@ -65,6 +68,7 @@ TEST(PtzCgi, RecorderChannelSendsStartAndOneStopCode) {
     cameraChannel.SetParent(&camera);
     ASSERT_EQ(cameraChannel.StartLiveView(nullptr, nullptr), 1);
     EXPECT_EQ(cameraChannel.PTZCommand(1, 50, 1000), 0);  // cameras take no PTZ from here
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
     EXPECT_TRUE(Asked(sim, "cam").isEmpty());
     cameraChannel.StopLiveView();
 }

@@ -25,3 +25,24 @@ TEST(PtzCodes, CgiQuerySendsTheSpeedInTens) {
     EXPECT_EQ(PtzCgiQuery(15, 32, 2), "/vb.htm?setptzchannel=15&setptzspeed=3&setptzpreset=1&setptzopera=2");
     EXPECT_EQ(PtzCgiQuery(0, 9, 1), "/vb.htm?setptzchannel=0&setptzspeed=0&setptzpreset=1&setptzopera=1");
 }
+
+TEST(PtzCodes, PresetPatternAreaAndCruiseCommandsTravelWhole) {
+    struct {
+        int command, action;
+        bool extended;
+    } kinds[] = {{15, 1000, true}, {16, 3, true},    {17, 255, true}, {20, 0, true},  {24, 1, true},
+                 {25, 0, true},    {25, 1000, false}, {26, 3, true},  {18, 1000, false}, {19, 0, false},
+                 {14, 1000, false}, {27, 1, false},   {0, 0, false}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        EXPECT_EQ(IsPtzExtendedCommand(k.command, k.action), k.extended);
+    }
+    // Go to preset keeps the alarm linkage's operation; the others stay clear of the movement codes.
+    EXPECT_EQ(PtzExtendedCgiQuery(2, 85, 3, 25), "/vb.htm?setptzchannel=2&setptzspeed=85&setptzpreset=3&setptzopera=125");
+    EXPECT_EQ(PtzExtendedCgiQuery(0, 0, 255, 15), "/vb.htm?setptzchannel=0&setptzspeed=0&setptzpreset=255&setptzopera=33");
+
+    unsigned char record[12];
+    PtzExtendedRecord(2, 26, 60, 0x01020304, record);
+    const unsigned char expected[12] = {2, 26, 0, 0, 60, 0, 0, 0, 4, 3, 2, 1};
+    EXPECT_EQ(std::vector<unsigned char>(record, record + 12), std::vector<unsigned char>(expected, expected + 12));
+}

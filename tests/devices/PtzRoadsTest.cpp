@@ -7,6 +7,7 @@
 #include "devices/DeviceRecord.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/PtzCodes.h"
+#include "devices/PtzRequestQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const Press kPresses[] = {
     {11, 50, kPtzStartAction, 26, 26, true},
     {25, 32, kPtzStartAction, 39, 41, true},
     {9, 50, 0, 2, 21, false},
-    {15, 50, kPtzStartAction, 2, 0, false},  // outside the table: a stop by CGI, nothing by record
+    {18, 50, kPtzStartAction, 2, 0, false},  // outside the table: a stop by CGI, nothing by record
 };
 
 struct Road {
@@ -77,6 +78,7 @@ TEST(PtzRoads, PressesArriveAsTheDevicesCodesAndAnyStopEndsTheMovement) {
         for (const Press& press : kPresses) {
             SCOPED_TRACE(press.command);
             EXPECT_EQ(channel.PTZCommand(press.command, press.speed, press.action), 0);
+            ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
             const QJsonObject head = QJsonDocument::fromJson(sim.get("nvr", "/sim/ptz")).object();
             const QJsonObject last = head.value("commands").toArray().last().toObject();
             EXPECT_EQ(last.value("via").toString(), QString::fromLatin1(road.via));
@@ -90,6 +92,7 @@ TEST(PtzRoads, PressesArriveAsTheDevicesCodesAndAnyStopEndsTheMovement) {
 
         channel.StopLiveView();
         channel.PTZCommand(1, 50, kPtzStartAction);  // not connected: nothing is sent
+        ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
         EXPECT_EQ(QJsonDocument::fromJson(sim.get("nvr", "/sim/ptz")).object().value("commands").toArray().size(),
                   int(std::size(kPresses)));
     }

@@ -170,7 +170,7 @@ SimDevice::Reply SimDevice::NormalReply(const QByteArray& path, const QByteArray
         std::lock_guard lock(m_mutex);
         answer = SimCgi::Answer(m_config, m_state, path, query);
         if (answer.status == 200 && path == "/vb.htm" && query.contains("setptzopera="))
-            m_ptz.OnCgi(m_state.ptzChannel, m_state.ptzSpeed, m_state.ptzOperation);
+            m_ptz.OnCgi(m_state.ptzChannel, m_state.ptzSpeed, m_state.ptzPreset, m_state.ptzOperation);
     }
     reply.status = answer.status;
     reply.bytes = HttpReply(answer.status, "text/html", answer.body);

@@ -1,11 +1,11 @@
-// The login library's PTZ wire on a simulated device: "POST /qm/ptz" with the two-byte record.
+// The login library's PTZ wire on a simulated device: "POST /qm/ptz" with a 2- or 12-byte record.
 #include "SimDevice.h"
 
 #include <civetweb.h>
 
 namespace {
 
-constexpr long long kMaxRecordBody = 64;  // a record is 2 bytes; anything much larger is refused unread
+constexpr long long kMaxRecordBody = 64;  // a record is 2 or 12 bytes; anything much larger is refused unread
 
 QByteArray PlainReply(int status, const QByteArray& reason, const QByteArray& extraHeaders = QByteArray()) {
     const QByteArray body = reason + '\n';

@@ -5,7 +5,16 @@
 #include <QtCore/QJsonObject>
 
 namespace {
-constexpr int kRecordSize = 2;  // channel index, operation code
+constexpr int kShortRecordSize = 2;  // channel index, operation code
+constexpr int kLongRecordSize = 12;  // channel index, command, 0, 0, speed, parameter
+constexpr int kCgiGotoPreset = 33;
+constexpr int kCgiExtendedBase = 100;
+
+int Word(const QByteArray& body, int at) {
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word |= uint32_t(static_cast<unsigned char>(body[at + i])) << (8 * i);
+    return static_cast<int>(word);
+}
 }
 
 bool IsPtzRecordStopCode(int code) {
@@ -16,26 +25,31 @@ bool IsPtzRecordStopCode(int code) {
     }
 }
 
-void SimPtz::OnCgi(int channel, int speed, int code) {
-    Apply(SimPtzCommand{QStringLiteral("cgi"), channel, speed, code}, code == kCgiStopCode);
+void SimPtz::OnCgi(int channel, int speed, int preset, int code) {
+    const bool movesNothing = code == kCgiGotoPreset || code >= kCgiExtendedBase;
+    Apply(SimPtzCommand{QStringLiteral("cgi"), channel, speed, code, preset}, code == kCgiStopCode, movesNothing);
 }
 
 bool SimPtz::OnRecord(const QByteArray& body) {
-    if (body.size() != kRecordSize) return false;
+    if (body.size() != kShortRecordSize && body.size() != kLongRecordSize) return false;
+    const int channel = static_cast<unsigned char>(body[0]);
     const int code = static_cast<unsigned char>(body[1]);
-    Apply(SimPtzCommand{QStringLiteral("record"), static_cast<unsigned char>(body[0]), -1, code},
-          IsPtzRecordStopCode(code));
+    if (body.size() == kLongRecordSize) {
+        Apply(SimPtzCommand{QStringLiteral("record"), channel, Word(body, 4), code, Word(body, 8)}, false, true);
+        return true;
+    }
+    Apply(SimPtzCommand{QStringLiteral("record"), channel, -1, code}, IsPtzRecordStopCode(code), false);
     return true;
 }
 
-void SimPtz::Apply(const SimPtzCommand& command, bool stops) {
+void SimPtz::Apply(const SimPtzCommand& command, bool stops, bool movesNothing) {
     std::lock_guard lock(m_mutex);
     if (m_commands.size() >= kMaxCommands) m_commands.removeFirst();
     m_commands.append(command);
     if (stops) {
         m_moving = 0;
         m_movingChannel = -1;
-    } else if (command.code != 0) {  // 0 names no operation
+    } else if (command.code != 0 && !movesNothing) {  // 0 names no operation
         m_moving = command.code;
         m_movingChannel = command.channel;
     }
@@ -48,7 +62,8 @@ QByteArray SimPtz::ToJson() const {
         commands.append(QJsonObject{{QStringLiteral("via"), c.via},
                                     {QStringLiteral("channel"), c.channel},
                                     {QStringLiteral("speed"), c.speed},
-                                    {QStringLiteral("code"), c.code}});
+                                    {QStringLiteral("code"), c.code},
+                                    {QStringLiteral("parameter"), c.parameter}});
     const QJsonObject state{{QStringLiteral("moving"), m_moving},
                             {QStringLiteral("channel"), m_movingChannel},
                             {QStringLiteral("commands"), commands}};

@@ -119,6 +119,40 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QCol
     } else if (glyph == QLatin1String("talk")) {
         p.drawRoundedRect(QRectF(g.center().x() - g.width() * 0.2, g.top(), g.width() * 0.4, g.height() * 0.6), 2, 2);
         p.drawLine(QPointF(g.center().x(), g.height() * 0.6 + g.top()), QPointF(g.center().x(), g.bottom()));
+    } else if (glyph.startsWith(QLatin1String("arrow:"))) {
+        // A filled triangle pointing at the angle (degrees, 0 right, counter-clockwise).
+        p.translate(g.center());
+        p.rotate(-glyph.mid(6).toDouble());
+        const qreal r = qMin(g.width(), g.height()) * 0.75;
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(r, 0), QPointF(-r * 0.6, -r * 0.8), QPointF(-r * 0.6, r * 0.8)}));
+    } else if (glyph == QLatin1String("plus") || glyph == QLatin1String("minus")) {
+        p.drawLine(QPointF(g.left(), g.center().y()), QPointF(g.right(), g.center().y()));
+        if (glyph == QLatin1String("plus")) p.drawLine(QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()));
+    } else if (glyph == QLatin1String("sun")) {
+        p.setBrush(colour);
+        p.drawEllipse(g.center(), g.width() * 0.3, g.width() * 0.3);
+        for (int a = 0; a < 360; a += 45) {
+            const QLineF ray = QLineF::fromPolar(g.width() * 0.75, a).translated(g.center());
+            p.drawLine(QLineF(ray.pointAt(0.6), ray.p2()));
+        }
+    } else if (glyph == QLatin1String("contrast")) {
+        p.drawEllipse(g);
+        p.setBrush(colour);
+        p.drawPie(g, 90 * 16, 180 * 16);
+    } else if (glyph == QLatin1String("drop")) {
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF({QPointF(g.center().x(), g.top()), QPointF(g.right(), g.center().y() + g.height() * 0.15),
+                                 QPointF(g.left(), g.center().y() + g.height() * 0.15)}));
+        p.drawEllipse(QPointF(g.center().x(), g.center().y() + g.height() * 0.2), g.width() / 2, g.height() * 0.3);
+    } else if (glyph == QLatin1String("hue")) {
+        const QColor ring[3] = {QColor(230, 60, 60), QColor(60, 190, 80), QColor(60, 110, 230)};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(ring[i]);
+            p.drawPie(g.adjusted(-2, -2, 2, 2), i * 120 * 16, 120 * 16);
+        }
     } else if (!glyph.isEmpty()) {
         p.drawEllipse(g);
     }
@@ -205,6 +239,13 @@ void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
         p.setBrush(Qt::white);
         for (int i = 0; i < 3; ++i)
             p.drawRoundedRect(QRectF(in.left(), in.top() + s * (0.12 + i * 0.26), in.width(), s * 0.12), 1, 1);
+    } else if (name == QLatin1String("ptz")) {
+        // A dome camera: the housing and its lens.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(in.left(), in.top(), in.width(), s * 0.18));
+        p.drawChord(QRectF(in.left() + s * 0.1, in.top(), in.width() - s * 0.2, in.height() * 0.9), 180 * 16, 180 * 16);
+        p.setBrush(C(AccentDark));
+        p.drawEllipse(QPointF(in.center().x(), in.top() + in.height() * 0.55), s * 0.1, s * 0.1);
     } else if (name == QLatin1String("map")) {
         p.setBrush(C(Ok));
         p.drawRect(in.adjusted(0, s * 0.1, 0, -s * 0.1));

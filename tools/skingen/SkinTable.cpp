@@ -118,6 +118,29 @@ const std::vector<SkinImage>& SkinImages() {
         {"res/IDI_278.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "channel"},
         {"res/IDI_279.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group"},
         {"res/IDI_280.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "group_selected"},
+        // PTZ section: its whole body (header band on top), the direction buttons, the centre
+        // button, the lens buttons; the extended panel's background, buttons and back button.
+        {"vista/PTZ8disable.bmp", 220, 400, SkinLook::SectionHeader, 1, kNoKey, "ptz"},
+        {"vista/left_up.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:135"},
+        {"vista/top.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:90"},
+        {"vista/right_up.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:45"},
+        {"vista/left.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:180"},
+        {"vista/right.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:0"},
+        {"vista/left_down.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:225"},
+        {"vista/bottom.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:270"},
+        {"vista/right_down.png", 4 * 18, 18, SkinLook::ButtonStrip, 4, kNoKey, "arrow:315"},
+        {"vista/cruise.png", 4 * 44, 44, SkinLook::ButtonStrip, 4, kNoKey, "ring"},
+        {"vista/In.png", 4 * 35, 29, SkinLook::ButtonStrip, 4, kNoKey, "minus"},
+        {"vista/Out.png", 4 * 35, 29, SkinLook::ButtonStrip, 4, kNoKey, "plus"},
+        {"vista/right_normal_en.png", 217, 360, SkinLook::PanelBackground, 1, kNoKey, ""},
+        {"vista/an.png", 4 * 64, 22, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"vista/up.png", 4 * 36, 20, SkinLook::ButtonStrip, 4, kNoKey, "arrow:90"},
+        // Video colour dialog: the four row icons and the defaults button.
+        {"Video_LightStatic.png", 22, 22, SkinLook::ButtonStrip, 1, kNoKey, "sun"},
+        {"Video_ConstrastStatic.png", 18, 18, SkinLook::ButtonStrip, 1, kNoKey, "contrast"},
+        {"Video_SaturationStatic.png", 18, 18, SkinLook::ButtonStrip, 1, kNoKey, "drop"},
+        {"Video_HueStatic.png", 18, 18, SkinLook::ButtonStrip, 1, kNoKey, "hue"},
+        {"Video_BtnBack.png", 4 * 116, 33, SkinLook::ButtonStrip, 4, kNoKey, ""},
         // Cursor 1673: panning a zoomed preview picture.
         {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
         // E-map: the pen of edit mode (cursor 299), panning the map (cursor 229) and the pin icon

@@ -59,4 +59,4 @@ int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
 // Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code, sent to the
 // device of the stream (QmPtz.h). 1 when the device accepted it, 0 otherwise or for an
 // unknown handle; blocks for at most a few seconds.
-int QM_NET_PTZCtrl(long handle, const unsigned char* record);
+int QM_NET_PTZCtrl(long handle, const unsigned char* record, int size = 2);  // size: 2 or 12 bytes

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kRecordSize = 2;
 constexpr int kConnectMs = 4000;
 constexpr int kAnswerMs = 5000;
 
@@ -31,8 +30,9 @@ QByteArray FieldText(const char (&field)[N]) {
 
 bool HasLineBreak(const QByteArray& text) { return text.contains('\r') || text.contains('\n'); }
 
-bool Send(const PtzTarget& target, const unsigned char* record) {
-    const QByteArray request = PtzRecordRequest(target.address, target.port, target.user, target.password, record);
+bool Send(const PtzTarget& target, const unsigned char* record, int size) {
+    const QByteArray request =
+        PtzRecordRequest(target.address, target.port, target.user, target.password, record, size);
     if (request.isEmpty()) return false;
     QTcpSocket socket;
     socket.connectToHost(QString::fromLatin1(target.address), static_cast<quint16>(target.port));
@@ -57,16 +57,17 @@ void ForgetPtzTarget(long handle) {
 }
 
 QByteArray PtzRecordRequest(const QByteArray& address, int port, const QByteArray& user, const QByteArray& password,
-                            const unsigned char record[2]) {
+                            const unsigned char* record, int size) {
     if (HasLineBreak(address) || address.isEmpty()) return {};
+    if (size != kPtzShortRecordSize && size != kPtzLongRecordSize) return {};
     const QByteArray host = address.contains(':') ? '[' + address + ']' : address;
     return "POST /qm/ptz HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(port) +
            "\r\nAuthorization: Basic " + (user + ':' + password).toBase64() +
-           "\r\nContent-Type: application/octet-stream\r\nContent-Length: 2\r\nConnection: close\r\n\r\n" +
-           QByteArray(reinterpret_cast<const char*>(record), kRecordSize);
+           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(size) +
+           "\r\nConnection: close\r\n\r\n" + QByteArray(reinterpret_cast<const char*>(record), size);
 }
 
-int QM_NET_PTZCtrl(long handle, const unsigned char* record) {
+int QM_NET_PTZCtrl(long handle, const unsigned char* record, int size) {
     if (!record) return 0;
     PtzTarget target;
     {
@@ -75,5 +76,5 @@ int QM_NET_PTZCtrl(long handle, const unsigned char* record) {
         if (found == s_targets.end()) return 0;
         target = found->second;
     }
-    return Send(target, record) ? 1 : 0;
+    return Send(target, record, size) ? 1 : 0;
 }

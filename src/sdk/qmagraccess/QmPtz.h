@@ -10,6 +10,12 @@
 void RememberPtzTarget(long handle, const media::DeviceLoginInfo& info);
 void ForgetPtzTarget(long handle);
 
-// The whole HTTP request for one record; empty when a text would break the request's lines.
+// A movement travels as the 2-byte record; presets, patterns, area scan and cruise as the 12-byte
+// record that also carries the speed and the command's number.
+constexpr int kPtzShortRecordSize = 2;
+constexpr int kPtzLongRecordSize = 12;
+
+// The whole HTTP request for one record; empty when a text would break the request's lines or
+// the size is neither record size.
 QByteArray PtzRecordRequest(const QByteArray& address, int port, const QByteArray& user, const QByteArray& password,
-                            const unsigned char record[2]);
+                            const unsigned char* record, int size = kPtzShortRecordSize);

@@ -6,6 +6,7 @@
 // The sections in their fixed order are the device panel (6), the tour groups (5), the PTZ
 // controls (7), the configuration commands (9) and the operations commands (10). A section whose
 // window does not exist is skipped by the layout; each one joins Sections() when it is built.
+#include "liveview/TPtzControlDlg.h"
 #include "shell/frame/TMenuToolDlg.h"
 #include "trees/CDlgDev.h"
 #include "trees/CGroupTreeDlg.h"
@@ -53,6 +54,7 @@ public:
     CDlgDev& DevicePanel() { return m_dlgDev; }
     TMenuToolDlg& OperationsSection() { return m_menuTool; }
     CGroupTreeDlg& GroupPanel() { return m_groupTree; }
+    TPtzControlDlg& PtzSection() { return m_ptz; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +67,7 @@ private:
 
     CDlgDev m_dlgDev;
     CGroupTreeDlg m_groupTree;
+    TPtzControlDlg m_ptz;
     TMenuToolDlg m_menuTool;
     bool m_initialised = false;
 };

@@ -1,0 +1,96 @@
+// The PTZ section in the running program: the operator opens it in the right-hand accordion,
+// plays a recorder's channel from the device tree and holds zoom-in; the simulated recorder's
+// head moves until the button is let go.
+#include "common/SimDeviceProcess.h"
+#include "common/SimRtspProcess.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/PtzRequestQueue.h"
+#include "e2e/ShownProgram.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/TPtzControlDlg.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TRightViewDlg.h"
+#include "Style/CPngButton.h"
+#include "trees/CDlgDev.h"
+#include "trees/TVelTree.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+class OperatorPtzTest : public ShownProgramFixture {
+protected:
+    void TearDown() override {
+        Close();
+        ShownProgramFixture::TearDown();
+    }
+
+    int Moving() {
+        return QJsonDocument::fromJson(sim.get("dvr", "/sim/ptz")).object().value("moving").toInt(-1);
+    }
+
+    SimRtspProcess rtsp{1, "admin", "admin"};
+    SimDeviceProcess sim;
+};
+
+}  // namespace
+
+TEST_F(OperatorPtzTest, HeldZoomInMovesTheRecordersHeadUntilReleased) {
+    ASSERT_TRUE(rtsp.isReady());
+    ASSERT_TRUE(sim.start({"name=dvr,kind=nvr,channels=1,user=admin,password=admin"})) << sim.errorString().toStdString();
+    AppSeams seams = Seams();
+    auto registerUser = seams.runRegister;
+    const int rtspPort = rtsp.port(), httpPort = sim.httpPort("dvr");
+    seams.runRegister = [registerUser, rtspPort, httpPort] {
+        const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
+                                          {QStringLiteral("Lobby")});
+        const qint64 dvr = ExecuteInsert(
+            QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
+                           " LoginName, LoginPsw) values (?,?,?,?,?,1,1,?,?)"),
+            {area, QStringLiteral("Dome DVR"), QStringLiteral("127.0.0.1"), rtspPort, httpPort,
+             QStringLiteral("admin"), QStringLiteral("admin")});
+        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
+                                     " StreamType) values (?,1,?,1,1,1)"),
+                      {dvr, QStringLiteral("Dome")});
+        ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
+                                     " (?, 'x', '1', '32767')"),
+                      {QStringLiteral("first")});
+        return registerUser();
+    };
+    StartShown(seams);
+    ASSERT_TRUE(view);
+
+    // The PTZ section sits in the accordion; a click on its header opens it.
+    TPtzControlDlg& ptz = view->RightPanel().PtzSection();
+    ASSERT_TRUE(ptz.isVisible());
+    QTest::mouseClick(&ptz, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
+    ASSERT_TRUE(WaitFor([&] { return ptz.height() == ptz.ExpandedHeight(); }));
+    EXPECT_TRUE(ptz.IsExpanded());
+
+    // The channel plays in the selected window.
+    QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    TVelTree& tree = view->RightPanel().DevicePanel().Tree();
+    const auto items = tree.findItems(QStringLiteral("Dome"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree.scrollToItem(items.first());
+    QApplication::processEvents();
+    Grid().SelectWnd(0);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(items.first()).center());
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return window->CurrentChannel() && window->CurrentChannel()->GetLinkState() == 1; }, 20000));
+    // The device tree's click collapsed the PTZ section; open it again.
+    if (!ptz.IsExpanded()) QTest::mouseClick(&ptz, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
+    ASSERT_TRUE(WaitFor([&] { return ptz.height() == ptz.ExpandedHeight(); }));
+
+    CPngButton* zoomIn = ptz.Button(1014);
+    ASSERT_TRUE(zoomIn->isVisible());
+    QTest::mousePress(zoomIn, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return Moving() == 20; }));
+    QTest::mouseRelease(zoomIn, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return Moving() == 0; }));
+    EXPECT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
+}
