@@ -10,6 +10,7 @@
 #include "shell/alarms/TAlarmRecordDlg.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TExitSoftDlg.h"
+#include "shell/frame/LocalPlaybackWindow.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -96,6 +97,7 @@ TopToolHooks& GetTopToolHooks() {
         h.lockScreen = RunLockDialog;
         h.changePassword = RunChangePassword;
         h.createAlarmList = CreateAlarmList;
+        h.createLocalPlayback = CreateLocalPlaybackWindow;
         return h;
     }();
     return hooks;
@@ -106,6 +108,7 @@ void ResetTopToolHooks() {
     GetTopToolHooks().lockScreen = RunLockDialog;
     GetTopToolHooks().changePassword = RunChangePassword;
     GetTopToolHooks().createAlarmList = CreateAlarmList;
+    GetTopToolHooks().createLocalPlayback = CreateLocalPlaybackWindow;
 }
 
 TDlgBottomTool::TDlgBottomTool(QWidget* parent)
