@@ -1,5 +1,6 @@
 #include "TLocalPlayMngDlg.h"
 
+#include "LocalPlayBar.h"
 #include "LocalPlayLayout.h"
 
 #include "devices/TSearchFile.h"
@@ -23,7 +24,7 @@ TLocalPlayMngDlg::TLocalPlayMngDlg(QWidget* parent) : QWidget(parent, Qt::Window
     setObjectName(QStringLiteral("TLocalPlayMngDlg"));
     setWindowTitle(GetLangText(10916));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_LeftViewDlg = new QWidget(this);
+    m_LeftViewDlg = new CLeftViewDlg(this, this);
     m_ToolDlg = new TLocalPlayToolDlg(this, this);
     for (int i = 0; i < 4; ++i) {
         m_PlayDlg[i] = new TLocalPlayDlg(this, this);
@@ -41,7 +42,9 @@ TLocalPlayMngDlg::~TLocalPlayMngDlg() {
     for (int i = 0; i < 4; ++i) EndWindow(i, false);
 }
 
-TSearchFile* TLocalPlayMngDlg::SearchOf(int) { return nullptr; }
+TSearchFile* TLocalPlayMngDlg::SearchOf(int index) {
+    return index >= 0 && index < 4 ? &m_LeftViewDlg->SearchBar().Searcher(index) : nullptr;
+}
 
 RECT TLocalPlayMngDlg::ClientRect() const { return RECT{0, 0, width(), height()}; }
 
@@ -177,4 +180,6 @@ void TLocalPlayMngDlg::showEvent(QShowEvent* event) {
         TimeBar().SetMarkerActive(i, false, false);
         TimeBar().ClearRow(i);
     }
+    // The live tree may have changed while local playback was hidden.
+    m_LeftViewDlg->FillTree();
 }

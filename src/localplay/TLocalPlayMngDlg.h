@@ -3,6 +3,7 @@
 // bar and the record time bar at the bottom, and the side panel on the right. It keeps the
 // selected window, draws the selection frame, and routes the time bar's picks to the player
 // window of the picked row. Closing it only hides it.
+#include "CLeftViewDlg.h"
 #include "CPbRbToolDlg.h"
 #include "TLocalPlayDlg.h"
 #include "TLocalPlayToolDlg.h"
@@ -32,9 +33,9 @@ public:
     TLocalPlayToolDlg& ToolDlg() { return *m_ToolDlg; }
     CVideoRecordTimeCtrl& TimeBar() { return m_PbRbToolDlg->TimeBar(); }
     CPbRbToolDlg& TimeBarHost() { return *m_PbRbToolDlg; }
-    QWidget& SidePanel() { return *m_LeftViewDlg; }
-    // The search of a window, when the side panel runs one (none until it exists).
-    virtual TSearchFile* SearchOf(int index);
+    CLeftViewDlg& SidePanel() { return *m_LeftViewDlg; }
+    // The record searcher of a window (the side panel's search bar holds one per window).
+    TSearchFile* SearchOf(int index);
 
     int m_nTimeBarHeight = 140;
     int m_nSelWnd = 0;
@@ -62,6 +63,6 @@ private:
     std::array<TLocalPlayDlg*, 4> m_PlayDlg{};
     TLocalPlayToolDlg* m_ToolDlg = nullptr;
     CPbRbToolDlg* m_PbRbToolDlg = nullptr;
-    QWidget* m_LeftViewDlg = nullptr;
+    CLeftViewDlg* m_LeftViewDlg = nullptr;
     QRect m_enlargedFrame;
 };

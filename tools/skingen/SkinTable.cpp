@@ -133,6 +133,11 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlayBackBG.png", 320, 240, SkinLook::PanelBackground, 1, kNoKey, "video"},
         {"SaturationStatic.bmp", 16, 16, SkinLook::PanelBackground, 1, kNoKey, ""},
         {"RecPlayCtr.bmp", 8 * 18, 18, SkinLook::ButtonStrip, 8, kMagenta, "zoom_in"},
+        // Local playback's side panel: the picture above its tree, the search bar's two buttons
+        // and the drive icon of its drive list.
+        {"LeftView.png", 200, 40, SkinLook::PanelBackground, 1, kNoKey, "bar"},
+        {"PlayBack_Search.png", 4 * 96, 26, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"res/IDI_286.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "device"},
     };
     return images;
 }
