@@ -108,14 +108,22 @@ bool GetReocrdFileTotalTime(const QString& path, int& seconds) {
     QFile file(ToNativePath(path));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray head = file.read(1024);
-    // The video stream header: "vids", then the rate 24 bytes on and the length in frames 32
-    // bytes on; all of it must lie within the bytes read.
+    // The video stream header: "vids", then the scale 20 bytes on, the rate 24 bytes on and the
+    // length in frames 32 bytes on; all of it must lie within the bytes read.
     const qsizetype at = head.indexOf("vids");
     if (at < 0 || at >= 1020 || at + 36 > head.size()) return false;
+    const uint32_t scale = readLe32(head.constData() + at + 20);
     const uint32_t rate = readLe32(head.constData() + at + 24);
     const uint32_t frames = readLe32(head.constData() + at + 32);
-    uint32_t framesPerSecond = rate / 1000000;
-    if (framesPerSecond == 0) framesPerSecond = 25;
-    seconds = static_cast<int>(std::min<uint32_t>(frames / framesPerSecond, INT_MAX));
+    // Frames a second are rate / scale: the recorder writes scale 1,000,000, the download
+    // converter scale 40,000 with rate 1,000,000. A header without a scale is read with the
+    // recorder's; under one frame a second counts as 25.
+    const uint64_t effectiveScale = scale != 0 ? scale : 1000000u;
+    uint64_t total = 0;
+    if (rate >= effectiveScale)
+        total = uint64_t(frames) * effectiveScale / rate;
+    else
+        total = frames / 25u;
+    seconds = static_cast<int>(std::min<uint64_t>(total, INT_MAX));
     return seconds != 0;
 }

@@ -175,6 +175,32 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/res/IDB_190.bmp", 10 * 10, 9, SkinLook::ArrowStrip, 10, kMagenta, "cyan:<<;<;;>;>>"},
         {"PlaybackX/res/IDC_191.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
         {"PlaybackX/res/IDC_192.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
+        // Local playback: its tool bar's buttons (25 x 25 frames) and background, the idle picture
+        // of a player window, the hidden icon, and the time bar's zoom buttons (18 x 18 cells:
+        // zoom in normal, hover, pressed, unused; zoom out likewise) on magenta.
+        {"PlayBack_Sound.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:sound"},
+        {"PlayBack_Pause.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:pause"},
+        {"PlayBack_Play.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:play"},
+        {"PlayBack_Stop.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:stop"},
+        {"PlayBack_OneByOne.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:play"},
+        {"PlayBack_StopAll.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:stop"},
+        {"PlayBack_Capture.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "capture"},
+        {"PlayBack_Down.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:list"},
+        {"PlayBack_RecCut.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "record"},
+        {"PlayBack_One.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:1:"},
+        {"PlayBack_Four.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:2:"},
+        {"PlayBack_Max.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:fullscreen"},
+        {"PreviewBar_Left.png", 16, 38, SkinLook::PanelBackground, 1, kNoKey, "bar"},
+        {"PreviewBar_Mid.png", 60, 38, SkinLook::PanelBackground, 1, kNoKey, "bar"},
+        {"PreviewBar_Right.png", 16, 38, SkinLook::PanelBackground, 1, kNoKey, "bar"},
+        {"PlayBackBG.png", 320, 240, SkinLook::PanelBackground, 1, kNoKey, "video"},
+        {"SaturationStatic.bmp", 16, 16, SkinLook::PanelBackground, 1, kNoKey, ""},
+        {"RecPlayCtr.bmp", 8 * 18, 18, SkinLook::ButtonStrip, 8, kMagenta, "zoom_in"},
+        // Local playback's side panel: the picture above its tree, the search bar's two buttons
+        // and the drive icon of its drive list.
+        {"LeftView.png", 200, 40, SkinLook::PanelBackground, 1, kNoKey, "bar"},
+        {"PlayBack_Search.png", 4 * 96, 26, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"res/IDI_286.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "device"},
     };
     return images;
 }

@@ -9,6 +9,8 @@
 #include "foundation/TextTable.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/CMainFrame.h"
+#include "shell/frame/ChannelViews.h"
+#include "platform/CodePage.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/dialogs/LoginSession.h"
@@ -130,6 +132,11 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
         m_events->SetRecordStreamState(objectId, streamState);
     }
 
+    // A local playback capture belongs to no device: no log entry, no notification.
+    if (number == WM_DEV_SHOT_FINISHED && id == 0) {
+        if (App().m_sysConfig.ShowPicture) ProgramChannelViews(nullptr).PopupPicture(AnsiToWide(FileNameOf(msg)));
+        return 0;
+    }
     TDeviceCache* cache = App().m_pDeviceCache.get();
     if (!cache || !cache->FindDevice(objectId)) return 0;  // an object the registry no longer knows
 

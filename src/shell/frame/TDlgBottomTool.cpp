@@ -12,6 +12,7 @@
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
+#include "shell/frame/LocalPlaybackWindow.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -104,6 +105,7 @@ TopToolHooks& GetTopToolHooks() {
         h.changePassword = RunChangePassword;
         h.groupManagement = RunGroupConfig;
         h.createAlarmList = CreateAlarmList;
+        h.createLocalPlayback = CreateLocalPlaybackWindow;
         return h;
     }();
     return hooks;
@@ -115,6 +117,7 @@ void ResetTopToolHooks() {
     GetTopToolHooks().changePassword = RunChangePassword;
     GetTopToolHooks().groupManagement = RunGroupConfig;
     GetTopToolHooks().createAlarmList = CreateAlarmList;
+    GetTopToolHooks().createLocalPlayback = CreateLocalPlaybackWindow;
 }
 
 TDlgBottomTool::TDlgBottomTool(QWidget* parent)

@@ -1,0 +1,371 @@
+// Local playback driven as the operator drives it: rows filled the way the search bar fills
+// them, with recordings written by the program's record file writer, played through the
+// player library into the four windows; picks on the time bar, the tool bar's commands,
+// snapshots and clips read back with FFmpeg.
+#include "common/MediaFileFacts.h"
+#include "common/TempDir.h"
+#include "common/WaitFor.h"
+#include "localplay/LocalPlayHooks.h"
+#include "localplay/TLocalPlayMngDlg.h"
+#include "platform/ProgramDir.h"
+#include "platform/VideoSurface.h"
+#include "qmavplayer/PlayerFixtures.h"
+#include "sdk/qmavplayer/PlayerClock.h"
+#include "sdk/qmavplayer/PlayerPort.h"
+
+#include "Style/CBitmapSlider.h"
+#include "Style/CPngButton.h"
+#include "foundation/MyMessageBox.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LocalPlayTool;
+
+// Takes the main window's messages: the snapshot path a local capture posts.
+class ShotReceiver : public QObject, public MessageTarget {
+public:
+    bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QObject::event(e); }
+    LPARAM OnMessage(const MsgEvent& msg) override {
+        if (msg.message() == WM_DEV_SHOT_FINISHED && msg.wParam() == 0)
+            if (auto path = msg.payload<std::string>()) paths.push_back(QString::fromStdString(*path));
+        return 0;
+    }
+    std::vector<QString> paths;
+};
+
+// Takes the sound a window plays; the test machine may have no sound card.
+class SilentOutput : public media::AudioOutput {
+public:
+    bool start() override { return true; }
+    void write(const std::int16_t*, int) override {}
+};
+
+// Three recordings of a channel, 8 s each, 30 s apart from 10:00:00 (written once per run).
+struct Recordings {
+    TempDir dir;
+    std::vector<QString> paths;
+    Recordings() {
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir.file(QString::asprintf("127.0.0.1_554_CH01_10_%02d_%02d.avi", i / 2, (i % 2) * 30));
+            fixtures::Recording recording;
+            recording.sound = fixtures::Sound::ALaw;
+            recording.width = 160;
+            recording.height = 120;
+            recording.pictures = 8 * fixtures::kFps;
+            if (fixtures::WriteAvi(path, recording)) paths.push_back(path);
+        }
+    }
+};
+const Recordings& TheRecordings() {
+    static Recordings recordings;
+    return recordings;
+}
+
+_recfile_info_t RowFile(const QString& path, int startSecond) {
+    _recfile_info_t f;
+    f.colour = RGBRef(70, 163, 255);
+    auto at = [](int seconds) {
+        return _recfile_time_t{2026, 12, 14, 10, std::uint8_t(seconds / 60), std::uint8_t(seconds % 60)};
+    };
+    f.detail.start = at(startSecond);
+    f.detail.end = at(startSecond + 8);
+    f.detail.recordType = 1;
+    f.detail.size = std::uint32_t(QFileInfo(path).size());
+    CopyRecField(f.detail.device, sizeof f.detail.device, "127.0.0.1_554");
+    f.detail.channel = 1;
+    CopyRecField(f.detail.path, sizeof f.detail.path, path.toUtf8().constData());
+    return f;
+}
+
+class LocalPlayScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(TheRecordings().paths.size(), 3u);
+        QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), programDir.file("Skin"));
+        previousClock = qmav::SetPlayerClock(clock);
+        previousAudio = qmav::SetPlayerAudioFactory([] { return std::make_unique<SilentOutput>(); });
+        GetLocalPlayHooks().captureFolder = [this] { return programDir.file("Capture"); };
+        GetLocalPlayHooks().clipFolder = [this] { return programDir.file("Clip"); };
+        GetLocalPlayHooks().mainWindow = [this] { return &shots; };
+        GetLocalPlayHooks().showInFileManager = [this](const QString& path) { shownClips.push_back(path); };
+        GetLocalPlayHooks().notify = [this](int, const QString& text, const QString& extra) {
+            notices.push_back(text + "|" + extra);
+        };
+        MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
+            ++boxes;
+            lastBox = message;
+            return IDOK;
+        });
+        manager = std::make_unique<TLocalPlayMngDlg>();
+        manager->resize(1280, 800);
+        manager->show();
+    }
+    void TearDown() override {
+        manager.reset();
+        MyMessageBox::SetAnswerFunction({});
+        ResetLocalPlayHooks();
+        qmav::SetPlayerClock(previousClock);
+        qmav::SetPlayerAudioFactory(previousAudio);
+    }
+
+    void fillRow(int row, int count = 3) {
+        manager->TimeBar().ClearRow(row);
+        for (int i = 0; i < count; ++i) manager->TimeBar().AddWndRecTimeRgn(row, RowFile(TheRecordings().paths[i], 30 * i));
+        manager->TimeBar().SortRow(row);
+    }
+    // Moves the player clock a picture at a time and lets the windows take what it sent.
+    void advanceMs(int ms) {
+        for (int done = 0; done < ms; done += 40) {
+            clock->advanceMs(40);
+            WaitFor([] { return false; }, 2);
+        }
+    }
+    void tick(TLocalPlayDlg& window) {
+        WaitFor([] { return false; }, 30);
+        window.UpdatePlayTime();
+    }
+    // Zooms the bar to five-minute slots and pages to 10:00, where the rows' files lie.
+    void zoomToTen() {
+        CVideoRecordTimeCtrl& bar = manager->TimeBar();
+        for (int i = 0; i < 5; ++i) bar.ZoomStep(0);
+        bar.Render();
+        for (int i = 0; i < 10; ++i) QTest::keyClick(&bar, Qt::Key_PageDown);
+        bar.Render();
+        ASSERT_EQ(bar.ScrollOffsetPx(), -120 * timebar::SlotWidth(bar.width()));
+    }
+    void pick(int row, int secondsAfterTen) {
+        CVideoRecordTimeCtrl& bar = manager->TimeBar();
+        const int w = timebar::SlotWidth(bar.width());
+        const int x = 80 + bar.ScrollOffsetPx() +
+                      timebar::TimeToPoint(5, w, 10, secondsAfterTen / 60, secondsAfterTen % 60);
+        const QPoint at(x, 36 + 25 * row + 12);
+        QTest::mousePress(&bar, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    }
+    static int secondsOf(const QString& timeText) {
+        const QTime t = QTime::fromString(timeText.mid(11), QStringLiteral("hh:mm:ss"));
+        return t.isValid() ? QTime(10, 0).secsTo(t) : -1;
+    }
+
+    TempProgramDir programDir;
+    std::shared_ptr<qmav::ManualPlayerClock> clock = std::make_shared<qmav::ManualPlayerClock>();
+    std::shared_ptr<qmav::PlayerClock> previousClock;
+    media::AudioOutputFactory previousAudio;
+    ShotReceiver shots;
+    std::vector<QString> shownClips;
+    std::vector<QString> notices;
+    int boxes = 0;
+    QString lastBox;
+    std::unique_ptr<TLocalPlayMngDlg> manager;
+};
+
+TEST_F(LocalPlayScreen, RowPlaysThroughInOrderThenIdlesWithItsMarkerOff) {
+    fillRow(0);
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    manager->PlayWindow(0);
+    ASSERT_TRUE(window.m_bOpenFile);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 2);
+    EXPECT_TRUE(manager->TimeBar().MarkerActive(0));
+    std::vector<QString> played;
+    auto note = [&] {
+        if (window.m_bOpenFile && (played.empty() || played.back() != window.m_strFileName))
+            played.push_back(window.m_strFileName);
+    };
+    note();
+    ASSERT_TRUE(WaitFor([&] {
+        advanceMs(400);
+        note();
+        return !window.m_bOpenFile;
+    }, 60000));
+    EXPECT_EQ(played, TheRecordings().paths);
+    EXPECT_FALSE(manager->TimeBar().MarkerActive(0));
+    EXPECT_EQ(window.m_strTime, "0000-00-00 00:00:00");
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 1);
+    EXPECT_EQ(boxes, 0);
+}
+
+TEST_F(LocalPlayScreen, PicksInsideInAnotherFileAndInAGapSeekThere) {
+    fillRow(2);
+    zoomToTen();
+    TLocalPlayDlg& window = manager->PlayDlg(2);
+    manager->PlayWindow(2);
+    ASSERT_TRUE(window.m_bOpenFile);
+    advanceMs(1000);
+
+    // Inside the playing file: the selection moves to window 2 first, then it seeks.
+    ASSERT_EQ(manager->m_nSelWnd, 0);
+    pick(2, 5);
+    ASSERT_TRUE(WaitFor([&] { return manager->TimeBar().MarkerActive(2); }));
+    EXPECT_EQ(manager->m_nSelWnd, 2);
+    EXPECT_EQ(window.m_nFileIndex, 0);
+    const timebar::Hms picked = manager->TimeBar().PickedTime();
+    tick(window);
+    EXPECT_NEAR(secondsOf(window.m_strTime), picked.minute * 60 + picked.second, 1) << window.m_strTime.toStdString();
+
+    // In another file: that file opens at the picked time.
+    pick(2, 34);
+    ASSERT_TRUE(WaitFor([&] { return window.m_nFileIndex == 1 && manager->TimeBar().MarkerActive(2); }));
+    const timebar::Hms second = manager->TimeBar().PickedTime();
+    ASSERT_GE(second.second, 30);
+    advanceMs(80);
+    tick(window);
+    EXPECT_NEAR(secondsOf(window.m_strTime), second.second, 1) << window.m_strTime.toStdString();
+
+    // In the gap before the third file: it opens at its start.
+    pick(2, 50);
+    ASSERT_TRUE(WaitFor([&] { return window.m_nFileIndex == 2 && manager->TimeBar().MarkerActive(2); }));
+    EXPECT_EQ(window.m_strTime, "2026-12-14 10:01:00");
+    EXPECT_EQ(window.m_strFileName, TheRecordings().paths[2]);
+
+    // After the last file: nothing opens, the marker comes back.
+    pick(2, 200);
+    ASSERT_TRUE(WaitFor([&] { return manager->TimeBar().MarkerActive(2); }));
+    EXPECT_EQ(window.m_nFileIndex, 2);
+}
+
+TEST_F(LocalPlayScreen, SpeedCarriesOverAndSingleFrameReturnsToNormal) {
+    fillRow(0);
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    manager->PlayWindow(0);
+    // The slider released at 54 snaps to 50: +2.
+    PostMsg(&manager->ToolDlg(), WM_SLIDER_POS_CHANGED, kSpeedSlider, 54);
+    ASSERT_TRUE(WaitFor([&] { return window.m_nSpeed == 2; }));
+    EXPECT_EQ(manager->ToolDlg().SpeedSlider().GetPos(), 50);
+    ASSERT_TRUE(WaitFor([&] {
+        advanceMs(400);
+        return window.m_nFileIndex == 1;
+    }, 60000));
+    EXPECT_EQ(window.m_nSpeed, 2);
+    EXPECT_EQ(window.m_nSpeedPos, 50);
+    EXPECT_EQ(manager->ToolDlg().SpeedSlider().GetPos(), 50);
+
+    // Paused, then single frame: stepping at normal speed; Play goes on at normal speed.
+    manager->ToolDlg().OnCommand(kPause);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 4);
+    manager->ToolDlg().OnCommand(kOneByOne);
+    EXPECT_TRUE(window.m_bOneByOne);
+    EXPECT_FALSE(window.m_bPause);
+    EXPECT_EQ(window.m_nSpeed, 0);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 3);
+    EXPECT_FALSE(manager->ToolDlg().SpeedSlider().IsEnabled());
+    EXPECT_TRUE(manager->ToolDlg().Button(kOneByOne)->IsChecked());
+    manager->ToolDlg().OnCommand(kPlay);
+    EXPECT_FALSE(window.m_bOneByOne);
+    EXPECT_TRUE(window.m_bPlaying);
+    EXPECT_EQ(window.m_nSpeed, 0);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 2);
+}
+
+TEST_F(LocalPlayScreen, StopAllLeavesEveryWindowIdleAndWindowZeroSelected) {
+    for (int row = 0; row < 4; ++row) {
+        fillRow(row, 1);
+        manager->PlayWindow(row);
+    }
+    manager->SelectWnd(2);
+    manager->ToolDlg().OnCommand(kStopAll);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(manager->PlayDlg(i).m_bOpenFile) << i;
+    EXPECT_EQ(manager->m_nSelWnd, 0);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 1);
+
+    // One window: window 0 alone; the others keep their cells for a pick on their rows.
+    manager->SelectWnd(2);
+    manager->ToolDlg().OnCommand(kOneWindow);
+    EXPECT_EQ(manager->m_nSelWnd, 0);
+    EXPECT_TRUE(manager->PlayDlg(0).isVisible());
+    EXPECT_FALSE(manager->PlayDlg(3).isVisible());
+    EXPECT_FALSE(manager->PlayDlg(3).m_rcWnd.isEmpty());
+}
+
+TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
+    fillRow(1);
+    TLocalPlayDlg& window = manager->PlayDlg(1);
+    window.m_dtRecDate = QDate(2026, 12, 14);
+    manager->PlayWindow(1);
+    manager->SelectWnd(1);
+    advanceMs(1200);
+    tick(window);
+    ASSERT_NE(window.m_strTime, "0000-00-00 00:00:00");
+
+    manager->ToolDlg().OnCommand(kCapture);
+    ASSERT_TRUE(WaitFor([&] { return !shots.paths.empty(); }));
+    const QString shot = shots.paths.front();
+    EXPECT_TRUE(shot.startsWith(programDir.file("Capture/PlayBack/127.0.0.1_554/CH01/2026-12-14/"))) << shot.toStdString();
+    EXPECT_TRUE(shot.endsWith(".jpg"));
+    EXPECT_EQ(ReadMediaFile(shot).width, 160);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].endsWith(shot));
+
+    const QString shownTime = window.m_strTime;
+    manager->ToolDlg().OnCommand(kRecCut);
+    ASSERT_TRUE(window.m_bRecCut);
+    EXPECT_FALSE(manager->TimeBar().MarkerActive(1));  // no picks while a clip runs
+    advanceMs(2000);
+    manager->ToolDlg().OnCommand(kRecCut);
+    EXPECT_FALSE(window.m_bRecCut);
+    ASSERT_EQ(shownClips.size(), 1u);
+    const QString expected = programDir.file("Clip/Local/2026_12_14/127.0.0.1_554_CH01_") +
+                             shownTime.mid(11).replace(':', '_') + ".avi";
+    EXPECT_EQ(shownClips[0], expected);
+    EXPECT_GT(VideoPacketsIn(expected), 10);
+}
+
+TEST_F(LocalPlayScreen, SoundPlaysInOneWindowAtATime) {
+    fillRow(0, 1);
+    fillRow(1, 1);
+    manager->PlayWindow(0);
+    manager->PlayWindow(1);
+    manager->SelectWnd(0);
+    manager->ToolDlg().OnCommand(kSound);
+    EXPECT_TRUE(manager->PlayDlg(0).m_bSound);
+    EXPECT_EQ(manager->m_nSoundWnd, 0);
+    manager->PlayDlg(1).OnSelectClick();
+    manager->ToolDlg().OnCommand(kSound);
+    EXPECT_FALSE(manager->PlayDlg(0).m_bSound);
+    EXPECT_TRUE(manager->PlayDlg(1).m_bSound);
+    EXPECT_EQ(manager->m_nSoundWnd, 1);
+    EXPECT_TRUE(manager->ToolDlg().Button(kSound)->IsChecked());
+}
+
+TEST_F(LocalPlayScreen, DeletedRowFileIsSkippedAndClosingHidesAndEmptiesIdleRows) {
+    TempDir scratch;
+    const QString gone = scratch.file("gone.avi");
+    ASSERT_TRUE(QFile::copy(TheRecordings().paths[0], gone));
+    CVideoRecordTimeCtrl& bar = manager->TimeBar();
+    bar.AddWndRecTimeRgn(3, RowFile(gone, 0));
+    bar.AddWndRecTimeRgn(3, RowFile(TheRecordings().paths[1], 30));
+    QFile::remove(gone);
+    manager->PlayWindow(3);
+    // Play moves on to the next file without asking.
+    ASSERT_TRUE(WaitFor([&] { return manager->PlayDlg(3).m_bOpenFile; }));
+    EXPECT_EQ(manager->PlayDlg(3).m_nFileIndex, 1);
+    EXPECT_EQ(boxes, 0);
+
+    fillRow(0);
+    manager->CloseManager();
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_FALSE(manager->PlayDlg(3).m_bOpenFile);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 0);
+    manager->show();
+    EXPECT_EQ(bar.GetFileCount(0), 0);
+    EXPECT_EQ(bar.GetFileCount(3), 0);
+}
+
+TEST_F(LocalPlayScreen, ScreenshotOfFourWindowsPlaying) {
+    for (int row = 0; row < 4; ++row) {
+        fillRow(row);
+        manager->PlayWindow(row);
+    }
+    advanceMs(1500);
+    for (int row = 0; row < 4; ++row) tick(manager->PlayDlg(row));
+    ASSERT_TRUE(WaitFor([&] { return !manager->PlayDlg(3).Video().currentFrame().isNull(); }));
+    QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(manager->grab().save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/local_playback.png")));
+}
+
+}  // namespace

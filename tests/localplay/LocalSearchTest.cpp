@@ -1,0 +1,262 @@
+// The side panel and the record search bar as the operator uses them: the live tree copied into
+// the panel, a click on a channel, a day, Search over a record tree on the drive map's C: with the
+// recorder's files beside odd names, the row filled and played in order; the alarm type; the
+// refusals; Open of a file picked by hand; closing while a search runs.
+#include "common/TempDir.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
+#include "devices/TDeviceCache.h"
+#include "devices/TSearchFile.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "localplay/CLeftViewDlg.h"
+#include "localplay/LocalPlayBar.h"
+#include "localplay/TLocalPlayMngDlg.h"
+#include "platform/Drives.h"
+#include "qmavplayer/PlayerFixtures.h"
+#include "trees/TVelTree.h"
+
+#include "Style/CCalendarWnd.h"
+#include "Style/CColorSelectComboBox.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kDay = "2026_12_14";
+
+// Pads a recording past the search's lower size limit; the player reads only the RIFF body.
+bool Pad(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::Append)) return false;
+    return file.write(QByteArray(int(TSearchFile::kMinReportedSize), '\0')) == TSearchFile::kMinReportedSize;
+}
+
+class LocalSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReloadDriveMap();
+        QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), programDir.file("Skin"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTable.xml"), programDir.file("LanTable.xml")));
+        g_UiTextTable.Load();
+        ASSERT_FALSE(GetLangText(10161).isEmpty());
+        SetGlobalDeviceCache(&cache);
+        g_pDeviceTree = &tree;
+        DeviceRecord dvr;
+        dvr.nType = DEV_DVS;
+        dvr.ID = 1;
+        dvr.Name = "Dock";
+        dvr.DevIP = "127.0.0.1";
+        dvr.DevPort = 554;
+        dvr.UniqueID = 7;
+        device = tree.InsertDev(nullptr, DEV_DVS, dvr);
+        ASSERT_TRUE(device);
+        DeviceRecord ch;
+        ch.ID = 11;
+        ch.Name = "Dock 1";
+        ch.ChNo = 1;
+        ch.UniqueID = 8;
+        channel = tree.InsertAvChannel(device, ch);
+        ASSERT_TRUE(channel);
+        MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
+            boxes.push_back(message);
+            return IDOK;
+        });
+        manager = std::make_unique<TLocalPlayMngDlg>();
+        manager->resize(1280, 800);
+        manager->show();
+    }
+    void TearDown() override {
+        manager.reset();
+        MyMessageBox::SetAnswerFunction({});
+        g_pDeviceTree = nullptr;
+        SetGlobalDeviceCache(nullptr);
+        ReloadDriveMap();
+    }
+
+    CLeftViewDlg& Panel() { return static_cast<CLeftViewDlg&>(manager->SidePanel()); }
+    LocalPlayBar& Bar() { return Panel().SearchBar(); }
+    QString DayFolder(const char* kind) {
+        return programDir.file(QStringLiteral("C/VOV/Record/%1/Dock(127.0.0.1_554)/%2/").arg(kind, kDay));
+    }
+    // The recorder's files of channel 1, one a second apart so each starts in its own second.
+    void WriteRecordings(const char* kind, int count) {
+        QDir().mkpath(DayFolder(kind));
+        for (int i = 0; i < count; ++i) {
+            const QString path = DayFolder(kind) + QString::asprintf("127.0.0.1_554_CH01_10_%02d_00.avi", i);
+            fixtures::Recording recording;
+            recording.width = 160;
+            recording.height = 120;
+            recording.pictures = 50;
+            ASSERT_TRUE(fixtures::WriteAvi(path, recording) && Pad(path));
+            if (i + 1 < count) QThread::msleep(1100);
+        }
+    }
+    void ClickChannel(CIDevice* object) {
+        QTreeWidget& view = Panel().Tree();
+        for (QTreeWidgetItemIterator it(&view); *it; ++it)
+            if ((*it)->text(0) == object->GetName()) {
+                Panel().OnTreeClick(view.visualItemRect(*it).center());
+                return;
+            }
+        FAIL() << "not in the panel's tree";
+    }
+    void PickDay() { Bar().Calendar().SetSelectedDate(CalDate{2026, 12, 14, 0, 0, 0}); }
+
+    TempProgramDir programDir;
+    TDeviceCache cache;
+    TVelTree tree;
+    CIDevice* device = nullptr;
+    CIDevice* channel = nullptr;
+    std::vector<QString> boxes;
+    std::unique_ptr<TLocalPlayMngDlg> manager;
+};
+
+TEST_F(LocalSearchTest, SearchFillsTheRowWithTheRecordingsOnlyAndPlaysThem) {
+    WriteRecordings("Normal", 3);
+    // Odd neighbours: none of them is a recording of the channel.
+    const QString day = DayFolder("Normal");
+    for (const char* odd : {"CH01_10_12_1.avi", "noseparator.avi", "127.0.0.1_554_CH01_10_30_00.AVI",
+                            "127.0.0.1_554_CH01_10_31_00.avi.part", "127.0.0.1_554_CH02_10_32_00.avi"}) {
+        QFile f(day + odd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600000, 'x'));
+    }
+    QFile small(day + "127.0.0.1_554_CH01_10_40_00.avi");
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(QByteArray(526336, 'x'));
+    small.close();
+
+    ASSERT_GE(Panel().Tree().topLevelItemCount(), 1);  // the live tree was copied at show
+    ClickChannel(channel);
+    PickDay();
+    Bar().OnSearch();
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(WaitFor([&] { return window.m_bOpenFile; }));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].toStdString());
+    const auto& row = manager->TimeBar().RowFiles(0);
+    ASSERT_EQ(row.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(QString::fromUtf8(row[i].detail.path).endsWith(QString::asprintf("10_%02d_00.avi", i))) << i;
+        EXPECT_EQ(row[i].colour, 0xFFA346u);
+        EXPECT_EQ(row[i].detail.channel, 1);
+    }
+    EXPECT_EQ(window.m_strFileName, QString::fromUtf8(row[0].detail.path));
+    EXPECT_EQ(window.m_dtRecDate, QDate(2026, 12, 14));
+    EXPECT_FALSE(window.m_bSearching);
+}
+
+TEST_F(LocalSearchTest, AlarmTypeFindsOnlyTheAlarmRecordingInRed) {
+    WriteRecordings("Normal", 1);
+    WriteRecordings("Alarm", 1);
+    ClickChannel(channel);
+    PickDay();
+    Bar().RecordTypeBox().setCurrentIndex(1);
+    Bar().OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return manager->PlayDlg(0).m_bOpenFile; }));
+    const auto& row = manager->TimeBar().RowFiles(0);
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].colour, 0x0000FFu);
+    EXPECT_EQ(row[0].detail.recordType, 2);
+    EXPECT_TRUE(QString::fromUtf8(row[0].detail.path).contains("/Alarm/"));
+}
+
+TEST_F(LocalSearchTest, RefusalsAndAnEmptyDay) {
+    PickDay();
+    // Nothing clicked, then a device: not a channel.
+    Bar().OnSearch();
+    ClickChannel(device);
+    Bar().OnSearch();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], GetLangText(10161));
+    EXPECT_EQ(boxes[1], GetLangText(10161));
+    // No drive checked.
+    ClickChannel(channel);
+    for (int i = 0; i < Bar().DriveList().topLevelItemCount(); ++i)
+        Bar().DriveList().topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    Bar().OnSearch();
+    EXPECT_EQ(boxes.back(), GetLangText(10848));
+    for (int i = 0; i < Bar().DriveList().topLevelItemCount(); ++i)
+        Bar().DriveList().topLevelItem(i)->setCheckState(0, Qt::Checked);
+
+    // A day without recordings.
+    boxes.clear();
+    Bar().OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes[0], GetLangText(10896));
+    EXPECT_FALSE(manager->PlayDlg(0).m_bSearching);
+
+    // A channel the registry no longer holds is no channel either: the panel kept its identifier.
+    ClickChannel(channel);
+    cache.RemoveDevice(channel);
+    channel = nullptr;
+    Bar().OnSearch();
+    EXPECT_EQ(boxes.back(), GetLangText(10161));
+}
+
+TEST_F(LocalSearchTest, OpenPlaysAFilePickedByHand) {
+    TempDir elsewhere;
+    const QString picked = elsewhere.file("192.0.2.10_CH03_08_00_05.avi");
+    fixtures::Recording recording;
+    recording.width = 160;
+    recording.height = 120;
+    ASSERT_TRUE(fixtures::WriteAvi(picked, recording));
+    LocalPlayBar::SetOpenFileFunction([&] { return picked; });
+    manager->PlayDlg(2).OnSelectClick();
+    Bar().OnOpenFile();
+    LocalPlayBar::SetOpenFileFunction({});
+    TLocalPlayDlg& window = manager->PlayDlg(2);
+    ASSERT_TRUE(window.m_bOpenFile);
+    EXPECT_EQ(window.m_RecDetail.recordType, 2);
+    EXPECT_EQ(window.m_RecDetail.channel, 3);
+    EXPECT_EQ(window.m_RecDetail.start.hour, 8);
+    EXPECT_EQ(window.m_RecDetail.end.second, 15);  // ten seconds long
+
+    const QString upper = elsewhere.file("x.AVI");
+    ASSERT_TRUE(QFile::copy(picked, upper));
+    LocalPlayBar::SetOpenFileFunction([&] { return upper; });
+    Bar().OnOpenFile();
+    LocalPlayBar::SetOpenFileFunction({});
+    EXPECT_EQ(boxes.back(), GetLangText(10846));
+}
+
+TEST_F(LocalSearchTest, ClosingWhileAWindowSearchesCancelsThatSearch) {
+    WriteRecordings("Normal", 1);
+    ClickChannel(channel);
+    PickDay();
+    manager->PlayDlg(1).OnSelectClick();
+    Bar().OnSearch();
+    EXPECT_TRUE(manager->PlayDlg(1).m_bSearching);
+    // A second press while it runs cancels it and starts nothing.
+    Bar().OnSearch();
+    EXPECT_FALSE(Bar().Searcher(1).IsRunning());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), GetLangText(11126));
+
+    Bar().OnSearch();
+    manager->CloseManager();
+    EXPECT_FALSE(Bar().Searcher(1).IsRunning());
+    WaitFor([] { return false; }, 200);
+    EXPECT_FALSE(manager->PlayDlg(1).m_bSearching);
+    EXPECT_FALSE(manager->PlayDlg(1).m_bOpenFile);  // the end came while hidden: nothing plays
+}
+
+TEST_F(LocalSearchTest, ScreenshotAfterASearch) {
+    WriteRecordings("Normal", 2);
+    ClickChannel(channel);
+    PickDay();
+    Bar().OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return manager->PlayDlg(0).m_bOpenFile; }));
+    WaitFor([] { return false; }, 1500);
+    manager->PlayDlg(0).UpdatePlayTime();
+    QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(manager->grab().save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/local_playback_search.png")));
+}
+
+}  // namespace
