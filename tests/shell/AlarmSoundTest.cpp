@@ -107,6 +107,7 @@ TEST(AlarmOutputsPart, IsTheProgramsAlarmOutputsWhileItLives) {
     const AlarmOutputs* part = nullptr;
     {
         AlarmOutputsPart outputs(nullptr, std::make_unique<RecordingPlayer>());
+        outputs.Sound().Start();
         part = &outputs;
         EXPECT_EQ(&GetAlarmOutputs(), part);
         GetAlarmOutputs().PlayAlarmSound("/s/off.wav", 7);

@@ -71,6 +71,16 @@ TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) 
     }
     EXPECT_EQ(channel->IsRecording(), 6);  // the record message set the state word
 
+    // A picture of a channel the registry no longer lists still shows, without log or notice;
+    // any other message of it ends at the registry.
+    for (unsigned msg : {unsigned(WM_DEV_SHOT_FINISHED), unsigned(WM_DEV_LINK_OK)}) {
+        views->calls.clear();
+        Post(msg, kChannelId + 99, 0, &picture);
+        EXPECT_EQ(views->calls, msg == WM_DEV_SHOT_FINISHED ? std::vector<std::string>{"picture " + picture}
+                                                            : std::vector<std::string>{})
+            << msg - WM_USER;
+    }
+
     // Without a window the states stay with the tree.
     channel->SetPlayWndIndex(-1);
     views->calls.clear();

@@ -194,9 +194,56 @@ TEST(SplashAndAboutTest, AboutShowsTheFixedVersionAndTheSplashHidesOnInput) {
     CSplashWnd::ShowSplash(&owner);  // one at a time
     QLineEdit edit;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    EXPECT_FALSE(CSplashWnd::HideOnInput(&edit, &key));  // typing into an edit field goes on
-    EXPECT_TRUE(CSplashWnd::HideOnInput(&owner, &key));
+    EXPECT_TRUE(CSplashWnd::HideOnInput(&edit, &key));  // an edit field gets nothing either
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_FALSE(CSplashWnd::HideOnInput(&owner, &key));
+    CSplashWnd::EnableSplash(false);
+}
+
+// The services start writers first and stop the alarm worker first; the threads of the frame's
+// parts (sound, ping, IR-cut, joystick) take their places among them, not before or after all.
+TEST_F(MainFrameTest, ServicesStartAndStopInTheirOrder) {
+    const std::vector<std::string> started = {"log writer",     "alarm worker",     "alarm sound", "disk server",
+                                              "device statics", "transfer servers", "ping",        "web server"};
+    EXPECT_EQ(frame->ServiceSteps(), started);
+    g_bCloseWithoutConfirm = 1;
+    frame->close();
+    std::vector<std::string> all = started;
+    for (const char* step : {"stop alarm worker", "stop alarm sound", "stop disk server", "stop log writer",
+                             "stop device statics", "stop ping", "stop web server", "stop ir-cut", "stop joystick"})
+        all.emplace_back(step);
+    EXPECT_EQ(frame->ServiceSteps(), all);
+}
+
+// Full screen collapses a sliding notification for good: its slide does not bring it back over
+// the video.
+TEST_F(MainFrameTest, FullScreenCollapsesTheNotificationAndItsSlide) {
+    CDlgInfo* info = frame->DlgInfo();
+    info->ShowInfo(0, QStringLiteral("disk full"));
+    info->OnTimer(CDlgInfo::kSlideUpTimer);
+    info->OnTimer(CDlgInfo::kSlideUpTimer);
+    ASSERT_TRUE(info->isVisible());
+    frame->ToggleFullScreen();
+    EXPECT_TRUE(events.fullScreen);
+    EXPECT_FALSE(info->isVisible());
+    for (int id : {CDlgInfo::kSlideUpTimer, CDlgInfo::kHideCheckTimer, CDlgInfo::kSlideDownTimer})
+        EXPECT_FALSE(info->IsTimerRunning(id)) << id;
+    EXPECT_EQ(info->VisibleHeight(), 0);
+}
+
+// On the running program: the key typed while the splash shows hides it and reaches no field;
+// the next one types.
+TEST_F(MainFrameTest, AKeyPressDuringTheSplashReachesNothing) {
+    auto* edit = new QLineEdit(frame->View());
+    edit->show();
+    CSplashWnd::EnableSplash(true);
+    CSplashWnd::ShowSplash(frame);
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(edit, &a);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(edit->text().isEmpty());
+    QApplication::sendEvent(edit, &a);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
     CSplashWnd::EnableSplash(false);
 }

@@ -140,6 +140,11 @@ TEST_F(MainViewTest, TopBarRunsTheLockAndPasswordDialogsAndChecksTheThreeRights)
         Click(id);
         EXPECT_TRUE(messages.empty()) << id;
     }
+    CurrentUser().userRight = 0x7FFF & ~TopTool::kRightLocalSettings;
+    bar->OnCommand(TopTool::kCmdBasicConfig);  // the settings menu's entry refuses as its button does
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, Text(10616));
+    messages.clear();
 
     Click(TopTool::kCloseAlarm);
     EXPECT_TRUE(mainWindow.received.empty());  // posted, not sent

@@ -141,6 +141,7 @@ TEST(ReachabilityCheck, ACameraThatStopsAnsweringGoesOffLineAndComesBack) {
     options.idleRestMs = 5;
     {
         ReachabilityCheck check(&frame, options);
+        check.Start();
         frame.check = &check;
         struct ReleaseOnExit {
             FakeNetwork& network;
@@ -196,6 +197,7 @@ TEST(ReachabilityCheck, WithAnEmptyRegistryOnlyRestsAndReports) {
     options.idleRestMs = 5;
     {
         ReachabilityCheck check(&frame, options);
+        check.Start();
         frame.check = &check;
         ASSERT_TRUE(WaitFor([&] { return frame.results >= 3; }));
         EXPECT_EQ(check.TargetId(), 0u);
@@ -224,6 +226,7 @@ TEST(ReachabilityCheck, TheProgramsOwnEchoDecidesTheLoopbackCamerasState) {
     options.idleRestMs = 5;
     {
         ReachabilityCheck check(&frame, options);
+        check.Start();
         frame.check = &check;
         EXPECT_TRUE(WaitFor([&] { return camera->IsOnline() == (icmpAllowed ? 1 : 0); }));
     }

@@ -8,7 +8,6 @@ AlarmOutputsPart::AlarmOutputsPart(QWidget* frame, std::unique_ptr<AlarmSoundPla
     : m_player(player ? std::move(player) : std::make_unique<QtAlarmSoundPlayer>()),
       m_sound(std::make_unique<AlarmSoundThread>(*m_player)),
       m_popups(std::make_unique<AlarmVideoPopups>(frame)) {
-    m_sound->Start();
     SetAlarmOutputs(this);
 }
 

@@ -14,7 +14,8 @@ class QWidget;
 
 class AlarmOutputsPart : public MainFrameEvents, public AlarmOutputs {
 public:
-    // player: what the sound thread plays through; null plays with Qt Multimedia.
+    // player: what the sound thread plays through; null plays with Qt Multimedia. The thread
+    // starts with Sound().Start(), in the frame's service order.
     explicit AlarmOutputsPart(QWidget* frame, std::unique_ptr<AlarmSoundPlayer> player = nullptr);
     // Silences and joins the sound thread, ends the pop-ups and uninstalls itself.
     ~AlarmOutputsPart() override;

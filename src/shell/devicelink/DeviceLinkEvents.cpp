@@ -61,6 +61,8 @@ AlarmUnits* DeviceLinkEvents::Units() const { return m_parts.Find<AlarmUnits>();
 
 void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& payload) {
     CIDevice* channel = FindObject(uniqueId);
+    // The picture is on disk whether or not its channel is still listed.
+    if (msg == WM_DEV_SHOT_FINISHED) return OnShotFinished(channel, AnsiToWide(payload));
     if (!channel) return;
     switch (msg) {
     case WM_DEV_LINK_OK: return OnDeviceLinkOk(channel);
@@ -71,7 +73,6 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, co
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
     case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
-    case WM_DEV_SHOT_FINISHED: return OnShotFinished(channel, AnsiToWide(payload));
     case WM_DEV_EVENT_301: return OnDeviceEvent301(channel);
     case WM_DEV_MOTION_DETECT:
     case WM_DEV_EVENT_201:
@@ -156,9 +157,11 @@ void DeviceLinkEvents::OnAlarmRecordWriteError(CIDevice* channel, const QString&
 }
 
 void DeviceLinkEvents::OnShotFinished(CIDevice* channel, const QString& picturePath) {
-    const QString line = DeviceEventLine(60108, DeviceTag::Of(channel));
-    LogServer().WriteLog(kLogDevices, kLogPicture, line);
-    m_views->ShowInfo(line + picturePath);
+    if (channel) {
+        const QString line = DeviceEventLine(60108, DeviceTag::Of(channel));
+        LogServer().WriteLog(kLogDevices, kLogPicture, line);
+        m_views->ShowInfo(line + picturePath);
+    }
     if (App().m_sysConfig.ShowPicture) m_views->PopupPicture(picturePath);
 }
 

@@ -36,6 +36,11 @@ ReachabilityCheck::ReachabilityCheck(QObject* frame, Options options) : m_frame(
     if (!m_options.echo) m_options.echo = DefaultEcho();
     if (!m_options.tickMs) m_options.tickMs = &SteadyTickMs;
     if (!m_options.intervalSeconds) m_options.intervalSeconds = [] { return App().m_sysConfig.ping_interval; };
+}
+
+void ReachabilityCheck::Start() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_thread.joinable() || !m_run) return;
     m_thread = std::thread([this] { Run(); });
 }
 

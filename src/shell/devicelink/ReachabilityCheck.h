@@ -31,13 +31,15 @@ public:
     };
     static constexpr int kEchoTimeoutMs = 1000;
 
-    // frame receives WM_PING_RESULT. The thread starts at once.
+    // frame receives WM_PING_RESULT. The thread starts with Start(), in the frame's service order.
     explicit ReachabilityCheck(QObject* frame);
     ReachabilityCheck(QObject* frame, Options options);
     // Stops and joins the thread; an echo under way ends within its time-outs first.
     ~ReachabilityCheck() override;
 
     void OnPingResult(bool reachable) override;
+    // Starts the thread once; a stopped check stays stopped.
+    void Start();
     void Stop();
 
     // The current target's unique identifier, 0 when none is set.

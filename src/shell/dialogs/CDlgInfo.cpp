@@ -127,14 +127,18 @@ void CDlgInfo::moveToVisibleHeight() {
     update();
 }
 
-void CDlgInfo::closeEvent(QCloseEvent* event) {
-    // Closing collapses the window; it is only hidden and rises again with the next message. The
-    // close is granted: a refused one would stop a "close every window" of the desktop right here.
+void CDlgInfo::Collapse() {
     m_visibleHeight = 0;
     stopTimer(kSlideDownTimer);
     stopTimer(kHideCheckTimer);
     stopTimer(kSlideUpTimer);
     hide();
+}
+
+void CDlgInfo::closeEvent(QCloseEvent* event) {
+    // Closing collapses the window; it is only hidden and rises again with the next message. The
+    // close is granted: a refused one would stop a "close every window" of the desktop right here.
+    Collapse();
     event->accept();
 }
 

@@ -30,6 +30,9 @@ public:
     int VisibleHeight() const { return m_visibleHeight; }
     QSize FullSize() const { return m_fullRect.size(); }
     const QString& Message() const { return m_message; }
+    // Collapses the window and stops its slide, as its own close does; the next message raises
+    // it again.
+    void Collapse();
 
     // Whether the mouse pointer is over the window; replaced by tests.
     void SetCursorProbe(std::function<bool(const QRect& window)> probe) { m_cursorInside = std::move(probe); }

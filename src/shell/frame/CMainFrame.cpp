@@ -9,7 +9,13 @@
 #include "foundation/EventTextTable.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmSoundThread.h"
 #include "shell/dialogs/CDlgInfo.h"
+#include "shell/devicelink/ReachabilityCheck.h"
+#include "shell/frame/JoystickPoll.h"
+#include "shell/ircut/IrCutPart.h"
+#include "shell/ircut/IrCutTask.h"
 #include "shell/startup/CSplashWnd.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/startup/DeviceSdk.h"
@@ -20,6 +26,9 @@
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "shell/http/WebServerConfig.h"
 #include "platform/Trace.h"
+#include "platform/ProgramDir.h"
+#include "foundation/TGlobal.h"
+#include "shell/frame/ShortcutKeys.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTimerEvent>
@@ -29,7 +38,11 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QSystemTrayIcon>
 
 namespace {
@@ -80,9 +93,14 @@ CMainFrame::CMainFrame(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(1024, 600);
+    m_keyBoard.LoadShortKeys((GetProgramDir() + QStringLiteral("key")).toStdString());
+    SetGlobalKeyBoard(&m_keyBoard);
 }
 
-CMainFrame::~CMainFrame() { OnDestroy(); }
+CMainFrame::~CMainFrame() {
+    OnDestroy();
+    if (g_pKeyBoard == &m_keyBoard) SetGlobalKeyBoard(nullptr);
+}
 
 void CMainFrame::SetEvents(MainFrameEvents* events) { m_events = events ? events : m_parts.get(); }
 
@@ -153,18 +171,30 @@ void CMainFrame::ShowTrayMenu() {
 void CMainFrame::StartServices() {
     if (m_servicesStarted) return;
     m_servicesStarted = true;
+    m_serviceSteps.clear();
+    // Writers first, so every later part finds the log and the alarm worker running.
     LogServer().PreallocRecords(1024);
     LogServer().StartLogSrvr();
+    ServiceStep("log writer");
     ActionServer().SetTargetWindow(this);
     ActionServer().StartActionSrvr();
-    // The alarm-sound thread, the file server, the ping thread and the web server join here
-    // in this order as they are built.
+    ServiceStep("alarm worker");
+    if (auto* outputs = m_parts->Find<AlarmOutputsPart>()) outputs->Sound().Start();
+    ServiceStep("alarm sound");
     DiskServer().SetTargetWindow(this);
     DiskServer().StartDiskSrvr();
+    ServiceStep("disk server");
     CIDevice::InitStatics(this);
+    ServiceStep("device statics");
     LoadStreamServers();
+    ServiceStep("transfer servers");
+    if (auto* ping = m_parts->Find<ReachabilityCheck>()) ping->Start();
+    ServiceStep("ping");
     StartWebServer();
+    ServiceStep("web server");
 }
+
+void CMainFrame::ServiceStep(const char* name) { m_serviceSteps.emplace_back(name); }
 
 void CMainFrame::StartWebServer() {
     WebServerConfig config;
@@ -181,13 +211,27 @@ void CMainFrame::StopWebServer() {
 void CMainFrame::ShutdownServices() {
     if (!m_servicesStarted) return;
     m_servicesStarted = false;
+    // The alarm worker goes first, so no new alarm reaches a part that is stopping.
     ActionServer().StopActionSrvr();
     ActionServer().SetTargetWindow(nullptr);
+    ServiceStep("stop alarm worker");
+    if (auto* outputs = m_parts->Find<AlarmOutputsPart>()) outputs->Sound().Stop();
+    ServiceStep("stop alarm sound");
     DiskServer().StopDiskSrvr();
     DiskServer().SetTargetWindow(nullptr);
+    ServiceStep("stop disk server");
     LogServer().StopLogSrvr();
+    ServiceStep("stop log writer");
     CIDevice::FreeStatics();
+    ServiceStep("stop device statics");
+    if (auto* ping = m_parts->Find<ReachabilityCheck>()) ping->Stop();
+    ServiceStep("stop ping");
     StopWebServer();
+    ServiceStep("stop web server");
+    if (auto* ircut = m_parts->Find<IrCutPart>()) ircut->Task().Shutdown();
+    ServiceStep("stop ir-cut");
+    if (auto* joystick = m_parts->Find<JoystickPoll>()) joystick->StopJoystick();
+    ServiceStep("stop joystick");
 }
 
 void CMainFrame::StartTimers() {
@@ -241,7 +285,9 @@ void CMainFrame::OnTrayShow() {
 void CMainFrame::OnAppExit() { close(); }
 
 void CMainFrame::ToggleFullScreen() {
-    if (m_pDlgInfo) m_pDlgInfo->hide();
+    // Collapsed as its own close does: a bare hide would let the running slide show it again
+    // over the full-screen video.
+    if (m_pDlgInfo) m_pDlgInfo->Collapse();
     const bool full = m_events->IsGridFullScreen();
     m_events->SetGridFullScreen(!full);
     if (!full) update();
@@ -302,9 +348,9 @@ void CMainFrame::OnDestroy() {
     qApp->removeEventFilter(this);
     setProperty("VantrelInstance", QVariant());
     LogServer().WriteLog(1, 10002, GetLangText(10643));
-    // The parts stop their own threads and recordings before the services they write to.
-    m_parts->Clear();
     ShutdownServices();
+    // The threads of the parts stopped in the order above; the parts go after them.
+    m_parts->Clear();
     VTRACE("services stopped");
 }
 
@@ -322,7 +368,26 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
     }
     // A key or button press hides the splash and goes no further.
     if (CSplashWnd::HideOnInput(watched, e)) return true;
+    if (e->type() == QEvent::KeyPress && RunShortKey(watched, *static_cast<QKeyEvent*>(e))) return true;
     return QMainWindow::eventFilter(watched, e);
+}
+
+bool CMainFrame::RunShortKey(QObject* watched, const QKeyEvent& key) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !m_keyBoard.IsEnabled()) return false;
+    // Typing into a text field stays typing: without Ctrl or Alt a character is not a shortcut there.
+    const bool typing = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !key.text().isEmpty() &&
+                        key.text().at(0).isPrint();
+    if (typing && (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                   qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)))
+        return false;
+    const int command = MatchShortKey(m_keyBoard, key.key(), key.modifiers());
+    if (command == ShortKey::kNone) return false;
+    if (command == ShortKey::kFullScreen)
+        ToggleFullScreen();
+    else
+        OnCommand(command);
+    return true;
 }
 
 bool CMainFrame::event(QEvent* e) { return DispatchMsgEvent(this, e) || QMainWindow::event(e); }

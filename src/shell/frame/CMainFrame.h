@@ -3,6 +3,7 @@
 // view, puts the program into the tray, starts the background services and drives the periodic
 // work from six timers until the operator closes it. Threads reach it only by posted messages
 // (OnMessage); the file name of a record message travels as a std::string payload.
+#include "devices/TKeyBoard.h"
 #include "platform/Messages.h"
 
 #include <QtCore/QString>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class HttpServer;
 
@@ -22,10 +25,12 @@ struct _UNIT_SCHEDULE;
 class CDlgInfo;
 class MainFrameEvents;
 class MainFrameEventList;
+class QKeyEvent;
 class QSystemTrayIcon;
 class TChildView;
 
 constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_HELP_INDEX = 57666;  // opens the user manual
 constexpr int ID_TRAY_SHOW = 32938;
 // Bit of a unique identifier that marks the separate record-stream connection of a channel.
 constexpr uint32_t kRecordStreamIdBit = 0x800000;
@@ -65,10 +70,14 @@ public:
     void StopWebServer();
     HttpServer* WebServer() const { return m_webServer.get(); }
     void ShutdownServices();
+    // The start and stop steps of the services as they last ran, in their order.
+    const std::vector<std::string>& ServiceSteps() const { return m_serviceSteps; }
     void StartTimers();
     void OnTimer(int timerId);
     void OnTrayShow();
     void OnAppExit();
+    // A command of a menu or shortcut: the frame's own (show, exit, help), else the view's.
+    void OnCommand(int commandId);
     void ToggleFullScreen();
 
     LPARAM OnMessage(const MsgEvent& msg) override;
@@ -118,6 +127,9 @@ public:
 
 private:
     void CreateTrayIcon();
+    void ServiceStep(const char* name);
+    // A key press inside the frame that is one of the "key" file's shortcuts runs its command.
+    bool RunShortKey(QObject* watched, const QKeyEvent& key);
     void CreateEventParts();
     void ShowTrayMenu();
     void RaiseDiskAlarm();
@@ -127,6 +139,7 @@ private:
     LPARAM OnDeviceMessage(const MsgEvent& msg);
     void ApplyRecordStreamState(unsigned msg, uint32_t id);
 
+    TKeyBoard m_keyBoard;  // the shortcut keys, published as g_pKeyBoard while the frame lives
     TChildView* m_wndView = nullptr;
     CDlgInfo* m_pDlgInfo = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
@@ -140,5 +153,6 @@ private:
     bool m_destroyed = false;
     bool m_servicesStarted = false;
     bool m_closeWithoutAsking = false;
-    std::unique_ptr<HttpServer> m_webServer;  // running while the settings enable it
+    std::unique_ptr<HttpServer> m_webServer;
+    std::vector<std::string> m_serviceSteps;  // running while the settings enable it
 };

@@ -8,6 +8,7 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "shell/dialogs/CDlgInfo.h"
+#include "Style/CMyMenu.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/ChannelViews.h"
 #include "platform/CodePage.h"
@@ -56,6 +57,9 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
             m_tray->hide();
             m_tray->show();
         }
+        return 0;
+    case WM_COMMAND:
+        OnCommand(int(msg.wParam()));
         return 0;
     case WM_TRAY_NOTIFY:
         if (msg.lParam() == kLeftDoubleClick) OnTrayShow();
@@ -138,7 +142,8 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
         return 0;
     }
     TDeviceCache* cache = App().m_pDeviceCache.get();
-    if (!cache || !cache->FindDevice(objectId)) return 0;  // an object the registry no longer knows
+    // An object the registry no longer knows ends here; a captured picture still shows.
+    if ((!cache || !cache->FindDevice(objectId)) && number != WM_DEV_SHOT_FINISHED) return 0;
 
     const std::string fileName = FileNameOf(msg);
     if (number == WM_DEV_RECORD_PACKET_FINISH) {
@@ -176,4 +181,16 @@ void CMainFrame::OnDiskRestartRecord() {
     LogServer().WriteLog(6, 60006, text);
     if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
     m_events->ReStartRecord();
+}
+
+void CMainFrame::OnCommand(int commandId) {
+    switch (commandId) {
+    case ID_TRAY_SHOW: OnTrayShow(); break;
+    case ID_APP_EXIT: OnAppExit(); break;
+    case ID_HELP_INDEX: App().WinHelp(); break;
+    default:
+        // The view is offered every other command first, as the frame's command routing does.
+        if (m_wndView) m_wndView->TopBar().OnCommand(commandId);
+        break;
+    }
 }

@@ -22,7 +22,8 @@ public:
     virtual void ReStartRecord() {}
     virtual void StopAlarmSound() {}
     virtual void OnPingResult(bool /*reachable*/) {}
-    // A device event of an object the registry knows; fileName is set for the record messages.
+    // A device event of an object the registry knows (WM_DEV_SHOT_FINISHED also for one it does
+    // not); fileName is set for the record and picture messages.
     virtual void OnDeviceEvent(unsigned /*msg*/, uint32_t /*uniqueId*/, LPARAM /*value*/,
                                const std::string& /*fileName*/) {}
     // The separate record-stream connection of a channel changed state (1..6).

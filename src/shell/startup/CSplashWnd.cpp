@@ -10,21 +10,11 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
-#include <QtWidgets/QAbstractSpinBox>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QTextEdit>
 
 namespace {
 bool g_enabled = false;
 QPointer<CSplashWnd> g_splash;
 
-bool IsEditField(QObject* target) {
-    return qobject_cast<QLineEdit*>(target) || qobject_cast<QTextEdit*>(target) ||
-           qobject_cast<QPlainTextEdit*>(target) || qobject_cast<QAbstractSpinBox*>(target) ||
-           (qobject_cast<QComboBox*>(target) && static_cast<QComboBox*>(target)->isEditable());
-}
 }  // namespace
 
 void CSplashWnd::EnableSplash(bool enable) { g_enabled = enable; }
@@ -48,12 +38,12 @@ void CSplashWnd::HideSplash() {
     if (owner) owner->update();
 }
 
-bool CSplashWnd::HideOnInput(QObject* target, QEvent* event) {
+bool CSplashWnd::HideOnInput(QObject*, QEvent* event) {
     if (!g_splash) return false;
+    // The press that hides the splash is spent on it: a key typed at the splash lands nowhere,
+    // not in a field the operator cannot see yet.
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (IsEditField(target)) return false;
-        break;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
         break;

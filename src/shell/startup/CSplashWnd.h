@@ -19,7 +19,7 @@ public:
     // Shows the splash over the parent when enabled and none is showing.
     static void ShowSplash(QWidget* parent);
     // For every input event of the program: a key or mouse-button press hides the splash and is
-    // swallowed (true). Keys typed into an edit field go on to it.
+    // swallowed (true), wherever it was aimed.
     static bool HideOnInput(QObject* target, QEvent* event);
     static CSplashWnd* Current();
     static void HideSplash();

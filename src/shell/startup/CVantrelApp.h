@@ -32,6 +32,8 @@ struct AppSeams {
     QString instanceName = QStringLiteral("VantrelInstance");
     // Starts the new process of a restart; default: this program, detached.
     std::function<bool()> startNewProcess;
+    // Opens a document in the desktop's viewer for its type; default: QDesktopServices.
+    std::function<bool(const QString& path)> openDocument;
 };
 
 enum class StartupEnd {
@@ -81,6 +83,11 @@ public:
     // and the program restarts without asking.
     // False when the operator declines the confirmation.
     bool ChangeLanguageAndRestart(int languageIndex);
+    // The help command: opens the user manual "QM-VOV.pdf" of the program folder in the desktop's
+    // PDF viewer. Both values are kept from the framework's call and not used. A missing manual
+    // or one no viewer opens is told in a message naming the file.
+    void WinHelp(quintptr data = 0, unsigned command = 0);
+    static QString UserManualPath();
 
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
     StartupEnd LastStartupEnd() const { return m_startupEnd; }
