@@ -3,6 +3,7 @@
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "emap/CDlgMapMng.h"
 #include "foundation/TextTable.h"
 #include "platform/Messages.h"
 #include "shell/startup/CVantrelApp.h"
@@ -77,6 +78,9 @@ QWidget* CreateAlarmList(QWidget* bar) {
     return list;
 }
 
+// The e-map panel, hidden until its button shows it.
+QWidget* CreateEmapPanel(QWidget* bar) { return new CDlgMapMng(bar); }
+
 QWidget* CreateOwned(const std::function<QWidget*(QWidget*)>& factory, QWidget* bar) {
     if (!factory) return nullptr;
     QWidget* window = factory(bar);
@@ -96,6 +100,7 @@ TopToolHooks& GetTopToolHooks() {
         h.lockScreen = RunLockDialog;
         h.changePassword = RunChangePassword;
         h.createAlarmList = CreateAlarmList;
+        h.createEmap = CreateEmapPanel;
         return h;
     }();
     return hooks;
@@ -106,6 +111,7 @@ void ResetTopToolHooks() {
     GetTopToolHooks().lockScreen = RunLockDialog;
     GetTopToolHooks().changePassword = RunChangePassword;
     GetTopToolHooks().createAlarmList = CreateAlarmList;
+    GetTopToolHooks().createEmap = CreateEmapPanel;
 }
 
 TDlgBottomTool::TDlgBottomTool(QWidget* parent)
