@@ -25,6 +25,8 @@ public:
 
     void PlayAlarmSound(const std::string& file, int seconds) override;
     void AutoVideoPopup(uint32_t channelUniqueId) override;
+    // Gives the pin of the alarmed channel on the shown map its alarm look.
+    void FlashMapPin(uint32_t channelUniqueId) override;
 
     AlarmSoundThread& Sound() { return *m_sound; }
     AlarmVideoPopups& Popups() { return *m_popups; }
@@ -33,4 +35,5 @@ private:
     std::unique_ptr<AlarmSoundPlayer> m_player;
     std::unique_ptr<AlarmSoundThread> m_sound;
     std::unique_ptr<AlarmVideoPopups> m_popups;
+    QWidget* m_frame;
 };

@@ -1,10 +1,12 @@
 #include "shell/alarms/CMapVideoDlg.h"
 
+#include "Style/CWindowScroller.h"
 #include "devices/CChannel.h"
 #include "platform/VideoSurface.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 
 CMapVideoDlg::CMapVideoDlg(int index, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -45,4 +47,21 @@ void CMapVideoDlg::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape would end a dialog; here they do nothing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) return;
     QWidget::keyPressEvent(event);
+}
+
+void CMapVideoDlg::mousePressEvent(QMouseEvent* event) {
+    // The middle button steers the camera from the window's centre (the overlay deletes itself).
+    if (event->button() == Qt::MiddleButton) {
+        m_scroller = new CWindowScroller(this, rect().center(), m_channel.get());
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CMapVideoDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (QWidget::mouseGrabber() == this) releaseMouse();
+        unsetCursor();
+    }
+    QWidget::mouseReleaseEvent(event);
 }

@@ -3,6 +3,7 @@
 // video of an e-map pin). Four of them exist for the whole run, hidden until AlarmVideoPopups
 // opens one; closing hides the window again for the next opening. The window owns the channel
 // object the stream runs on, a copy of the channel it shows.
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int m_index;
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<CChannel> m_channel;
     VideoSurface* m_video = nullptr;
     std::function<void(CMapVideoDlg&)> m_onClose;
+    QPointer<QWidget> m_scroller;  // the last middle-button scroller, gone once it ends
 };

@@ -89,6 +89,7 @@ LPARAM TChildView::OnMessage(const MsgEvent& msg) {
     case WM_VIEW_READY: ++m_viewReady; return 0;
     case WM_CHANGE_LAYOUT: m_grid.ChangeLayout(int(msg.wParam()), int(msg.lParam())); return 1;
     case WM_RESTORE_LAYOUT: return m_grid.OnMessage(msg);
+    case WM_RELOAD_MAP_TREE: return m_topBar.Emap() ? SendMsg(m_topBar.Emap(), WM_RELOAD_MAP_TREE) : 0;
     default: return 0;
     }
 }

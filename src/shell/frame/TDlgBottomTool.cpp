@@ -3,6 +3,7 @@
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "emap/CDlgMapMng.h"
 #include "foundation/TextTable.h"
 #include "platform/Messages.h"
 #include "shell/startup/CVantrelApp.h"
@@ -85,6 +86,9 @@ QWidget* CreateAlarmList(QWidget* bar) {
     return list;
 }
 
+// The e-map panel, hidden until its button shows it.
+QWidget* CreateEmapPanel(QWidget* bar) { return new CDlgMapMng(bar); }
+
 QWidget* CreateOwned(const std::function<QWidget*(QWidget*)>& factory, QWidget* bar) {
     if (!factory) return nullptr;
     QWidget* window = factory(bar);
@@ -98,27 +102,28 @@ void RunIfSet(const std::function<void()>& action) {
 
 }  // namespace
 
+namespace {
+
+// The program's own windows behind the bar's buttons; tests replace single hooks and reset.
+TopToolHooks ShippedTopToolHooks() {
+    TopToolHooks h;
+    h.lockScreen = RunLockDialog;
+    h.changePassword = RunChangePassword;
+    h.groupManagement = RunGroupConfig;
+    h.createAlarmList = CreateAlarmList;
+    h.createLocalPlayback = CreateLocalPlaybackWindow;
+    h.createEmap = CreateEmapPanel;
+    return h;
+}
+
+}  // namespace
+
 TopToolHooks& GetTopToolHooks() {
-    static TopToolHooks hooks = [] {
-        TopToolHooks h;
-        h.lockScreen = RunLockDialog;
-        h.changePassword = RunChangePassword;
-        h.groupManagement = RunGroupConfig;
-        h.createAlarmList = CreateAlarmList;
-        h.createLocalPlayback = CreateLocalPlaybackWindow;
-        return h;
-    }();
+    static TopToolHooks hooks = ShippedTopToolHooks();
     return hooks;
 }
 
-void ResetTopToolHooks() {
-    GetTopToolHooks() = TopToolHooks();
-    GetTopToolHooks().lockScreen = RunLockDialog;
-    GetTopToolHooks().changePassword = RunChangePassword;
-    GetTopToolHooks().groupManagement = RunGroupConfig;
-    GetTopToolHooks().createAlarmList = CreateAlarmList;
-    GetTopToolHooks().createLocalPlayback = CreateLocalPlaybackWindow;
-}
+void ResetTopToolHooks() { GetTopToolHooks() = ShippedTopToolHooks(); }
 
 TDlgBottomTool::TDlgBottomTool(QWidget* parent)
     : QWidget(parent), m_background(SkinFile(QStringLiteral("vista\\background_up.png"))) {}
