@@ -4,6 +4,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "localplay/TLogDlg.h"
 #include "platform/ProgramDir.h"
 #include "shell/startup/CAboutDlg.h"
 #include "shell/startup/CVantrelApp.h"
@@ -46,6 +47,7 @@ PlaybackSettings SettingsOfTheRun() {
 MenuToolHooks DefaultHooks() {
     MenuToolHooks hooks;
     hooks.showAbout = ShowAboutBox;
+    hooks.runLogQuery = [] { RunLogQueryDialog({CurrentUser().userId, CurrentUser().userLevel}); };
     hooks.playbackSettings = SettingsOfTheRun;
     return hooks;
 }
