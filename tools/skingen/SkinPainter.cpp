@@ -127,6 +127,12 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QCol
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawPolygon(QPolygonF({QPointF(r, 0), QPointF(-r * 0.6, -r * 0.8), QPointF(-r * 0.6, r * 0.8)}));
+    } else if (glyph == QLatin1String("print")) {
+        const QRectF wide = box.adjusted(box.width() * 0.15, box.height() * 0.2, -box.width() * 0.15, -box.height() * 0.2);
+        p.drawRect(QRectF(wide.left() + wide.width() * 0.2, wide.top(), wide.width() * 0.6, wide.height() * 0.35));
+        p.drawRoundedRect(QRectF(wide.left(), wide.top() + wide.height() * 0.35, wide.width(), wide.height() * 0.45), 1, 1);
+        p.drawRect(QRectF(wide.left() + wide.width() * 0.2, wide.top() + wide.height() * 0.65, wide.width() * 0.6,
+                          wide.height() * 0.35));
     } else if (glyph == QLatin1String("plus") || glyph == QLatin1String("minus")) {
         p.drawLine(QPointF(g.left(), g.center().y()), QPointF(g.right(), g.center().y()));
         if (glyph == QLatin1String("plus")) p.drawLine(QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()));

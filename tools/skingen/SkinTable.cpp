@@ -141,6 +141,11 @@ const std::vector<SkinImage>& SkinImages() {
         {"Video_SaturationStatic.png", 18, 18, SkinLook::ButtonStrip, 1, kNoKey, "drop"},
         {"Video_HueStatic.png", 18, 18, SkinLook::ButtonStrip, 1, kNoKey, "hue"},
         {"Video_BtnBack.png", 4 * 116, 33, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        // Captured-picture viewer's tool bar: fit, zoom out, zoom in, print (16 x 15 each).
+        {"res/Preview_Fit.png", 16, 15, SkinLook::ButtonStrip, 1, kNoKey, "play"},
+        {"res/Preview_ZoomOut.png", 16, 15, SkinLook::ButtonStrip, 1, kNoKey, "zoom_out"},
+        {"res/Preview_ZoomIn.png", 16, 15, SkinLook::ButtonStrip, 1, kNoKey, "zoom_in"},
+        {"res/Preview_Print.png", 16, 15, SkinLook::ButtonStrip, 1, kNoKey, "print"},
         // Cursor 1673: panning a zoomed preview picture.
         {"Cursor1673.png", 32, 32, SkinLook::Cursor, 1, kNoKey, "pan"},
         // E-map: the pen of edit mode (cursor 299), panning the map (cursor 229) and the pin icon

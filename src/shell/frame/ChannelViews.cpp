@@ -3,15 +3,10 @@
 #include "devices/CIDevice.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
+#include "localplay/CPreview.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "trees/IVideoGrid.h"
 #include "trees/TVelTree.h"
-
-#include <QtCore/QFileInfo>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QPixmap>
-#include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
 
 void ProgramChannelViews::ChangeChIcon(CIDevice* channel, int state, int flag) {
     if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, state, flag);
@@ -26,20 +21,8 @@ void ProgramChannelViews::ShowInfo(const QString& text) {
 }
 
 void ProgramChannelViews::PopupPicture(const QString& path) {
-    if (!QFileInfo::exists(path)) return;
-    // A new window for every picture, centred a little above the middle of the screen.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    auto* window = new QLabel;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    window->setGeometry((screen.width() - 512) / 2 - 20, (screen.height() - 384) / 2 - 50, 532, 434);
-    window->setWindowTitle(path);
-    window->setAlignment(Qt::AlignCenter);
-    window->setScaledContents(false);
-    window->setPixmap(QPixmap(path).scaled(window->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    window->show();
-    window->update();
+    // A new viewer for every picture; it frees itself when closed.
+    CPreview::Popup(path);
 }
 
 void ProgramChannelViews::RestartLiveView(CIDevice* channel) {

@@ -6,6 +6,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "localplay/TLogDlg.h"
 #include "platform/ProgramDir.h"
 #include "shell/startup/CAboutDlg.h"
 #include "shell/startup/CVantrelApp.h"
@@ -49,6 +50,7 @@ MenuToolHooks DefaultHooks() {
     MenuToolHooks hooks;
     hooks.showAbout = ShowAboutBox;
     hooks.runRemotePlayback = RunRemotePlaybackLibrary;
+    hooks.runLogQuery = [] { RunLogQueryDialog({CurrentUser().userId, CurrentUser().userLevel}); };
     hooks.playbackSettings = SettingsOfTheRun;
     return hooks;
 }

@@ -1,0 +1,275 @@
+#include "localplay/TLogDlg.h"
+
+#include "Style/CColorStatic.h"
+#include "Style/CPngButton.h"
+#include "Style/SkinPaths.h"
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/EventTextTable.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "localplay/LogRowModel.h"
+#include "localplay/LogRowReader.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+constexpr QSize kDialogSize(634, 365);  // the template's size, taken in pixels
+constexpr int kMargin = 5;
+constexpr int kTreeWidth = 250;
+constexpr int kCriteriaBottom = 120;
+const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
+
+QString EventText(const LanguageTexts& texts) {
+    std::string text;
+    CopyCurrentLanguageText(texts, text);
+    return QString::fromStdString(text);
+}
+
+// ui-text-ids: 10292
+void Notice(int textCode) { MyMessageBox(GetLangText(textCode), GetLangText(10292), MB_OK, nullptr).DoModal(); }
+
+QString TimeText(const QDate& date, const QTime& time) {
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(), time.hour(),
+                             time.minute(), time.second());
+}
+
+LogDialogRunner& Runner() {
+    static LogDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void SetLogDialogRunner(LogDialogRunner runner) { Runner() = std::move(runner); }
+
+void RunLogQueryDialog(const LogQueryUser& user) {
+    // A new dialog for every opening, without a parent.
+    TLogDlg dialog(user, nullptr);
+    if (Runner()) Runner()(dialog);
+    else dialog.exec();
+}
+
+// ui-text-ids: 10999, 10220, 10221, 11021, 11156, 11155, 11022, 10019
+TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent), m_user(user) {
+    setObjectName(QStringLiteral("TLogDlg"));
+    resize(kDialogSize);
+    m_title = CColorStatic::Create(this, GetLangText(10999), RGBRef(255, 255, 255));
+    m_title->setGeometry(20, 3, 106, 13);
+    m_close = new CPngButton(this);
+    m_close->setObjectName(QStringLiteral("1581"));
+    m_close->move(614, 3);
+    m_close->LoadImage(SkinFile(QStringLiteral("vista\\close.png")));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_criteria = new QGroupBox(this);
+    m_startLabel = new QLabel(GetLangText(10220), this);
+    m_startLabel->setGeometry(24, 35, 49, 13);
+    m_endLabel = new QLabel(GetLangText(10221), this);
+    m_endLabel->setGeometry(269, 35, 60, 13);
+    m_hostLabel = new QLabel(GetLangText(11156), this);
+    m_hostLabel->setGeometry(24, 53, 52, 13);
+    for (QLabel* label : {m_startLabel, m_endLabel, m_hostLabel}) label->setStyleSheet(kWhiteText);
+    m_startDate = new QDateEdit(this);
+    m_startDate->setGeometry(78, 32, 84, 18);
+    m_startTime = new QTimeEdit(this);
+    m_startTime->setGeometry(166, 32, 84, 18);
+    m_endDate = new QDateEdit(this);
+    m_endDate->setGeometry(331, 31, 84, 18);
+    m_endTime = new QTimeEdit(this);
+    m_endTime->setGeometry(420, 31, 84, 18);
+    for (QTimeEdit* time : {m_startTime, m_endTime}) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QDateEdit* date : {m_startDate, m_endDate}) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_hosts = new QComboBox(this);
+    m_hosts->setObjectName(QStringLiteral("16107"));
+    m_hosts->setGeometry(78, 52, 426, 20);
+    m_search = new QPushButton(GetLangText(11021), this);
+    m_search->setObjectName(QStringLiteral("1077"));
+    m_search->setGeometry(518, 33, 86, 34);
+    m_search->setAutoDefault(false);
+    connect(m_search, &QPushButton::clicked, this, &TLogDlg::OnSearch);
+
+    m_rows = new LogRowModel(this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("1321"));
+    m_list->setModel(m_rows);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(18);
+    m_list->setWordWrap(false);
+    InsertColumns(GetLangText(10019));
+
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("1320"));
+    m_tree->setHeaderHidden(true);
+    m_tree->viewport()->installEventFilter(this);
+    m_root = new QTreeWidgetItem(m_tree, QStringList(GetLangText(11022)));
+    FillKindTree(m_root, 0);
+    m_tree->expandAll();
+
+    m_hosts->addItem(GetLangText(11155));
+    m_hosts->setCurrentIndex(0);
+    FillHostList();
+
+    m_reader = new LogRowReader(this);
+    m_reader->onRows = [this](std::vector<LogRow>&& rows) { m_rows->Append(std::move(rows)); };
+    // ui-text-ids: 10871, 10122
+    m_reader->onDone = [this](int rows, const QString& error) {
+        if (!error.isEmpty()) MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
+        else if (rows == 0) Notice(10871);
+    };
+    ResetTimeRange();
+}
+
+TLogDlg::~TLogDlg() = default;
+
+bool TLogDlg::InsertColumns(const QString& columnsText) {
+    const std::vector<ListColumn> columns = ParseListColumns(columnsText);
+    m_rows->SetColumns(columns);
+    for (int i = 0; i < int(columns.size()); ++i) m_list->setColumnWidth(i, columns[size_t(i)].width);
+    return true;
+}
+
+void TLogDlg::FillKindTree(QTreeWidgetItem* parent, int group) {
+    for (const auto& [code, info] : g_EventTextTable.Items()) {
+        if (info.category != group) continue;
+        auto* item = new QTreeWidgetItem(parent, QStringList(EventText(info.texts)));
+        item->setData(0, Qt::UserRole, code);
+        FillSubKinds(item, code);
+    }
+}
+
+void TLogDlg::FillSubKinds(QTreeWidgetItem* item, int code) {
+    // A group shows the hundred codes from group x 10000 on.
+    for (const auto& [member, info] : g_EventTextTable.Items()) {
+        if (info.category != code || member >= code * 10000 + 100) continue;
+        auto* child = new QTreeWidgetItem(item, QStringList(EventText(info.texts)));
+        child->setData(0, Qt::UserRole, member);
+    }
+}
+
+void TLogDlg::FillHostList() {
+    if (!g_pDeviceCache) return;
+    std::vector<CIDevice*> objects;
+    if (g_pDeviceCache->GetAllDevices(4, objects) <= 0) return;
+    for (CIDevice* object : objects) {
+        // A channel shows its device's address and port.
+        CIDevice* device = object->GetParent() ? object->GetParent() : object;
+        m_hosts->addItem(QString::asprintf("%s(%s_%d)", qPrintable(object->GetName()), qPrintable(device->GetIP()),
+                                           device->GetPort()));
+    }
+}
+
+QTreeWidgetItem* TLogDlg::KindItem(int code) const {
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it) != m_root && (*it)->data(0, Qt::UserRole).toInt() == code) return *it;
+    return nullptr;
+}
+
+void TLogDlg::ResetTimeRange() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start = now.addSecs(-3600);
+    m_startDate->setDate(start.date());
+    m_startTime->setTime(start.time());
+    m_endDate->setDate(now.date());
+    m_endTime->setTime(now.time());
+}
+
+QString TLogDlg::StartText() const { return TimeText(m_startDate->date(), m_startTime->time()); }
+QString TLogDlg::EndText() const { return TimeText(m_endDate->date(), m_endTime->time()); }
+
+bool TLogDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_tree->viewport()) {
+        // Only mouse hits choose a kind; the keyboard moves the selection alone.
+        if (e->type() == QEvent::MouseButtonRelease) {
+            ClickKind(static_cast<QMouseEvent*>(e)->position().toPoint(), false);
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            ClickKind(static_cast<QMouseEvent*>(e)->position().toPoint(), true);
+            return true;  // the tree's own double click would fold the item
+        }
+    }
+    return TBaseDialog::eventFilter(watched, e);
+}
+
+// ui-text-ids: 11034
+void TLogDlg::ClickKind(const QPoint& at, bool doubleClick) {
+    m_chosen = m_tree->itemAt(at);
+    if (m_chosen) m_tree->setCurrentItem(m_chosen);
+    if (!doubleClick || !m_chosen) return;
+    if (m_chosen == m_root) {
+        Notice(11034);
+        return;
+    }
+    QueryChosenKind();  // a double click asks no order of the times
+}
+
+// ui-text-ids: 11033
+void TLogDlg::OnSearch() {
+    if (!m_chosen || m_chosen == m_root) {
+        Notice(11034);
+        return;
+    }
+    if (EndText() < StartText()) {
+        Notice(11033);
+        return;
+    }
+    QueryChosenKind();
+}
+
+void TLogDlg::QueryChosenKind() { Query(m_chosen->data(0, Qt::UserRole).toInt()); }
+
+// ui-text-ids: 10122
+void TLogDlg::Query(int code) {
+    m_reader->Stop();
+    m_rows->Clear();
+    LogQueryRequest request;
+    request.code = code;
+    request.userLevel = m_user.userLevel;
+    request.userId = m_user.userId;
+    request.start = StartText();
+    request.end = EndText();
+    request.hostChosen = m_hosts->currentIndex() > 0;
+    if (request.hostChosen) ExtractHostKey(m_hosts->currentText(), request.hostKey);
+    QString error;
+    if (!m_reader->Start(BuildLogQuery(request), &error))
+        MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
+}
+
+bool TLogDlg::IsReading() const { return m_reader->IsReading(); }
+
+void TLogDlg::FinishReading() { m_reader->ReadToEnd(); }
+
+void TLogDlg::resizeEvent(QResizeEvent* e) {
+    TBaseDialog::resizeEvent(e);
+    if (!m_list) return;
+    const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    m_criteria->setGeometry(QRect(inner.topLeft(), QPoint(inner.right(), kCriteriaBottom)));
+    m_criteria->lower();
+    m_tree->setGeometry(QRect(QPoint(inner.left(), 125), QPoint(inner.left() + kTreeWidth - 1, inner.bottom())));
+    m_list->setGeometry(QRect(QPoint(inner.left() + 255, 125), inner.bottomRight()));
+}
+
+void TLogDlg::showEvent(QShowEvent* e) {
+    ResetTimeRange();  // every opening starts with the last hour
+    TBaseDialog::showEvent(e);
+}
+
+void TLogDlg::hideEvent(QHideEvent* e) {
+    m_reader->Stop();
+    m_rows->Clear();
+    m_chosen = nullptr;
+    TBaseDialog::hideEvent(e);
+}

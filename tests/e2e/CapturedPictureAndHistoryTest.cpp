@@ -1,0 +1,133 @@
+// Captured pictures and the history as a new operator meets them in the started program: the
+// channel of a simulated recorder plays in window 0, its capture opens a viewer (zoom, fit,
+// print to a PDF file), and motion raised on the recorder becomes an alarm row that the history
+// dialog lists for the motion kind and that device, kind text included; an operator of another
+// level sees none of it.
+#include "common/WaitFor.h"
+#include "devices/TActionServer.h"
+#include "e2e/ArmedRecorderFixture.h"
+#include "foundation/DbAccess.h"
+#include "foundation/EventTextTable.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "localplay/CPreShowView.h"
+#include "localplay/CPreview.h"
+#include "localplay/LogRowModel.h"
+#include "localplay/PicturePrinting.h"
+#include "localplay/TLogDlg.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/frame/MenuToolBands.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TMenuToolDlg.h"
+#include "shell/frame/TRightViewDlg.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+class CapturedPictureAndHistoryTest : public ArmedRecorderFixture {
+protected:
+    void SetUp() override {
+        ArmedRecorderFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ActionServer().SetClock([] { return int64_t(0); });
+    }
+    void TearDown() override {
+        SetLogDialogRunner({});
+        SetPrinterChooser({});
+        ActionServer().SetClock(nullptr);
+        ArmedRecorderFixture::TearDown();
+    }
+
+    static std::vector<CPreview*> Viewers() {
+        std::vector<CPreview*> viewers;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* viewer = qobject_cast<CPreview*>(w); viewer && viewer->isVisible()) viewers.push_back(viewer);
+        return viewers;
+    }
+};
+
+}  // namespace
+
+TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedForItsDevice) {
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    plan.AlarmWrite = 1;
+    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    CChannel* channel = AddArmedRecorder();
+    app->m_sysConfig.ShowPicture = 1;
+
+    CVideoMngDlg& grid = frame->View()->Grid();
+    grid.SelectWnd(0);
+    grid.PlayInSelectedWindow(channel);
+    CVideoPViewDlg* window = grid.GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return window->CaptureSnapshot() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !Viewers().empty(); }));
+    QPointer<CPreview> viewer = Viewers().front();
+    EXPECT_EQ(viewer->windowTitle(), window->LastSnapshotPath());
+    EXPECT_FALSE(viewer->View()->PictureSize().isEmpty());
+    viewer->Action(CPreview::kZoomIn)->trigger();
+    EXPECT_EQ(viewer->View()->ZoomStep(), 1);
+    viewer->Action(CPreview::kFit)->trigger();
+    EXPECT_TRUE(viewer->View()->IsFitMode());
+    const QString pdf = QDir(QDir::tempPath()).filePath(QStringLiteral("vantrel_capture_%1.pdf").arg(QCoreApplication::applicationPid()));
+    SetPrinterChooser([&](QWidget*) {
+        PrinterChoice choice;
+        choice.accepted = true;
+        choice.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        choice.printer->setOutputFormat(QPrinter::PdfFormat);
+        choice.printer->setOutputFileName(pdf);
+        return choice;
+    });
+    viewer->Action(CPreview::kPrint)->trigger();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    QFile::remove(pdf);
+    viewer->close();
+
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([] { return GetRecordCount(QStringLiteral("select ID from Alarm"), {}) == 1; }, 30000));
+
+    // The operations section's log-query entry opens the dialog; the operator picks motion and
+    // the recorder, and searches.
+    int listed = -1;
+    QStringList cells;
+    SetLogDialogRunner([&](TLogDlg& dialog) {
+        dialog.show();
+        QTreeWidgetItem* motion = dialog.KindItem(40001);
+        ASSERT_TRUE(motion);
+        dialog.KindTree()->scrollToItem(motion);
+        QTest::mouseClick(dialog.KindTree()->viewport(), Qt::LeftButton, {},
+                          dialog.KindTree()->visualItemRect(motion).center());
+        dialog.HostList()->setCurrentIndex(dialog.HostList()->findText(QStringLiteral("Yard("), Qt::MatchStartsWith));
+        ASSERT_GT(dialog.HostList()->currentIndex(), 0);
+        dialog.OnSearch();
+        dialog.FinishReading();
+        listed = dialog.Rows()->rowCount();
+        for (int c = 0; c < 5 && listed > 0; ++c) cells << dialog.Rows()->index(0, c).data().toString();
+        dialog.accept();
+    });
+    CurrentUser().userRight |= TMenuToolDlg::kRightLogQuery;
+    GetMenuToolHooks().runLogQuery();
+    ASSERT_EQ(listed, 1);
+    std::string kind;
+    g_EventTextTable.GetText(40001, kind);
+    EXPECT_EQ(cells[0], QStringLiteral("1"));
+    EXPECT_EQ(cells[3], QString::fromStdString(kind));
+    EXPECT_TRUE(cells[4].startsWith(QStringLiteral("Yard("))) << cells[4].toStdString();
+
+    // An operator of another level and number sees none of it.
+    CurrentUser().userId = 99;
+    CurrentUser().userLevel = 3;
+    GetMenuToolHooks().runLogQuery();
+    EXPECT_EQ(listed, 0);
+    grid.StopAll();
+}
