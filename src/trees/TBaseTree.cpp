@@ -1,5 +1,8 @@
 #include "trees/TBaseTree.h"
 
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionViewItem>
+
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/MyMessageBox.h"
@@ -96,6 +99,7 @@ void TBaseTree::OnSelChangedItem(CIDevice*) {}
 void TBaseTree::OnClickItem(CIDevice*) {}
 void TBaseTree::OnDblClickItem(CIDevice*) {}
 void TBaseTree::OnRClickItem(CIDevice*) {}
+void TBaseTree::OnStateIconClick(QTreeWidgetItem*) {}
 
 QTreeWidgetItem* TBaseTree::FindItemByGuid(QTreeWidgetItem* start, const char* key) const {
     if (!start || !key) return nullptr;
@@ -166,6 +170,13 @@ QTreeWidgetItem* TBaseTree::NewItem(const QString& text, int image, CIDevice* ob
     return item;
 }
 
+QTreeWidgetItem* TBaseTree::NewCopyItem(const QString& text, int image, CIDevice* object) {
+    auto* item = new QTreeWidgetItem(QStringList(text));
+    SetItemImage(item, image);
+    item->setData(0, kObjectRole, QVariant::fromValue(quintptr(object)));
+    return item;
+}
+
 QTreeWidgetItem* TBaseTree::AppendItem(QTreeWidgetItem* parent, const QString& text, int image, CIDevice* object) {
     QTreeWidgetItem* item = NewItem(text, image, object);
     (parent ? parent : invisibleRootItem())->addChild(item);
@@ -187,11 +198,25 @@ uint32_t TBaseTree::Tick() {
 QTreeWidgetItem* TBaseTree::HitItem(const QPoint& viewportPos) const {
     QTreeWidgetItem* item = itemAt(viewportPos);
     if (!item) return nullptr;
-    // Only the icon and the label count: not the indentation, the button or the space after it.
+    // Only the check box, the icon and the label count: not the indentation, the button or the
+    // space after it.
     const QRect cell = visualItemRect(item);
-    const int labelWidth = iconSize().width() + 8 + fontMetrics().horizontalAdvance(item->text(0));
+    const QRect check = StateIconRect(item);
+    const int checkWidth = check.isEmpty() ? 0 : check.right() + 1 - cell.left();
+    const int labelWidth = checkWidth + iconSize().width() + 8 + QFontMetrics(item->font(0)).horizontalAdvance(item->text(0));
     const QRect label(cell.left(), cell.top(), qMin(cell.width(), labelWidth), cell.height());
     return label.contains(viewportPos) ? item : nullptr;
+}
+
+QRect TBaseTree::StateIconRect(QTreeWidgetItem* item) const {
+    if (!item || !item->data(0, Qt::CheckStateRole).isValid()) return QRect();
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    option.rect = visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = iconSize();
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, viewport());
 }
 
 void TBaseTree::SetCurrent(QTreeWidgetItem* item) {
@@ -270,6 +295,13 @@ void TBaseTree::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TBaseTree::OnLeftClick(const QPoint& viewportPos) {
     QTreeWidgetItem* item = HitItem(viewportPos);
+    if (item && StateIconRect(item).contains(viewportPos)) {
+        setCurrentItem(item);
+        setFocus(Qt::MouseFocusReason);
+        SetCurrent(item);
+        OnStateIconClick(item);
+        return;
+    }
     if (!item) {
         m_currentItem = itemAt(viewportPos);
         clearSelection();

@@ -32,6 +32,8 @@ public:
     virtual void OnClickItem(CIDevice* object);
     virtual void OnDblClickItem(CIDevice* object);
     virtual void OnRClickItem(CIDevice* object);
+    // A left click on an item's check box (trees whose items carry a check state).
+    virtual void OnStateIconClick(QTreeWidgetItem* item);
 
     // Depth-first, pre-order below start (start itself is not tested; the invisible root item
     // stands for the whole tree). An item without an object ends the search of its siblings.
@@ -56,6 +58,10 @@ public:
     QTreeWidgetItem* AppendItem(QTreeWidgetItem* parent, const QString& text, int image, CIDevice* object);
     // The same item, not yet in any tree; the caller adds it.
     QTreeWidgetItem* NewItem(const QString& text, int image, CIDevice* object);
+    // An item of a copy of the live tree: it shows the object, which keeps its live-tree item.
+    QTreeWidgetItem* NewCopyItem(const QString& text, int image, CIDevice* object);
+    // The check box of an item that carries a check state (viewport coordinates); empty otherwise.
+    QRect StateIconRect(QTreeWidgetItem* item) const;
 
     QTreeWidgetItem* CurrentItem() const { return m_currentItem; }
     CIDevice* CurrentObject() const { return m_currentObject; }
@@ -70,7 +76,7 @@ public:
     static uint32_t CurrentTick() { return Tick(); }
 
 protected:
-    // Whether a point (viewport coordinates) lies on an item's icon or label.
+    // Whether a point (viewport coordinates) lies on an item's check box, icon or label.
     QTreeWidgetItem* HitItem(const QPoint& viewportPos) const;
     // Starts a drag of item when the guards allow it; true when a drag began.
     bool BeginDrag(QTreeWidgetItem* item, const QPoint& screenPos);

@@ -28,3 +28,7 @@ int TreePreviewMode() {
 }
 
 bool TreeUserHasRight(unsigned right) { return (TreeLoggedInUser().userRight & right) != 0; }
+
+void TreeNotify(int kind, const QString& text) {
+    if (const auto& notify = GetTreeHooks().notify) notify(kind, text);
+}

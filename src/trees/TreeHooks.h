@@ -3,6 +3,7 @@
 // runs live view or a tour, and the main frame's recording switch. The trees are built below the
 // application, so the application fills these hooks at start-up; until then they answer as for a
 // user with no rights in live view, and tests replace them.
+#include <QtCore/QString>
 #include <functional>
 
 class CIDevice;
@@ -22,6 +23,10 @@ struct TreeHooks {
     std::function<int()> previewMode;
     // The main frame's switch of a channel's local recording (stops it when it records).
     std::function<void(CIDevice* channel)> toggleChannelRecord;
+    // The notification window (kind 0: an operation's result).
+    std::function<void(int kind, const QString& text)> notify;
+    // Closes the main frame's alarm video pop-ups that show the channel.
+    std::function<void(CIDevice* channel)> closeAlarmPopupsOf;
 };
 
 TreeHooks& GetTreeHooks();
@@ -31,3 +36,4 @@ void ResetTreeHooks();
 TreeUser TreeLoggedInUser();
 int TreePreviewMode();
 bool TreeUserHasRight(unsigned right);
+void TreeNotify(int kind, const QString& text);

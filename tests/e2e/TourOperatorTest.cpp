@@ -7,6 +7,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/ShownProgram.h"
+#include "e2e/SimDvrSeams.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
@@ -78,26 +79,7 @@ protected:
 
     void Start(int rtspPort, bool addDevice) {
         AppSeams seams = Seams();
-        if (addDevice) {
-            auto registerUser = seams.runRegister;
-            seams.runRegister = [registerUser, rtspPort] {
-                const qint64 area = ExecuteInsert(
-                    QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"), {QStringLiteral("Yard")});
-                const qint64 dvr = ExecuteInsert(
-                    QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum,"
-                                   " LoginName, LoginPsw) values (?,?,?,?,1,?,?,?)"),
-                    {area, QStringLiteral("Yard DVR"), QStringLiteral("127.0.0.1"), rtspPort, kChannels,
-                     QStringLiteral("admin"), QStringLiteral("admin")});
-                for (int ch = 1; ch <= kChannels; ++ch)
-                    ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                                 " StreamType) values (?,?,?,1,1,1)"),
-                                  {dvr, ch, QStringLiteral("Cam %1").arg(ch)});
-                ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                             " (?, 'x', '1', '32767')"),
-                              {QStringLiteral("first")});
-                return registerUser();
-            };
-        }
+        if (addDevice) seams = WithSimDvr(seams, rtspPort, kChannels, "Yard", "Yard DVR", "Cam ");
         ApplySkinLook(*qApp);
         StartShown(seams);
     }

@@ -12,6 +12,7 @@
 #include "shell/alarms/CMapVideoDlg.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/TChildView.h"
+#include "trees/TreeHooks.h"
 
 AlarmOutputsPart::AlarmOutputsPart(QWidget* frame, std::unique_ptr<AlarmSoundPlayer> player)
     : m_player(player ? std::move(player) : std::make_unique<QtAlarmSoundPlayer>()),
@@ -30,11 +31,20 @@ AlarmOutputsPart::AlarmOutputsPart(QWidget* frame, std::unique_ptr<AlarmSoundPla
         }
         m_popups->AutoVideoPopup(channel, 1);
     }});
+    // A channel deleted in the configuration tree leaves no pop-up behind.
+    GetTreeHooks().closeAlarmPopupsOf = [this](CIDevice* channel) {
+        for (int i = 0; i < AlarmVideoPopups::kWindowCount; ++i) {
+            int index = -1;
+            if (!m_popups->FindAlarmPopup(channel->GetTreeKey(), &index)) break;
+            m_popups->CloseAlarmPopup(index);
+        }
+    };
 }
 
 AlarmOutputsPart::~AlarmOutputsPart() {
     if (&GetAlarmOutputs() == this) SetAlarmOutputs(nullptr);
     CDlgMapMng::SetVideoHooks({});
+    GetTreeHooks().closeAlarmPopupsOf = nullptr;
     m_sound->Stop();
     m_popups.reset();
 }

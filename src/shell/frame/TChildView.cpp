@@ -23,6 +23,7 @@ void InstallTreeHooks() {
         return treeUser;
     };
     hooks.previewMode = [] { return LiveViewPreviewMode(); };
+    hooks.notify = [](int kind, const QString& text) { LiveViewNotify(kind, text); };
 }
 
 }  // namespace

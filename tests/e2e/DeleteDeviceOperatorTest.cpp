@@ -1,0 +1,111 @@
+// Deleting a device as an operator does it: the simulated DVR's two channels play in windows 0
+// and 1, one of them is in a tour group, the other in an alarm pop-up; the DVR is deleted from the
+// configuration tree and confirmed. Both windows stop, no stream stays open, the group loses the
+// channel, the pop-up closes, the rows are gone, and the next start shows no DVR.
+#include "common/SimRtspProcess.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "e2e/ShownProgram.h"
+#include "e2e/SimDvrSeams.h"
+#include "foundation/DbAccess.h"
+#include "foundation/TGlobal.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "shell/alarms/AlarmOutputs.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmVideoPopups.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TRightViewDlg.h"
+#include "trees/CGroupTreeDlg.h"
+#include "trees/TConfigTree.h"
+#include "trees/TVelTree.h"
+
+#include <QtWidgets/QApplication>
+
+namespace {
+
+class NoPages : public IConfigTreeOwner {
+public:
+    void ShowDevicePage(CIDevice*, bool) override {}
+    void ShowChannelPage(CIDevice*, bool) override {}
+    void UpdateButtons() override {}
+};
+
+QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
+    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+class DeleteDeviceOperatorTest : public ShownProgramFixture {
+protected:
+    void Start(int rtspPort, bool addDevice) {
+        AppSeams seams = Seams();
+        if (addDevice) seams = WithSimDvr(seams, rtspPort, 2, "Hall", "Hall DVR", "Door ");
+        StartShown(seams);
+    }
+    int ConnectedChannels() {
+        std::vector<CIDevice*> connected;
+        if (g_pDeviceCache) g_pDeviceCache->GetConnectedChannels(connected);
+        return int(connected.size());
+    }
+};
+
+}  // namespace
+
+TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
+    SimRtspProcess sim(2, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), true);
+    ASSERT_TRUE(view && g_pDeviceTree && g_pGroupTreeDlg);
+    TVelTree& live = *g_pDeviceTree;
+    CIDevice* door1 = TBaseTree::ItemObject(ItemNamed(live, "Door 1"));
+    CIDevice* door2 = TBaseTree::ItemObject(ItemNamed(live, "Door 2"));
+    ASSERT_TRUE(door1 && door2);
+    const int dvrId = door1->GetParent()->GetID();
+    ASSERT_EQ(Grid().GetWnd(0)->PlayChannel(door1), 1);
+    ASSERT_EQ(Grid().GetWnd(1)->PlayChannel(door2), 1);
+    ASSERT_TRUE(WaitFor([&] { return door1->GetLinkState() == 1 && door2->GetLinkState() == 1; }));
+    ASSERT_GT(ExecuteInsert("insert into GroupCHMng (GroupID, ChannelID, DevID, GroupSeq, UserID) values (1,?,?,0,1)",
+                            {door1->GetID(), dvrId}),
+              0);
+    g_pGroupTreeDlg->ReloadGroups();
+    ASSERT_TRUE(g_pGroupTreeDlg->IsChannelInGroups(door1->GetID()));
+    GetAlarmOutputs().AutoVideoPopup(door2->GetUniqueID());
+    auto* outputs = dynamic_cast<AlarmOutputsPart*>(&GetAlarmOutputs());
+    ASSERT_TRUE(outputs);
+    int popup = -1;
+    const std::string door2Key = door2->GetTreeKey();
+    ASSERT_TRUE(outputs->Popups().FindAlarmPopup(door2Key.c_str(), &popup));
+
+    // The configuration tree in its dialog's place; the DVR deleted and confirmed.
+    QWidget host;
+    NoPages pages;
+    TConfigTree tree;
+    tree.SetOwner(&pages);
+    tree.CreateTree(16000, &host);
+    QTreeWidgetItem* dvrItem = ItemNamed(tree, "Hall DVR");
+    ASSERT_TRUE(dvrItem);
+    tree.setCurrentItem(dvrItem);
+    tree.DeleteDevice(TBaseTree::ItemObject(dvrItem));
+
+    EXPECT_EQ(Grid().GetWnd(0)->IsPlaying(), 0);
+    EXPECT_EQ(Grid().GetWnd(1)->IsPlaying(), 0);
+    EXPECT_FALSE(outputs->Popups().FindAlarmPopup(door2Key.c_str(), &popup));
+    EXPECT_EQ(ConnectedChannels(), 0);
+    DEV_GROUP group;
+    ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, group));
+    EXPECT_TRUE(group.ChannelList.empty());
+    EXPECT_FALSE(ItemNamed(live, "Hall DVR"));
+    EXPECT_FALSE(ItemNamed(tree, "Hall DVR"));
+    EXPECT_FALSE(g_pDeviceCache->FindDeviceByDevID(dvrId));
+    EXPECT_EQ(GetQueryRowCount("select * from DevMng where DevID=?", {dvrId}), 0);
+    EXPECT_EQ(GetQueryRowCount("select * from ChannelMng where DevID=?", {dvrId}), 0);
+    EXPECT_EQ(GetQueryRowCount("select * from GroupCHMng"), 0);
+
+    frame->close();
+    Close();
+    Start(sim.port(), false);
+    ASSERT_TRUE(view && g_pDeviceTree);
+    EXPECT_FALSE(ItemNamed(*g_pDeviceTree, "Hall DVR"));
+    EXPECT_TRUE(ItemNamed(*g_pDeviceTree, "Hall"));
+}
