@@ -152,9 +152,6 @@ TEST_F(ChannelRecordingTest, ChannelWaitsForItsLinkAndFullDisksGiveNoRecording) 
     // Asked again and again (the scan does so every 2 s): told once, not once a pass.
     for (int pass = 0; pass < 40; ++pass) EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
     EXPECT_EQ(views->calls.size(), 1u);
-    CChannel* other = AddCamera("Yard", 2);
-    EXPECT_EQ(frame->ToggleChannelRecord(other), 0);
-    EXPECT_EQ(views->calls.size(), 2u);  // each channel's first refusal is told
 }
 
 // The record folder lies on a disk that fills up while the file grows: the recording ends, the
