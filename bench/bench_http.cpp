@@ -2,7 +2,9 @@
 // the real server on a loopback port: the user check ("paratest=authority") and the device
 // list export of 1,000 devices, each next to the same server sending a static file of the
 // same size as that answer's body, in the same run. Requests per second and p99 latency are
-// reported with their ratio to the static file.
+// reported with their ratio to the static file. Then a correct client's user check beside hostile
+// neighbours (50 sockets that connect and send nothing, 50 clients with a wrong password, all
+// reconnecting as soon as they are closed), against the same check without them.
 //   build/bench/bench_http [seconds per run, default 10] [connections, default 16]
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
@@ -19,7 +21,15 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -100,6 +110,83 @@ void Report(const char* what, int bodyBytes, const WrkFigures& measured, const W
                 qPrintable(file.errors));
 }
 
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Silent sockets and wrong-password clients, each reconnecting once it is closed.
+class HostileNeighbours {
+public:
+    HostileNeighbours(int port, int silent, int wrongPassword) {
+        m_threads.emplace_back([this, port, silent] { KeepSilentSockets(port, silent); });
+        for (int i = 0; i < wrongPassword; ++i) m_threads.emplace_back([this, port] { SendWrongPasswords(port); });
+    }
+    ~HostileNeighbours() {
+        m_stop = true;
+        for (std::thread& thread : m_threads) thread.join();
+    }
+    long long silentReconnects() const { return m_silentReconnects; }
+    long long wrongAnswers() const { return m_wrongAnswers; }
+
+private:
+    void KeepSilentSockets(int port, int count) {
+        std::vector<pollfd> fds;
+        while (!m_stop) {
+            while (int(fds.size()) < count) {
+                const int fd = Connect(port);
+                if (fd < 0) break;
+                fds.push_back({fd, POLLIN, 0});
+                ++m_silentReconnects;
+            }
+            poll(fds.data(), fds.size(), 100);
+            for (std::size_t i = 0; i < fds.size();)
+                if (fds[i].revents) {
+                    close(fds[i].fd);
+                    fds.erase(fds.begin() + long(i));
+                } else {
+                    ++i;
+                }
+        }
+        for (const pollfd& fd : fds) close(fd.fd);
+    }
+    void SendWrongPasswords(int port) {
+        const std::string request = "GET /vb.htm?paratest=authority HTTP/1.1\r\nHost: x\r\nAuthorization: Basic " +
+                                    Base64Encode(std::string(kUser) + ":wrong") + "\r\n\r\n";
+        char buffer[4096];
+        while (!m_stop) {
+            const int fd = Connect(port);
+            if (fd < 0) continue;
+            timeval timeout{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()))
+                while (!m_stop && recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
+            ++m_wrongAnswers;
+            close(fd);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_silentReconnects{0};
+    std::atomic<long long> m_wrongAnswers{0};
+    std::vector<std::thread> m_threads;
+};
+
+void ReportBeside(const char* what, const WrkFigures& measured, const WrkFigures& alone) {
+    std::printf("| %s | %.0f | %.2f | %.0f | %.2f | %.3f | %.1f |%s%s\n", what, measured.requestsPerSecond,
+                measured.p99Ms, alone.requestsPerSecond, alone.p99Ms,
+                alone.requestsPerSecond > 0 ? measured.requestsPerSecond / alone.requestsPerSecond : 0.0,
+                alone.p99Ms > 0 ? measured.p99Ms / alone.p99Ms : 0.0, qPrintable(measured.errors),
+                qPrintable(alone.errors));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +229,23 @@ int main(int argc, char** argv) {
         RunWrk(base + "/vb.htm?cmd=get&device=all&username=" + kUser, basic, seconds, connections);
     const WrkFigures exportFile = RunWrk(base + "/export.txt", QString(), seconds, connections);
     Report("export, 1,000 devices", int(exportText.size()), exported, exportFile);
+
+    // Beside hostile neighbours: 4 correct clients (their check is remembered after the first).
+    std::printf("\n| correct user check, 4 connections | req/s | p99 ms | alone req/s | alone p99 ms | req/s ratio | "
+                "p99 ratio |\n|---|---|---|---|---|---|---|\n");
+    const QString check = base + "/vb.htm?paratest=authority";
+    const WrkFigures alone = RunWrk(check, basic, seconds, 4);
+    long long silentReconnects = 0, wrongAnswers = 0;
+    WrkFigures beside;
+    {
+        HostileNeighbours neighbours(server.ListeningPort(), 50, 50);
+        beside = RunWrk(check, basic, seconds, 4);
+        silentReconnects = neighbours.silentReconnects();
+        wrongAnswers = neighbours.wrongAnswers();
+    }
+    ReportBeside("beside 50 silent sockets and 50 wrong-password clients", beside, alone);
+    std::printf("\nsilent sockets opened: %lld; wrong-password requests answered: %lld\n", silentReconnects,
+                wrongAnswers);
     server.Stop();
     return 0;
 }

@@ -143,6 +143,33 @@ TEST_F(StartupFixture, SecondInstanceFindsTheFirstAndEnds) {
     first.ExitInstance();
 }
 
+// A blank interface or log rows without their words are worse than no start: the operator is told
+// which file is wrong, and nothing of the installation is written.
+TEST_F(StartupFixture, AMissingOrBrokenTextTableIsToldAndEndsTheStart) {
+    const QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    for (const char* name : {"LanTable.xml", "Table.xml"}) {
+        const QByteArray shipped = ReadFileBytes(dir.file(name));
+        for (const QByteArray& broken : {shipped.left(shipped.size() / 2), QByteArray()}) {
+            QFile file(dir.file(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(broken);
+            file.close();
+            if (broken.isEmpty()) QFile::remove(dir.file(name));
+            boxes.clear();
+            CVantrelApp app(Seams());
+            EXPECT_FALSE(app.InitInstance());
+            EXPECT_EQ(app.LastStartupEnd(), StartupEnd::TextTableUnreadable);
+            ASSERT_EQ(boxes.size(), 1u) << name;
+            EXPECT_TRUE(boxes[0].message.contains(dir.file(name))) << boxes[0].message.toStdString();
+            app.ExitInstance();
+            EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb")));
+            EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), settings);
+        }
+        QFile::remove(dir.file(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name)));
+    }
+}
+
 // A signal while the operator's exit question is open: the question goes, no second one comes,
 // and the frame closes in its order. During start-up the same request ends start-up.
 TEST_F(StartupFixture, EndWithoutAskingClosesAnOpenQuestionAndThenTheFrame) {

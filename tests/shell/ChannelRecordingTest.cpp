@@ -149,6 +149,9 @@ TEST_F(ChannelRecordingTest, ChannelWaitsForItsLinkAndFullDisksGiveNoRecording) 
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
     EXPECT_EQ(views->calls, (std::vector<std::string>{"info Recording could not start Disk full Gate(127.0.0.1_1)"}));
     EXPECT_EQ(channel->IsRecording(), 0);
+    // Asked again and again (the scan does so every 2 s): told once, not once a pass.
+    for (int pass = 0; pass < 40; ++pass) EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
+    EXPECT_EQ(views->calls.size(), 1u);
 }
 
 // The record folder lies on a disk that fills up while the file grows: the recording ends, the
@@ -270,4 +273,10 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeCreatedIsNoStart) {
     ASSERT_FALSE(views->calls.empty());
     EXPECT_EQ(views->calls.back().rfind("info Recording could not start Gate", 0), 0u) << views->calls.back();
     channel->StopLiveView();
+}
+
+TEST(RecordFileNameTest, AnAddressNeverOpensAFolderOfItsOwn) {
+    const SYSTEMTIME t = At(QDate(2026, 12, 14), 9, 5, 7);
+    EXPECT_EQ(RecordFileName("D:\\r", t, QStringLiteral("127.0.0.1/ch1/0?x=/../../ESCAPED"), 28554, 1),
+              "D:\\r\\2026_12_14\\127.0.0.1_ch1_0?x=_.._.._ESCAPED_28554_CH01_09_05_07.avi");
 }

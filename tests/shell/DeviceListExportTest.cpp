@@ -40,6 +40,15 @@ TEST_F(DeviceListExportTest, NamesWithQuotesAreLookedUpAsNames) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(DeviceListExportTest, LineBreaksInStoredValuesNeverStartLinesOfTheirOwn) {
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update DevMng set ServerName=?, LoginName=? where DevID=?"),
+                           {"Annex NVR\r\nhost=6.6.6.6\r\n<node99>", "op\ruser=root", ids.nvr}));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update AreaMng set AreaName=? where AreaID=?"), {"Annex\n\tB", ids.annex}));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update ChannelMng set ChName=? where DevID=? and ChNo=2"),
+                           {"Annex 2\r\n", ids.nvr}));
+    EXPECT_EQ(QByteArray::fromStdString(ExportOf("guard")), ReadGolden("export_guard_line_breaks.txt"));
+}
+
 TEST_F(DeviceListExportTest, NumbersContinueFromTheCallersCounter) {
     int counter = 41;
     std::string text = "kept";

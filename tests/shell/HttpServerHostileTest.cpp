@@ -2,6 +2,7 @@
 // database stays as it was, and the program folder's files never leave the machine.
 #include "HttpServerFixture.h"
 
+#include <QtCore/QElapsedTimer>
 #include <regex>
 #include <unistd.h>
 
@@ -43,6 +44,16 @@ TEST_F(HttpServerTest, BrokenCredentialsAreRefused) {
     // The server is still fine afterwards.
     EXPECT_EQ(client->Get("/vb.htm?paratest=authority", Basic::BasicHeader("admin", "admin-pass")),
               PlainOk("OK authority=255\r\n"));
+}
+
+TEST_F(HttpServerTest, SixtyCredentialHeadersCostOneCheckAndGetOneAnswer) {
+    std::string wrong, right;
+    for (int i = 0; i < 60; ++i) wrong += Basic::BasicHeader("admin", "wrong-" + std::to_string(i));
+    right = Basic::BasicHeader("admin", "admin-pass") + wrong;
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", wrong), UnauthorizedReply());
+    EXPECT_EQ(client->Get("/vb.htm?paratest=authority", right), PlainOk("OK authority=255\r\n"));
+    // The export takes the first header's holder too.
+    EXPECT_EQ(client->Get("/vb.htm?cmd=get&device=all&username=admin", wrong), UnauthorizedReply());
 }
 
 TEST_F(HttpServerTest, SqlInUserNamesStaysText) {
@@ -89,6 +100,37 @@ TEST_F(HttpServerTest, FiveHundredConcurrentConnectionsAllGetTheirAnswer) {
         close(fd);
     }
     EXPECT_EQ(exact, 500);
+}
+
+// Clients that connect and send nothing, or send their request a few bytes at a time, hold no
+// server thread: a correct client is answered at once beside a thousand of them, and the silent
+// ones are closed once the wait for their request is over.
+TEST_F(HttpServerTest, SilentAndSlowClientsHoldNoServerThread) {
+    language = 0;
+    std::vector<int> silent;
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = client->Open();
+        ASSERT_GE(fd, 0) << i;
+        silent.push_back(fd);
+    }
+    const int slow = client->Open();
+    ASSERT_GE(slow, 0);
+    ASSERT_TRUE(HttpServerTestClient::SendAll(slow, "GET /vb.htm?getweb"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(client->Get("/vb.htm?getweblanguage"), PlainOk("OK getweblanguage=4-2\r\n"));
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(HttpServerTestClient::SendAll(slow, "language HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(HttpServerTestClient::ReadToEnd(slow), PlainOk("OK getweblanguage=4-2\r\n"));
+    close(slow);
+    // Each silent one ends without an answer (the read sees the close, not a time-out of ours).
+    int closed = 0;
+    for (int fd : silent) {
+        closed += HttpServerTestClient::ReadToEnd(fd).empty();
+        close(fd);
+    }
+    EXPECT_EQ(closed, 1000);
+    EXPECT_LT(timer.elapsed(), 8000);
 }
 
 TEST_F(HttpServerTest, ProgramFolderFilesAreNeverServed) {

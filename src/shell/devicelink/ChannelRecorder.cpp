@@ -62,7 +62,7 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     const QString folder = DiskServer().AllocRecordPath(device.name, device.address, device.port, kNormalRecording);
     if (folder.isEmpty()) {
         const QString text = DeviceText(QStringLiteral("%1 %5 %2(%3_%4)"), EventText(60103), device, EventText(40005));
-        Report(text, text);
+        if (FirstRefusal(channel)) Report(text, text);
         return 0;
     }
     // The library writes exactly the path it is given: the drive-letter name becomes the
@@ -71,6 +71,7 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     // Marked before the first byte, so a clean-up pass never takes the file being written.
     DiskServer().RegisterRecordingFile(file);
     if (!file.isEmpty() && channel->StartRecord(file, RecordFileSeconds()) == 1) {
+        m_refusedChannels.erase(channel->GetUniqueID());
         m_views->SetWindowState(channel, VIEW_RECORDING, 1);
         m_views->ChangeChIcon(channel, VIEW_RECORDING, 0);
         Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60101), device, file), QString());
@@ -81,10 +82,14 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     // or the next scan would "stop" it instead of trying again.
     if (channel->IsRecording()) channel->StopRecord();
     ShowRecordState(channel);
-    m_views->ShowInfo(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), device, file));
-    LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60103));
+    if (FirstRefusal(channel)) {
+        m_views->ShowInfo(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), device, file));
+        LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60103));
+    }
     return 1;
 }
+
+bool ChannelRecorder::FirstRefusal(CIDevice* channel) { return m_refusedChannels.insert(channel->GetUniqueID()).second; }
 
 void ChannelRecorder::StopRecording(CIDevice* channel) {
     const QString file = channel->GetRecordFileName();

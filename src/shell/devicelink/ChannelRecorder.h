@@ -7,8 +7,10 @@
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QString>
-#include <memory>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 
 class CIDevice;
 class ChannelViews;
@@ -49,6 +51,11 @@ private:
     // Tree icon and window both show the channel as not recording.
     void ShowRecordState(CIDevice* channel);
     void Report(const QString& text, const QString& logDetail);
+    // True the first time a channel's start is refused since it last started: the schedule scan
+    // asks again every 2 seconds, and a full disk would otherwise write a log row each time.
+    bool FirstRefusal(CIDevice* channel);
+
+    std::set<uint32_t> m_refusedChannels;  // unique ids of channels whose refusal is told
 
     std::shared_ptr<ChannelViews> m_views;
     std::function<bool(int)> m_isInSchedule;

@@ -32,8 +32,16 @@ void AppendLine(std::string* out, const char* format, ...) {
 
 int IntField(const Recordset& row, const char* column) { return VariantToInt(row.Field(QLatin1String(column))); }
 
+// Each value is one "key=value" line of the text: a line break or other control character in
+// a stored name would start lines (a "host=", a "<node>") of its own, so it becomes a blank.
+std::string OneLine(std::string value) {
+    for (char& c : value)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+    return value;
+}
+
 std::string TextField(const Recordset& row, const char* column) {
-    return WideToAnsi(VariantToString(row.Field(QLatin1String(column))));
+    return OneLine(WideToAnsi(VariantToString(row.Field(QLatin1String(column)))));
 }
 
 void AppendNodeLine(int* nodeCounter, std::string* out) { AppendLine(out, "<node%d>\r\n", (*nodeCounter)++); }
@@ -139,13 +147,13 @@ void DeviceListExport::WriteDeviceBlock(const Recordset& row, int* nodeCounter, 
 void DeviceListExport::WriteTransferLines(int vtduId, std::string* out) const {
     VtduInfo server;
     if (m_transferServers.Find(vtduId, &server) != 0) return;
-    AppendLine(out, "trans_host=%s\r\n", server.SvrIP.c_str());
+    AppendLine(out, "trans_host=%s\r\n", OneLine(server.SvrIP).c_str());
     AppendLine(out, "trans_use=%d\r\n", 0);
-    AppendLine(out, "trans_usr=%s\r\n", m_settings.transferUser.c_str());
-    AppendLine(out, "trans_psw=%s\r\n", m_settings.transferPassword.c_str());
+    AppendLine(out, "trans_usr=%s\r\n", OneLine(m_settings.transferUser).c_str());
+    AppendLine(out, "trans_psw=%s\r\n", OneLine(m_settings.transferPassword).c_str());
     AppendLine(out, "trans_rtsp port=%d\r\n", server.svrPort);
     AppendLine(out, "trans_http port=%d\r\n", server.svrWebPort);
-    AppendLine(out, "trans_publicNetworkIP=%s\r\n", server.SvrPublicNetworkIP.c_str());
+    AppendLine(out, "trans_publicNetworkIP=%s\r\n", OneLine(server.SvrPublicNetworkIP).c_str());
 }
 
 void DeviceListExport::WriteChannels(int devId, int* nodeCounter, std::string* out) const {

@@ -60,29 +60,36 @@ bool HttpServer::Start(const WebServerConfig& config) {
     const std::string root = WideToAnsi(m_documentRoot);
     const std::string portNumber = std::to_string(config.ListenPort);
     if (root.size() > kMaxDocumentRootBytes || portNumber.size() > std::size_t(kMaxPortTextChars)) return false;
-    const std::string ports = m_listenAddress.empty() ? portNumber : m_listenAddress + ":" + portNumber;
+    // The server library takes only what the gate passes on, on a loopback port of its own; its
+    // time-out is a back-stop, for the gate hands over whole request heads only.
     const char* options[] = {"document_root", root.c_str(),
                              "index_files", "index.html",
-                             "listening_ports", ports.c_str(),
+                             "listening_ports", "127.0.0.1:0",
                              "num_threads", "5",
+                             "request_timeout_ms", "5000",
+                             "enable_keep_alive", "no",
                              "enable_directory_listing", "no",
                              nullptr};
     mg_callbacks callbacks{};
     callbacks.begin_request = &HttpServer::BeginRequest;
     callbacks.log_message = &HttpServer::LogMessage;
     m_context = mg_start(&callbacks, this, options);
-    VTRACE("HTTP server on %s: %s\n", ports.c_str(), m_context ? "started" : "failed");
+    if (m_context && !m_gate.Start(m_listenAddress, config.ListenPort, ServerPort())) Stop();
+    VTRACE("HTTP server on %s:%s: %s\n", m_listenAddress.c_str(), portNumber.c_str(),
+           m_context ? "started" : "failed");
     return m_context != nullptr;
 }
 
 void HttpServer::Stop() {
+    m_gate.Stop();
     if (!m_context) return;
     mg_stop(m_context);  // returns when every server thread has ended
     m_context = nullptr;
 }
 
-int HttpServer::ListeningPort() const {
-    if (!m_context) return 0;
+int HttpServer::ListeningPort() const { return m_context ? m_gate.Port() : 0; }
+
+int HttpServer::ServerPort() const {
     mg_server_port ports[4] = {};
     const int count = mg_get_server_ports(m_context, 4, ports);
     return count > 0 ? ports[0].port : 0;

@@ -2,10 +2,12 @@
 // The embedded HTTP server that other programs ask for user checks, the device list and
 // the language (see HttpServerHandler); every other path is a file of the server's own
 // document root, without directory listings. Start and Stop run on the UI thread; the
-// server answers on five threads of its own, all ended by Stop.
+// server answers on five threads of its own, behind a gate (HttpGate) that hands them only
+// requests that have arrived; all end with Stop.
 //
 // The main frame owns one: Start(config) after LoadWebServerConfig when EnableServer is set,
 // and whenever the settings page enables it; Stop() when it is disabled and at shut-down.
+#include "shell/http/HttpGate.h"
 #include "shell/http/HttpServerHandler.h"
 #include "shell/http/WebServerConfig.h"
 
@@ -43,9 +45,11 @@ public:
 private:
     static int BeginRequest(mg_connection* connection);
     static int LogMessage(const mg_connection* connection, const char* message);
+    int ServerPort() const;  // the server library's loopback port
 
     HttpServerHandler m_handler;
     mg_context* m_context = nullptr;
+    HttpGate m_gate;
     std::string m_listenAddress;
     QString m_documentRoot;
 };

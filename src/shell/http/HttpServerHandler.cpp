@@ -36,6 +36,14 @@ std::string FormatHeader(const char* format, const std::string& date, std::size_
     return std::string(header, written > 0 ? std::min(std::size_t(written), sizeof header - 1) : 0);
 }
 
+// The first Authorization header, null when there is none. Later ones are not looked at: each
+// costs a password hash, and one request gets one answer.
+const std::string_view* FirstAuthorization(const HttpServerRequest& request) {
+    for (const auto& [name, value] : request.headers)
+        if (name == kAuthorization) return &value;
+    return nullptr;
+}
+
 // Base64 text that cannot decode to more than the longest credentials allowed.
 constexpr std::size_t kMaxCredentialBase64 = (HttpServerHandler::kMaxCredentialBytes + 2) / 3 * 4;
 
@@ -71,28 +79,22 @@ void HttpServerHandler::AnswerNotFound(HttpServerReply& reply) const {
 }
 
 void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpServerReply& reply) const {
-    // Each Authorization header gets its own answer, as peers have always seen it; one
-    // that decodes without a colon gets none.
-    bool answered = false;
-    for (const auto& [name, value] : request.headers) {
-        if (name != kAuthorization) continue;
-        Credentials credentials;
-        const Decoded decoded = DecodeBasic(value, &credentials);
-        if (decoded == Decoded::NoColon) continue;
-        answered = true;
-        const HttpUserCheckResult check =
-            decoded == Decoded::Ok ? m_services.checkUser(credentials.user, credentials.password) : HttpUserCheckResult();
-        if (!check.right) {
-            reply.Write(check.busy ? kBusyReply : kUnauthorizedReply);
-            continue;
-        }
-        char line[64];
-        const int length = std::snprintf(line, sizeof line, "OK authority=%d\r\n", *check.right);
-        reply.Write(kPlainOkHeader);
-        reply.Write(std::string_view(line, std::size_t(length)));
-    }
     // A request without usable credentials is refused rather than left without any answer.
-    if (!answered) reply.Write(kUnauthorizedReply);
+    const std::string_view* value = FirstAuthorization(request);
+    Credentials credentials;
+    if (!value || DecodeBasic(*value, &credentials) != Decoded::Ok) {
+        reply.Write(kUnauthorizedReply);
+        return;
+    }
+    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
+    if (!check.right) {
+        reply.Write(check.busy ? kBusyReply : kUnauthorizedReply);
+        return;
+    }
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "OK authority=%d\r\n", *check.right);
+    reply.Write(kPlainOkHeader);
+    reply.Write(std::string_view(line, std::size_t(length)));
 }
 
 void HttpServerHandler::AnswerExport(const HttpServerRequest& request, std::string_view userName,
@@ -132,16 +134,13 @@ HttpServerHandler::Decoded HttpServerHandler::DecodeBasic(std::string_view value
 
 HttpServerHandler::Holder HttpServerHandler::HolderOf(const HttpServerRequest& request,
                                                        std::string_view userName) const {
-    Holder holder = Holder::Other;
-    for (const auto& [name, value] : request.headers) {
-        if (name != kAuthorization) continue;
-        Credentials credentials;
-        if (DecodeBasic(value, &credentials) != Decoded::Ok || credentials.user != userName) continue;
-        const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
-        if (check.right) return Holder::Named;
-        if (check.busy) holder = Holder::Busy;
-    }
-    return holder;
+    const std::string_view* value = FirstAuthorization(request);
+    Credentials credentials;
+    if (!value || DecodeBasic(*value, &credentials) != Decoded::Ok || credentials.user != userName)
+        return Holder::Other;
+    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
+    if (check.right) return Holder::Named;
+    return check.busy ? Holder::Busy : Holder::Other;
 }
 
 std::string HttpServerHandler::DateText() const {

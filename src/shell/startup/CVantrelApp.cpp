@@ -61,6 +61,25 @@ bool StartThisProgram() {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QCoreApplication::applicationDirPath());
 }
 
+// Every window, message and log row takes its words from the two text tables: without one the
+// program would run blank. The message is plain English, for there is no table to take it from.
+bool LoadTextTables() {
+    const struct {
+        int (*load)();
+        const char* file;
+    } tables[] = {{[] { return g_UiTextTable.Load(); }, "LanTable.xml"},
+                  {[] { return g_EventTextTable.Load(); }, "Table.xml"}};
+    for (const auto& table : tables) {
+        if (table.load()) continue;
+        const QString path = GetProgramDir() + QLatin1String(table.file);
+        MyMessageBox(QStringLiteral("The text table %1 is missing or damaged. Install the program again.").arg(path),
+                     QStringLiteral("Vantrel"), MB_OK, nullptr)
+            .DoModal();
+        return false;
+    }
+    return true;
+}
+
 QStringList FixedDriveRoots() {
     QStringList roots;
     GetFixedDrives(roots);
@@ -104,8 +123,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     m_programDir = GetProgramDir();
     m_skinDir = m_programDir + QStringLiteral("Skin/");
 
-    g_EventTextTable.Load();
-    g_UiTextTable.Load();
+    if (!LoadTextTables()) return StartupEnd::TextTableUnreadable;
 
     // The libraries start before the settings are read, with the built-in wait setting.
     if (!StartNetworkSdks(m_sysConfig.ConnectionTime)) return StartupEnd::SdkStartFailed;
@@ -164,7 +182,9 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
 }
 
 bool CVantrelApp::ClaimSingleInstance() {
-    m_instance = std::make_unique<SingleInstance>(m_seams.instanceName);
+    const QString name =
+        m_seams.instanceName.isEmpty() ? SingleInstance::NameForProgramFolder(m_programDir) : m_seams.instanceName;
+    m_instance = std::make_unique<SingleInstance>(name);
     if (m_instance->Claim()) return true;
     // Told in the running instance's language, read from its settings without writing anything.
     SetUiLanguage(ReadSystemConfigLanguage(SystemConfigPath(), m_nLanguage));
@@ -300,13 +320,15 @@ int CVantrelApp::ExitInstance() {
     m_exited = true;
     // A loop ended by a signal leaves the frame standing: its services stop here all the same.
     if (m_pMainWnd) m_pMainWnd->OnDestroy();
-    // A second start that found the running instance leaves that instance's settings alone.
-    if (m_saveAtExit && m_startupEnd != StartupEnd::OtherInstance) SaveSystemConfig();
+    // A start that ended before it was the one instance (a second start, missing texts) leaves
+    // the installation's settings and database alone.
+    const bool ownsInstallation = m_instance && m_instance->IsClaimed();
+    if (m_saveAtExit && ownsInstallation) SaveSystemConfig();
     StopNetworkSdks();
     m_pMainWnd.reset();
     DeleteDeviceCache();
-    if (g_bDeleteDatabaseAtExit == 1 && m_startupEnd != StartupEnd::OtherInstance) KeepDatabaseAsBackup();
-    if (m_startupEnd != StartupEnd::OtherInstance) Database::Shared().Close();
+    if (g_bDeleteDatabaseAtExit == 1 && ownsInstallation) KeepDatabaseAsBackup();
+    if (ownsInstallation) Database::Shared().Close();
     StartNewProcessIfAsked();
     return 0;
 }

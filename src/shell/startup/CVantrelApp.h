@@ -29,7 +29,7 @@ extern int g_bCloseWithoutConfirm;
 struct AppSeams {
     std::function<int()> runLogin;      // default: the login dialog in mode 0
     std::function<int()> runRegister;   // default: the first-user registration dialog
-    QString instanceName = QStringLiteral("VantrelInstance");
+    QString instanceName;  // default: the name of this program folder's instance
     // Starts the new process of a restart; default: this program, detached.
     std::function<bool()> startNewProcess;
     // Opens a document in the desktop's viewer for its type; default: QDesktopServices.
@@ -39,6 +39,7 @@ struct AppSeams {
 enum class StartupEnd {
     Running,            // the main frame stands
     SdkStartFailed,
+    TextTableUnreadable,  // told in a plain message naming the file
     DatabaseCreateFailed,
     ScriptFailed,
     OtherInstance,

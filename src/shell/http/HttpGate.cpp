@@ -1,0 +1,253 @@
+#include "shell/http/HttpGate.h"
+
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kReadChunk = 16384;
+constexpr int kLongestPollMs = 1000;
+
+bool HeadIsWhole(const std::string& bytes) {
+    return bytes.find("\r\n\r\n") != std::string::npos || bytes.find("\n\n") != std::string::npos;
+}
+
+enum class Read { Some, End, Nothing, Failed };
+
+Read ReadInto(int fd, std::string& buffer) {
+    char chunk[kReadChunk];
+    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got > 0) {
+        buffer.append(chunk, std::size_t(got));
+        return Read::Some;
+    }
+    if (got == 0) return Read::End;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Read::Nothing : Read::Failed;
+}
+
+// Sends what the socket takes now; false when the peer is gone.
+bool SendFrom(int fd, std::string& buffer, bool* progress) {
+    while (!buffer.empty()) {
+        const ssize_t sent = send(fd, buffer.data(), buffer.size(), MSG_NOSIGNAL);
+        if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        buffer.erase(0, std::size_t(sent));
+        *progress = true;
+    }
+    return true;
+}
+
+int ConnectToServer(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A loopback connect completes at once, even while all server threads are busy.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+HttpGate::~HttpGate() { Stop(); }
+
+bool HttpGate::Start(const std::string& address, int port, int serverPort, const Limits& limits) {
+    if (m_thread.joinable()) return true;
+    if (port < 0 || port > 65535) return false;
+    m_limits = limits;
+    m_serverPort = serverPort;
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_port = htons(uint16_t(port));
+    bound.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1) return false;
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    socklen_t length = sizeof bound;
+    if (m_listen < 0 || setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+        bind(m_listen, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(m_listen, SOMAXCONN) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Stop();
+        return false;
+    }
+    m_port = ntohs(bound.sin_port);
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void HttpGate::Stop() {
+    if (m_thread.joinable()) {
+        const char stop = 's';
+        if (write(m_wake[1], &stop, 1) != 1) VTRACE("HTTP gate: cannot wake its thread\n");
+        m_thread.join();
+    }
+    while (!m_connections.empty()) Remove(m_connections.begin());
+    m_wholeHeads.clear();
+    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    m_port = 0;
+}
+
+void HttpGate::Run() {
+    std::vector<pollfd> fds;
+    std::vector<std::list<Connection>::iterator> owners;
+    for (;;) {
+        fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
+        owners.clear();
+        Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
+        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+            Connection& c = *it;
+            pollfd client{-1, 0, 0}, server{-1, 0, 0};
+            if (c.server < 0) {
+                // A whole head waits for its turn without being read further.
+                if (!c.headWhole) client = {c.client, POLLIN, 0};
+            } else {
+                if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) client.events |= POLLIN;
+                if (!c.toClient.empty()) client.events |= POLLOUT;
+                if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) server.events |= POLLIN;
+                if (!c.toServer.empty()) server.events |= POLLOUT;
+                client.fd = client.events ? c.client : -1;
+                server.fd = server.events ? c.server : -1;
+            }
+            if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
+            fds.push_back(client);
+            fds.push_back(server);
+            owners.push_back(it);
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+        if (poll(fds.data(), fds.size(), int(std::clamp<long long>(wait + 1, 0, kLongestPollMs))) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents) return;  // Stop
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            Connection& c = *owners[i];
+            const short clientEvents = fds[2 + 2 * i].revents;
+            const short serverEvents = fds[3 + 2 * i].revents;
+            bool alive = true;
+            if (c.server >= 0) alive = Relay(c, clientEvents, serverEvents) && now < c.deadline;
+            else if (c.serverDone) alive = false;  // the server took no connection
+            else if (!c.headWhole) alive = (!clientEvents || ReadHead(c)) && (c.headWhole || now < c.deadline);
+            if (!alive) Remove(owners[i]);
+        }
+        if (fds[1].revents & POLLIN) Accept();
+        PassWaitingHeads();
+    }
+}
+
+void HttpGate::Accept() {
+    for (;;) {
+        const int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;  // none left (or out of descriptors: the next round tries again)
+        if (m_waiting >= m_limits.maxWaiting) CloseOldestWaiting();
+        Connection connection;
+        connection.client = fd;
+        connection.deadline = Clock::now() + m_limits.headWait;
+        m_connections.push_back(std::move(connection));
+        ++m_waiting;
+    }
+}
+
+void HttpGate::CloseOldestWaiting() {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if (!it->headWhole) {
+            Remove(it);
+            return;
+        }
+}
+
+bool HttpGate::ReadHead(Connection& c) {
+    for (;;) {
+        const Read read = ReadInto(c.client, c.toServer);
+        if (read == Read::Failed) return false;
+        // A head too long for the server is still its to refuse, with its own answer.
+        const bool whole = HeadIsWhole(c.toServer) || c.toServer.size() > m_limits.maxHeadBytes;
+        if (whole) {
+            c.headWhole = true;
+            c.clientDone = read == Read::End;
+            --m_waiting;
+            m_wholeHeads.push_back(&c);
+            return true;
+        }
+        if (read == Read::End) return false;  // gone before its request was whole
+        if (read == Read::Nothing) return true;
+    }
+}
+
+void HttpGate::PassWaitingHeads() {
+    while (!m_wholeHeads.empty() && m_passed < m_limits.maxPassed) {
+        Connection* c = m_wholeHeads.front();
+        m_wholeHeads.pop_front();
+        Pass(*c);
+    }
+}
+
+void HttpGate::Pass(Connection& c) {
+    c.server = ConnectToServer(m_serverPort);
+    c.deadline = Clock::now() + m_limits.idle;
+    if (c.server >= 0) {
+        ++m_passed;
+        return;
+    }
+    c.serverDone = true;  // nothing to pass to: the next round closes it
+    VTRACE("HTTP gate: the server does not take connections\n");
+}
+
+bool HttpGate::Relay(Connection& c, short clientEvents, short serverEvents) {
+    bool progress = false;
+    if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
+        const Read read = ReadInto(c.client, c.toServer);
+        if (read == Read::Failed) return false;
+        if (read == Read::End) c.clientDone = true;
+        progress |= read != Read::Nothing;
+    }
+    if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
+        const Read read = ReadInto(c.server, c.toClient);
+        if (read == Read::End || read == Read::Failed) c.serverDone = true;
+        progress |= read != Read::Nothing;
+    }
+    if (!c.serverDone && !SendFrom(c.server, c.toServer, &progress)) c.serverDone = true;
+    if (c.serverDone) c.toServer.clear();  // the server has answered; the rest has no reader
+    if (!SendFrom(c.client, c.toClient, &progress)) return false;
+    if (progress && !c.answered) c.deadline = Clock::now() + m_limits.idle;
+    if (!c.serverDone || !c.toClient.empty()) return true;
+    // The answer is out. Closing at once while the client still sends would reset the
+    // connection and could take the answer with it: its end is closed first, what it still
+    // sends is read and dropped, until it closes or the wait ends.
+    if (!c.answered) {
+        shutdown(c.client, SHUT_WR);
+        c.answered = true;
+        c.deadline = Clock::now() + m_limits.closeWait;
+    }
+    return !c.clientDone;
+}
+
+void HttpGate::Remove(std::list<Connection>::iterator it) {
+    Connection& c = *it;
+    if (c.server >= 0) {
+        --m_passed;
+        close(c.server);
+    } else if (!c.headWhole) {
+        --m_waiting;
+    } else {
+        m_wholeHeads.erase(std::remove(m_wholeHeads.begin(), m_wholeHeads.end(), &c), m_wholeHeads.end());
+    }
+    if (c.client >= 0) close(c.client);
+    m_connections.erase(it);
+}
