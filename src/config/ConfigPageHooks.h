@@ -15,7 +15,7 @@ struct ConfigPageHooks {
     // Whether the current quarter hour is active in a week schedule.
     std::function<bool(int scheduleId)> isInSchedule;
     // The tour-group panel rebuilds its tree from the database (its entries carry channel
-    // names). The panel fills this when it exists.
+    // names). The frame points this at the panel.
     std::function<void()> reloadGroups;
 };
 

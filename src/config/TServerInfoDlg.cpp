@@ -7,6 +7,7 @@
 #include "config/PageLook.h"
 #include "config/PropertyPageRules.h"
 #include "devices/CIDevice.h"
+#include "devices/RecordPathPart.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TLogServer.h"
 #include "devices/VtduMgr.h"
@@ -279,7 +280,9 @@ int TServerInfoDlg::FirstRefusal(const Values& v) {
     if (HasForbiddenChar(v.name)) return 2;
     if (v.name.size() > kNameChars) return 3;
     if (IsNameUsed(v.name)) return 4;
-    if (v.address.isEmpty()) return 5;
+    // Anything but a plain host name or IP address counts as no address: the address becomes
+    // part of record folder and file names.
+    if (v.address.isEmpty() || !IsPlainHostAddress(v.address)) return 5;
     if (!IsPortTextInRange(v.devicePort)) return 6;
     if (IsAddressUsed(v.address, v.devicePort)) return kAddressTaken;
     if (v.httpPort.isEmpty()) return 8;

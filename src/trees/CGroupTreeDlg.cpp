@@ -116,7 +116,11 @@ bool CGroupTreeDlg::eventFilter(QObject* watched, QEvent* event) {
 bool CGroupTreeDlg::event(QEvent* e) { return DispatchMsgEvent(this, e) || QWidget::event(e); }
 
 LPARAM CGroupTreeDlg::OnMessage(const MsgEvent& msg) {
-    if (msg.message() == WM_TREE_ITEM_DROPPED) return QueryDrayInWnd(reinterpret_cast<QTreeWidgetItem*>(msg.wParam()));
+    if (msg.message() == WM_TREE_ITEM_DROPPED) {
+        // The message names the group by id; a group deleted meanwhile finds no item.
+        const auto isGroup = [this](QTreeWidgetItem* item) { return IsGroupItem(item); };
+        return QueryDrayInWnd(m_tree.FindItemWithDeviceId(uint32_t(msg.wParam()), isGroup));
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace {
 constexpr uint32_t kDragGuardMs = 10;
@@ -69,4 +70,11 @@ void TDragTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
 
 uint32_t TDragTreeCtrl::ItemDeviceId(const QTreeWidgetItem* item) {
     return item ? item->data(0, kDeviceIdRole).toUInt() : 0;
+}
+
+QTreeWidgetItem* TDragTreeCtrl::FindItemWithDeviceId(uint32_t id,
+                                                     const std::function<bool(QTreeWidgetItem*)>& accept) const {
+    for (QTreeWidgetItemIterator it(const_cast<TDragTreeCtrl*>(this)); *it; ++it)
+        if (ItemDeviceId(*it) == id && (!accept || accept(*it))) return *it;
+    return nullptr;
 }

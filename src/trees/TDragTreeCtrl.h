@@ -6,6 +6,7 @@
 // finds the object by its id (or nothing).
 #include <QtWidgets/QTreeWidget>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 
@@ -18,6 +19,9 @@ public:
     // Where an owner keeps an item's device unique id (an unsigned number; none gives 0).
     static constexpr int kDeviceIdRole = Qt::UserRole;
     static uint32_t ItemDeviceId(const QTreeWidgetItem* item);
+    // The receiver's side: the first item of this tree that carries the id and that `accept`
+    // takes (any item when `accept` is empty), or null when the item is gone.
+    QTreeWidgetItem* FindItemWithDeviceId(uint32_t id, const std::function<bool(QTreeWidgetItem*)>& accept = {}) const;
 
     bool m_bEnableDrag = true;
 

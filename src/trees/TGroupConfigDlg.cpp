@@ -114,7 +114,8 @@ void TGroupConfigDlg::showEvent(QShowEvent* event) {
 bool TGroupConfigDlg::event(QEvent* e) { return DispatchMsgEvent(this, e) || TBaseDialog::event(e); }
 
 LPARAM TGroupConfigDlg::OnMessage(const MsgEvent& msg) {
-    if (msg.message() == WM_TREE_ITEM_DROPPED) return OnItemDropped(reinterpret_cast<QTreeWidgetItem*>(msg.wParam()));
+    if (msg.message() == WM_TREE_ITEM_DROPPED)  // the device tree names the dragged object by its id
+        return OnItemDropped(m_deviceTree->FindItemWithDeviceId(uint32_t(msg.wParam())));
     return 0;
 }
 
@@ -156,6 +157,7 @@ void TGroupConfigDlg::RebuildDeviceTree() {
         const int image = CopyImageOf(object);
         if (image < int(m_deviceIcons.size())) item->setIcon(0, m_deviceIcons[size_t(image)]);
         item->setData(0, kUniqueIdRole, object->GetUniqueID());
+        item->setData(0, TDragTreeCtrl::kDeviceIdRole, object->GetUniqueID());  // what a drag posts
         if (parent)
             parent->addChild(item);
         else

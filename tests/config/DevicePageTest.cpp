@@ -74,6 +74,10 @@ TEST_F(DevicePage, EachRefusalShowsItsMessageAndStoresNothing) {
         {"a channel's name", [](auto& f) { f.name->setText("Annex 2"); }, GetLangText(10812)},
         {"another device's name", [](auto& f) { f.name->setText("Gate camera"); }, GetLangText(10812)},
         {"empty address", [](auto& f) { f.address->setText(""); }, GetLangText(10063)},
+        // An address is a host and nothing more: it becomes part of record folder names.
+        {"path in address", [](auto& f) { f.address->setText("127.0.0.1/ch1/0?x=/../../ESCAPED"); }, GetLangText(10063)},
+        {"quote in address", [](auto& f) { f.address->setText("10.0.0.1'"); }, GetLangText(10063)},
+        {"1,000-character address", [](auto& f) { f.address->setText(Dup("a", 1000)); }, GetLangText(10063)},
         {"port 65536", [](auto& f) { f.devicePort->setText("65536"); }, GetLangText(10062)},
         {"port of eleven digits", [](auto& f) { f.devicePort->setText("99999999999"); }, GetLangText(10062)},
         {"negative port", [](auto& f) { f.devicePort->setText("-1"); }, GetLangText(10062)},
@@ -123,10 +127,11 @@ TEST_F(DevicePage, EdgeValuesPassAndAreStoredAsTyped) {
         const char* password;
         const char* storedPort;  // the column keeps numbers as numbers
     };
-    const QString longAddress = Dup("a", 1000);
+    // The longest host name there is: four labels, 253 characters.
+    const QString longAddress = Dup("a", 63) + "." + Dup("b", 63) + "." + Dup("c", 63) + "." + Dup("d", 61);
     const Case cases[] = {
         {"Lobby DVR", "127.0.0.11", "08000", "pw", "8000"},        // "08000" is not the NVR's "8000"
-        {"Tab\there \"quoted\"", "10.0.0.1'", "65535", "p\"w", "65535"},  // quotes reach the row unchanged
+        {"Tab\there \"quoted\"", "10.0.0.1", "65535", "p\"w", "65535"},  // quotes reach the row unchanged
         {"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "x", "0", "pw", "0"},  // 32 characters
     };
     for (const Case& c : cases) {

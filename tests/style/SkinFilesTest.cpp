@@ -31,7 +31,9 @@ TEST(SkinFiles, EveryImageTheCodeNamesIsDrawn) {
     const std::set<QString> names = ImageNamesInSources();
     ASSERT_FALSE(names.empty());
     for (const QString& name : names) {
-        EXPECT_FALSE(QImage(kSkin + name).isNull()) << qPrintable(name) << " is not in the generated skin";
+        // The remote-playback library names its pictures inside its own skin folder.
+        const bool drawn = !QImage(kSkin + name).isNull() || !QImage(kSkin + "PlaybackX/" + name).isNull();
+        EXPECT_TRUE(drawn) << qPrintable(name) << " is not in the generated skin";
     }
 }
 

@@ -241,7 +241,8 @@ TEST(WindowScrollerLive, SteersARecorderChannelOverItsCgi) {
     SendMouse(scroller, QEvent::MouseMove, centre + QPoint(20, 30), Qt::NoButton, Qt::LeftButton);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(codes(), (QList<int>{7, 2}));  // right, stop
+    // PTZ requests travel on the device's own queue, off the UI thread.
+    EXPECT_TRUE(WaitFor([&] { return codes() == QList<int>{7, 2}; })) << codes().size();  // right, stop
     ASSERT_TRUE(WaitFor([&] { return codes().size() == 3; }));
     EXPECT_GE(clock.elapsed(), CWindowScroller::kTurnDelayMs - 20);
     SendMouse(scroller, QEvent::MouseButtonRelease, centre + QPoint(20, 30), Qt::LeftButton, Qt::NoButton);

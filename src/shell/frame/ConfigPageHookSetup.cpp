@@ -1,9 +1,11 @@
 #include "shell/frame/ConfigPageHookSetup.h"
 
 #include "config/ConfigPageHooks.h"
+#include "foundation/TGlobal.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
+#include "trees/CGroupTreeDlg.h"
 
 void InstallConfigPageHooks() {
     ConfigPageHooks& hooks = GetConfigPageHooks();
@@ -14,5 +16,9 @@ void InstallConfigPageHooks() {
     hooks.isInSchedule = [](int scheduleId) {
         CMainFrame* frame = App().GetMainWnd();
         return frame && frame->IsInSchedule(scheduleId);
+    };
+    // A renamed channel shows its new name in the tour groups at once.
+    hooks.reloadGroups = [] {
+        if (g_pGroupTreeDlg) g_pGroupTreeDlg->ReloadGroups();
     };
 }
