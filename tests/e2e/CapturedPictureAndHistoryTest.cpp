@@ -116,6 +116,9 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
         dialog.accept();
     });
     CurrentUser().userRight |= TMenuToolDlg::kRightLogQuery;
+    // The dialog's range ends at the second it opens, exclusive: an alarm of that very second is
+    // outside it, so the operator opens it a moment later.
+    QTest::qWait(1100);
     GetMenuToolHooks().runLogQuery();
     ASSERT_EQ(listed, 1);
     std::string kind;
