@@ -26,10 +26,7 @@ namespace {
 class EmapProgramTest : public StartupFixture {
 protected:
     void TearDown() override {
-        g_bCloseWithoutConfirm = 1;
-        if (app && app->GetMainWnd()) app->GetMainWnd()->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, app ? app->GetMainWnd() : nullptr);
         StartupFixture::TearDown();
     }
 

@@ -88,10 +88,7 @@ protected:
     }
     void TearDown() override {
         ResetTopToolHooks();
-        g_bCloseWithoutConfirm = 1;
-        if (frame) frame->close();
-        if (app) app->ExitInstance();
-        app.reset();
+        CloseProgram(app, frame);
         StartupFixture::TearDown();
     }
     void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
@@ -132,10 +129,7 @@ TEST_F(ShortcutFrameTest, TheShippedKeysActInTheMainWindowAndTheTableIsProcessWi
     EXPECT_FALSE(events.fullScreen);
 
     // The table goes with the frame.
-    g_bCloseWithoutConfirm = 1;
-    frame->close();
-    app->ExitInstance();
-    app.reset();
+    CloseProgram(app, frame);
     frame = nullptr;
     EXPECT_EQ(g_pKeyBoard, nullptr);
 }
