@@ -40,9 +40,10 @@ protected:
 
 }  // namespace
 
-// Disabled: in the running program the channel of this recorder never links (the window's
-// link state stays short of 1 within 20 s), while the PTZ roads themselves pass in the panel's
-// own tests against the simulated device. To be found before this test is switched back on.
+// Disabled: in this test the double-click on the channel in the live tree leaves window 0 idle
+// (the device panel is open and the tree shown), while the same walk plays in the live-view
+// walk-through and the PTZ roads pass in the panel's own tests against the simulated device.
+// To be found before this test is switched back on.
 TEST_F(OperatorPtzTest, DISABLED_HeldZoomInMovesTheRecordersHeadUntilReleased) {
     ASSERT_TRUE(rtsp.isReady());
     ASSERT_TRUE(sim.start({"name=dvr,kind=nvr,channels=1,user=admin,password=admin"})) << sim.errorString().toStdString();
@@ -78,7 +79,10 @@ TEST_F(OperatorPtzTest, DISABLED_HeldZoomInMovesTheRecordersHeadUntilReleased) {
     EXPECT_TRUE(ptz.IsExpanded());
 
     // The channel plays in the selected window.
-    QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    // Opening the PTZ section closed the device panel; its header opens it again.
+    if (!view->RightPanel().DevicePanel().IsExpanded())
+        QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    ASSERT_TRUE(WaitFor([&] { return view->RightPanel().DevicePanel().Tree().isVisible(); }));
     TVelTree& tree = view->RightPanel().DevicePanel().Tree();
     const auto items = tree.findItems(QStringLiteral("Dome"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1);
