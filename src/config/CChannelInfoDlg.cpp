@@ -9,6 +9,7 @@
 #include "devices/TDeviceCache.h"
 #include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
+#include "foundation/DialogUnits.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
@@ -35,7 +36,7 @@ constexpr int kNameChars = 32;
 
 QComboBox* List(QWidget* page, int left, int top, std::initializer_list<int> codes = {}) {
     auto* list = new QComboBox(page);
-    list->setGeometry(DialogUnitRect(left, top, 120, 13));
+    list->setGeometry(FixedDialogUnitRect(left, top, 120, 13));
     for (int code : codes) list->addItem(GetLangText(code));
     return list;
 }
@@ -63,18 +64,18 @@ CChannelInfoDlg::CChannelInfoDlg(QWidget* parent) : QWidget(parent) {
 }
 
 void CChannelInfoDlg::CreateControls() {
-    AddPageGroup(this, 10388, DialogUnitRect(7, 7, 409, 320), RGB(174, 221, 225));
-    AddPageGroup(this, 10391, DialogUnitRect(12, 58, 398, 58));
-    AddPageGroup(this, 10417, DialogUnitRect(12, 122, 398, 38));
-    AddPageGroup(this, 10411, DialogUnitRect(12, 166, 398, 38));
+    AddPageGroup(this, 10388, FixedDialogUnitRect(7, 7, 409, 320), RGB(174, 221, 225));
+    AddPageGroup(this, 10391, FixedDialogUnitRect(12, 58, 398, 58));
+    AddPageGroup(this, 10417, FixedDialogUnitRect(12, 122, 398, 38));
+    AddPageGroup(this, 10411, FixedDialogUnitRect(12, 166, 398, 38));
 
     AddPageLabel(this, 10389, 18, 22);
     m_fields.channelNo = new QLineEdit(QStringLiteral("1"), this);
-    m_fields.channelNo->setGeometry(DialogUnitRect(90, 20, 120, 13));
+    m_fields.channelNo->setGeometry(FixedDialogUnitRect(90, 20, 120, 13));
     m_fields.channelNo->setEnabled(false);
     AddPageLabel(this, 10390, 18, 40);
     m_fields.name = new QLineEdit(this);
-    m_fields.name->setGeometry(DialogUnitRect(90, 38, 120, 13));
+    m_fields.name->setGeometry(FixedDialogUnitRect(90, 38, 120, 13));
     m_fields.name->setMaxLength(kNameChars);
 
     AddPageLabel(this, 10392, 18, 74);
@@ -84,7 +85,7 @@ void CChannelInfoDlg::CreateControls() {
     m_fields.streamType = List(this, 90, 92, {10399, 10410, 11058});
     m_fields.streamType->setCurrentIndex(0);
     m_fields.applyToAll = new QPushButton(GetLangText(11144), this);
-    m_fields.applyToAll->setGeometry(DialogUnitRect(220, 91, 95, 14));
+    m_fields.applyToAll->setGeometry(FixedDialogUnitRect(220, 91, 95, 14));
 
     AddPageLabel(this, 10418, 18, 140);
     m_fields.recSchedule = List(this, 90, 138);
@@ -100,12 +101,12 @@ void CChannelInfoDlg::CreateControls() {
 
     m_fields.rtspPortLabel = AddPageLabel(this, 10567, 18, 216);
     m_fields.rtspPort = new QLineEdit(this);
-    m_fields.rtspPort->setGeometry(DialogUnitRect(90, 214, 120, 13));
+    m_fields.rtspPort->setGeometry(FixedDialogUnitRect(90, 214, 120, 13));
     m_fields.linkTypeLabel = AddPageLabel(this, 11200, 220, 216);
     m_fields.linkType = List(this, 286, 214);
 
     m_fields.modify = new QPushButton(GetLangText(10295), this);
-    m_fields.modify->setGeometry(DialogUnitRect(160, 290, 100, 22));
+    m_fields.modify->setGeometry(FixedDialogUnitRect(160, 290, 100, 22));
     m_fields.modify->setDefault(true);
     ShowLinkControls(false);
 

@@ -2,6 +2,7 @@
 
 #include "Style/CColorStatic.h"
 #include "config/PropertyPageRules.h"
+#include "foundation/DialogUnits.h"
 #include "foundation/TextTable.h"
 
 #include <QtWidgets/QLabel>
@@ -29,7 +30,7 @@ CColorStatic* AddPageGroup(QWidget* page, int textCode, const QRect& rect, COLOR
 
 QLabel* AddPageLabel(QWidget* page, int textCode, int left, int top, int width) {
     auto* label = new QLabel(GetLangText(textCode), page);
-    label->setGeometry(DialogUnitRect(left, top, width, 10));
+    label->setGeometry(FixedDialogUnitRect(left, top, width, 10));
     return label;
 }
 

@@ -33,8 +33,3 @@ int DeviceTypeItem(int nType, int devModel) {
 
 QString DefaultOfflineSoundFile() { return GetProgramDir() + QStringLiteral("Sound/alarm2.wav"); }
 
-QRect DialogUnitRect(int left, int top, int width, int height) {
-    // One horizontal unit is a quarter, one vertical unit an eighth of the average character cell
-    // (6 x 13 pixels).
-    return QRect(left * 6 / 4, top * 13 / 8, width * 6 / 4, height * 13 / 8);
-}

@@ -20,7 +20,3 @@ int DeviceTypeItem(int nType, int devModel);
 
 // The sound played when a device goes off line and its row names none.
 QString DefaultOfflineSoundFile();
-
-#include <QtCore/QRect>
-// A template rectangle in dialog units as pixels of the page's 9-point font.
-QRect DialogUnitRect(int left, int top, int width, int height);

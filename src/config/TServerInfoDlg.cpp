@@ -12,6 +12,7 @@
 #include "devices/TLogServer.h"
 #include "devices/VtduMgr.h"
 #include "foundation/DbAccess.h"
+#include "foundation/DialogUnits.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
@@ -42,14 +43,14 @@ constexpr int kPasswordChars = 15;
 
 QLineEdit* Edit(QWidget* page, int left, int top, int width, int maxLength = 0) {
     auto* edit = new QLineEdit(page);
-    edit->setGeometry(DialogUnitRect(left, top, width, 13));
+    edit->setGeometry(FixedDialogUnitRect(left, top, width, 13));
     if (maxLength > 0) edit->setMaxLength(maxLength);
     return edit;
 }
 
 QComboBox* List(QWidget* page, int left, int top, int width) {
     auto* list = new QComboBox(page);
-    list->setGeometry(DialogUnitRect(left, top, width, 13));
+    list->setGeometry(FixedDialogUnitRect(left, top, width, 13));
     return list;
 }
 
@@ -72,9 +73,9 @@ TServerInfoDlg::TServerInfoDlg(QWidget* parent) : QWidget(parent) {
 
 void TServerInfoDlg::CreateControls() {
     // Group boxes first, so the fields lie above them.
-    AddPageGroup(this, 10537, DialogUnitRect(7, 7, 419, 104));
-    AddPageGroup(this, 11099, DialogUnitRect(7, 115, 415, 58));
-    AddPageGroup(this, 11157, DialogUnitRect(7, 178, 415, 88));
+    AddPageGroup(this, 10537, FixedDialogUnitRect(7, 7, 419, 104));
+    AddPageGroup(this, 11099, FixedDialogUnitRect(7, 115, 415, 58));
+    AddPageGroup(this, 11157, FixedDialogUnitRect(7, 178, 415, 88));
 
     AddPageLabel(this, 10538, 13, 19);
     m_fields.name = Edit(this, 76, 17, 137, kNameChars);
@@ -102,28 +103,28 @@ void TServerInfoDlg::CreateControls() {
     m_fields.channelCount->setEnabled(false);
 
     m_fields.arming = new QCheckBox(GetLangText(11100), this);
-    m_fields.arming->setGeometry(DialogUnitRect(13, 131, 200, 10));
+    m_fields.arming->setGeometry(FixedDialogUnitRect(13, 131, 200, 10));
     AddPageLabel(this, 11101, 13, 153);
     m_fields.armingSchedule = List(this, 76, 152, 137);
 
     m_fields.playSound = new QCheckBox(GetLangText(10742), this);
-    m_fields.playSound->setGeometry(DialogUnitRect(13, 197, 300, 10));
+    m_fields.playSound->setGeometry(FixedDialogUnitRect(13, 197, 300, 10));
     AddPageLabel(this, 10743, 13, 220);
     m_fields.soundFile = Edit(this, 76, 216, 287);
     m_fields.browse = new QPushButton(QStringLiteral("..."), this);
-    m_fields.browse->setGeometry(DialogUnitRect(382, 216, 37, 14));
+    m_fields.browse->setGeometry(FixedDialogUnitRect(382, 216, 37, 14));
     AddPageLabel(this, 10744, 13, 240);
     m_fields.duration = List(this, 76, 238, 200);
     AddPageLabel(this, 10269, 293, 239, 28);
     m_fields.applyToAll = new QPushButton(GetLangText(11144), this);
-    m_fields.applyToAll->setGeometry(DialogUnitRect(323, 237, 95, 14));
+    m_fields.applyToAll->setGeometry(FixedDialogUnitRect(323, 237, 95, 14));
 
     m_fields.save = new QPushButton(GetLangText(10295), this);
-    m_fields.save->setGeometry(DialogUnitRect(163, 286, 100, 29));
+    m_fields.save->setGeometry(FixedDialogUnitRect(163, 286, 100, 29));
     m_fields.save->setDefault(true);
 
     // The transfer server is chosen here too: without it no device could be put behind one.
-    AddPageGroup(this, 11096, DialogUnitRect(7, 318, 419, 24))->lower();
+    AddPageGroup(this, 11096, FixedDialogUnitRect(7, 318, 419, 24))->lower();
     AddPageLabel(this, 10547, 13, 328, 120);
     m_fields.transferServer = List(this, 140, 326, 153);
     m_fields.transferServer->addItem(GetLangText(kDirectText), 0);

@@ -19,6 +19,7 @@
 #include "platform/Drives.h"
 #include "platform/Trace.h"
 #include "platform/VideoSurface.h"
+#include "platform/WinTime.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QThread>
@@ -41,11 +42,6 @@ const QImage& TitleStrip() {
 
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
     return SecondsToLocalTime(LocalTimeToSeconds(t) + seconds);
-}
-
-QString FormatPlayTime(const SYSTEMTIME& t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                             t.wSecond);
 }
 
 int AskYesNo(int text) { return MyMessageBox(GetLangText(text), GetLangText(10292), MB_YESNO).DoModal(); }
@@ -403,7 +399,7 @@ void TLocalPlayDlg::UpdatePlayTime() {
     QM_GetPlayTime(m_lPort, &seconds);
     if (seconds == 0) return;
     const SYSTEMTIME t = AddSeconds(start, seconds);
-    SetTimeText(FormatPlayTime(t));
+    SetTimeText(FormatSystemTime(t));
     m_manager->TimeBar().SetMarkerTime(m_nWndIndex, t.wHour, t.wMinute, t.wSecond, false);
 }
 
@@ -497,7 +493,7 @@ void TLocalPlayDlg::ChangePlayPos() {
     if (index == m_nFileIndex && m_lPort) {
         SeekFromStart(start, picked);
         markPicked();
-        SetTimeText(FormatPlayTime(picked));
+        SetTimeText(FormatSystemTime(picked));
         return;
     }
     m_nFileIndex = index;
@@ -510,7 +506,7 @@ void TLocalPlayDlg::ChangePlayPos() {
         ShowIdlePicture(false);
         ReleaseSoundButton();
         SeekFromStart(start, picked);
-        SetTimeText(FormatPlayTime(picked));
+        SetTimeText(FormatSystemTime(picked));
         ApplyCarriedSpeed(true);
         return;
     }

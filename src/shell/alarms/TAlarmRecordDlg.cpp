@@ -4,6 +4,7 @@
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "foundation/DialogUnits.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "platform/Messages.h"
@@ -22,14 +23,9 @@ using namespace AlarmList;
 
 namespace {
 
-// The dialog template as designed, in dialog units (two pixels each at the program's UI font,
-// as the message box converts them).
-constexpr int kPixelsPerUnit = 2;
-QRect Units(int x, int y, int w, int h) {
-    return QRect(x * kPixelsPerUnit, y * kPixelsPerUnit, w * kPixelsPerUnit, h * kPixelsPerUnit);
-}
-const QSize kTemplateSize(537 * kPixelsPerUnit, 302 * kPixelsPerUnit);
-const QRect kFirstButton = Units(7, 16, 66, 14);
+// The dialog template as designed, in dialog units, converted as the message box converts them.
+const QSize kTemplateSize = DialogUnitSize(537, 302);
+const QRect kFirstButton = DialogUnitRect(7, 16, 66, 14);
 constexpr int kCloseSize = 20;
 
 // ui-text-ids: 10085 10915 10149
