@@ -3,10 +3,10 @@
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/LiveViewHooks.h"
-#include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/ChannelViews.h"
 #include "shell/frame/ConfigPageHookSetup.h"
 #include "shell/frame/CMainFrame.h"
+#include "shell/frame/FrameNotice.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/LoginSession.h"
 #include "trees/CGroupTreeDlg.h"
@@ -26,10 +26,7 @@ void InstallLiveViewHooks() {
         App().m_saveAtExit = 1;
     };
     hooks.rememberShowCaption = [](int show) { App().ShowCaption = show; };
-    hooks.notify = [](int kind, const QString& text, const QString& extra) {
-        CMainFrame* frame = App().GetMainWnd();
-        if (frame && frame->DlgInfo()) frame->DlgInfo()->ShowInfo(kind, text, extra);
-    };
+    hooks.notify = ShowFrameNotice;
     // The frame's recording switch is the one the device trees use.
     hooks.toggleChannelRecord = [](CIDevice* channel) {
         if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(channel);

@@ -1,0 +1,10 @@
+#include "shell/frame/FrameNotice.h"
+
+#include "shell/dialogs/CDlgInfo.h"
+#include "shell/frame/CMainFrame.h"
+#include "shell/startup/CVantrelApp.h"
+
+void ShowFrameNotice(int kind, const QString& text, const QString& extra) {
+    CMainFrame* frame = App().GetMainWnd();
+    if (frame && frame->DlgInfo()) frame->DlgInfo()->ShowInfo(kind, text, extra);
+}
