@@ -23,6 +23,11 @@ int64_t Local(int y, int mo, int d, int h, int mi, int s) {
     return LocalTimeToSeconds(t);
 }
 
+// Field by field: the structure's padding byte is never written.
+std::array<int, 6> TimeFields(const _recfile_time_t& t) {
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
 TEST(LocalRecordNames, NamesAreReadAsTheRecorderWritesThem) {
     struct Case {
         const char* name;
@@ -81,8 +86,7 @@ TEST(LocalRecordNames, FoundFilesClampToTheirDayAndCountWholeMegabytes) {
         EXPECT_EQ(info.colour, c.colour);
         EXPECT_EQ(info.detail.recordType, c.kind);
         EXPECT_EQ(info.detail.sizeMB, c.megabytes);
-        EXPECT_EQ(std::memcmp(&info.detail.end, &c.endShown, sizeof c.endShown), 0)
-            << int(info.detail.end.hour) << ":" << int(info.detail.end.minute);
+        EXPECT_EQ(TimeFields(info.detail.end), TimeFields(c.endShown));
         EXPECT_STREQ(info.detail.device, "127.0.0.1_554");
         EXPECT_EQ(info.detail.channel, 7);
         EXPECT_STREQ(info.detail.path, result.FullPath.toUtf8().constData());
