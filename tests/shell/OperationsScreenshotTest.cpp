@@ -41,7 +41,7 @@ TEST_F(OperationsScreenshotTest, AccordionWithTheOperationsSectionOpenAndHovered
     operations.OnLButtonUp(15);  // the header
     EXPECT_TRUE(operations.IsExpanded());
     EXPECT_EQ(operations.height(), 150);  // "MaxWindow_Size" of the shipped layout file
-    EXPECT_EQ(operations.y(), 76);        // under the collapsed device and tour-group panels
+    EXPECT_EQ(operations.y(), 114);       // under the collapsed device, tour-group and configuration panels
     operations.OnMouseMove(80);
     EXPECT_EQ(operations.HoverRow(), 2);
     Shoot(panel, "accordion_operations");

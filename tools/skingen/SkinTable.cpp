@@ -67,6 +67,7 @@ const std::vector<SkinImage>& SkinImages() {
         {"vista/right_normal_en.bmp", 220, 2160, SkinLook::PanelBackground, 1, kNoKey, "accordion"},
         // Operations section: header band and rows, copied 1:1; the hover bar under a row.
         {"vista/Menu_manageconfig_disable.bmp", 220, 150, SkinLook::SectionHeader, 1, kNoKey, "operations"},
+        {"vista/Menu_manageconfig_nomal.bmp", 220, 205, SkinLook::SectionHeader, 1, kNoKey, "device"},
         {"vista/movedbutton.bmp", 216, 26, SkinLook::HoverBar, 1, kNoKey, ""},
         // Preview tool bar: background stretched over the bar; buttons fill the 71-pixel band.
         {"vista/PreviewTool.png", 880, 76, SkinLook::PanelBackground, 1, kNoKey, "bar"},

@@ -18,7 +18,7 @@ const QImage& BackgroundPicture() {
 }  // namespace
 
 TRightViewDlg::TRightViewDlg(QWidget* parent)
-    : QWidget(parent), m_dlgDev(nullptr), m_groupTree(nullptr), m_ptz(nullptr), m_menuTool(nullptr) {
+    : QWidget(parent), m_dlgDev(nullptr), m_groupTree(nullptr), m_ptz(nullptr), m_settingManager(nullptr), m_menuTool(nullptr) {
     resize(kSectionWidth, 600);  // the panel's design size, which the start-up layout spans
 }
 
@@ -37,8 +37,10 @@ bool TRightViewDlg::OnInitDialog() {
     m_ptz.setParent(this);
     m_ptz.OnInitDialog();
     connect(&m_ptz, &TPtzControlDlg::arrangeSections, this, &TRightViewDlg::ArrangeSections);
-    // The configuration section is created here, between the PTZ and operations sections, as its
-    // part is built.
+    m_settingManager.setParent(this);
+    m_settingManager.OnInitDialog();
+    m_settingManager.show();
+    connect(&m_settingManager, &TSettingManagerDlg::arrangeSections, this, &TRightViewDlg::ArrangeSections);
     m_menuTool.setParent(this);
     m_menuTool.OnInitDialog();
     m_menuTool.show();
@@ -90,11 +92,13 @@ std::vector<TRightViewDlg::Section> TRightViewDlg::Sections() {
     sections.push_back({CDlgDev::kSectionNumber, true, m_dlgDev.IsExpanded(), kDevicePanelHeight});
     sections.push_back({CGroupTreeDlg::kSectionNumber, true, m_groupTree.IsExpanded(), CGroupTreeDlg::kExpandedHeight});
     sections.push_back({kPtzSectionNumber, m_ptz.ShowFlag() != 0, m_ptz.IsExpanded(), m_ptz.ExpandedHeight()});
+    sections.push_back({SettingManager::kSectionNumber, true, m_settingManager.IsExpanded(),
+                        m_settingManager.ExpandedHeight()});
     sections.push_back({MenuTool::kSectionNumber, true, m_menuTool.IsExpanded(), m_menuTool.ExpandedHeight()});
     return sections;
 }
 
-std::vector<QWidget*> TRightViewDlg::SectionWindows() { return {&m_dlgDev, &m_groupTree, &m_ptz, &m_menuTool}; }
+std::vector<QWidget*> TRightViewDlg::SectionWindows() { return {&m_dlgDev, &m_groupTree, &m_ptz, &m_settingManager, &m_menuTool}; }
 
 void TRightViewDlg::ApplySections(const std::vector<Section>& sections, const std::vector<QRect>& rects) {
     const std::vector<QWidget*> windows = SectionWindows();
@@ -102,6 +106,7 @@ void TRightViewDlg::ApplySections(const std::vector<Section>& sections, const st
         if (windows[i] == &m_dlgDev) m_dlgDev.SetExpanded(sections[i].expanded);
         if (windows[i] == &m_groupTree) m_groupTree.SetExpanded(sections[i].expanded);
         if (windows[i] == &m_menuTool) m_menuTool.SetExpanded(sections[i].expanded);
+        if (windows[i] == &m_settingManager) m_settingManager.SetExpanded(sections[i].expanded);
         if (windows[i] == &m_ptz) m_ptz.SetExpanded(sections[i].expanded);
         windows[i]->setVisible(sections[i].shown);
         if (sections[i].shown) windows[i]->setGeometry(rects[i]);

@@ -8,6 +8,7 @@
 // window does not exist is skipped by the layout; each one joins Sections() when it is built.
 #include "liveview/TPtzControlDlg.h"
 #include "shell/frame/TMenuToolDlg.h"
+#include "shell/frame/TSettingManagerDlg.h"
 #include "trees/CDlgDev.h"
 #include "trees/CGroupTreeDlg.h"
 
@@ -55,6 +56,7 @@ public:
     TMenuToolDlg& OperationsSection() { return m_menuTool; }
     CGroupTreeDlg& GroupPanel() { return m_groupTree; }
     TPtzControlDlg& PtzSection() { return m_ptz; }
+    TSettingManagerDlg& ConfigurationSection() { return m_settingManager; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +70,7 @@ private:
     CDlgDev m_dlgDev;
     CGroupTreeDlg m_groupTree;
     TPtzControlDlg m_ptz;
+    TSettingManagerDlg m_settingManager;
     TMenuToolDlg m_menuTool;
     bool m_initialised = false;
 };

@@ -1,0 +1,217 @@
+#include "config/ConfigBackup.h"
+
+#include "foundation/Database.h"
+#include "foundation/XmlDoc.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace configbackup {
+
+namespace {
+
+const char kSettingsFile[] = "Systemcfg.xml";
+const char kDatabaseFile[] = "SysConfig.mdb";
+constexpr int kPagesPerStep = 1024;
+
+// The tables a configuration database of this program holds.
+const char* const kProgramTables[] = {"UserList",  "AreaMng",      "DevMng",   "ChannelMng", "DeviceAssignInfo",
+                                      "StreamSvrMng", "Trigger",   "TimeSchedule", "GroupInfo", "GroupCHMng",
+                                      "WndMng",    "MapMng",       "MapPinMng", "Log",       "Alarm",
+                                      "FILESERVER", "HTTPSERVER"};
+
+bool ReplaceWithCopy(const QString& source, const QString& target) {
+    QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+void CopyOrNote(const QString& source, const QString& target, StageReport& report) {
+    if (ReplaceWithCopy(source, target)) return;
+    VTRACE("backup: %s not copied", qUtf8Printable(source));
+    report.failedCopies << source;
+}
+
+// Every map picture that exists, in MapID order, so that of two with one file name the later wins.
+void StageMapPictures(Database& database, const QString& stagingFolder, StageReport& report) {
+    const QString mapFolder = stagingFolder + QStringLiteral("Map/");
+    QDir().mkpath(mapFolder);
+    Recordset maps;
+    if (!database.Query(QStringLiteral("SELECT * FROM [MapMng] order by MapID asc"), {}, &maps, &report.mapListError))
+        return;
+    int staged = 0;
+    for (; !maps.IsEOF(); maps.MoveNext()) {
+        ++staged;
+        const QString path = maps.Field(QStringLiteral("MapPath")).toString();
+        const QString name = MapPictureFileName(path);
+        if (name.isEmpty() || !QFileInfo(path).isFile()) continue;
+        CopyOrNote(path, mapFolder + name, report);
+    }
+    if (staged == 0) QDir(mapFolder).removeRecursively();
+}
+
+bool Fail(QString* why, const QString& text) {
+    if (why) *why = text;
+    return false;
+}
+
+bool HasTable(sqlite3* db, const char* table) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'table' and name = ?", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+QString QuickCheck(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma quick_check", -1, &statement, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QString answer = sqlite3_step(statement) == SQLITE_ROW
+                         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+                         : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return answer;
+}
+
+bool CheckUnpacked(const QString& folder, QString* why) {
+    const bool hasDatabase = QFileInfo(folder + kDatabaseFile).isFile();
+    const bool hasSettings = QFileInfo(folder + kSettingsFile).isFile();
+    const bool hasMaps = !QDir(folder + QStringLiteral("Map")).entryList(QDir::Files).isEmpty();
+    if (!hasDatabase && !hasSettings && !hasMaps) return Fail(why, QStringLiteral("the archive holds no configuration"));
+    if (hasDatabase && !IsConfigurationDatabase(folder + kDatabaseFile, why)) return false;
+    if (hasSettings && !IsSettingsFile(folder + kSettingsFile, why)) return false;
+    return true;
+}
+
+bool Rename(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Moves the unpacked folder in as the waiting one; an older waiting one goes only once the new one
+// can take its place, and comes back if it cannot.
+bool PutInPlace(const QString& unpacked, const QString& waiting, const QString& asideFolder, QString* why) {
+    const QString aside = asideFolder + QStringLiteral("/previous");
+    const bool hadWaiting = QFileInfo::exists(waiting);
+    if (hadWaiting && !Rename(waiting, aside)) return Fail(why, QStringLiteral("the waiting configuration cannot be moved"));
+    if (Rename(unpacked, waiting)) return true;
+    if (hadWaiting) Rename(aside, waiting);
+    return Fail(why, QStringLiteral("the configuration cannot be put in place"));
+}
+
+}  // namespace
+
+QString MapPictureFileName(const QString& mapPath) {
+    const int cut = std::max(mapPath.lastIndexOf('/'), mapPath.lastIndexOf('\\'));
+    const QString name = mapPath.mid(cut + 1);
+    return name == "." || name == ".." ? QString() : name;
+}
+
+bool CopyDatabase(Database& database, const QString& targetPath, QString* error) {
+    QFile::remove(targetPath);
+    sqlite3* target = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(target));
+        sqlite3_close(target);
+        return false;
+    }
+    int result = SQLITE_ERROR;
+    {
+        std::lock_guard<std::recursive_mutex> lock(database.Mutex());
+        sqlite3_backup* backup = database.Handle() ? sqlite3_backup_init(target, "main", database.Handle(), "main") : nullptr;
+        if (backup) {
+            do result = sqlite3_backup_step(backup, kPagesPerStep);
+            while (result == SQLITE_OK);
+            sqlite3_backup_finish(backup);
+        }
+    }
+    const bool copied = result == SQLITE_DONE;
+    if (!copied && error) *error = QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    if (!copied) QFile::remove(targetPath);
+    return copied;
+}
+
+StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder) {
+    StageReport report;
+    CopyOrNote(programDir + kSettingsFile, stagingFolder + kSettingsFile, report);
+    QString error;
+    if (!CopyDatabase(database, stagingFolder + kDatabaseFile, &error)) {
+        VTRACE("backup: database not copied: %s", qUtf8Printable(error));
+        report.failedCopies << programDir + kDatabaseFile;
+    }
+    StageMapPictures(database, stagingFolder, report);
+    return report;
+}
+
+bool IsRestoreEntry(const QString& name) {
+    const QString root = QString::fromLatin1(kStagingName) + '/';
+    if (name == root || name == root + kSettingsFile || name == root + kDatabaseFile || name == root + "Map/") return true;
+    if (!name.startsWith(root + "Map/")) return false;
+    const QString picture = name.mid(root.size() + 4);
+    return kaspo::IsConfinedEntryName(name) && !picture.isEmpty() && !picture.contains('/');
+}
+
+quint64 RestoreEntryLimit(const QString& name) {
+    if (name.endsWith(kDatabaseFile)) return quint64(4) << 30;
+    if (name.endsWith(kSettingsFile)) return quint64(16) << 20;
+    return quint64(64) << 20;  // a map picture: larger ones are never loaded
+}
+
+bool IsConfigurationDatabase(const QString& path, QString* why) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return Fail(why, QStringLiteral("the database does not open"));
+    }
+    const QString check = QuickCheck(db);
+    bool ok = check == QLatin1String("ok");
+    QString missing;
+    for (const char* table : kProgramTables)
+        if (ok && !HasTable(db, table)) missing = QString::fromLatin1(table);
+    sqlite3_close(db);
+    if (!ok) return Fail(why, QStringLiteral("the database is damaged: %1").arg(check));
+    if (!missing.isEmpty()) return Fail(why, QStringLiteral("the database lacks the table %1").arg(missing));
+    return true;
+}
+
+bool IsSettingsFile(const QString& path, QString* why) {
+    TXmlDoc doc;
+    if (!doc.LoadFile(QFile::encodeName(path).toStdString())) return Fail(why, QStringLiteral("the settings do not parse"));
+    return true;
+}
+
+bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
+                          QString* why) {
+    kaspo::UnzipLimits limits;
+    limits.maxTotalBytes = quint64(6) << 30;
+    const kaspo::ArchiveListing listing = kaspo::ListArchive(archivePath, limits);
+    if (!listing.refusal.isEmpty()) return Fail(why, listing.refusal);
+    for (int i = 0; i < listing.names.size(); ++i) {
+        if (!IsRestoreEntry(listing.names[i]))
+            return Fail(why, QStringLiteral("entry \"%1\" is no configuration file").arg(listing.names[i]));
+        if (listing.sizes[i] > RestoreEntryLimit(listing.names[i]))
+            return Fail(why, QStringLiteral("entry \"%1\" is too large").arg(listing.names[i]));
+    }
+    // Inside the program folder, so the final rename stays on one file system.
+    QTemporaryDir work(programDir + QStringLiteral(".restore-XXXXXX"));
+    if (!work.isValid()) return Fail(why, QStringLiteral("no room for unpacking in the program folder"));
+    if (!kaspo::UnzipDir(archivePath, work.path(), limits, progress))
+        return Fail(why, QStringLiteral("the archive does not unpack"));
+    const QString unpacked = work.filePath(QString::fromLatin1(kStagingName));
+    if (!CheckUnpacked(unpacked + '/', why)) return false;
+    return PutInPlace(unpacked, programDir + kStagingName, work.path(), why);
+}
+
+}  // namespace configbackup

@@ -1,0 +1,51 @@
+#pragma once
+// The configuration backup and its restore. A backup stages copies of the settings file, the
+// database and the e-map pictures in a private folder named "SystempConfig" and packs it into one
+// archive. A restore checks an archive completely, unpacks it beside the program's files and puts
+// the unpacked folder in place as "SystempConfig" in the program folder, where the next start
+// applies it. Nothing here shows a window: the configuration section does.
+#include "sdk/kaspo/Kaspo.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class Database;
+
+namespace configbackup {
+
+inline constexpr char kStagingName[] = "SystempConfig";
+
+// What staging did not manage: files that could not be copied (the backup goes on without them)
+// and the database's error when the map list could not be read.
+struct StageReport {
+    QStringList failedCopies;
+    QString mapListError;
+};
+
+// Fills stagingFolder (which exists) from the program folder and the open database.
+StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder);
+
+// A consistent copy of the open database, taken through its own connection so that pages still in
+// the write-ahead log are included. The target is replaced.
+bool CopyDatabase(Database& database, const QString& targetPath, QString* error);
+
+// The file name a map picture is staged under: the part after the last "/" or "\"; empty for a
+// name that cannot be a file ("", ".", "..").
+QString MapPictureFileName(const QString& mapPath);
+
+// The entries a configuration archive may hold, and the most bytes each may unpack to.
+bool IsRestoreEntry(const QString& name);
+quint64 RestoreEntryLimit(const QString& name);
+
+// Checks the archive, unpacks it into a temporary folder inside the program folder, checks the
+// database (opens as SQLite, passes quick_check, holds the program's tables) and the settings
+// (parse), then puts the folder in place as the waiting "SystempConfig" (an older waiting one is
+// replaced only at that moment). On any failure the program folder is as it was and *why says why.
+bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
+                          QString* why);
+
+// The checks of an unpacked database and settings file.
+bool IsConfigurationDatabase(const QString& path, QString* why);
+bool IsSettingsFile(const QString& path, QString* why);
+
+}  // namespace configbackup

@@ -1,0 +1,234 @@
+#include "shell/frame/TSettingManagerDlg.h"
+
+#include "Style/CMyMenu.h"
+#include "Style/SkinPaths.h"
+#include "config/ConfigBackup.h"
+#include "config/OpenFileDialog.h"
+#include "config/SaveFileDialog.h"
+#include "foundation/Database.h"
+#include "foundation/IniFile.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
+#include "platform/ProgramDir.h"
+#include "platform/Trace.h"
+#include "shell/dialogs/LoginSession.h"
+#include "shell/frame/FrameNotice.h"
+#include "shell/frame/MenuToolBands.h"
+#include "trees/DialogSeams.h"
+#include "trees/TGroupConfigDlg.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QProgressDialog>
+
+using namespace SettingManager;
+
+namespace {
+
+const char kArchiveFilter[] = "conf (*.conf)";
+const char kArchiveName[] = "SysConfig.conf";
+
+// The background is loaded once for the whole process; a missing file is tried again next paint.
+const QImage& Background() {
+    static QImage picture;
+    if (picture.isNull()) picture.load(SkinFile(QStringLiteral("vista\\Menu_manageconfig_nomal.bmp")));
+    return picture;
+}
+
+int TrackBackupMenu(const QPoint& screenPos, QWidget* owner) {
+    CMyMenu menu(150, 25, owner);
+    MenuItemData backup, restore;
+    backup.text = GetLangText(10795);
+    restore.text = GetLangText(10796);
+    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kBackupCommand, &backup);
+    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kRestoreCommand, &restore);
+    return menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, owner);
+}
+
+SettingManagerHooks DefaultHooks() {
+    SettingManagerHooks hooks;
+    hooks.runTourGroups = [] {
+        TGroupConfigDlg dialog(nullptr);
+        RunTreeDialog(dialog);
+    };
+    hooks.trackBackupMenu = TrackBackupMenu;
+    hooks.notify = ShowFrameNotice;
+    return hooks;
+}
+
+QFont YaHei(int points) {
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSize(points);
+    return font;
+}
+
+// A progress box for packing or unpacking: it shows only when the work takes a while, and its
+// Cancel stops the work.
+class ArchiveProgress {
+public:
+    ArchiveProgress(QWidget* parent, int textId) : m_box(GetLangText(textId), GetLangText(10294), 0, 100, parent) {
+        m_box.setWindowModality(Qt::WindowModal);
+        m_box.setMinimumDuration(500);
+        m_box.setAutoClose(false);
+    }
+    kaspo::Progress Callback() {
+        return [this](double done) {
+            m_box.setValue(int(done * 100));
+            return !m_box.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_box;
+};
+
+}  // namespace
+
+SettingManagerHooks& GetSettingManagerHooks() {
+    static SettingManagerHooks hooks = DefaultHooks();
+    return hooks;
+}
+
+namespace {
+void ShowNotice(int textId) {
+    if (GetSettingManagerHooks().notify) GetSettingManagerHooks().notify(0, GetLangText(textId), QString());
+}
+}  // namespace
+
+void ResetSettingManagerHooks() { GetSettingManagerHooks() = DefaultHooks(); }
+
+TSettingManagerDlg::TSettingManagerDlg(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TSettingManagerDlg"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);  // the hover bar follows the pointer without a button held
+}
+
+bool TSettingManagerDlg::OnInitDialog() {
+    if (m_initialised) return true;
+    m_initialised = true;
+    CIniFile layout;
+    layout.SetFile(SkinFile(QStringLiteral("vista\\menumanagecfg_config.ini")), QStringLiteral("SCREEN"));
+    QString value;
+    layout.GetString("MaxWindow_Size", value);
+    m_expandedHeight = MenuTool::LayoutHeight(value);
+    value.clear();
+    layout.GetString("MinWindow_Size", value);
+    m_collapsedHeight = MenuTool::LayoutHeight(value);
+    return true;
+}
+
+void TSettingManagerDlg::OnMouseMove(int y) {
+    const int row = RowAt(y);
+    if (row == kNoRow || row == m_hoverRow) return;
+    m_hoverRow = row;
+    update();
+}
+
+// ui-text-ids: 10616 10292
+void TSettingManagerDlg::OnLButtonUp(int y) {
+    const Action action = ClickAction(RowAt(y));
+    if (action == Action::None) return;
+    if (action == Action::ToggleSection) {
+        m_bExpanded = !m_bExpanded;
+        emit arrangeSections(kSectionNumber);
+        return;
+    }
+    const unsigned right = RequiredRight(action);
+    if (right && !(CurrentUser().userRight & right)) {
+        ShowTextMessage(nullptr, 10616, 10292);
+        return;
+    }
+    RunAction(action);
+}
+
+void TSettingManagerDlg::RunAction(Action action) {
+    const SettingManagerHooks& hooks = GetSettingManagerHooks();
+    const std::function<void()>* run = nullptr;
+    switch (action) {
+    case Action::DeviceManagement: run = &hooks.runDeviceManagement; break;
+    case Action::TimeSchedules: run = &hooks.runTimeSchedules; break;
+    case Action::AlarmPlans: run = &hooks.runAlarmPlans; break;
+    case Action::TourGroups: run = &hooks.runTourGroups; break;
+    case Action::BackupMenu: ShowBackupMenu(); return;
+    default: return;
+    }
+    if (*run) (*run)();
+}
+
+void TSettingManagerDlg::ShowBackupMenu() {
+    const SettingManagerHooks& hooks = GetSettingManagerHooks();
+    if (!hooks.trackBackupMenu) return;
+    const QPoint at = mapToGlobal(QPoint(kMenuOffsetX, kMenuOffsetY));
+    OnCommand(hooks.trackBackupMenu(at, this));
+}
+
+void TSettingManagerDlg::OnCommand(int command) {
+    if (command == kBackupCommand) OnBackupConfig();
+    if (command == kRestoreCommand) OnRestoreConfig();
+}
+
+// The copies are staged in a private folder, never in the program folder's "SystempConfig", which
+// may hold a restored configuration waiting for the next start.
+// ui-text-ids: 10122 10885 10886 11960
+void TSettingManagerDlg::OnBackupConfig() {
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        ShowNotice(10886);
+        return;
+    }
+    const QString staging = work.filePath(QString::fromLatin1(configbackup::kStagingName)) + '/';
+    QDir().mkpath(staging);
+    const configbackup::StageReport report =
+        configbackup::StageConfiguration(GetProgramDir(), Database::Shared(), staging);
+    if (!report.mapListError.isEmpty()) MyMessageBox(report.mapListError, GetLangText(10122), MB_OK, this).DoModal();
+    SaveFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
+    if (!dialog.DoModal()) return;
+    ArchiveProgress progress(this, 11960);
+    ShowNotice(kaspo::zipDir(staging, dialog.Path(), progress.Callback()) != 0 ? 10885 : 10886);
+}
+
+// ui-text-ids: 10872 10873 10874 11961
+void TSettingManagerDlg::OnRestoreConfig() {
+    OpenFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
+    if (!dialog.DoModal()) return;
+    ArchiveProgress progress(this, 11961);
+    QString why;
+    if (!configbackup::RestoreConfiguration(dialog.Path(), GetProgramDir(), progress.Callback(), &why)) {
+        VTRACE("restore refused: %s", qUtf8Printable(why));
+        ShowNotice(10874);
+        return;
+    }
+    ShowNotice(10872);
+    ShowTextMessage(this, 10873, 10292);
+}
+
+void TSettingManagerDlg::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove(int(event->position().y()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void TSettingManagerDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OnLButtonUp(int(event->position().y()));
+    QWidget::mouseReleaseEvent(event);
+}
+
+// ui-text-ids: 10991
+void TSettingManagerDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
+    const QImage& background = Background();
+    if (!background.isNull()) painter.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), size()));
+    static QImage bar;  // the hover bar, the same picture the operations section uses
+    if (bar.isNull()) bar.load(SkinFile(QStringLiteral("vista\\movedbutton.bmp")));
+    if (m_hoverRow >= 1 && !bar.isNull()) {
+        const QRect target = MenuTool::HoverBarRect(m_hoverRow, width());
+        painter.drawImage(target.topLeft(), bar, QRect(QPoint(0, 0), target.size()));
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(YaHei(9));
+    painter.drawText(HeaderTextRect(), Qt::AlignLeft | Qt::AlignTop, GetLangText(10991));
+    painter.setFont(YaHei(8));
+    for (const Label& label : RowLabels())
+        painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
+}

@@ -1,0 +1,247 @@
+#include "shell/ArchiveFixtures.h"
+#include "foundation/DbTestFixture.h"
+
+#include "config/ConfigBackup.h"
+#include "foundation/DbAccess.h"
+#include "sdk/kaspo/Kaspo.h"
+#include "shell/startup/StagedImport.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QTemporaryDir>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace configbackup;
+
+namespace {
+
+const QString kRoot = QStringLiteral("SystempConfig/");
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every name below a folder with its size and time: what "nothing changed" means here.
+QStringList FolderListing(const QString& folder) {
+    QStringList listing;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        listing << QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(
+                       info.lastModified().toMSecsSinceEpoch());
+    }
+    listing.sort();
+    return listing;
+}
+
+int CountRows(const QString& databasePath, const char* sql) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+class ConfigBackupTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(QFile::copy(SourceDataFile("Systemcfg.xml"), programDir.file("Systemcfg.xml")));
+    }
+
+    void AddMap(const QString& path) {
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) values(?,?,?,?)"),
+                               {QStringLiteral("m"), -1, path, QStringLiteral("FALSE")}));
+    }
+
+    // What the section's backup does once the operator chose the archive's place.
+    bool Backup(const QString& archive, const kaspo::Progress& progress = {}) {
+        QTemporaryDir work;
+        const QString staging = work.filePath(QString::fromLatin1(kStagingName)) + '/';
+        QDir().mkpath(staging);
+        StageConfiguration(programDir.path(), Database::Shared(), staging);
+        return kaspo::zipDir(staging, archive, progress) != 0;
+    }
+
+    TempDir elsewhere;
+};
+
+TEST_F(ConfigBackupTest, ArchiveHoldsTheSettingsTheDatabaseAndOnlyTheMapPicturesThatExist) {
+    const QString archive = elsewhere.file("SysConfig.conf");
+    ASSERT_TRUE(Backup(archive));
+    QStringList names = UnzipListing(archive);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{kRoot, kRoot + "SysConfig.mdb", kRoot + "Systemcfg.xml"}));  // no maps: no Map
+
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/a.jpg"), "first"));
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/later/a.jpg"), "later"));
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/o'neil.jpg"), "quote"));
+    AddMap(elsewhere.file("pics/a.jpg"));
+    AddMap(elsewhere.file("pics/missing.jpg"));
+    AddMap(QString());
+    AddMap(elsewhere.file("pics/later/a.jpg"));  // same file name, later MapID: this one stays
+    AddMap(elsewhere.file("pics/o'neil.jpg"));
+    ASSERT_TRUE(Backup(archive));  // over the earlier archive
+    names = UnzipListing(archive);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{kRoot, kRoot + "Map/", kRoot + "Map/a.jpg", kRoot + "Map/o'neil.jpg",
+                                  kRoot + "SysConfig.mdb", kRoot + "Systemcfg.xml"}));
+    EXPECT_EQ(UnzipEntry(archive, kRoot + "Map/a.jpg"), "later");
+    EXPECT_EQ(UnzipEntry(archive, kRoot + "Systemcfg.xml"), ReadAll(programDir.file("Systemcfg.xml")));
+}
+
+TEST_F(ConfigBackupTest, DatabaseCopyHoldsTheLastRowAndTheArchiveIsTheOwnersOnly) {
+    // Written a moment before the backup: in WAL mode it is still in the log, not the file.
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into Log(OperationTime,LogType,DETAIL) values(?,?,?)"),
+                           {QStringLiteral("2026-12-14 22:00:00"), 1, QStringLiteral("just before the backup")}));
+    const QString archive = elsewhere.file("SysConfig.conf");
+    ASSERT_TRUE(Backup(archive));
+    ASSERT_TRUE(WriteFile(elsewhere.file("copy.mdb"), UnzipEntry(archive, kRoot + "SysConfig.mdb")));
+    EXPECT_EQ(CountRows(elsewhere.file("copy.mdb"), "select count(*) from Log where DETAIL = 'just before the backup'"), 1);
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConfigBackupTest, ACancelledBackupKeepsTheEarlierArchiveAndLeavesNothingBehind) {
+    const QString archive = elsewhere.file("SysConfig.conf");
+    ASSERT_TRUE(WriteFile(archive, "the earlier archive"));
+    const QStringList before = FolderListing(elsewhere.path());
+    EXPECT_FALSE(Backup(archive, [](double) { return false; }));
+    EXPECT_EQ(FolderListing(elsewhere.path()), before);
+    EXPECT_FALSE(Backup(QString()));  // no path: nothing written anywhere
+}
+
+TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppliesIt) {
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng(AreaName,ParentAreaID) values(?,?)"),
+                           {QStringLiteral("Yard \"north\""), 0}));
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/site plan.png"), QByteArray(5000, 'p')));
+    AddMap(elsewhere.file("pics/site plan.png"));
+    // A restore waiting in this installation is not touched by its own backup.
+    ASSERT_TRUE(WriteFile(programDir.file("SystempConfig/Systemcfg.xml"), "waiting"));
+    const QString archive = elsewhere.file("a.conf");
+    ASSERT_TRUE(Backup(archive));
+    EXPECT_EQ(ReadAll(programDir.file("SystempConfig/Systemcfg.xml")), "waiting");
+
+    TempDir other;
+    ASSERT_TRUE(WriteFile(other.file("SystempConfig/Systemcfg.xml"), "an older waiting one"));
+    QString why;
+    ASSERT_TRUE(RestoreConfiguration(archive, other.path(), {}, &why)) << why.toStdString();
+    EXPECT_EQ(ReadAll(other.file("SystempConfig/Systemcfg.xml")), ReadAll(programDir.file("Systemcfg.xml")));
+    EXPECT_EQ(ReadAll(other.file("SystempConfig/Map/site plan.png")), QByteArray(5000, 'p'));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"SystempConfig"});  // the unpacking folder is gone
+
+    ASSERT_EQ(ApplyStagedImport(other.path(), {}), StagedImportResult::Applied);
+    EXPECT_EQ(CountRows(other.file("SysConfig.mdb"), "select count(*) from AreaMng where AreaName = 'Yard \"north\"'"), 1);
+    EXPECT_EQ(ReadAll(other.file("Map/site plan.png")), QByteArray(5000, 'p'));
+}
+
+TEST(ConfigRestoreNames, EntriesARestoreAccepts) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"SystempConfig/", true},
+        {"SystempConfig/Systemcfg.xml", true},
+        {"SystempConfig/SysConfig.mdb", true},
+        {"SystempConfig/Map/", true},
+        {"SystempConfig/Map/o'neil.jpg", true},
+        {"SystempConfig/Map/sub/x.jpg", false},
+        {"SystempConfig/Map/..", false},
+        {"SystempConfig/Map/a\nb.jpg", false},
+        {"SystempConfig/run.sh", false},
+        {"SystempConfig/../x", false},
+        {"Other/Systemcfg.xml", false},
+        {"systempconfig/Systemcfg.xml", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRestoreEntry(QString::fromUtf8(c.name)), c.accepted) << c.name;
+    EXPECT_EQ(MapPictureFileName("C:\\maps\\plan.bmp"), "plan.bmp");
+    EXPECT_EQ(MapPictureFileName("/srv/maps/plan.bmp"), "plan.bmp");
+    EXPECT_EQ(MapPictureFileName("plan.bmp"), "plan.bmp");
+    EXPECT_EQ(MapPictureFileName("/srv/maps/.."), "");
+    EXPECT_EQ(MapPictureFileName("/srv/maps/"), "");
+}
+
+// A hostile archive: how it is made, and (when its damage is a byte patch) what to change.
+struct HostileCase {
+    const char* what;
+    std::vector<ArchiveEntry> entries;
+    QByteArray patchFrom, patchTo;
+    QByteArray rawBytes;  // instead of an archive: these bytes as the file
+};
+
+std::vector<HostileCase> HostileCases(const QByteArray& goodSettings) {
+    const ArchiveEntry settings{kRoot + "Systemcfg.xml", goodSettings};
+    std::vector<ArchiveEntry> manyEntries{settings};
+    for (int i = 0; i < 10000; ++i) manyEntries.push_back({kRoot + QStringLiteral("Map/%1.jpg").arg(i), "x"});
+    return {
+        {"empty file", {}, {}, {}, QByteArray("")},
+        {"not a zip", {}, {}, {}, QByteArray("PK this is no archive at all")},
+        {"../x", {settings, {"../x", "evil"}}},
+        {"/etc/x", {settings, {"/etc/x", "evil"}}},
+        {"C:\\x", {settings, {"C:\\x", "evil"}}},
+        {"climbs out", {settings, {kRoot + "../../x", "evil"}}},
+        {"backslash climb", {settings, {"SystempConfig\\..\\x", "evil"}}},
+        {"link", {settings, {kRoot + "Map/l", "/etc", false, S_IFLNK | 0777}}},
+        {"folder in Map", {settings, {kRoot + "Map/sub/x.jpg", "x"}}},
+        {"unknown file", {settings, {kRoot + "autorun.sh", "x"}}},
+        {"line break", {settings, {kRoot + "Map/a\nb.jpg", "x"}}},
+        {"NUL", {settings, {kRoot + "Map/aZb.jpg", "x"}}, "aZb", QByteArray("a\0b", 3)},
+        {"same name twice", {settings, {kRoot + "Map/aa.jpg", "1"}, {kRoot + "Map/ab.jpg", "2"}}, "ab.jpg", "aa.jpg"},
+        {"crc error", {{kRoot + "Systemcfg.xml", goodSettings, false, 0, true}}, "<Config>", "<Cunfig>"},
+        {"10,000 entries", manyEntries},
+        {"1000:1 bomb", {settings, {kRoot + "Map/big.jpg", QByteArray(100 << 20, '\0')}}},
+        {"not a database", {settings, {kRoot + "SysConfig.mdb", "SQLite format 3 but not really"}}},
+        {"settings that do not parse", {{kRoot + "Systemcfg.xml", "<Config><unclosed>"}}},
+        {"no configuration", {{kRoot, {}, true}}},
+    };
+}
+
+TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWas) {
+    ASSERT_TRUE(WriteFile(programDir.file("SystempConfig/Systemcfg.xml"), "a restore already waiting"));
+    const QByteArray settings = ReadAll(programDir.file("Systemcfg.xml"));
+    TempDir outside;
+    for (const HostileCase& c : HostileCases(settings)) {
+        SCOPED_TRACE(c.what);
+        const QString archive = outside.file("hostile.conf");
+        QFile::remove(archive);
+        if (c.entries.empty()) {
+            ASSERT_TRUE(WriteFile(archive, c.rawBytes));
+        } else {
+            ASSERT_TRUE(WriteArchive(archive, c.entries));
+            if (!c.patchFrom.isEmpty()) ASSERT_TRUE(PatchFile(archive, c.patchFrom, c.patchTo));
+        }
+        const QStringList before = FolderListing(programDir.path());
+        QString why;
+        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(FolderListing(programDir.path()), before);
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"hostile.conf"});
+    }
+    // A truncated copy of a good archive.
+    const QString good = outside.file("good.conf");
+    ASSERT_TRUE(WriteArchive(good, {{kRoot + "Systemcfg.xml", settings}}));
+    QByteArray bytes = ReadAll(good);
+    ASSERT_TRUE(WriteFile(good, bytes.left(bytes.size() / 2)));
+    QString why;
+    EXPECT_FALSE(RestoreConfiguration(good, programDir.path(), {}, &why));
+    EXPECT_EQ(ReadAll(programDir.file("SystempConfig/Systemcfg.xml")), "a restore already waiting");
+}
+
+}  // namespace
