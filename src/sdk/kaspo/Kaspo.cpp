@@ -19,6 +19,8 @@ namespace kaspo {
 
 namespace {
 
+constexpr zip_uint32_t kCompressionLevel = 6;
+
 struct ProgressState {
     const Progress* progress = nullptr;
     bool cancelled = false;
@@ -65,11 +67,13 @@ bool AddEntry(zip_t* archive, const FolderEntry& entry) {
     if (entry.path.isEmpty()) return zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0;
     zip_source_t* source = zip_source_file(archive, QFile::encodeName(entry.path).constData(), 0, 0);
     if (!source) return false;
-    if (zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         return false;
     }
-    return true;
+    // libzip's default is the slowest level; zip's usual one packs the same files about as small.
+    return zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel) == 0;
 }
 
 bool WriteArchive(const std::vector<FolderEntry>& entries, const QString& path, const Progress& progress) {
