@@ -135,7 +135,12 @@ QSize CMyMenu::MeasureItem(const MenuItemData* data) const {
     switch (data->type) {
     case -1: return QSize(0, 0);
     case 0: return QSize(m_itemWidth, 4);
-    default: return QSize(m_itemWidth, m_itemHeight);
+    default: {
+        // A text longer than the item (a longer translation) widens the menu instead of being cut:
+        // the text starts 13 pixels right of the gutter and keeps the submenu arrow's room free.
+        const int needed = m_gutter.width() + 13 + QFontMetrics(font()).horizontalAdvance(data->text) + 12;
+        return QSize(qMax(m_itemWidth, needed), m_itemHeight);
+    }
     }
 }
 

@@ -117,6 +117,12 @@ TEST_F(SettingManagerTest, HeaderOpensTheSectionInTheAccordion) {
     QDir().mkpath(folder);
     QApplication::processEvents();
     EXPECT_TRUE(panel.grab().save(folder + "accordion_configuration.png"));
+    BackupMenu menu(&section);
+    menu.menu.popup(section.mapToGlobal(QPoint(kMenuOffsetX, kMenuOffsetY)));
+    QApplication::processEvents();
+    EXPECT_EQ(menu.menu.actions().size(), 2);
+    EXPECT_TRUE(menu.menu.grab().save(folder + "configuration_backup_menu.png"));
+    menu.menu.close();
     qApp->setStyleSheet(QString());
     section.OnLButtonUp(20);
     EXPECT_EQ(section.height(), TRightViewDlg::kHeaderHeight);

@@ -38,6 +38,10 @@ TEST(MyMenu, ItemSizesByType) {
         d.type = c.type;
         EXPECT_EQ(menu.MeasureItem(&d), c.size) << c.type;
     }
+    MenuItemData longText;
+    longText.text = QStringLiteral("A translation far longer than one hundred and fifty pixels");
+    EXPECT_GT(menu.MeasureItem(&longText).width(), 150);
+    EXPECT_EQ(menu.MeasureItem(&longText).height(), 25);
 }
 
 TEST(MyMenu, SeparatorIsALineAtTheMiddleRow) {

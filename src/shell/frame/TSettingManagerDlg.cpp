@@ -37,13 +37,8 @@ const QImage& Background() {
 }
 
 int TrackBackupMenu(const QPoint& screenPos, QWidget* owner) {
-    CMyMenu menu(150, 25, owner);
-    MenuItemData backup, restore;
-    backup.text = GetLangText(10795);
-    restore.text = GetLangText(10796);
-    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kBackupCommand, &backup);
-    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kRestoreCommand, &restore);
-    return menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, owner);
+    BackupMenu menu(owner);
+    return menu.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, owner);
 }
 
 SettingManagerHooks DefaultHooks() {
@@ -84,6 +79,14 @@ private:
 };
 
 }  // namespace
+
+// ui-text-ids: 10795 10796
+BackupMenu::BackupMenu(QWidget* owner) : menu(150, 25, owner) {
+    backup.text = GetLangText(10795);
+    restore.text = GetLangText(10796);
+    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kBackupCommand, &backup);
+    menu.AppendMenu(MF_OWNERDRAW, TSettingManagerDlg::kRestoreCommand, &restore);
+}
 
 SettingManagerHooks& GetSettingManagerHooks() {
     static SettingManagerHooks hooks = DefaultHooks();

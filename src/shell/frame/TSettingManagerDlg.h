@@ -2,6 +2,7 @@
 // The configuration section of the right accordion: under its 38-pixel header, rows that open the
 // device management, the time schedules, the alarm-linkage plans and the tour groups, and a menu
 // with the configuration backup and restore. It paints its own rows and hover bar.
+#include "Style/CMyMenu.h"
 #include "shell/frame/SettingManagerBands.h"
 
 #include <QtWidgets/QWidget>
@@ -18,6 +19,14 @@ struct SettingManagerHooks {
     std::function<int(const QPoint& screenPos, QWidget* owner)> trackBackupMenu;
     // The notification pop-up of the main frame.
     std::function<void(int kind, const QString& text, const QString& extra)> notify;
+};
+
+// The backup menu with its two items (the items live as long as the menu).
+struct BackupMenu {
+    explicit BackupMenu(QWidget* owner);
+    CMyMenu menu;
+    MenuItemData backup;
+    MenuItemData restore;
 };
 
 SettingManagerHooks& GetSettingManagerHooks();
