@@ -1,11 +1,15 @@
-// Both pages as the device manager shows them, written into <build>/screenshots for a person to
+// The device manager with each page, both add dialogs and both pages as the device manager shows them, written into <build>/screenshots for a person to
 // look at.
 #include "PageTestSupport.h"
 
+#include "config/CAreaAddDlg.h"
 #include "config/CChannelInfoDlg.h"
+#include "config/TAddServerDlg.h"
+#include "config/TDeviceMngDlg.h"
 #include "config/TServerInfoDlg.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QComboBox>
 
 namespace {
 bool SaveScreenshot(QWidget& widget, const QString& name) {
@@ -28,4 +32,36 @@ TEST_F(PageScreenshot, DeviceAndChannelPages) {
     channelPage.resize(640, 560);
     channelPage.SetChannel(m_cache->FindChannel(ids.firstDvrChannel));
     EXPECT_TRUE(SaveScreenshot(channelPage, QStringLiteral("channel_page")));
+}
+
+TEST_F(PageScreenshot, DeviceManagerAndAddDialogs) {
+    // The drawn skin, as beside the program.
+    ASSERT_TRUE(QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), programDir.file("Skin")));
+    TDeviceMngDlg manager(&window);
+    manager.show();
+    TConfigTree* tree = manager.Tree();
+    for (CIDevice* object : {m_cache->FindDeviceByDevID(ids.camera), m_cache->FindChannel(ids.firstDvrChannel)}) {
+        QTreeWidgetItem* item = tree->ItemOf(object);
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        tree->OnClickItem(object);
+        const bool device = !object->IsChannel();
+        EXPECT_EQ(manager.DevicePage()->isVisible(), device);
+        EXPECT_EQ(manager.ChannelPage()->isVisible(), !device);
+        // Nothing of the page is cut off by the dialog.
+        QWidget* page = device ? static_cast<QWidget*>(manager.DevicePage()) : manager.ChannelPage();
+        EXPECT_TRUE(manager.rect().contains(page->mapTo(&manager, page->childrenRect().bottomRight())));
+        EXPECT_TRUE(SaveScreenshot(manager, device ? QStringLiteral("device_manager_device") : QStringLiteral("device_manager_channel")));
+    }
+
+    TAddServerDlg add(&window);
+    add.m_areaName = QStringLiteral("Annex");
+    add.show();
+    add.Controls().deviceType->setCurrentIndex(0);
+    EXPECT_TRUE(SaveScreenshot(add, QStringLiteral("add_device_dialog")));
+
+    CAreaAddDlg area(&window);
+    area.m_parentAreaName = QStringLiteral("Lobby");
+    area.show();
+    EXPECT_TRUE(SaveScreenshot(area, QStringLiteral("add_area_dialog")));
 }

@@ -14,6 +14,7 @@
 #include "trees/TVelTree.h"
 
 #include <QtCore/QFile>
+#include <QtWidgets/QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 // A channel with an open preview stream (and maybe a recording) but no device to talk to.
@@ -86,6 +87,13 @@ protected:
         return item ? item->text(0) : QStringLiteral("<no item>");
     }
     CIDevice* Device(int devId) { return m_cache->FindDeviceByDevID(devId); }
+    // The area object of an AreaID, as the live tree shows it.
+    CIDevice* AreaById(int areaId) {
+        for (QTreeWidgetItemIterator it(liveTree); *it; ++it)
+            if (CIDevice* object = TBaseTree::ItemObject(*it); object && object->IsArea() && object->GetID() == areaId)
+                return object;
+        return nullptr;
+    }
     QString Field(const char* table, const char* column, const char* key, int id) {
         return GetFieldWhere(QLatin1String(table), QLatin1String(column), QLatin1String(key), id);
     }

@@ -1,6 +1,7 @@
 #include "shell/frame/ConfigPageHookSetup.h"
 
 #include "config/ConfigPageHooks.h"
+#include "config/TDeviceMngDlg.h"
 #include "foundation/TGlobal.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/frame/FrameNotice.h"
@@ -8,6 +9,7 @@
 #include "trees/CGroupTreeDlg.h"
 
 void InstallConfigPageHooks() {
+    InstallConfigTreeDialogs();
     ConfigPageHooks& hooks = GetConfigPageHooks();
     hooks.notify = ShowFrameNotice;
     hooks.isInSchedule = [](int scheduleId) {

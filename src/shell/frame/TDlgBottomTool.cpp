@@ -3,6 +3,7 @@
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "config/TDeviceMngDlg.h"
 #include "emap/CDlgMapMng.h"
 #include "foundation/TextTable.h"
 #include "platform/Messages.h"
@@ -110,6 +111,7 @@ TopToolHooks ShippedTopToolHooks() {
     h.lockScreen = RunLockDialog;
     h.changePassword = RunChangePassword;
     h.groupManagement = RunGroupConfig;
+    h.deviceManagement = [] { RunDeviceManager(); };
     h.createAlarmList = CreateAlarmList;
     h.createLocalPlayback = CreateLocalPlaybackWindow;
     h.createEmap = CreateEmapPanel;
