@@ -13,7 +13,7 @@ const QColor kSelectionColour(143, 183, 245);
 constexpr int kTipShowMs = 500;
 // ui-text-ids: 10273 10274 10275 10276 10277 10278 10279
 constexpr int kFirstRowName = 10273;
-constexpr int kOnRunText = 10897;
+constexpr int kOnRunText = 10897;  // ui-text-ids: 10897
 }  // namespace
 
 CScheduleWnd::CScheduleWnd(QWidget* parent)
