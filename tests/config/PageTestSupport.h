@@ -104,7 +104,8 @@ protected:
                                    .arg(QLatin1String(table), condition)));
     }
     // A channel of the DVR that streams (and is stored), shown in preview window windowIndex (-1: none).
-    StreamingChannel* AddStreamingChannel(const QString& name, int windowIndex) {
+    template <class Channel = StreamingChannel>
+    Channel* AddStreamingChannel(const QString& name, int windowIndex) {
         CIDevice* dvr = Device(ids.dvr);
         const int chNo = 20 + int(streaming.size());
         const int id = InsertChannel(ids.dvr, chNo, name);
@@ -115,7 +116,7 @@ protected:
         record.Name = name;
         record.UniqueID = uint32_t(NextSequenceId());
         CopyTreeKey(record.TreeKey, qPrintable(QStringLiteral("2_%1_%2").arg(ids.dvr).arg(id)));
-        auto* channel = new StreamingChannel(record);
+        auto* channel = new Channel(record);
         channel->SetParent(dvr);
         m_cache->AddDevice(channel);
         liveTree->AppendItem(dvr->GetTreeItem(), name, 4, channel);

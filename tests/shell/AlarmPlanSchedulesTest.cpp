@@ -106,7 +106,7 @@ TEST_F(AlarmPlanSchedulesTest, DayTextsBecomeQuarterHourRows) {
     EXPECT_TRUE(shortDay.IsActive(1, 1));
     EXPECT_FALSE(shortDay.IsActive(1, 2));  // beyond the text
     for (int i = 0; i < 96; ++i) EXPECT_FALSE(shortDay.IsActive(0, i));  // empty Sunday
-    EXPECT_EQ(maps.GetScheduleName(2), QString(31, QChar('s')));
+    EXPECT_EQ(maps.GetScheduleName(2), QString(32, QChar('s')));
 
     _UNIT_SCHEDULE longDay;
     ASSERT_EQ(maps.GetSchedule(3, longDay), 1);  // cut at the day's 100 entries

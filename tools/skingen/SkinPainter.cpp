@@ -252,6 +252,15 @@ void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
         p.drawChord(QRectF(in.left() + s * 0.1, in.top(), in.width() - s * 0.2, in.height() * 0.9), 180 * 16, 180 * 16);
         p.setBrush(C(AccentDark));
         p.drawEllipse(QPointF(in.center().x(), in.top() + in.height() * 0.55), s * 0.1, s * 0.1);
+    } else if (name.startsWith(QLatin1String("ball_"))) {
+        // The recording list's state balls: a shaded sphere, green while a file is written.
+        const bool green = name == QLatin1String("ball_green");
+        QRadialGradient shade(in.center() - QPointF(s * 0.12, s * 0.12), s * 0.45);
+        shade.setColorAt(0, Qt::white);
+        shade.setColorAt(0.35, green ? QColor(60, 200, 70) : QColor(170, 170, 170));
+        shade.setColorAt(1, green ? QColor(20, 110, 30) : QColor(95, 95, 95));
+        p.setBrush(shade);
+        p.drawEllipse(in);
     } else if (name == QLatin1String("map")) {
         p.setBrush(C(Ok));
         p.drawRect(in.adjusted(0, s * 0.1, 0, -s * 0.1));

@@ -207,6 +207,9 @@ const std::vector<SkinImage>& SkinImages() {
         {"LeftView.png", 200, 40, SkinLook::PanelBackground, 1, kNoKey, "bar"},
         {"PlayBack_Search.png", 4 * 96, 26, SkinLook::ButtonStrip, 4, kNoKey, ""},
         {"res/IDI_286.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "device"},
+        // The recording list's state balls, keyed on silver.
+        {"res/IDB_1672.bmp", 20, 20, SkinLook::IconStrip, 1, 0xFFC0C0C0, "ball_green"},
+        {"res/IDB_1669.bmp", 20, 20, SkinLook::IconStrip, 1, 0xFFC0C0C0, "ball_grey"},
     };
     return images;
 }

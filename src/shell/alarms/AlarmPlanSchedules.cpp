@@ -29,16 +29,6 @@ QString TextField(const Recordset& row, const char* column, int maxChars) {
 
 }  // namespace
 
-bool _UNIT_SCHEDULE::IsActive(int dayOfWeek, int index) const {
-    if (dayOfWeek < 0 || dayOfWeek >= kDays || index < 0 || index >= kQuarterHours) return false;
-    return Slots[dayOfWeek][index] == kActive;
-}
-
-void ParseScheduleDay(const QString& text, std::array<int, _UNIT_SCHEDULE::kSlotsPerDay>& row) {
-    const int count = std::min<int>(text.size(), _UNIT_SCHEDULE::kSlotsPerDay);
-    for (int i = 0; i < count; ++i) row[i] = text.at(i).unicode() - u'0';
-}
-
 int QuarterHourIndex(int hour, int minute, int second) { return (hour * 3600 + minute * 60 + second) / 900; }
 
 std::unique_ptr<AlarmPlanSchedules> AlarmPlanSchedules::Loaded() {

@@ -15,6 +15,7 @@
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
 #include "shell/frame/LocalPlaybackWindow.h"
+#include "config/schedules/TRecManagerDlg.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -79,6 +80,11 @@ void RunGroupConfig() {
     RunTreeDialog(dialog);
 }
 
+void RunRecordManager() {
+    TRecManagerDlg dialog(nullptr);
+    RunTreeDialog(dialog);
+}
+
 // The live alarm list, registered as the one AddAlarmToList reaches. Whether it pops up by
 // itself is read from the local settings at each alarm, so a changed setting holds at once.
 QWidget* CreateAlarmList(QWidget* bar) {
@@ -112,6 +118,7 @@ TopToolHooks ShippedTopToolHooks() {
     h.changePassword = RunChangePassword;
     h.groupManagement = RunGroupConfig;
     h.deviceManagement = [] { RunDeviceManager(); };
+    h.recordManagement = RunRecordManager;
     h.createAlarmList = CreateAlarmList;
     h.createLocalPlayback = CreateLocalPlaybackWindow;
     h.createEmap = CreateEmapPanel;
