@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <random>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -18,5 +19,22 @@ TEST(NvrFuzzReplay, EveryKeptInputEndsCleanly) {
         const QByteArray input = file.readAll();
         SCOPED_TRACE(name.toStdString());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+        // Where no fuzzer build runs, a fixed-seed pass of small mutations still walks the
+        // readers' bounds (the selector byte is kept, so each seed stays with its reader).
+        std::mt19937 random(static_cast<unsigned>(qHash(name)));
+        for (int round = 0; round < 200; ++round) {
+            QByteArray mutated = input;
+            const int changes = 1 + int(random() % 8);
+            for (int i = 0; i < changes && mutated.size() > 1; ++i) {
+                const int at = 1 + int(random() % unsigned(mutated.size() - 1));
+                switch (random() % 4) {
+                case 0: mutated[at] = char(random()); break;
+                case 1: mutated.remove(at, 1 + int(random() % 8)); break;
+                case 2: mutated.replace(at, 4, QByteArray(4, '\xff')); break;
+                default: mutated.insert(at, QByteArray(1 + int(random() % 8), char(random()))); break;
+                }
+            }
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(mutated.constData()), size_t(mutated.size()));
+        }
     }
 }
