@@ -3,6 +3,8 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/StartupFixture.h"
+#include "foundation/DbAccess.h"
+#include "sdk/ferrimo/CKVFileServer.h"
 #include "shell/startup/CAboutDlg.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/startup/CSplashWnd.h"
@@ -204,13 +206,13 @@ TEST(SplashAndAboutTest, AboutShowsTheFixedVersionAndTheSplashHidesOnInput) {
 // parts (sound, ping, IR-cut, joystick) take their places among them, not before or after all.
 TEST_F(MainFrameTest, ServicesStartAndStopInTheirOrder) {
     const std::vector<std::string> started = {"log writer",     "alarm worker",     "alarm sound", "disk server",
-                                              "device statics", "transfer servers", "ping",        "web server"};
+                                              "device statics", "transfer servers", "file server", "ping", "web server"};
     EXPECT_EQ(frame->ServiceSteps(), started);
     g_bCloseWithoutConfirm = 1;
     frame->close();
     std::vector<std::string> all = started;
     for (const char* step : {"stop alarm worker", "stop alarm sound", "stop disk server", "stop log writer",
-                             "stop device statics", "stop ping", "stop web server", "stop ir-cut", "stop joystick"})
+                             "stop device statics", "stop file server", "stop ping", "stop web server", "stop ir-cut", "stop joystick"})
         all.emplace_back(step);
     EXPECT_EQ(frame->ServiceSteps(), all);
 }
@@ -246,4 +248,31 @@ TEST_F(MainFrameTest, AKeyPressDuringTheSplashReachesNothing) {
     QApplication::sendEvent(edit, &a);
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
     CSplashWnd::EnableSplash(false);
+}
+
+// The record server follows FILESERVER: off by default, the last row wins, the port is cut to
+// 16 bits (65536 becomes 0, a port the system picks), and the shut-down stops it.
+TEST_F(MainFrameTest, RecordServerFollowsItsSettings) {
+    EXPECT_EQ(frame->m_fileServerEnable, 0);
+    EXPECT_EQ(frame->m_fileServerPort, 5000);
+    EXPECT_FALSE(frame->FileServer().IsRunning());
+
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from FILESERVER")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into FILESERVER(ID,EnableServer,ListenPort) values(1,0,'6000')")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into FILESERVER(ID,EnableServer,ListenPort) values(2,1,'65536')")));
+    frame->LoadFileServiceConfig();
+    EXPECT_EQ(frame->m_fileServerEnable, 1);
+    EXPECT_EQ(frame->m_fileServerPort, 65536);
+    EXPECT_EQ(frame->StartFileService(), 0);
+    EXPECT_TRUE(frame->FileServer().IsRunning());
+    EXPECT_NE(frame->FileServer().Port(), 0);
+
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from FILESERVER")));
+    frame->LoadFileServiceConfig();  // an empty table: the defaults
+    EXPECT_EQ(frame->m_fileServerEnable, 0);
+    EXPECT_EQ(frame->m_fileServerPort, 5000);
+    frame->m_fileServerEnable = 1;
+    g_bCloseWithoutConfirm = 1;
+    frame->close();
+    EXPECT_FALSE(frame->FileServer().IsRunning());
 }

@@ -97,6 +97,9 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         else if (key == QLatin1String("kind")) ok = IsDeviceKind(config.kind = value);
         else if (key == QLatin1String("http")) ok = ToInt(value, 0, 65535, config.httpPort);
         else if (key == QLatin1String("stream")) ok = ToInt(value, 0, 65535, config.streamPort);
+        else if (key == QLatin1String("recport")) ok = ToInt(value, 0, 65535, config.recordPort);
+        else if (key == QLatin1String("nvr")) ok = (config.nvrForm = value) == QLatin1String("pc") || value == QLatin1String("linux");
+        else if (key == QLatin1String("recsource")) config.recordSource = value;
         else if (key == QLatin1String("user")) config.user = value;
         else if (key == QLatin1String("password")) config.password = value;
         else if (key == QLatin1String("ircut")) ok = ToInt(value, 0, 99, config.ircutMode);

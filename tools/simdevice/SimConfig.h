@@ -32,6 +32,9 @@ struct SimDeviceConfig {
     QString kind = QStringLiteral("ipc");  // "ipc", "nvr" or "transfer" (a transfer server)
     int httpPort = 0;                      // 0: any free port
     int streamPort = 0;                    // a transfer server's relay port; 0: any free port
+    int recordPort = -1;                   // the NVR record server's port; 0: any free port, -1: none
+    QString nvrForm = QStringLiteral("pc");  // "pc" or "linux": which NVR's record protocol it speaks
+    QString recordSource;                  // raw H.264 whose pictures the recordings show; empty: made-up units
     QString user = QStringLiteral("admin");
     QString password = QStringLiteral("admin");
     int ircutMode = 3;
@@ -43,7 +46,7 @@ struct SimDeviceConfig {
     int channelCount() const { return static_cast<int>(channels.size()); }
 };
 
-// Applies keys: name, kind, http, stream, user, password, channels, ircut, mode, delay,
+// Applies keys: name, kind, http, stream, recport, nvr, recsource, user, password, channels, ircut, mode, delay,
 // ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 

@@ -78,6 +78,14 @@ bool SimDevice::Start(QString& error) {
             return false;
         }
     }
+    if (m_config.recordPort >= 0) {
+        m_nvr = std::make_unique<SimNvr>(m_config.nvrForm == QLatin1String("linux"), m_config.channelCount(),
+                                         m_config.recordSource);
+        if (!m_nvr->Start(m_config.recordPort, error)) {
+            Stop();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -87,6 +95,7 @@ void SimDevice::Stop() {
     if (m_context) mg_stop(m_context);
     m_context = nullptr;
     if (m_relay) m_relay->Stop();
+    if (m_nvr) m_nvr->Stop();
 }
 
 int SimDevice::OnRequest(mg_connection* connection, void* self) {
@@ -221,6 +230,10 @@ void SimDevice::ServeControl(mg_connection* connection, const QByteArray& path, 
         if (QueryVariable(query, "clear") == "1") m_ptz.Clear();
     } else if (path == "/sim/transfer" && m_relay) {
         reply = HttpReply(200, "application/json", m_relay->StateJson());
+    } else if (path == "/sim/nvr" && m_nvr) {
+        QByteArray json;
+        reply = m_nvr->Control(query, json) ? HttpReply(200, "application/json", json)
+                                            : HttpReply(400, "text/plain", "unknown mode\n");
     } else if (path == "/sim/state") {
         reply = HttpReply(200, "application/json", StateJson());
     } else if (path == "/sim/mode") {

@@ -7,6 +7,7 @@
 //   GET /sim/state                device state as JSON (IR-cut mode, selected channel, last PTZ)
 //   GET /sim/ptz[?clear=1]        PTZ commands received over either wire and the movement under way
 //   GET /sim/transfer             a transfer server's relay port and what it relayed (SimTransferRelay)
+//   GET /sim/nvr[?mode=NAME][&clear=1]   the record server's port, commands and seeks (SimNvr)
 #include "SimCgi.h"
 #include "SimConfig.h"
 #include "SimPtz.h"
@@ -15,6 +16,7 @@
 #include "SimConfig.h"
 #include "SimEvents.h"
 #include "SimRequestLog.h"
+#include "SimNvr.h"
 #include "SimTransferRelay.h"
 
 #include <atomic>
@@ -38,6 +40,7 @@ public:
 
     QString Name() const { return m_config.name; }
     int HttpPort() const { return m_port; }
+    int RecordPort() const { return m_nvr ? m_nvr->Port() : 0; }
 
 private:
     struct Reply {
@@ -67,6 +70,7 @@ private:
     SimRequestLog m_log;
     SimPtz m_ptz;
     std::unique_ptr<SimTransferRelay> m_relay;  // a transfer server's stream side
+    std::unique_ptr<SimNvr> m_nvr;              // the record server, when recport= is given
     SimEvents m_events;
     mg_context* m_context = nullptr;
     int m_port = 0;

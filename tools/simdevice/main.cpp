@@ -20,7 +20,7 @@ namespace {
 
 void PrintUsage() {
     std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini]\n"
-               "keys: name kind(ipc|nvr) http user password channels ircut\n"
+               "keys: name kind(ipc|nvr) http user password channels ircut recport nvr(pc|linux) recsource\n"
                "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
                stderr);
 }
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("DEVICE %s http=%d\n", qPrintable(device->Name()), device->HttpPort());
+        if (device->RecordPort()) std::printf("RECORD %s port=%d\n", qPrintable(device->Name()), device->RecordPort());
         devices.push_back(std::move(device));
     }
     std::printf("READY\n");

@@ -20,6 +20,7 @@
 #include "shell/startup/CVantrelApp.h"
 #include "shell/startup/DeviceSdk.h"
 #include "shell/http/HttpServer.h"
+#include "sdk/ferrimo/CKVFileServer.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TChildView.h"
@@ -88,7 +89,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent),
       m_parts(std::make_unique<MainFrameEventList>()),
       m_events(m_parts.get()),
-      m_today([] { return QDate::currentDate(); }) {
+      m_today([] { return QDate::currentDate(); }),
+      m_fileServer(std::make_unique<CKVFileServer>()) {
     // The frame has a caption, a system menu and a minimise box; it is never sized by dragging.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -186,8 +188,11 @@ void CMainFrame::StartServices() {
     ServiceStep("disk server");
     CIDevice::InitStatics(this);
     ServiceStep("device statics");
+    LoadFileServiceConfig();
     LoadStreamServers();
     ServiceStep("transfer servers");
+    if (m_fileServerEnable) StartFileService();
+    ServiceStep("file server");
     if (auto* ping = m_parts->Find<ReachabilityCheck>()) ping->Start();
     ServiceStep("ping");
     StartWebServer();
@@ -224,6 +229,8 @@ void CMainFrame::ShutdownServices() {
     ServiceStep("stop log writer");
     CIDevice::FreeStatics();
     ServiceStep("stop device statics");
+    if (m_fileServerEnable) StopFileService();
+    ServiceStep("stop file server");
     if (auto* ping = m_parts->Find<ReachabilityCheck>()) ping->Stop();
     ServiceStep("stop ping");
     StopWebServer();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class HttpServer;
+class CKVFileServer;
 
 class AlarmPlanSchedules;
 class CIDevice;
@@ -69,6 +70,14 @@ public:
     void StartWebServer();  // when the HTTPSERVER settings enable it
     void StopWebServer();
     HttpServer* WebServer() const { return m_webServer.get(); }
+    // The record server of the FILESERVER settings: its enable flag and port are read at start-up
+    // and written by the file-server settings page, which then stops and starts it.
+    void LoadFileServiceConfig();
+    int StartFileService();
+    int StopFileService();
+    int m_fileServerEnable = 0;
+    int m_fileServerPort = 5000;
+    CKVFileServer& FileServer() const { return *m_fileServer; }
     void ShutdownServices();
     // The start and stop steps of the services as they last ran, in their order.
     const std::vector<std::string>& ServiceSteps() const { return m_serviceSteps; }
@@ -154,5 +163,6 @@ private:
     bool m_servicesStarted = false;
     bool m_closeWithoutAsking = false;
     std::unique_ptr<HttpServer> m_webServer;
+    std::unique_ptr<CKVFileServer> m_fileServer;
     std::vector<std::string> m_serviceSteps;  // running while the settings enable it
 };

@@ -1,0 +1,121 @@
+// libFuzzer target for every reader of the NVR record protocol. The first byte picks one:
+//   0-7  a record decoder of the codec on the rest (header, search requests, Linux batch, file
+//        entry, file info, frame header, download request, open name), each re-encoded and decoded
+//        again to the same value;
+//   8-   the record server's connection reader: the rest arrives on a socket as a client's
+//        requests, cut off at the end, and the session must end on its own without a crash.
+#include "sdk/brevon/NvrProtocol.h"
+#include "sdk/ferrimo/RecordCatalog.h"
+#include "sdk/ferrimo/RecordSession.h"
+#include "platform/ProgramDir.h"
+
+#include <QtCore/QDir>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace nvr;
+
+namespace {
+
+void Check(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::abort();
+}
+
+template <class Decode, class Encode>
+void RoundTrip(Bytes bytes, Decode decode, Encode encode, const char* what) {
+    const auto value = decode(bytes);
+    if (!value) return;
+    const QByteArray again = encode(*value);
+    Check(decode(AsBytes(again)) == value, what);
+}
+
+void DecodeRecord(int which, Bytes bytes) {
+    switch (which) {
+    case 0: {
+        const auto header = DecodeHeader(bytes);
+        if (header) Check(*DecodeHeader(EncodeHeader(*header)) == *header, "header");
+        break;
+    }
+    case 1:
+        RoundTrip(bytes, DecodeSearchRequest, EncodeSearchRequest, "search request");
+        RoundTrip(bytes, DecodeLinuxSearchRequest, EncodeLinuxSearchRequest, "linux search request");
+        break;
+    case 2:
+        for (const LinuxFileRecord& record : DecodeLinuxBatch(bytes)) {
+            const RemoteFileEntry entry = EntryFromLinuxRecord(record, 1);
+            Check(entry.size <= record.spanLast, "linux size");
+            Check(DecodeFileEntry(AsBytes(EncodeFileEntry(entry))).has_value(), "linux entry");
+        }
+        break;
+    case 3: {
+        const auto entry = DecodePcSearchReply(bytes);
+        if (!entry) break;
+        Check(entry->displayName.size() <= 388 && entry->fileName.size() <= 260, "name bounds");
+        Check(entry->sourceKind == kPcNvr, "kind");
+        const QString clean = CleanNameForPath(entry->fileName);
+        Check(!clean.contains('/') && !clean.startsWith('.') && !clean.isEmpty(), "clean name");
+        break;
+    }
+    case 4: {
+        const auto info = DecodeFileInfo(bytes);
+        if (info) {
+            FileLengthSeconds(*info, true);
+            SeekInsideFile(*info, true, 0xFFFFFFFFu);
+        }
+        RoundTrip(bytes, DecodeFileInfo, EncodeFileInfo, "file info");
+        break;
+    }
+    case 5: RoundTrip(bytes, DecodeFrameHeader, EncodeFrameHeader, "frame header"); break;
+    case 6: RoundTrip(bytes, DecodeDownloadRequest, EncodeDownloadRequest, "download request"); break;
+    default:
+        DecodeOpenName(bytes, true);
+        DecodeOpenName(bytes, false);
+        Check(DownloadName(DecodeOpenName(bytes, true)).size() <= kDownloadNameChars, "download name");
+        break;
+    }
+}
+
+// The bytes as one client's requests; the server's answers are drained and dropped.
+void ServeOnce(Bytes bytes) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    std::thread client([&] {
+        ::send(pair[0], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::shutdown(pair[0], SHUT_WR);
+        char sink[65536];
+        while (::recv(pair[0], sink, sizeof sink, 0) > 0) {
+        }
+    });
+    static ferrimo::RecordCatalog catalog;
+    std::atomic<bool> stopping{false};
+    ferrimo::RecordSession(pair[1], catalog, stopping, {200, 200, 200}).run();
+    ::shutdown(pair[1], SHUT_RDWR);
+    client.join();
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+}  // namespace
+
+// A search walks the drives of the program folder and writes a trace there: keep both in a
+// folder of the run's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static const QString home = QDir::tempPath() + QStringLiteral("/vantrel-fuzz-nvr-") + QString::number(getpid()) + '/';
+    QDir().mkpath(home);
+    SetProgramDirOverride(home);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > 64 * 1024) return 0;
+    const Bytes rest(data + 1, size - 1);
+    if (data[0] < 8) DecodeRecord(data[0], rest);
+    else ServeOnce(rest);
+    return 0;
+}

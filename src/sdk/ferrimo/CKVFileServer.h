@@ -1,0 +1,49 @@
+#pragma once
+// The program's record server: serves the recordings of its own record tree to other clients'
+// remote playback, in the PC NVR form of the record protocol (see docs/device-protocol.md,
+// "Record server"). One thread accepts; each client gets a thread of its own, up to a limit.
+#include "sdk/ferrimo/RecordSession.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+
+class CKVFileServer {
+public:
+    CKVFileServer();
+    ~CKVFileServer();
+    CKVFileServer(const CKVFileServer&) = delete;
+    CKVFileServer& operator=(const CKVFileServer&) = delete;
+
+    // Listens on every address at the port (0: one the system picks) and serves until stopped;
+    // a running service is stopped first. The text is not used. 0 when listening, -1 otherwise.
+    int StartService(std::uint16_t port, const char* text);
+    // Closes the port and every connection and waits for their threads. Always 0.
+    int StopService();
+
+    bool IsRunning() const { return m_listener >= 0; }
+    std::uint16_t Port() const { return m_port; }
+    // For tests: shorter limits for stalled and idle clients.
+    void SetLimits(const ferrimo::SessionLimits& limits) { m_limits = limits; }
+    static constexpr int kMaxClients = 32;
+
+private:
+    struct Client {
+        int fd = -1;
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    void acceptLoop();
+    void reapFinished();
+
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+    std::mutex m_clientsMutex;
+    std::list<Client> m_clients;
+    ferrimo::RecordCatalog m_catalog;
+    ferrimo::SessionLimits m_limits;
+};
