@@ -13,7 +13,6 @@
 #include "foundation/TextTable.h"
 #include "trees/DialogSeams.h"
 #include "trees/TVelTree.h"
-#include "trees/TGroupConfigDlg.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -59,15 +58,16 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) values(?,?,?,?)"),
                            {QStringLiteral("Site"), -1, picture.fileName(), QStringLiteral("FALSE")}));
 
-    int groupDialogs = 0;
+    // Each row opens its dialog.
+    QStringList dialogs;
     SetTreeDialogRunner([&](QDialog& dialog) {
-        if (qobject_cast<TGroupConfigDlg*>(&dialog)) ++groupDialogs;
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
         return int(QDialog::Rejected);
     });
     Section().OnLButtonUp(20);
     ASSERT_TRUE(Section().IsExpanded());
-    Section().OnLButtonUp(160);  // tour groups
-    EXPECT_EQ(groupDialogs, 1);
+    for (int y : {50, 80, 100, 160}) Section().OnLButtonUp(y);
+    EXPECT_EQ(dialogs, (QStringList{"TDeviceMngDlg", "TTimeScheduleDlg", "TAlarmScheduleDlg", "TGroupConfigDlg"}));
 
     const QString archive = outside.file("SysConfig.conf");
     SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });

@@ -5,6 +5,9 @@
 #include "config/ConfigBackup.h"
 #include "config/OpenFileDialog.h"
 #include "config/SaveFileDialog.h"
+#include "config/TDeviceMngDlg.h"
+#include "config/schedules/TAlarmScheduleDlg.h"
+#include "config/schedules/TTimeScheduleDlg.h"
 #include "foundation/Database.h"
 #include "foundation/IniFile.h"
 #include "foundation/MyMessageBox.h"
@@ -41,12 +44,19 @@ int TrackBackupMenu(const QPoint& screenPos, QWidget* owner) {
     return menu.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, owner);
 }
 
+// Each dialog is made without a parent, run modally and destroyed; the section hands it nothing.
+template <typename Dialog>
+void RunWithoutParent() {
+    Dialog dialog(nullptr);
+    RunTreeDialog(dialog);
+}
+
 SettingManagerHooks DefaultHooks() {
     SettingManagerHooks hooks;
-    hooks.runTourGroups = [] {
-        TGroupConfigDlg dialog(nullptr);
-        RunTreeDialog(dialog);
-    };
+    hooks.runDeviceManagement = [] { RunDeviceManager(); };
+    hooks.runTimeSchedules = [] { RunWithoutParent<TTimeScheduleDlg>(); };
+    hooks.runAlarmPlans = [] { RunWithoutParent<TAlarmScheduleDlg>(); };
+    hooks.runTourGroups = [] { RunWithoutParent<TGroupConfigDlg>(); };
     hooks.trackBackupMenu = TrackBackupMenu;
     hooks.notify = ShowFrameNotice;
     return hooks;
