@@ -35,6 +35,8 @@ void CColorStatic::SetTransparent(bool transparent) { m_transparent = transparen
 void CColorStatic::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!m_transparent) p.fillRect(rect(), m_bkColour);
+    // A framed static (the pages' groups) keeps its frame: painting the text alone hid it.
+    if (frameShape() != QFrame::NoFrame) drawFrame(&p);
     p.setPen(m_textColour);
     p.setFont(font());
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);

@@ -33,6 +33,8 @@ constexpr int kNoPlanText = 10799;
 constexpr int kNoScheduleText = 10739;
 constexpr int kLinkTypeWithoutControls = 3;
 constexpr int kNameChars = 32;
+// Labels start at 18 units and reach the fields, wide enough for "Transport protocol".
+constexpr int kLabelWidth = 80, kFieldX = 100;
 
 QComboBox* List(QWidget* page, int left, int top, std::initializer_list<int> codes = {}) {
     auto* list = new QComboBox(page);
@@ -69,41 +71,42 @@ void CChannelInfoDlg::CreateControls() {
     AddPageGroup(this, 10417, FixedDialogUnitRect(12, 122, 398, 38));
     AddPageGroup(this, 10411, FixedDialogUnitRect(12, 166, 398, 38));
 
-    AddPageLabel(this, 10389, 18, 22);
+    AddPageLabel(this, 10389, 18, 22, kLabelWidth);
     m_fields.channelNo = new QLineEdit(QStringLiteral("1"), this);
-    m_fields.channelNo->setGeometry(FixedDialogUnitRect(90, 20, 120, 13));
+    m_fields.channelNo->setGeometry(FixedDialogUnitRect(kFieldX, 20, 120, 13));
     m_fields.channelNo->setEnabled(false);
-    AddPageLabel(this, 10390, 18, 40);
+    AddPageLabel(this, 10390, 18, 40, kLabelWidth);
     m_fields.name = new QLineEdit(this);
-    m_fields.name->setGeometry(FixedDialogUnitRect(90, 38, 120, 13));
+    m_fields.name->setGeometry(FixedDialogUnitRect(kFieldX, 38, 120, 13));
     m_fields.name->setMaxLength(kNameChars);
 
-    AddPageLabel(this, 10392, 18, 74);
-    m_fields.protocol = List(this, 90, 72, {10393, 10394});
+    AddPageLabel(this, 10392, 18, 74, kLabelWidth);
+    m_fields.protocol = List(this, kFieldX, 72, {10393, 10394});
     m_fields.protocol->setCurrentIndex(0);
-    AddPageLabel(this, 10396, 18, 94);
-    m_fields.streamType = List(this, 90, 92, {10399, 10410, 11058});
+    AddPageLabel(this, 10396, 18, 94, kLabelWidth);
+    m_fields.streamType = List(this, kFieldX, 92, {10399, 10410, 11058});
     m_fields.streamType->setCurrentIndex(0);
     m_fields.applyToAll = new QPushButton(GetLangText(11144), this);
-    m_fields.applyToAll->setGeometry(FixedDialogUnitRect(220, 91, 95, 14));
+    m_fields.applyToAll->setGeometry(FixedDialogUnitRect(228, 91, 95, 14));
 
-    AddPageLabel(this, 10418, 18, 140);
-    m_fields.recSchedule = List(this, 90, 138);
-    AddPageLabel(this, 10413, 18, 184);
-    m_fields.plans[PLAN_MOTION] = List(this, 90, 182);
+    AddPageLabel(this, 10418, 18, 140, kLabelWidth);
+    m_fields.recSchedule = List(this, kFieldX, 138);
+    AddPageLabel(this, 10413, 18, 184, kLabelWidth);
+    m_fields.plans[PLAN_MOTION] = List(this, kFieldX, 182);
     // Alarm input, video loss and camera cover keep their plans, but the page does not offer them.
     const int hiddenLabels[] = {10416, 10414, 10415, 10412};
     for (int code : hiddenLabels) AddPageLabel(this, code, 18, 184)->hide();
     for (int plan = PLAN_ALARM_INPUT; plan < PLAN_COUNT; ++plan) {
-        m_fields.plans[plan] = List(this, 90, 182);
+        m_fields.plans[plan] = List(this, kFieldX, 182);
         m_fields.plans[plan]->hide();
     }
 
-    m_fields.rtspPortLabel = AddPageLabel(this, 10567, 18, 216);
+    m_fields.rtspPortLabel = AddPageLabel(this, 10567, 18, 216, kLabelWidth);
     m_fields.rtspPort = new QLineEdit(this);
-    m_fields.rtspPort->setGeometry(FixedDialogUnitRect(90, 214, 120, 13));
-    m_fields.linkTypeLabel = AddPageLabel(this, 11200, 220, 216);
-    m_fields.linkType = List(this, 286, 214);
+    m_fields.rtspPort->setGeometry(FixedDialogUnitRect(kFieldX, 214, 110, 13));
+    m_fields.linkTypeLabel = AddPageLabel(this, 11200, 216, 216, 78);
+    m_fields.linkType = List(this, 296, 214);
+    m_fields.linkType->resize(FixedDialogUnitRect(0, 0, 112, 13).size());
 
     m_fields.modify = new QPushButton(GetLangText(10295), this);
     m_fields.modify->setGeometry(FixedDialogUnitRect(160, 290, 100, 22));

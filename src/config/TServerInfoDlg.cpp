@@ -40,6 +40,10 @@ constexpr int kAddressTaken = 7;
 constexpr int kNameChars = 32;
 constexpr int kUserNameChars = 10;
 constexpr int kPasswordChars = 15;
+// Two columns of label and field, in dialog units: the labels wide enough for their longest
+// texts ("Arming schedule", "Channel number"), the fields narrower to make the room.
+constexpr int kLeftLabel = 13, kLeftField = 95, kRightLabel = 222, kRightField = 304;
+constexpr int kLabelWidth = 80, kFieldWidth = 116;
 
 QLineEdit* Edit(QWidget* page, int left, int top, int width, int maxLength = 0) {
     auto* edit = new QLineEdit(page);
@@ -77,45 +81,45 @@ void TServerInfoDlg::CreateControls() {
     AddPageGroup(this, 11099, FixedDialogUnitRect(7, 115, 415, 58));
     AddPageGroup(this, 11157, FixedDialogUnitRect(7, 178, 415, 88));
 
-    AddPageLabel(this, 10538, 13, 19);
-    m_fields.name = Edit(this, 76, 17, 137, kNameChars);
-    AddPageLabel(this, 10539, 13, 37);
-    m_fields.address = Edit(this, 76, 35, 137);
-    AddPageLabel(this, 10546, 13, 55);
-    m_fields.deviceType = List(this, 76, 53, 137);
-    AddPageLabel(this, 10540, 13, 73);
-    m_fields.devicePort = Edit(this, 76, 71, 137);
+    AddPageLabel(this, 10538, kLeftLabel, 19, kLabelWidth);
+    m_fields.name = Edit(this, kLeftField, 17, kFieldWidth, kNameChars);
+    AddPageLabel(this, 10539, kLeftLabel, 37, kLabelWidth);
+    m_fields.address = Edit(this, kLeftField, 35, kFieldWidth);
+    AddPageLabel(this, 10546, kLeftLabel, 55, kLabelWidth);
+    m_fields.deviceType = List(this, kLeftField, 53, kFieldWidth);
+    AddPageLabel(this, 10540, kLeftLabel, 73, kLabelWidth);
+    m_fields.devicePort = Edit(this, kLeftField, 71, kFieldWidth);
     m_fields.devicePort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-    AddPageLabel(this, 10544, 13, 91);
-    m_fields.areaName = Edit(this, 76, 89, 137);
+    AddPageLabel(this, 10544, kLeftLabel, 91, kLabelWidth);
+    m_fields.areaName = Edit(this, kLeftField, 89, kFieldWidth);
     m_fields.areaName->setReadOnly(true);
     m_fields.areaName->setEnabled(false);
 
-    AddPageLabel(this, 10542, 226, 19);
-    m_fields.userName = Edit(this, 286, 17, 137, kUserNameChars);
-    AddPageLabel(this, 10543, 226, 37);
-    m_fields.password = Edit(this, 286, 35, 137, kPasswordChars);
+    AddPageLabel(this, 10542, kRightLabel, 19, kLabelWidth);
+    m_fields.userName = Edit(this, kRightField, 17, kFieldWidth, kUserNameChars);
+    AddPageLabel(this, 10543, kRightLabel, 37, kLabelWidth);
+    m_fields.password = Edit(this, kRightField, 35, kFieldWidth, kPasswordChars);
     m_fields.password->setEchoMode(QLineEdit::Password);
-    AddPageLabel(this, 10076, 226, 55);
-    m_fields.httpPort = Edit(this, 286, 54, 137);
-    AddPageLabel(this, 10541, 226, 73);
-    m_fields.channelCount = Edit(this, 286, 71, 137);
+    AddPageLabel(this, 10076, kRightLabel, 55, kLabelWidth);
+    m_fields.httpPort = Edit(this, kRightField, 54, kFieldWidth);
+    AddPageLabel(this, 10541, kRightLabel, 73, kLabelWidth);
+    m_fields.channelCount = Edit(this, kRightField, 71, kFieldWidth);
     m_fields.channelCount->setEnabled(false);
 
     m_fields.arming = new QCheckBox(GetLangText(11100), this);
     m_fields.arming->setGeometry(FixedDialogUnitRect(13, 131, 200, 10));
-    AddPageLabel(this, 11101, 13, 153);
-    m_fields.armingSchedule = List(this, 76, 152, 137);
+    AddPageLabel(this, 11101, kLeftLabel, 153, kLabelWidth);
+    m_fields.armingSchedule = List(this, kLeftField, 152, kFieldWidth);
 
     m_fields.playSound = new QCheckBox(GetLangText(10742), this);
     m_fields.playSound->setGeometry(FixedDialogUnitRect(13, 197, 300, 10));
-    AddPageLabel(this, 10743, 13, 220);
-    m_fields.soundFile = Edit(this, 76, 216, 287);
+    AddPageLabel(this, 10743, kLeftLabel, 220, kLabelWidth);
+    m_fields.soundFile = Edit(this, kLeftField, 216, 378 - kLeftField);
     m_fields.browse = new QPushButton(QStringLiteral("..."), this);
     m_fields.browse->setGeometry(FixedDialogUnitRect(382, 216, 37, 14));
-    AddPageLabel(this, 10744, 13, 240);
-    m_fields.duration = List(this, 76, 238, 200);
-    AddPageLabel(this, 10269, 293, 239, 28);
+    AddPageLabel(this, 10744, kLeftLabel, 240, kLabelWidth);
+    m_fields.duration = List(this, kLeftField, 238, 276 - kLeftField);
+    AddPageLabel(this, 10269, 280, 239, 40);
     m_fields.applyToAll = new QPushButton(GetLangText(11144), this);
     m_fields.applyToAll->setGeometry(FixedDialogUnitRect(323, 237, 95, 14));
 

@@ -5,6 +5,7 @@
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "foundation/DialogUnits.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
@@ -26,7 +27,9 @@
 
 namespace {
 
-constexpr QSize kDialogSize(634, 365);  // the template's size, taken in pixels
+// The template's 634 x 365 dialog units at the classic dialog font: taken as pixels, the labels,
+// pickers and the list's columns did not fit.
+const QSize kDialogSize = FixedDialogUnitRect(0, 0, 634, 365).size();
 constexpr int kMargin = 5;
 constexpr int kTreeWidth = 250;
 constexpr int kCriteriaBottom = 120;
@@ -67,37 +70,37 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     setObjectName(QStringLiteral("TLogDlg"));
     resize(kDialogSize);
     m_title = CColorStatic::Create(this, GetLangText(10999), RGBRef(255, 255, 255));
-    m_title->setGeometry(20, 3, 106, 13);
+    m_title->setGeometry(FixedDialogUnitRect(20, 3, 106, 13));
     m_close = new CPngButton(this);
     m_close->setObjectName(QStringLiteral("1581"));
-    m_close->move(614, 3);
+    m_close->move(FixedDialogUnitRect(614, 3, 20, 14).topLeft());
     m_close->LoadImage(SkinFile(QStringLiteral("vista\\close.png")));
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     m_criteria = new QGroupBox(this);
     m_startLabel = new QLabel(GetLangText(10220), this);
-    m_startLabel->setGeometry(24, 35, 49, 13);
+    m_startLabel->setGeometry(FixedDialogUnitRect(24, 35, 49, 8));
     m_endLabel = new QLabel(GetLangText(10221), this);
-    m_endLabel->setGeometry(269, 35, 60, 13);
+    m_endLabel->setGeometry(FixedDialogUnitRect(269, 35, 41, 8));
     m_hostLabel = new QLabel(GetLangText(11156), this);
-    m_hostLabel->setGeometry(24, 53, 52, 13);
+    m_hostLabel->setGeometry(FixedDialogUnitRect(24, 53, 50, 8));
     for (QLabel* label : {m_startLabel, m_endLabel, m_hostLabel}) label->setStyleSheet(kWhiteText);
     m_startDate = new QDateEdit(this);
-    m_startDate->setGeometry(78, 32, 84, 18);
+    m_startDate->setGeometry(FixedDialogUnitRect(78, 32, 74, 15));
     m_startTime = new QTimeEdit(this);
-    m_startTime->setGeometry(166, 32, 84, 18);
+    m_startTime->setGeometry(FixedDialogUnitRect(166, 32, 74, 15));
     m_endDate = new QDateEdit(this);
-    m_endDate->setGeometry(331, 31, 84, 18);
+    m_endDate->setGeometry(FixedDialogUnitRect(331, 31, 74, 15));
     m_endTime = new QTimeEdit(this);
-    m_endTime->setGeometry(420, 31, 84, 18);
+    m_endTime->setGeometry(FixedDialogUnitRect(420, 31, 74, 15));
     for (QTimeEdit* time : {m_startTime, m_endTime}) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     for (QDateEdit* date : {m_startDate, m_endDate}) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_hosts = new QComboBox(this);
     m_hosts->setObjectName(QStringLiteral("16107"));
-    m_hosts->setGeometry(78, 52, 426, 20);
+    m_hosts->setGeometry(FixedDialogUnitRect(78, 52, 416, 13));  // the closed list's height
     m_search = new QPushButton(GetLangText(11021), this);
     m_search->setObjectName(QStringLiteral("1077"));
-    m_search->setGeometry(518, 33, 86, 34);
+    m_search->setGeometry(FixedDialogUnitRect(518, 33, 86, 34));
     m_search->setAutoDefault(false);
     connect(m_search, &QPushButton::clicked, this, &TLogDlg::OnSearch);
 

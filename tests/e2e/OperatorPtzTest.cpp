@@ -40,11 +40,7 @@ protected:
 
 }  // namespace
 
-// Disabled: in this test the double-click on the channel in the live tree leaves window 0 idle
-// (the device panel is open and the tree shown), while the same walk plays in the live-view
-// walk-through and the PTZ roads pass in the panel's own tests against the simulated device.
-// To be found before this test is switched back on.
-TEST_F(OperatorPtzTest, DISABLED_HeldZoomInMovesTheRecordersHeadUntilReleased) {
+TEST_F(OperatorPtzTest, HeldZoomInMovesTheRecordersHeadUntilReleased) {
     ASSERT_TRUE(rtsp.isReady());
     ASSERT_TRUE(sim.start({"name=dvr,kind=nvr,channels=1,user=admin,password=admin"})) << sim.errorString().toStdString();
     AppSeams seams = Seams();
@@ -89,10 +85,14 @@ TEST_F(OperatorPtzTest, DISABLED_HeldZoomInMovesTheRecordersHeadUntilReleased) {
     tree.scrollToItem(items.first());
     QApplication::processEvents();
     Grid().SelectWnd(0);
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(items.first()).center());
+    // On the label, as an operator double-clicks: like the system tree it mirrors, the tree takes
+    // only the icon and the label as the item, and a row's centre lies past a short name.
+    const QRect row = tree.visualItemRect(items.first());
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 10, row.center().y()));
     CVideoPViewDlg* window = Grid().GetWnd(0);
     ASSERT_TRUE(WaitFor([&] { return window->CurrentChannel() && window->CurrentChannel()->GetLinkState() == 1; }, 20000));
-    // The device tree's click collapsed the PTZ section; open it again.
+    EXPECT_EQ(window->CurrentChannel(), TBaseTree::ItemObject(items.first()));
+    // Opening the device panel collapsed the PTZ section; open it again.
     if (!ptz.IsExpanded()) QTest::mouseClick(&ptz, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
     ASSERT_TRUE(WaitFor([&] { return ptz.height() == ptz.ExpandedHeight(); }));
 

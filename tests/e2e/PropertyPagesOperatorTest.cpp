@@ -2,12 +2,18 @@
 // channel playing: a rename restarts nothing, a wrong password makes the window lose its link and
 // the right one brings frames back in the same window, and the stream type from sub to main
 // restarts the channel at the main stream's size. Each page edits the object its window plays.
+// The device put behind a transfer server plays through its relay and back direct; a new
+// recording schedule starts or stops the channel's recording by the program's clock.
+#include "common/MediaFileFacts.h"
+#include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
+#include "common/TzScope.h"
 #include "common/WaitFor.h"
 #include "config/CChannelInfoDlg.h"
 #include "config/TServerInfoDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "foundation/DbAccess.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
@@ -15,7 +21,13 @@
 #include "liveview/PreviewSurface.h"
 #include "platform/Messages.h"
 #include "platform/VideoSurface.h"
+#include "platform/WinTime.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
@@ -23,10 +35,17 @@ namespace {
 
 class PropertyPagesOperatorTest : public ShownProgramFixture {
 protected:
-    void Start(int rtspPort) {
+    void TearDown() override {
+        Close();
+        SetClockSource({});
+        ShownProgramFixture::TearDown();
+    }
+
+    // moreRows adds what a case needs to the installation before the program reads it.
+    void Start(int rtspPort, std::function<void()> moreRows = {}) {
         AppSeams seams = Seams();
         auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort] {
+        seams.runRegister = [registerUser, rtspPort, moreRows] {
             const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
                                               {QStringLiteral("Lobby")});
             const qint64 dvr = ExecuteInsert(
@@ -40,9 +59,23 @@ protected:
             ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
                                          " (?, 'x', '1', '32767')"),
                           {QStringLiteral("first")});
+            if (moreRows) moreRows();
             return registerUser();
         };
         StartShown(seams);
+    }
+
+    // The registry's DVR and its channel, playing in window 0.
+    void PlayTheChannel() {
+        std::vector<CIDevice*> objects;
+        g_pDeviceCache->GetAllDevices(0, objects);
+        for (CIDevice* object : objects) (object->IsChannel() ? channel : dvr) = object;
+        ASSERT_TRUE(dvr && channel);
+        Grid().SelectWnd(0);
+        window0 = Grid().GetWnd(0);
+        ASSERT_EQ(window0->PlayChannel(channel), 1);
+        ASSERT_GT(FramesFrom(5), 0);
+        ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
     }
 
     // Frames that reach the window from now on.
@@ -70,16 +103,8 @@ TEST_F(PropertyPagesOperatorTest, RenamePasswordAndStreamTypeOnAPlayingDvr) {
     ASSERT_TRUE(sim.isReady());
     Start(sim.port());
     ASSERT_TRUE(view);
-
-    std::vector<CIDevice*> objects;
-    g_pDeviceCache->GetAllDevices(0, objects);
-    for (CIDevice* object : objects) (object->IsChannel() ? channel : dvr) = object;
-    ASSERT_TRUE(dvr && channel);
-    Grid().SelectWnd(0);
-    window0 = Grid().GetWnd(0);
-    ASSERT_EQ(window0->PlayChannel(channel), 1);
-    ASSERT_GT(FramesFrom(5), 0);
-    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
+    PlayTheChannel();
+    ASSERT_FALSE(HasFatalFailure());
 
     TServerInfoDlg devicePage;
     devicePage.SelectDevice(dvr);
@@ -116,4 +141,104 @@ TEST_F(PropertyPagesOperatorTest, RenamePasswordAndStreamTypeOnAPlayingDvr) {
     EXPECT_EQ(window0->CurrentChannel(), channel);
     ASSERT_GT(FramesFrom(5), 0);
     EXPECT_TRUE(WaitFor([&] { return PictureWidth() == 1280; }));
+}
+
+TEST_F(PropertyPagesOperatorTest, TransferServerCarriesTheChannelAndDirectBringsItBack) {
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    SimDeviceProcess transfer;
+    ASSERT_TRUE(transfer.start({"name=vtdu,kind=transfer,stream=0"})) << transfer.errorString().toStdString();
+    const int relayPort = transfer.transferStreamPort("vtdu"), webPort = transfer.httpPort("vtdu");
+    ASSERT_GT(relayPort, 0);
+    // The transfer server's row comes from its own installation tool; the program reads it at start.
+    Start(sim.port(), [relayPort, webPort] {
+        ExecuteInsert(QStringLiteral("insert into StreamSvrMng (SvrName, SvrIP, svrPort, svrWebPort) values (?,?,?,?)"),
+                      {QStringLiteral("Relay"), QStringLiteral("127.0.0.1"), relayPort, webPort});
+    });
+    ASSERT_TRUE(view);
+    PlayTheChannel();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto relayed = [&] {
+        return QJsonDocument::fromJson(transfer.get("vtdu", "/sim/transfer")).object().value("relayed").toArray();
+    };
+    ASSERT_TRUE(relayed().isEmpty());
+
+    TServerInfoDlg devicePage;
+    devicePage.SelectDevice(dvr);
+    QComboBox* servers = devicePage.Controls().transferServer;
+    ASSERT_EQ(servers->count(), 2);  // "direct" and the relay
+    EXPECT_EQ(servers->currentIndex(), 0);
+
+    // Behind the relay: the same window plays again, its stream through the relay.
+    servers->setCurrentIndex(1);
+    ASSERT_TRUE(devicePage.SaveDevice());
+    EXPECT_NE(dvr->GetVtduID(), 0);
+    const QString device = QStringLiteral("127.0.0.1:%1/").arg(sim.port());
+    ASSERT_TRUE(WaitFor([&] { return !relayed().isEmpty(); }, 15000));
+    EXPECT_TRUE(relayed().first().toString().startsWith(device)) << relayed().first().toString().toStdString();
+    EXPECT_EQ(window0->CurrentChannel(), channel);
+    EXPECT_GT(FramesFrom(5), 0);
+
+    // Direct again: frames come back without the relay being asked once more.
+    servers->setCurrentIndex(0);
+    ASSERT_TRUE(devicePage.SaveDevice());
+    EXPECT_EQ(dvr->GetVtduID(), 0);
+    const int relayedBefore = int(relayed().size());
+    EXPECT_EQ(window0->CurrentChannel(), channel);
+    EXPECT_GT(FramesFrom(5), 0);
+    EXPECT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
+    EXPECT_EQ(relayed().size(), relayedBefore);
+}
+
+TEST_F(PropertyPagesOperatorTest, NewRecordingScheduleStartsOrStopsRecordingByTheClock) {
+    TzScope zone("UTC");
+    // Monday 10:00 of this week on the program's clock, running on from there.
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    SYSTEMTIME at;
+    at.wYear = monday.year(), at.wMonth = monday.month(), at.wDay = monday.day(), at.wHour = 10;
+    const int64_t mondayMorning = LocalTimeToSeconds(at) * 1000;
+    QElapsedTimer running;
+    running.start();
+    SetClockSource([mondayMorning, running] { return mondayMorning + running.elapsed(); });
+
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    // Schedule 2 records all Monday, schedule 3 all Tuesday.
+    Start(sim.port(), [] {
+        const QString all(96, QChar('3')), none(96, QChar('0'));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ?, Tuesday = ? where ID = 2"), {all, none}));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ?, Tuesday = ? where ID = 3"), {none, all}));
+    });
+    ASSERT_TRUE(view);
+    PlayTheChannel();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(channel->IsRecording(), 0);
+
+    CChannelInfoDlg channelPage;
+    channelPage.SetChannel(channel);
+    QComboBox* schedules = channelPage.Controls().recSchedule;
+    ASSERT_GT(schedules->count(), 3);
+
+    // A schedule active now: recording starts at once, in the playing window's stream.
+    schedules->setCurrentIndex(2);
+    ASSERT_TRUE(channelPage.OnModify());
+    EXPECT_EQ(channel->GetRecScheduleID(), 2);
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
+    EXPECT_EQ(window0->CurrentChannel(), channel);
+    ASSERT_GT(FramesFrom(50), 0);
+
+    // A schedule not active on Monday: the recording ends and the file reads back.
+    schedules->setCurrentIndex(3);
+    ASSERT_TRUE(channelPage.OnModify());
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
+    EXPECT_EQ(channel->GetLinkState(), 1);
+    QStringList records;
+    for (QDirIterator it(dir.path(), {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        records << it.next();
+    ASSERT_EQ(records.size(), 1) << records.join(',').toStdString();
+    EXPECT_GT(ReadMediaFile(records.first()).videoPackets, 10);
+    // The schedule scan agrees with the page: nothing starts again on Monday.
+    WaitFor([] { return false; }, 3000);
+    EXPECT_EQ(channel->IsRecording(), 0);
 }

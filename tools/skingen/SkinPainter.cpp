@@ -75,6 +75,12 @@ bool paintPreviewBackground(QPainter& p, const SkinImage& img) {
 
 void paintPanelBackground(QPainter& p, const SkinImage& img) {
     if (paintPreviewBackground(p, img)) return;
+    if (QString::fromLatin1(img.glyph) == QLatin1String("dark")) {
+        // A panel of the right-hand accordion: its labels are white, so its ground is the
+        // sections' dark body.
+        p.fillRect(QRect(0, 0, img.width, img.height), C(0xFF1F2630));
+        return;
+    }
     p.fillRect(QRect(0, 0, img.width, img.height), C(Body));
     p.setPen(QPen(C(Border), 1));
     p.drawRect(QRect(0, 0, img.width - 1, img.height - 1));

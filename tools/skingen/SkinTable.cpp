@@ -133,7 +133,7 @@ const std::vector<SkinImage>& SkinImages() {
         {"vista/cruise.png", 4 * 44, 44, SkinLook::ButtonStrip, 4, kNoKey, "ring"},
         {"vista/In.png", 4 * 35, 29, SkinLook::ButtonStrip, 4, kNoKey, "minus"},
         {"vista/Out.png", 4 * 35, 29, SkinLook::ButtonStrip, 4, kNoKey, "plus"},
-        {"vista/right_normal_en.png", 217, 360, SkinLook::PanelBackground, 1, kNoKey, ""},
+        {"vista/right_normal_en.png", 217, 360, SkinLook::PanelBackground, 1, kNoKey, "dark"},
         {"vista/an.png", 4 * 64, 22, SkinLook::ButtonStrip, 4, kNoKey, ""},
         {"vista/up.png", 4 * 36, 20, SkinLook::ButtonStrip, 4, kNoKey, "arrow:90"},
         // Video colour dialog: the four row icons and the defaults button.
