@@ -9,6 +9,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/ShownProgram.h"
+#include "e2e/SimDvrSeams.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
@@ -24,25 +25,7 @@ namespace {
 class PropertyPagesOperatorTest : public ShownProgramFixture {
 protected:
     void Start(int rtspPort) {
-        AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Lobby")});
-            const qint64 dvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                               " LoginName, LoginPsw) values (?,?,?,?,80,1,1,?,?)"),
-                {area, QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
-                 QStringLiteral("admin")});
-            ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                         " StreamType) values (?,1,?,1,1,1)"),
-                          {dvr, QStringLiteral("Front door")});
-            ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                         " (?, 'x', '1', '32767')"),
-                          {QStringLiteral("first")});
-            return registerUser();
-        };
-        StartShown(seams);
+        StartShown(WithSimDvr(Seams(), rtspPort, 1, "Lobby", "Door DVR", "Front door "));
     }
 
     // Frames that reach the window from now on.
@@ -90,7 +73,7 @@ TEST_F(PropertyPagesOperatorTest, RenamePasswordAndStreamTypeOnAPlayingDvr) {
     ASSERT_TRUE(devicePage.SaveDevice());
     EXPECT_EQ(dvr->GetName(), "Gate DVR");
     EXPECT_EQ(dvr->GetTreeItem()->text(0), "Gate DVR");
-    EXPECT_EQ(window0->TitleText(), "Gate DVR-Front door");
+    EXPECT_EQ(window0->TitleText(), "Gate DVR-Front door 1");
     EXPECT_EQ(window0->CurrentChannel(), channel);
     EXPECT_EQ(channel->GetLinkState(), 1);
     EXPECT_GT(FramesFrom(5), 0);
