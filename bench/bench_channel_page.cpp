@@ -1,18 +1,10 @@
 // The channel page's "apply to all" for the stream type over 1,000 devices with 16 channels each
 // (16,000 rows and objects): one UPDATE per row plus the registry lookup of each channel, as the
 // page runs it. Baseline in the same run: one plain UPDATE of every row.
-#include "bench_installation.h"
+#include "bench_registry.h"
 #include "config/CChannelInfoDlg.h"
-#include "devices/TDeviceCache.h"
-#include "foundation/TGlobal.h"
-#include "trees/TVelTree.h"
-#include "trees/TreeHooks.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -20,11 +12,8 @@ constexpr int kDevices = 1000;
 constexpr int kChannelsPerDevice = 16;
 
 void BM_ApplyStreamTypeToAll(benchmark::State& state) {
-    auto cache = std::make_unique<TDeviceCache>();
-    SetGlobalDeviceCache(cache.get());
-    GetTreeHooks().loggedInUser = [] { return TreeUser{1, 1, 0x7FFF}; };
-    TVelTree tree;
-    tree.Reload();
+    BenchLiveTree live;
+    live.Load();
     CChannelInfoDlg page;
     page.FillLists();
     int streamType = 1;
@@ -34,8 +23,6 @@ void BM_ApplyStreamTypeToAll(benchmark::State& state) {
         page.OnApplyStreamTypeToAll();
     }
     state.counters["rows"] = GetQueryRowCount(QStringLiteral("SELECT * FROM [ChannelMng] where StreamType = ?"), {streamType});
-    tree.Clear();
-    SetGlobalDeviceCache(nullptr);
 }
 
 void BM_PlainUpdate(benchmark::State& state) {
@@ -51,17 +38,4 @@ void BM_PlainUpdate(benchmark::State& state) {
 BENCHMARK(BM_ApplyStreamTypeToAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainUpdate)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !BuildBenchInstallation(dir, kDevices, kChannelsPerDevice)) {
-        std::fprintf(stderr, "could not build the installation database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Database::Shared().Close();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, kDevices, kChannelsPerDevice); }

@@ -10,19 +10,14 @@
 #include "foundation/DbCreate.h"
 #include "platform/ProgramDir.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int kDevices = 1000;
 constexpr int kChannelsPerDevice = 16;
-
-bool BuildInstallation(QTemporaryDir& dir) { return BuildBenchInstallation(dir, kDevices, kChannelsPerDevice); }
 
 int RowCount(const char* sql) {
     Recordset rows = OpenRecordset(QLatin1String(sql));
@@ -68,16 +63,4 @@ BENCHMARK(BM_ReadRowsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDeviceGraph)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !BuildInstallation(dir)) {
-        std::fprintf(stderr, "could not build the installation database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Database::Shared().Close();
-    return 0;
-}
+int main(int argc, char** argv) { return RunInstallationBenchmarks(argc, argv, kDevices, kChannelsPerDevice); }

@@ -1,24 +1,20 @@
 // Showing an e-map with 1,000 pins: LoadMap (picture, rows, pin windows bound to their
 // channels) plus one zoom step. Baseline in the same run: the plain query of the same 1,000
 // rows, walked field by field.
-#include "bench_installation.h"
-#include "devices/TDeviceCache.h"
+// The panel's map tree of 500 maps (50 top-level maps of nine sub-maps each, plus the site):
+// ReloadMapTree against the plain query of the same MapMng rows.
+#include "bench_registry.h"
+#include "emap/CDlgMapMng.h"
 #include "emap/CMapView.h"
-#include "foundation/TGlobal.h"
-#include "trees/TVelTree.h"
-#include "trees/TreeHooks.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
 constexpr int kPins = 1000;
+constexpr int kMaps = 500;
+constexpr int kTopLevelMaps = 50;
 
 bool BuildMap(const QString& root) {
     // 63 recorders of 16 channels: one pin on each of the first 1,000 channels.
@@ -27,6 +23,15 @@ bool BuildMap(const QString& root) {
                                    "select 1, (ChannelID * 37) % 1900, (ChannelID * 53) % 1400, ChannelID, DevID, "
                                    "ChName, ChannelID % 3, '#ff0000' from ChannelMng order by ChannelID limit ?"),
                     {kPins}))
+        return false;
+    // Maps 2..51 at the top, 52..500 below them in turn; none is the default, so the tree's
+    // build is timed without a picture load.
+    if (!ExecuteSQL(QStringLiteral("update MapMng set ParentMapID = -1")) ||
+        !ExecuteSQL(QStringLiteral("with recursive n(i) as (select 2 union all select i + 1 from n where i < ?) "
+                                   "insert into MapMng (MapID, MapName, ParentMapID, MapPath) "
+                                   "select i, 'Map ' || i, case when i <= ? + 1 then -1 else 2 + (i - ? - 2) % ? end, "
+                                   "'plan.png' from n"),
+                    {kMaps, kTopLevelMaps, kTopLevelMaps, kTopLevelMaps}))
         return false;
     QImage plan(2000, 1500, QImage::Format_RGB32);
     plan.fill(Qt::lightGray);
@@ -42,11 +47,8 @@ bool BuildMap(const QString& root) {
 }
 
 void BM_LoadMapAndZoom(benchmark::State& state) {
-    auto cache = std::make_unique<TDeviceCache>();
-    SetGlobalDeviceCache(cache.get());
-    GetTreeHooks().loggedInUser = [] { return TreeUser{1, 1, 0x7FFF}; };
-    TVelTree tree;
-    tree.InitTree();
+    BenchLiveTree live;
+    live.Load();
     CMapView view;
     view.resize(1024, 700);
     view.show();
@@ -59,7 +61,6 @@ void BM_LoadMapAndZoom(benchmark::State& state) {
     }
     state.counters["pins"] = view.Pins().size();
     view.m_strMapID.clear();  // no default map written by the benchmark
-    SetGlobalDeviceCache(nullptr);
 }
 
 void BM_QueryPinRows(benchmark::State& state) {
@@ -76,22 +77,37 @@ void BM_QueryPinRows(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+void BM_ReloadMapTree(benchmark::State& state) {
+    BenchLiveTree live;
+    live.Load();
+    CDlgMapMng panel;
+    panel.resize(1000, 700);
+    for (auto _ : state) panel.ReloadMapTree();
+    // The root item is the map tree's own; the rest are the maps.
+    state.counters["maps"] = CountTreeItems(panel.MapTree()->topLevelItem(0)) - 1;
+}
+
+void BM_QueryMapRows(benchmark::State& state) {
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        Recordset r = OpenRecordset(QStringLiteral("SELECT * FROM [MapMng] order by MapID asc"));
+        for (; !r.IsEOF(); r.MoveNext()) {
+            benchmark::DoNotOptimize(VariantToInt(r.Field("MapID")) + VariantToInt(r.Field("ParentMapID")) +
+                                     VariantToString(r.Field("MapName")).size() +
+                                     VariantToString(r.Field("MapPath")).size() +
+                                     VariantToString(r.Field("DefaultMap")).size());
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReloadMapTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryMapRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMapAndZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryPinRows)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !BuildBenchInstallation(dir, 63, 16) || !BuildMap(dir.path() + "/")) {
-        std::fprintf(stderr, "could not build the installation database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Database::Shared().Close();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, 63, 16, BuildMap); }

@@ -7,8 +7,12 @@
 #include "foundation/DbCreate.h"
 #include "platform/ProgramDir.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
 #include <initializer_list>
 
 inline bool BuildBenchInstallation(QTemporaryDir& dir, int devices, int channelsPerDevice,
@@ -35,4 +39,24 @@ inline bool BuildBenchInstallation(QTemporaryDir& dir, int devices, int channels
         "insert into ChannelMng (DevID, ChNo, ChName) "
         "select d.DevID, c.n, d.ServerName || ' ch' || c.n from DevMng d, c order by d.DevID, c.n"),
                       {channelsPerDevice});
+}
+
+// Builds the installation (then `addRows` on the program folder) under an application of type
+// App on the offscreen platform and runs the benchmarks named on the command line.
+template <typename App = QCoreApplication>
+int RunInstallationBenchmarks(int argc, char** argv, int devices, int channelsPerDevice,
+                              const std::function<bool(const QString& root)>& addRows = {}) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !BuildBenchInstallation(dir, devices, channelsPerDevice) ||
+        (addRows && !addRows(dir.path() + "/"))) {
+        std::fprintf(stderr, "could not build the installation database\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Database::Shared().Close();
+    return 0;
 }

@@ -4,9 +4,7 @@
 #include "bench_installation.h"
 #include "trees/GroupStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
@@ -61,15 +59,5 @@ BENCHMARK(BM_OneJoinedSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGroups)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid() || !BuildBenchInstallation(dir, 40, 16) || !FillGroups()) {
-        std::fprintf(stderr, "could not build the installation database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Database::Shared().Close();
-    return 0;
+    return RunInstallationBenchmarks(argc, argv, 40, 16, [](const QString&) { return FillGroups(); });
 }

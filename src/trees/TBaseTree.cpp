@@ -71,8 +71,16 @@ void TBaseTree::Clear() { DeleteNode(invisibleRootItem()); }
 
 void TBaseTree::DeleteNode(QTreeWidgetItem* item) {
     if (!item) return;
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
+    // The children leave the view in one step before anything else: one at a time costs the view
+    // a pass over every remaining row each, which grows with the square of the item count. Below
+    // them the walk then runs on detached items, which the view no longer sees.
+    const bool root = item == invisibleRootItem();
+    QList<QTreeWidgetItem*> children;
+    if (root)
+        for (int i = 0; i < topLevelItemCount(); ++i) children.append(topLevelItem(i));
+    else
+        children = item->takeChildren();
+    for (QTreeWidgetItem* child : children) {
         CIDevice* object = ItemObject(child);
         DeleteNode(child);  // the whole subtree goes first
         if (object) {
@@ -83,14 +91,10 @@ void TBaseTree::DeleteNode(QTreeWidgetItem* item) {
         if (child == m_currentItem) SetCurrent(nullptr);
         if (child == m_dragItem) m_dragItem = nullptr;
     }
-    // The children leave the view in one step: one at a time costs the view a pass over every
-    // remaining row each, which grows with the square of the item count.
-    if (item == invisibleRootItem()) {
+    if (root)
         clear();
-    } else {
-        const QList<QTreeWidgetItem*> children = item->takeChildren();
+    else
         qDeleteAll(children);
-    }
 }
 
 void TBaseTree::OnCommand(int, CIDevice*) {}

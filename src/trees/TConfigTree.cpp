@@ -385,6 +385,8 @@ void TConfigTree::DeleteArea(CIDevice* area) {
         if (!DeleteNodeRows(item, TreeLoggedInUser().userId, logTexts) || !transaction.Commit()) return;
     }
     CheckNodeState(area->GetTreeItem());
+    // The subtree leaves the view in one step; item by item costs a pass over the rows each.
+    qDeleteAll(item->takeChildren());
     delete item;
     SetCurrent(nullptr);
     RemoveFromLiveTree(area);

@@ -14,6 +14,7 @@
 #include "trees/DialogSeams.h"
 #include "trees/TVelTree.h"
 
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QTreeWidget>
 
 namespace {

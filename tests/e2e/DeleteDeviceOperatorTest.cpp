@@ -1,7 +1,9 @@
 // Deleting a device as an operator does it: the simulated DVR's two channels play in windows 0
 // and 1, one of them is in a tour group, the other in an alarm pop-up; the DVR is deleted from the
 // configuration tree and confirmed. Both windows stop, no stream stays open, the group loses the
-// channel, the pop-up closes, the rows are gone, and the next start shows no DVR.
+// channel, the pop-up closes, the rows are gone, and the next start shows no DVR. The first channel
+// also records on schedule: the deletion ends its recording with a file FFmpeg reads to its end.
+#include "common/MediaFileFacts.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
@@ -11,9 +13,14 @@
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "liveview/PreviewSurface.h"
+#include "platform/FilesInUse.h"
+#include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputs.h"
 #include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmPlanSchedules.h"
 #include "shell/alarms/AlarmVideoPopups.h"
+#include "shell/devicelink/ChannelRecorder.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TRightViewDlg.h"
 #include "trees/CGroupTreeDlg.h"
@@ -76,6 +83,20 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     int popup = -1;
     const std::string door2Key = door2->GetTreeKey();
     ASSERT_TRUE(outputs->Popups().FindAlarmPopup(door2Key.c_str(), &popup));
+    // Door 1 records all week; the schedule scan starts it.
+    const QString allDay(96, QChar('3'));
+    ASSERT_TRUE(ExecuteSQL("insert into TimeSchedule (ID, Name, Sunday, Monday, Tuesday, Wednesday, Thursday, Friday,"
+                           " Saturday) values (60, 'Always', ?, ?, ?, ?, ?, ?, ?)",
+                           {allDay, allDay, allDay, allDay, allDay, allDay, allDay}));
+    frame->Plans()->LoadTimeSchedule();
+    door1->SetRecScheduleID(60);
+    frame->OnTimer(ChannelRecorder::kScheduleTimer);
+    ASSERT_NE(door1->IsRecording(), 0);
+    const QString recording = door1->GetRecordFileName();
+    int frames = 0;
+    QObject::connect(Grid().GetWnd(0)->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
+    ASSERT_TRUE(WaitFor([&] { return frames > 30; }));
+    ASSERT_TRUE(IsFileInUse(recording));
 
     // The configuration tree in its dialog's place; the DVR deleted and confirmed.
     QWidget host;
@@ -101,6 +122,11 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     EXPECT_EQ(GetQueryRowCount("select * from DevMng where DevID=?", {dvrId}), 0);
     EXPECT_EQ(GetQueryRowCount("select * from ChannelMng where DevID=?", {dvrId}), 0);
     EXPECT_EQ(GetQueryRowCount("select * from GroupCHMng"), 0);
+    EXPECT_FALSE(IsFileInUse(recording));
+    const MediaFileFacts facts = ReadMediaFile(recording);
+    EXPECT_TRUE(facts.opened) << recording.toStdString();
+    EXPECT_GT(facts.videoPackets, 5);  // from the first key picture after the start on
+    EXPECT_GT(facts.seconds, 0);  // the index and header are written only when the file is closed
 
     frame->close();
     Close();

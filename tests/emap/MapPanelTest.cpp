@@ -10,6 +10,7 @@
 #include "emap/CMapToolDlg.h"
 #include "emap/MapFiles.h"
 #include "emap/MapGeometry.h"
+#include "foundation/DbTransaction.h"
 #include "foundation/TextTable.h"
 
 #include <QtWidgets/QLineEdit>
@@ -222,6 +223,36 @@ TEST_F(MapPanel, DeleteCascadeTakesRowsPinsAndOnlyPicturesInsideTheMapFolder) {
     EXPECT_FALSE(panel->MapView()->m_bShowPicture);
     EXPECT_TRUE(panel->MapView()->Pins().isEmpty());
     EXPECT_TRUE(panel->MapView()->m_strMapID.isEmpty());
+}
+
+// A large cascade: a map with 100 sub-maps (each its own picture) and 1,000 pins over three
+// channels leaves no row, picture or bound channel, and the map beside it keeps its pin.
+TEST_F(MapPanel, DeletingAMapWithAHundredSubMapsAndAThousandPinsLeavesNothing) {
+    QDir().mkpath(MapFolder());
+    const int top = InsertMap("Campus", -1, WritePlan("MAP/campus.png", {64, 48}), "TRUE");
+    const int other = InsertMap("Other", -1, WritePlan("MAP/other.png", {64, 48}));
+    InsertPin(other, {5, 5}, ids.firstDvrChannel + 2, "kept");
+    DbTransaction rows(Database::Shared());
+    for (int i = 0; i < 100; ++i) {
+        const int sub = InsertMap(QStringLiteral("Building %1").arg(i), top,
+                                  WritePlan(QStringLiteral("MAP/building %1.png").arg(i), {16, 16}));
+        for (int p = 0; p < 10; ++p) InsertPin(sub, {p, i}, ids.firstDvrChannel + (i * 10 + p) % 2, "pin");
+    }
+    ASSERT_TRUE(rows.Commit());
+    OpenPanel();
+    ASSERT_NE(DvrChannel(1)->GetPinID(), 0);
+
+    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return 0; });
+    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(MapItem("Campus")).center());
+    ASSERT_EQ(panel->SelectedMapItem(), MapItem("Campus"));
+    panel->OnMapDelete();
+    EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
+    EXPECT_EQ(PinRows().size(), 1);
+    EXPECT_EQ(DvrChannel(1)->GetPinID(), 0);
+    EXPECT_EQ(DvrChannel(2)->GetPinID(), 0);
+    EXPECT_NE(DvrChannel(3)->GetPinID(), 0);
+    EXPECT_EQ(QDir(MapFolder()).entryList(QDir::Files), QStringList({"other.png"}));
+    EXPECT_EQ(TreeLines(), QStringList({GetLangText(10210), "  Other"}));
 }
 
 TEST_F(MapPanel, DraggingAChannelOntoThePictureAddsAPinOnlyInEditMode) {

@@ -5,10 +5,16 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/SimDvrSeams.h"
 #include "e2e/StartupFixture.h"
 #include "emap/CDlgMapMng.h"
+#include "emap/CMapConfigDlg.h"
+#include "emap/CMapToolDlg.h"
 #include "emap/CMapPin.h"
 #include "foundation/DbAccess.h"
+#include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
+#include "Style/CPngButton.h"
 #include "platform/ProgramDir.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputsPart.h"
@@ -18,6 +24,7 @@
 #include "shell/frame/TChildView.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
@@ -26,30 +33,23 @@ namespace {
 class EmapProgramTest : public StartupFixture {
 protected:
     void TearDown() override {
+        TearDownSeams();
         CloseProgram(app, app ? app->GetMainWnd() : nullptr);
         StartupFixture::TearDown();
     }
+    CDlgMapMng* Panel() { return qobject_cast<CDlgMapMng*>(frame->View()->TopBar().Emap()); }
 
-    // A DVR of the simulated device with four channels, a default map and a pin on channel 1,
-    // written when the first user registers, before the trees read the database.
-    void Start(int rtspPort) {
-        AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Site")});
-            const qint64 dvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum, LoginName,"
-                               " LoginPsw) values (?,?,?,?,1,4,?,?)"),
-                {area, QStringLiteral("Gate DVR"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
-                 QStringLiteral("admin")});
-            qint64 first = 0;
-            for (int ch = 1; ch <= 4; ++ch) {
-                const qint64 id = ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType,"
-                                                               " ProtocolType, StreamType) values (?,?,?,1,1,1)"),
-                                                {dvr, ch, QStringLiteral("Gate %1").arg(ch)});
-                if (ch == 1) first = id;
-            }
+    void TearDownSeams() {
+        CDlgMapMng::SetMenuRunner({});
+        CDlgMapMng::SetMapDialogRunner({});
+        CMapConfigDlg::SetFileChooser({});
+    }
+
+    // A DVR of the simulated device with four channels, written when the first user registers,
+    // before the trees read the database; with `withMap` also a default map and a pin on channel 1.
+    void Start(int rtspPort, bool withMap = true) {
+        const AppSeams seams = WithSimDvr(Seams(), rtspPort, 4, "Site", "Gate DVR", "Gate ", [withMap](qint64 dvr, qint64 first) {
+            if (!withMap) return;
             QDir().mkpath(GetProgramDir() + "MAP");
             QImage plan(640, 400, QImage::Format_RGB32);
             plan.fill(QColor(220, 226, 232));
@@ -60,8 +60,7 @@ protected:
             ExecuteInsert(QStringLiteral("insert into MapPinMng (MapID, PinX, PinY, ChannelID, DevID, PinName, IcoIndex,"
                                          " TextRgb) values (?,?,?,?,?,?,?,?)"),
                           {map, 100, 80, first, dvr, QStringLiteral("Gate DVR Gate 1"), 0, QStringLiteral("#ff0000")});
-            return registerUser();
-        };
+        });
         app = std::make_unique<CVantrelApp>(seams);
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
         frame = app->GetMainWnd();
@@ -112,4 +111,75 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichAnAlarmFlagsAndADoubleClickSho
     EXPECT_EQ(popups.FreePopupSlot(), 1);
     window->close();
     EXPECT_FALSE(window->IsInUse());
+}
+
+// A new user's first map: the e-map opened from the top tool bar, a map added from the map tree's
+// menu with a picture the file dialog hands over, edit mode on, channel 2 dragged onto the
+// picture, edit mode off; after a restart the map shows again with its pin.
+TEST_F(EmapProgramTest, AMapAddedThroughThePanelShowsItsPinAgainAfterARestart) {
+    SimRtspProcess sim(4, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), false);
+    ASSERT_TRUE(frame);
+    frame->View()->TopBar().OnCommand(TopTool::kEmap);
+    CDlgMapMng* panel = Panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    panel->resize(1000, 700);
+    QApplication::processEvents();
+
+    const QString chosen = dir.file("yard plan.jpg");
+    QImage picture(800, 500, QImage::Format_RGB32);
+    picture.fill(QColor(200, 214, 190));
+    ASSERT_TRUE(picture.save(chosen));
+    CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
+    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return CDlgMapMng::kAddCommand; });
+    CDlgMapMng::SetMapDialogRunner([](CMapConfigDlg& dialog) {
+        dialog.OnBrowse();
+        dialog.OnOK();
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    CMapToolDlg* tools = panel->ToolBar();
+    tools->ButtonById(CMapToolDlg::kEdit)->click();
+    ASSERT_TRUE(panel->IsEditMode());
+    QTreeWidget* maps = panel->MapTree();
+    QTreeWidgetItem* root = maps->topLevelItem(0);
+    panel->OnMapTreeRightClick(maps->visualItemRect(root).center());
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("yard plan"));
+    ASSERT_TRUE(panel->MapView()->m_bShowPicture);
+
+    // Channel 2 from the panel's device tree onto the picture.
+    QTreeWidget* devices = panel->DeviceTree();
+    devices->expandAll();
+    const auto found = devices->findItems(QStringLiteral("Gate 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint start = devices->visualItemRect(found[0]).center();
+    CMapView* view = panel->MapView();
+    const QPoint target = view->viewport()->mapToGlobal(view->ImageRect().topLeft() + QPoint(120, 90));
+    auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(devices->viewport()->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(devices->viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, devices->viewport()->mapFromGlobal(target), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(view->Pins().size(), 1);
+    EXPECT_EQ(GetQueryRowCount("select * from MapPinMng"), 1);
+    tools->ButtonById(CMapToolDlg::kEdit)->click();
+    EXPECT_FALSE(panel->IsEditMode());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().message, GetLangText(10913));
+
+    TearDownSeams();
+    CloseProgram(app, frame);
+    Start(sim.port(), false);
+    ASSERT_TRUE(frame);
+    panel = Panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(WaitFor([&] { return panel->MapView()->Pins().size() == 1; }, 5000));
+    CMapPin* pin = panel->MapView()->Pins().front();
+    ASSERT_TRUE(pin->m_channel);
+    EXPECT_EQ(pin->m_channel->GetName(), QStringLiteral("Gate 2"));
+    EXPECT_EQ(panel->MapTree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("yard plan"));
 }

@@ -6,6 +6,7 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/SimDvrSeams.h"
 #include "e2e/StartupFixture.h"
 #include "foundation/DbAccess.h"
 #include "liveview/CVideoPViewDlg.h"
@@ -34,22 +35,7 @@ protected:
     // Starts the program; the registration of the first user also puts a DVR of the simulated
     // device (four channels) into the new database, before the device tree reads it.
     void Start(int rtspPort) {
-        AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Simulator")});
-            const qint64 dvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum, LoginName,"
-                               " LoginPsw) values (?,?,?,?,1,4,?,?)"),
-                {area, QStringLiteral("Simulated DVR"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
-                 QStringLiteral("admin")});
-            for (int ch = 1; ch <= 4; ++ch)
-                ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                             " StreamType) values (?,?,?,1,1,1)"),
-                              {dvr, ch, QStringLiteral("Simulated %1").arg(ch)});
-            return registerUser();
-        };
+        const AppSeams seams = WithSimDvr(Seams(), rtspPort, 4, "Simulator", "Simulated DVR", "Simulated ");
         app = std::make_unique<CVantrelApp>(seams);
         ApplySkinLook(*qApp);
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));

@@ -16,7 +16,10 @@
 #include "trees/TConfigTree.h"
 #include "trees/TVelTree.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,6 +303,46 @@ TEST_F(ConfigTrees, ARefusedStatementChangesNothingAnywhere) {
     EXPECT_EQ(LogRows(10102), 0);
 }
 
+// An area of 100 recorders with 16 channels each goes in one transaction: a refusal at its last
+// recorder keeps every row and object, and the deletion then takes all of them.
+TEST_F(ConfigTrees, AnAreaOf1600ChannelsIsDeletedWhollyOrNotAtAll) {
+    const int wing = InsertRow("insert into AreaMng (AreaName, ParentAreaID) values (?, ?)", {"Wing", outer});
+    ASSERT_TRUE(ExecuteSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
+                           "insert into DevMng (AreaID, nType, ServerName, DevIP, ChannelNum) "
+                           "select ?, 1, 'Wing DVR ' || i, '127.1.0.' || i, 16 from n",
+                           {wing}));
+    ASSERT_TRUE(ExecuteSQL("with recursive c(n) as (select 1 union all select n + 1 from c where n < 16) "
+                           "insert into ChannelMng (DevID, ChNo, ChName) select d.DevID, c.n, d.ServerName || ' ' || c.n "
+                           "from DevMng d, c where d.AreaID = ?",
+                           {wing}));
+    live.Reload();
+    Create();
+    auto objects = [] {
+        std::vector<CIDevice*> all;
+        g_pDeviceCache->GetAllDevices(0, all);
+        return int(all.size());
+    };
+    const int before = objects();
+    ASSERT_TRUE(ExecuteSQL("create trigger refuse_last before delete on DevMng when old.ServerName = 'Wing DVR 100' "
+                           "begin select raise(abort, 'no'); end"));
+    tree->DeleteArea(Object("Wing"));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(Item(*tree, "Wing DVR 1"));
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(Rows("select * from ChannelMng c join DevMng d on d.DevID = c.DevID where d.AreaID = ?", {wing}), 1600);
+    EXPECT_EQ(LogRows(10102), 0);
+
+    ASSERT_TRUE(ExecuteSQL("drop trigger refuse_last"));
+    tree->DeleteArea(Object("Wing"));
+    EXPECT_FALSE(Item(*tree, "Wing"));
+    EXPECT_FALSE(Item(live, "Wing DVR 100 16"));
+    EXPECT_EQ(objects(), before - 1700);
+    EXPECT_EQ(Rows("select * from DevMng where AreaID = ?", {wing}), 0);
+    EXPECT_EQ(Rows("select * from ChannelMng"), 3);  // the site's own three channels
+    EXPECT_EQ(LogRows(10102), 100);
+    EXPECT_EQ(LogRows(10107), 1);
+}
+
 TEST_F(ConfigTrees, CheckBoxesFollowTheClickRules) {
     Object("Site 2")->SetRecScheduleID(7);  // the others keep plans 1 and 2
     TCheckBoxTree checks;
@@ -354,4 +397,29 @@ TEST_F(ConfigTrees, AnEmptyLiveTreeLeavesBothCopiesEmpty) {
     std::vector<CIDevice*> out;
     checks.GetCheckedChannels(out);
     EXPECT_TRUE(out.empty());
+}
+
+// Both trees side by side in a host window, with the drawn skin, written into
+// <build>/screenshots for a person to look at.
+TEST_F(ConfigTrees, ScreenshotOfBothTreesInAHostWindow) {
+    ASSERT_TRUE(QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), programDir.file("Skin")));
+    Object("Site 2")->SetRecScheduleID(7);
+    QWidget host;
+    host.resize(520, 320);
+    auto* layout = new QHBoxLayout(&host);
+    auto* config = new MenuConfigTree;
+    config->SetOwner(&owner);
+    ASSERT_TRUE(config->CreateTree(16000, &host));
+    auto* checks = new TCheckBoxTree(&host);
+    checks->SetRecordPlanSource([] { return 7; });
+    ASSERT_TRUE(checks->CreateTree(16124, &host));
+    layout->addWidget(config);
+    layout->addWidget(checks);
+    host.show();
+    checks->OnStateIconClick(Item(*checks, "Gate cam"));
+    config->setCurrentItem(Item(*config, "Site DVR"));
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(host.grab().save(folder + "config_and_check_box_trees.png"));
 }
