@@ -22,11 +22,6 @@ using namespace bench;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : value.toInt();
-}
-
 struct Reading {
     double cpuPerStreamSecond = 0;
     double picturesPerStreamSecond = 0;

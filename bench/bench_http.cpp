@@ -5,7 +5,8 @@
 // reported with their ratio to the static file. Then a correct client's user check beside hostile
 // neighbours (50 sockets that connect and send nothing, 50 clients with a wrong password, all
 // reconnecting as soon as they are closed), against the same check without them.
-//   build/bench/bench_http [seconds per run, default 10] [connections, default 16]
+// The hostile pair runs in turn several times (third argument) and reports each round and the medians.
+//   build/bench/bench_http [seconds per run, default 10] [connections, default 16] [hostile rounds, default 3]
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
 #include "foundation/DbTransaction.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -179,6 +181,21 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Medians of rate and p99 taken apart (each the middle of its own column).
+WrkFigures MedianOf(const std::vector<WrkFigures>& runs) {
+    std::vector<double> rates, p99s;
+    for (const WrkFigures& run : runs) {
+        rates.push_back(run.requestsPerSecond);
+        p99s.push_back(run.p99Ms);
+    }
+    std::sort(rates.begin(), rates.end());
+    std::sort(p99s.begin(), p99s.end());
+    WrkFigures median;
+    median.requestsPerSecond = rates[rates.size() / 2];
+    median.p99Ms = p99s[p99s.size() / 2];
+    return median;
+}
+
 void ReportBeside(const char* what, const WrkFigures& measured, const WrkFigures& alone) {
     std::printf("| %s | %.0f | %.2f | %.0f | %.2f | %.3f | %.1f |%s%s\n", what, measured.requestsPerSecond,
                 measured.p99Ms, alone.requestsPerSecond, alone.p99Ms,
@@ -193,6 +210,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int connections = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     QTemporaryDir dir;
     const QString programDir = dir.path() + "/";
     SetProgramDirOverride(programDir);
@@ -234,16 +252,21 @@ int main(int argc, char** argv) {
     std::printf("\n| correct user check, 4 connections | req/s | p99 ms | alone req/s | alone p99 ms | req/s ratio | "
                 "p99 ratio |\n|---|---|---|---|---|---|---|\n");
     const QString check = base + "/vb.htm?paratest=authority";
-    const WrkFigures alone = RunWrk(check, basic, seconds, 4);
+    std::vector<WrkFigures> alones, besides;
     long long silentReconnects = 0, wrongAnswers = 0;
-    WrkFigures beside;
-    {
-        HostileNeighbours neighbours(server.ListeningPort(), 50, 50);
-        beside = RunWrk(check, basic, seconds, 4);
-        silentReconnects = neighbours.silentReconnects();
-        wrongAnswers = neighbours.wrongAnswers();
+    for (int round = 0; round < rounds; ++round) {
+        alones.push_back(RunWrk(check, basic, seconds, 4));
+        {
+            HostileNeighbours neighbours(server.ListeningPort(), 50, 50);
+            besides.push_back(RunWrk(check, basic, seconds, 4));
+            silentReconnects += neighbours.silentReconnects();
+            wrongAnswers += neighbours.wrongAnswers();
+        }
+        ReportBeside(qPrintable(QStringLiteral("round %1: beside 50 silent sockets and 50 wrong-password clients")
+                                    .arg(round + 1)),
+                     besides.back(), alones.back());
     }
-    ReportBeside("beside 50 silent sockets and 50 wrong-password clients", beside, alone);
+    ReportBeside("median: beside 50 silent sockets and 50 wrong-password clients", MedianOf(besides), MedianOf(alones));
     std::printf("\nsilent sockets opened: %lld; wrong-password requests answered: %lld\n", silentReconnects,
                 wrongAnswers);
     server.Stop();

@@ -19,11 +19,6 @@ using namespace media;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : value.toInt();
-}
-
 StreamOptions OptionsFor(const SimDevice& device, int channel, int waitMs = 5000) {
     StreamOptions options;
     options.waitMs = waitMs;

@@ -54,6 +54,12 @@ inline void RunFor(int ms) {
     loop.exec();
 }
 
+// A size of the run from the environment (VANTREL_BENCH_SECONDS and the like).
+inline int EnvInt(const char* name, int fallback) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? fallback : value.toInt();
+}
+
 inline double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());

@@ -3,7 +3,7 @@
 // against ffplay; CPU at +4 against "ffmpeg -f null"; a seek to the shown picture
 // against "ffmpeg -ss"; and the time from opening a file to its first picture.
 //   VANTREL_BENCH_SECONDS (20) sets the recording's length.
-#include "bench_live_support.h"
+#include "bench_recording.h"
 #include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
@@ -16,28 +16,8 @@ using namespace bench;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : value.toInt();
-}
-
-struct BenchFile {
-    QTemporaryDir dir;
-    QString path;
-    int seconds = 0;
-    BenchFile() {
-        seconds = EnvInt("VANTREL_BENCH_SECONDS", 20);
-        path = dir.filePath("bench720.avi");
-        fixtures::Recording recording;
-        recording.width = 1280;
-        recording.height = 720;
-        recording.pictures = seconds * fixtures::kFps;
-        fixtures::WriteAvi(path, recording);
-    }
-};
-
-const BenchFile& File() {
-    static BenchFile file;
+const Recording720& File() {
+    static Recording720 file("bench720.avi", 20);
     return file;
 }
 

@@ -12,11 +12,6 @@ using namespace media;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : value.toInt();
-}
-
 void BM_RecordRemux(benchmark::State& state) {
     const int count = EnvInt("VANTREL_BENCH_STREAMS", 16);
     const int seconds = EnvInt("VANTREL_BENCH_SECONDS", 5);

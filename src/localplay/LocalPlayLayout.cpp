@@ -49,6 +49,12 @@ RECT EnlargedArea(const RECT& c, bool panelsShown, bool toolBarFullScreen) {
 
 RECT EnlargedFrame(const RECT& c, bool panelsShown) { return Deflate(PlaybackArea(c, panelsShown), 4, 4, 4, 2); }
 
+std::array<RECT, 4> FrameEdges(const RECT& r) {
+    const RECT outer{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+    return {RECT{outer.left, outer.top, outer.right, r.top}, RECT{outer.left, r.bottom, outer.right, outer.bottom},
+            RECT{outer.left, r.top, r.left, r.bottom}, RECT{r.right, r.top, outer.right, r.bottom}};
+}
+
 RECT AboveBottomStrip(const RECT& c, bool panelsShown) {
     return RECT{c.left, c.top, c.right, c.bottom - kToolBarHeight - (panelsShown ? kTimeBarHeight : 0)};
 }

@@ -4,6 +4,7 @@
 // Rectangles are left, top, right, bottom in the manager's client coordinates.
 #include "platform/WinTypes.h"
 
+#include <array>
 #include <vector>
 
 namespace localplay {
@@ -30,6 +31,10 @@ std::vector<RECT> WindowCells(const RECT& client, int count, bool panelsShown, b
 RECT EnlargedArea(const RECT& client, bool panelsShown, bool toolBarFullScreen);
 // The selection frame's rectangle while a window is enlarged.
 RECT EnlargedFrame(const RECT& client, bool panelsShown);
+// The four 2-px strips of a frame drawn 1 px outside rectangle r on every side (top, bottom,
+// left, right). They lie over the neighbouring windows' edges, which is why the screen draws
+// them as strips above its children rather than in its own paint, under them.
+std::array<RECT, 4> FrameEdges(const RECT& r);
 // The part of the client above the bottom strip, repainted after a layout.
 RECT AboveBottomStrip(const RECT& client, bool panelsShown);
 

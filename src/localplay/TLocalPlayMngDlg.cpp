@@ -31,6 +31,7 @@ TLocalPlayMngDlg::TLocalPlayMngDlg(QWidget* parent) : QWidget(parent, Qt::Window
         m_PlayDlg[i]->SetWndIndex(i);
     }
     m_PbRbToolDlg = new CPbRbToolDlg(this);
+    m_selectionFrame = std::make_unique<SelectionFrame>(this, kSelectionColour);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     else
@@ -89,7 +90,7 @@ void TLocalPlayMngDlg::SetWndLayout(int count, int mode) {
             window.hide();
         }
     }
-    m_enlargedFrame = QRect();
+    PlaceSelectionFrame();
     update(ToQRect(localplay::AboveBottomStrip(client, m_bShowPanels)));
 }
 
@@ -98,15 +99,22 @@ void TLocalPlayMngDlg::MaxOneWnd(int index) {
     for (TLocalPlayDlg* w : m_PlayDlg) w->hide();
     m_PlayDlg[index]->setGeometry(ToQRect(area));
     m_PlayDlg[index]->show();
-    m_enlargedFrame = ToQRect(area);
+    PlaceSelectionFrame();
     update();
 }
 
 void TLocalPlayMngDlg::SelectWnd(int index) {
     if (index < 0 || index > 3) return;
     m_nSelWnd = index;
-    update();  // the paint draws the frame around the selected window
+    PlaceSelectionFrame();
 }
+
+QRect TLocalPlayMngDlg::SelectionFrameRect() const {
+    return m_bOneWndMax ? ToQRect(localplay::EnlargedFrame(ClientRect(), m_bShowPanels))
+                        : m_PlayDlg[m_nSelWnd]->m_rcWnd;
+}
+
+void TLocalPlayMngDlg::PlaceSelectionFrame() { m_selectionFrame->Frame(SelectionFrameRect()); }
 
 void TLocalPlayMngDlg::ShowPlayPanels(bool show) {
     m_bShowPanels = show;
@@ -127,14 +135,8 @@ void TLocalPlayMngDlg::resizeEvent(QResizeEvent* event) {
 
 void TLocalPlayMngDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The selection frame lies above the windows as its own strips (SelectionFrame).
     painter.fillRect(rect(), kBackgroundColour);
-    const QRect r = m_bOneWndMax
-                        ? ToQRect(localplay::EnlargedFrame(ClientRect(), m_bShowPanels))
-                        : m_PlayDlg[m_nSelWnd]->m_rcWnd;
-    if (r.isEmpty()) return;
-    // A 2-px line 1 px outside the rectangle on every side.
-    painter.setPen(QPen(kSelectionColour, 2));
-    painter.drawRect(r.adjusted(-1, -1, 1, 1));
 }
 
 bool TLocalPlayMngDlg::event(QEvent* event) { return DispatchMsgEvent(this, event) || QWidget::event(event); }

@@ -6,12 +6,14 @@
 #include "CLeftViewDlg.h"
 #include "CPbRbToolDlg.h"
 #include "TLocalPlayDlg.h"
+#include "SelectionFrame.h"
 #include "TLocalPlayToolDlg.h"
 #include "platform/Messages.h"
 #include "platform/WinTypes.h"
 
 #include <QtWidgets/QWidget>
 #include <array>
+#include <memory>
 
 class TSearchFile;
 
@@ -47,6 +49,8 @@ public:
 
     LPARAM OnMessage(const MsgEvent& msg) override;
     RECT ClientRect() const;
+    // The rectangle the selection frame lies around (1 px outside it).
+    QRect SelectionFrameRect() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -59,10 +63,12 @@ private:
     void LayoutChildren();
     void EndWindow(int index, bool reset);
     bool AllWindowsExist() const;
+    // Moves the selection frame to the selected or enlarged window.
+    void PlaceSelectionFrame();
 
     std::array<TLocalPlayDlg*, 4> m_PlayDlg{};
     TLocalPlayToolDlg* m_ToolDlg = nullptr;
     CPbRbToolDlg* m_PbRbToolDlg = nullptr;
     CLeftViewDlg* m_LeftViewDlg = nullptr;
-    QRect m_enlargedFrame;
+    std::unique_ptr<SelectionFrame> m_selectionFrame;
 };

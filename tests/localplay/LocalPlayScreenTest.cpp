@@ -282,6 +282,31 @@ TEST_F(LocalPlayScreen, StopAllLeavesEveryWindowIdleAndWindowZeroSelected) {
     EXPECT_FALSE(manager->PlayDlg(3).m_rcWnd.isEmpty());
 }
 
+TEST_F(LocalPlayScreen, SelectionFrameIsDrawnOverTheNeighboursEdges) {
+    const QColor selection(4, 153, 211);
+    auto pixel = [&](QPoint at) { return QColor(manager->grab().toImage().pixel(at)); };
+    manager->SelectWnd(1);
+    const QRect one = manager->PlayDlg(1).m_rcWnd;
+    // Window 1's left edge touches window 0: its frame covers window 0's last two columns.
+    EXPECT_EQ(pixel(QPoint(one.left() - 1, one.center().y())), selection);
+    EXPECT_EQ(pixel(QPoint(one.left() - 2, one.center().y())), selection);
+    EXPECT_EQ(pixel(QPoint(one.center().x(), one.bottom() + 2)), selection);  // over window 3's top
+    EXPECT_NE(pixel(one.center()), selection);
+
+    // Moving the selection takes the old frame away.
+    manager->SelectWnd(2);
+    EXPECT_NE(pixel(QPoint(one.left() - 1, one.center().y())), selection);
+    const QRect two = manager->PlayDlg(2).m_rcWnd;
+    EXPECT_EQ(pixel(QPoint(two.right() + 1, two.center().y())), selection);
+
+    // An enlarged window is framed as well.
+    manager->PlayDlg(2).MaxWnd();
+    ASSERT_TRUE(manager->m_bOneWndMax);
+    const QRect framed = manager->SelectionFrameRect();
+    EXPECT_EQ(pixel(QPoint(framed.center().x(), framed.top() - 1)), selection);
+    EXPECT_EQ(pixel(QPoint(framed.right() + 1, framed.center().y())), selection);
+}
+
 TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
     fillRow(1);
     TLocalPlayDlg& window = manager->PlayDlg(1);

@@ -4,6 +4,7 @@
 // refusals; Open of a file picked by hand; closing while a search runs.
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
+#include "localplay/DockRecorder.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
 #include "devices/TDeviceCache.h"
@@ -48,21 +49,10 @@ protected:
         ASSERT_FALSE(GetLangText(10161).isEmpty());
         SetGlobalDeviceCache(&cache);
         g_pDeviceTree = &tree;
-        DeviceRecord dvr;
-        dvr.nType = DEV_DVS;
-        dvr.ID = 1;
-        dvr.Name = "Dock";
-        dvr.DevIP = "127.0.0.1";
-        dvr.DevPort = 554;
-        dvr.UniqueID = 7;
-        device = tree.InsertDev(nullptr, DEV_DVS, dvr);
+        const DockRecorder dock = InsertDockRecorder(tree);
+        device = dock.device;
+        channel = dock.channel;
         ASSERT_TRUE(device);
-        DeviceRecord ch;
-        ch.ID = 11;
-        ch.Name = "Dock 1";
-        ch.ChNo = 1;
-        ch.UniqueID = 8;
-        channel = tree.InsertAvChannel(device, ch);
         ASSERT_TRUE(channel);
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
             boxes.push_back(message);
@@ -132,6 +122,11 @@ TEST_F(LocalSearchTest, SearchFillsTheRowWithTheRecordingsOnlyAndPlaysThem) {
     ASSERT_TRUE(small.open(QIODevice::WriteOnly));
     small.write(QByteArray(526336, 'x'));
     small.close();
+    // A link that leads nowhere, and a device folder whose "(" is never closed holding a recording.
+    ASSERT_TRUE(QFile::link(day + "gone.avi", day + "127.0.0.1_554_CH01_10_41_00.avi"));
+    const QString unclosed = programDir.file(QStringLiteral("C/VOV/Record/Normal/Dock(127.0.0.1_554/%1/").arg(kDay));
+    ASSERT_TRUE(QDir().mkpath(unclosed));
+    ASSERT_TRUE(QFile::copy(day + "127.0.0.1_554_CH01_10_00_00.avi", unclosed + "127.0.0.1_554_CH01_10_42_00.avi"));
 
     ASSERT_GE(Panel().Tree().topLevelItemCount(), 1);  // the live tree was copied at show
     ClickChannel(channel);

@@ -6,6 +6,8 @@
 //   "TALK N <bytes>", the talk sound received on channel N; "quit" or end of input ends it.
 #include "SimRtspServer.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -41,7 +43,20 @@ bool ParseArgs(int argc, char** argv, SimRtspConfig& config) {
 
 }  // namespace
 
+// Every client that comes to an idle stream starts a new pipeline (encoder, picture pools, their
+// threads), and the last one to leave tears it down. glibc raises its mmap threshold to the size
+// of the largest block freed, so after the first teardown the 720p pictures and the encoder's
+// buffers come from the heap arenas of threads that end soon after; what they free stays with
+// the process. A device that is reconnected to for an hour grew by hundreds of megabytes that
+// malloc_trim gave back. A fixed threshold keeps such blocks mapped on their own and returns
+// them when freed; fewer arenas keep what small blocks leave behind in few places.
+static void KeepFreedMemoryReturned() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+}
+
 int main(int argc, char** argv) {
+    KeepFreedMemoryReturned();
     SimRtspConfig config;
     if (!ParseArgs(argc, argv, config)) {
         std::cerr << "usage: simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH]"
