@@ -349,4 +349,37 @@ TEST_F(PlayerViewTest, AboutShowsTheProgramsVersion) {
     EXPECT_TRUE(CAboutDlg().Text(1100).isEmpty());
 }
 
+// Closing the window while its windows play and a clip records stops everything; twenty rounds
+// leave no player behind (the AddressSanitizer build checks that nothing leaks).
+TEST(PlayerViewLifetime, OpenAndCloseWhilePlaying) {
+    g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
+    TempDir folders;
+    QStringList revealed;
+    SetRevealAnswer([&](const QString& path) { revealed.append(path); });
+    QStringList messages;
+    MyMessageBox::SetAnswerFunction([&](const QString& message, const QString&, unsigned) {
+        messages.append(message);
+        return 1;
+    });
+    for (int round = 0; round < 20; ++round) {
+        CDlgPlayBackX window;
+        window.SetFolders(folders.file(QStringLiteral("cap")), folders.file(QStringLiteral("clip")), QString());
+        window.OnInitDialog();
+        window.show();
+        CKVPlayerView* view = window.PlayerView();
+        for (int i : {0, 3}) {
+            view->SelectWindow(i);
+            ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+        }
+        // A clip starts from a picture that is shown.
+        ASSERT_TRUE(WaitFor([&] { return !view->Window(3)->Video()->currentFrame().isNull(); }));
+        view->OnClip();
+        ASSERT_TRUE(view->Window(3)->IsClipRecording()) << qPrintable(messages.join('|'));
+    }
+    SetRevealAnswer({});
+    MyMessageBox::SetAnswerFunction({});
+    // Each round's clip was ended and shown when its window went away.
+    EXPECT_EQ(revealed.size(), 20);
+}
+
 }  // namespace
