@@ -54,6 +54,13 @@ CDlgPlayBackX::CDlgPlayBackX(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CDlgPlayBackX"));
     setWindowTitle(QStringLiteral("VOV Player"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The small icon travels inside the library; its ground colour is keyed out.
+    const QImage icon(QStringLiteral(":/quaylet/IDI_4006.png"));
+    if (!icon.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(icon);
+        pixmap.setMask(pixmap.createMaskFromColor(icon.pixelColor(0, 0)));
+        setWindowIcon(QIcon(pixmap));
+    }
 }
 
 CDlgPlayBackX::~CDlgPlayBackX() {

@@ -340,7 +340,33 @@ TEST_F(PlayerViewTest, DeletingFinishedFilesKeepsRowsWhoseFilesStay) {
     EXPECT_FALSE(QFileInfo::exists(deleted));
 }
 
-TEST_F(PlayerViewTest, AboutShowsTheProgramsVersion) {
+TEST_F(PlayerViewTest, ScreenshotsOfFourPlayingWindowsSettingsAndAbout) {
+    for (int i = 0; i < 4; ++i) {
+        view->SelectWindow(i);
+        ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+    }
+    view->SelectWindow(1);
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 4; ++i)
+            if (PictureShown(i) < 10) return false;
+        return true;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return !bar->TimeText().startsWith(QStringLiteral("00:00")); }));
+    const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().save(folder + QStringLiteral("playback_four_windows.png")));
+    TDlgConfig settings(&window);
+    settings.show();
+    EXPECT_TRUE(settings.grab().save(folder + QStringLiteral("playback_settings.png")));
+    CAboutDlg about;
+    about.show();
+    EXPECT_TRUE(about.grab().save(folder + QStringLiteral("playback_about.png")));
+    bar->OnCommand(TLocalPlayToolDlg::kStopAll);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->Window(i)->IsIdle()) << i;
+}
+
+TEST_F(PlayerViewTest, AboutShowsTheProgramsVersionAndTheWindowItsIcon) {
+    EXPECT_FALSE(window.windowIcon().isNull());
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3.4"));
     CAboutDlg about;
     EXPECT_EQ(about.Text(1100), QStringLiteral("1.2.3.4"));

@@ -212,7 +212,7 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/PlayBack_Play.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:play"},
         {"PlaybackX/PlayBack_Pause.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:pause"},
         {"PlaybackX/PlayBack_Stop.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:stop"},
-        {"PlaybackX/PlayBack_OneByOne.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:play"},
+        {"PlaybackX/PlayBack_OneByOne.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:step"},
         {"PlaybackX/PlayBack_Capture.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "capture"},
         {"PlaybackX/PlayBack_Down.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:list"},
         {"PlaybackX/PlayBack_RecCut.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "record"},
@@ -220,10 +220,10 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/PlayBack_One.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:1:"},
         {"PlaybackX/PlayBack_Four.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:grid:2:"},
         {"PlaybackX/PlayBack_Max.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:fullscreen"},
-        {"PlaybackX/PlayBack_StopAll.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:stop"},
-        {"PlaybackX/Playback_ViewLeft.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:list"},
-        {"PlaybackX/PlayBack_FileListDown.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:list"},
-        {"PlaybackX/PlayBack_Tool.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:mode"},
+        {"PlaybackX/PlayBack_StopAll.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:stop_all"},
+        {"PlaybackX/Playback_ViewLeft.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:fold_left"},
+        {"PlaybackX/PlayBack_FileListDown.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:fold_down"},
+        {"PlaybackX/PlayBack_Tool.png", 4 * 25, 25, SkinLook::ButtonStrip, 4, kNoKey, "tool:wrench"},
         {"PlaybackX/PlaySpeedChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, ""},
         {"PlaybackX/APlaySpeedChannel.bmp", 100, 30, SkinLook::SliderChannel, 1, kNoKey, "active"},
         {"PlaybackX/PlaySpeedThumb.bmp", 12, 30, SkinLook::SliderThumb, 1, kMagenta, ""},
@@ -243,6 +243,7 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/res/IDB_170.bmp", 10, 15, SkinLook::SliderThumb, 1, kMagenta, ""},
         {"PlaybackX/res/IDB_167.bmp", 10, 15, SkinLook::SliderThumb, 1, kMagenta, "active"},
         {"PlaybackX/res/IDC_158.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
+        {"PlaybackX/res/IDI_4006.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "camera"},
     };
     return images;
 }
