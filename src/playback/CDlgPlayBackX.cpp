@@ -7,7 +7,7 @@
 #include "playback/CPngButton.h"
 #include "playback/CSortListCtrl.h"
 #include "playback/MyMessageBox.h"
-#include "playback/PlaybackShell.h"
+#include "foundation/DesktopSeams.h"
 #include <QtCore/QFileInfo>
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"

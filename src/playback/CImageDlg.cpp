@@ -5,7 +5,7 @@
 #include "playback/MyMessageBox.h"
 #include "playback/PlaybackFileNames.h"
 #include "playback/PlaybackLanguageTable.h"
-#include "playback/PlaybackShell.h"
+#include "foundation/DesktopSeams.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QDir>

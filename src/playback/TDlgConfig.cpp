@@ -4,7 +4,7 @@
 #include "playback/CDlgPlayBackX.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
-#include "playback/PlaybackShell.h"
+#include "foundation/DesktopSeams.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSettings>

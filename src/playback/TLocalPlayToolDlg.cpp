@@ -16,6 +16,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
@@ -57,6 +58,7 @@ constexpr QSize kButtonSize(25, 25);
 TLocalPlayToolDlg::TLocalPlayToolDlg(CKVPlayerView* view) : QWidget(view), m_view(view) {
     setObjectName(QStringLiteral("TLocalPlayToolDlg"));
     m_timeLine = new CKVMediaSlider(this, kTimeLine);
+    m_timeLine->setObjectName(QString::number(kTimeLine));
     m_timeLine->SetRange(0, 100);
     m_timeLine->SetPos(0);
     m_timeLine->SetMargins(2, 2, 3);
@@ -67,6 +69,9 @@ TLocalPlayToolDlg::TLocalPlayToolDlg(CKVPlayerView* view) : QWidget(view), m_vie
     if (m_left.load(PlaybackSkinFile(QStringLiteral("PreviewBar_Left.png"))) &&
         m_mid.load(PlaybackSkinFile(QStringLiteral("PreviewBar_Mid.png"))))
         m_right.load(PlaybackSkinFile(QStringLiteral("PreviewBar_Right.png")));
+    m_timeStatic = new QLabel(m_strTime, this);
+    m_timeStatic->setObjectName(QStringLiteral("1002"));
+    m_timeStatic->hide();
     m_buttons[kDownload]->hide();
     SetState(kPlayBarIdle);
 }
@@ -85,6 +90,7 @@ void TLocalPlayToolDlg::CreateButtons() {
 
 void TLocalPlayToolDlg::CreateSliders() {
     m_speed = new CBitmapSlider(this, kSpeedSlider);
+    m_speed->setObjectName(QString::number(kSpeedSlider));
     m_speed->LoadChannelBitmaps(PlaybackSkinFile(QStringLiteral("PlaySpeedChannel.bmp")),
                                 PlaybackSkinFile(QStringLiteral("APlaySpeedChannel.bmp")));
     m_speed->LoadThumbBitmaps(PlaybackSkinFile(QStringLiteral("PlaySpeedThumb.bmp")),
@@ -135,6 +141,7 @@ void TLocalPlayToolDlg::SetState(int state) {
 
 void TLocalPlayToolDlg::SetTimeText(const QString& text) {
     m_strTime = text;
+    m_timeStatic->setText(text);
     update(m_rcTime);
 }
 

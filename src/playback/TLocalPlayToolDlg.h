@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 class CBitmapSlider;
+class QLabel;
 class QPainter;
 
 namespace quaylet {
@@ -71,6 +72,7 @@ private:
     CBitmapSlider* m_speed = nullptr;
     CBitmapSlider* m_soundSlider = nullptr;
     CKVMediaSlider* m_timeLine = nullptr;
+    QLabel* m_timeStatic = nullptr;  // hidden: the bar draws the time itself; it carries the text for readers
     QImage m_left, m_mid, m_right;
     QString m_strTime = QStringLiteral("00:00/00:00");
     QString m_strTimeTip;

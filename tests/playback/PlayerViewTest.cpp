@@ -18,7 +18,7 @@
 #include "playback/CSortListCtrl.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
-#include "playback/PlaybackShell.h"
+#include "foundation/DesktopSeams.h"
 #include "playback/TDlgConfig.h"
 #include "playback/TLocalPlayToolDlg.h"
 #include "qmavplayer/PlayerFixtures.h"
@@ -120,6 +120,7 @@ TEST_F(PlayerViewTest, PausePlaySeekSpeedAndSingleFrame) {
 
     bar->OnCommand(TLocalPlayToolDlg::kPause);
     EXPECT_EQ(bar->State(), kPlayBarPaused);
+    QTest::qWait(100);  // a picture already on its way to the window may still arrive
     const int held = PictureShown(0);
     QTest::qWait(300);
     EXPECT_EQ(PictureShown(0), held);

@@ -1,14 +1,13 @@
 #pragma once
-// What the playback window asks of the desktop: choosing files and folders, and showing a finished
-// clip in the file manager. Each goes through an answer function when one is set, so tests never
-// block on a chooser and never start a file manager.
+// What the program and the playback library ask of the desktop: choosing files and folders, and
+// showing a file in the file manager. Each goes through an answer function when one is set, so
+// tests never block on a chooser and never start a file manager. They live here, in a library both
+// load once, so one answer serves the program and the library alike.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
 
 class QWidget;
-
-namespace quaylet {
 
 using OpenFilesAnswer = std::function<QStringList(const QString& filter)>;
 using FolderAnswer = std::function<QString(const QString& title)>;
@@ -26,4 +25,3 @@ QString ChooseFolder(QWidget* owner, const QString& title);
 // Opens the folder that holds the file in the desktop's file manager.
 void RevealInFileManager(const QString& path);
 
-}  // namespace quaylet

@@ -1,11 +1,9 @@
-#include "playback/PlaybackShell.h"
+#include "foundation/DesktopSeams.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QFileDialog>
-
-namespace quaylet {
 
 namespace {
 OpenFilesAnswer& OpenFiles() {
@@ -41,4 +39,3 @@ void RevealInFileManager(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-}  // namespace quaylet
