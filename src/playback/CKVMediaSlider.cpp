@@ -76,6 +76,7 @@ void CKVMediaSlider::mousePressEvent(QMouseEvent* event) {
     if (!m_enabled || event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     m_dragging = true;
+    m_pressPos = m_pos;
     const int x = int(event->position().x());
     m_grabOffset = MediaGrabOffset(Track(), m_pos, x);
     MoveStep(x);
@@ -87,9 +88,13 @@ void CKVMediaSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_enabled || event->button() != Qt::LeftButton) return;
     m_dragging = false;
     update();
-    // The slider stays where it is: the seek it asks for moves it on the next time update.
+    // The slider stays where it is: the seek it asks for moves it on the next time update. A drag
+    // has moved the position already, so the release asks for where the drag left it; a release
+    // where the press was asks for nothing.
     if (const std::optional<int> target = MediaMoveTarget(Track(), m_pos, int(event->position().x()), m_grabOffset))
         Post(WM_SLIDER_POS_CHANGED, *target);
+    else if (m_pos != m_pressPos)
+        Post(WM_SLIDER_POS_CHANGED, m_pos);
 }
 
 void CKVMediaSlider::keyPressEvent(QKeyEvent* event) {

@@ -44,6 +44,7 @@ private:
     int m_page = 20;
     int m_marginLeft = 0, m_marginRight = 0, m_marginTop = 0;
     int m_grabOffset = 0;
+    int m_pressPos = 0;  // the position when the button went down
     bool m_enabled = true;
     bool m_dragging = false;
     QImage m_channel, m_activeChannel, m_thumb, m_activeThumb;
