@@ -7,6 +7,8 @@
 #include "playback/CPngButton.h"
 #include "playback/CSortListCtrl.h"
 #include "playback/MyMessageBox.h"
+#include "foundation/DesktopSeams.h"
+#include <QtCore/QFileInfo>
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TRemoteRecordQueryDlg.h"
@@ -52,6 +54,13 @@ CDlgPlayBackX::CDlgPlayBackX(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CDlgPlayBackX"));
     setWindowTitle(QStringLiteral("VOV Player"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The small icon travels inside the library; its ground colour is keyed out.
+    const QImage icon(QStringLiteral(":/quaylet/IDI_4006.png"));
+    if (!icon.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(icon);
+        pixmap.setMask(pixmap.createMaskFromColor(icon.pixelColor(0, 0)));
+        setWindowIcon(QIcon(pixmap));
+    }
 }
 
 CDlgPlayBackX::~CDlgPlayBackX() {
@@ -133,9 +142,25 @@ void CDlgPlayBackX::OnCommand(int controlId) {
     case kFileListButton: m_nCurTab = kFileListTab; break;
     case kDownloadingButton: m_nCurTab = kDownloadingTab; break;
     case kDownloadedButton: m_nCurTab = kDownloadedTab; break;
-    default: return;  // the open command comes with the player
+    case kOpenButton: OpenLocalFiles(); return;
+    default: return;
     }
     ShowTab(m_nCurTab);
+}
+
+// Local ".avi" files join the finished list, where a double click plays them; a file listed
+// already is only selected. Sizes come from the file system, which also answers for a file that
+// is read-only or playing.
+void CDlgPlayBackX::OpenLocalFiles() {
+    const QStringList paths = ChooseFilesToOpen(this, QStringLiteral("Layer Files (*.avi)"));
+    for (const QString& path : paths) {
+        if (path.right(3).compare(QLatin1String("avi"), Qt::CaseInsensitive) != 0) continue;
+        if (m_downloaded->SelectFinishedPath(path)) continue;
+        const QFileInfo info(path);
+        if (!info.isFile()) MyMessageBox(QStringLiteral("获取文件大小失败!"), QString(), kBoxOk, this).DoModal();
+        m_playerView->AddFinishedFile(path, info.isFile() ? info.size() : 0);
+    }
+    ShowTab(kDownloadedTab);
 }
 
 void CDlgPlayBackX::ShowTab(int tab) {

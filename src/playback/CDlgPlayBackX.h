@@ -51,6 +51,8 @@ public:
     int CurrentTab() const { return m_nCurTab; }
     // Shows the list of a tab without changing the current tab; -1 hides every list and button.
     void ShowTab(int tab);
+    // Command 1090: local files chosen by the operator join the finished list.
+    void OpenLocalFiles();
     void SetDownloadingCount(int count);
     void SetDownloadedCount(int count);
     void ShowQueryPanel(bool show);

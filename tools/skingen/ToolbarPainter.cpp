@@ -146,6 +146,32 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& frame, const QC
         p.setBrush(ink);
         const QRectF t = g.adjusted(s * 0.2, s * 0.1, -s * 0.1, -s * 0.1);
         p.drawPolygon(QPolygonF({t.topLeft(), QPointF(t.right(), t.center().y()), t.bottomLeft()}));
+    } else if (name == QLatin1String("stop") || name == QLatin1String("stop_all")) {
+        p.setBrush(ink);
+        if (name == QLatin1String("stop")) {
+            p.drawRect(g.adjusted(s * 0.2, s * 0.2, -s * 0.2, -s * 0.2));
+        } else {
+            p.drawRect(QRectF(g.left(), g.top() + s * 0.3, s * 0.42, s * 0.42));
+            p.drawRect(QRectF(g.right() - s * 0.42, g.top() + s * 0.3, s * 0.42, s * 0.42));
+        }
+    } else if (name == QLatin1String("step")) {
+        p.setBrush(ink);
+        const QRectF t = g.adjusted(s * 0.1, s * 0.15, -s * 0.35, -s * 0.15);
+        p.drawPolygon(QPolygonF({t.topLeft(), QPointF(t.right(), t.center().y()), t.bottomLeft()}));
+        p.drawRect(QRectF(g.right() - s * 0.25, g.top() + s * 0.15, s * 0.14, s * 0.7));
+    } else if (name == QLatin1String("sound")) {
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(g.left(), g.top() + s * 0.35), QPointF(g.left() + s * 0.25, g.top() + s * 0.35),
+                                 QPointF(g.left() + s * 0.55, g.top() + s * 0.1), QPointF(g.left() + s * 0.55, g.bottom() - s * 0.1),
+                                 QPointF(g.left() + s * 0.25, g.bottom() - s * 0.35), QPointF(g.left(), g.bottom() - s * 0.35)}));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(g.adjusted(s * 0.35, s * 0.2, -s * 0.05, -s * 0.2), -45 * 16, 90 * 16);
+    } else if (name == QLatin1String("fold_left") || name == QLatin1String("fold_down")) {
+        const bool left = name == QLatin1String("fold_left");
+        const QPointF c = g.center();
+        const qreal a = s * 0.3;
+        if (left) p.drawPolyline(QPolygonF({c + QPointF(a * 0.5, -a), c + QPointF(-a * 0.5, 0), c + QPointF(a * 0.5, a)}));
+        else p.drawPolyline(QPolygonF({c + QPointF(-a, -a * 0.5), c + QPointF(0, a * 0.5), c + QPointF(a, -a * 0.5)}));
     } else if (name == QLatin1String("quality")) {
         p.drawRoundedRect(g.adjusted(0, s * 0.15, 0, -s * 0.15), 2, 2);
         p.drawText(g, Qt::AlignCenter, QStringLiteral("HD"));

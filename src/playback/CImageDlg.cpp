@@ -1,0 +1,316 @@
+#include "playback/CImageDlg.h"
+
+#include "platform/CodePage.h"
+#include "platform/VideoSurface.h"
+#include "playback/MyMessageBox.h"
+#include "playback/PlaybackFileNames.h"
+#include "playback/PlaybackLanguageTable.h"
+#include "foundation/DesktopSeams.h"
+#include "sdk/qmavplayer/QmAvPlayer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+
+namespace quaylet {
+
+int g_nSelectedImageDlg = 0;
+
+namespace {
+
+constexpr int kTitleHeight = 15;
+constexpr int kMaxPathBytes = 259;  // what the player's 260-byte path buffer holds
+constexpr int kMaxClipPathBytes = 254;
+constexpr int kMaxDroppedPath = 260;
+
+std::function<QDateTime()>& Clock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime Now() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+
+void Tell(const QString& message) { MyMessageBox(message, GetPlaybackText(10009), kBoxOk).DoModal(); }
+
+// The system code page form of a path; empty when it is longer than the player takes.
+std::string PlayerPath(const QString& path, int maxBytes) {
+    std::string bytes = WideToAnsi(QDir::toNativeSeparators(path));
+    if (int(bytes.size()) > maxBytes) bytes.clear();
+    return bytes;
+}
+
+}  // namespace
+
+void CImageDlg::SetClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+
+CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_video = new VideoSurface(this);
+    m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_video->hide();
+    m_title = new QLabel(this);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_title->setAutoFillBackground(true);
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_title->setPalette(palette);
+    QM_Initial();
+}
+
+CImageDlg::~CImageDlg() {
+    // A window that goes away while it plays stops first, so no player calls back into it.
+    if (!m_bIdle || m_lPort) StopPlayback();
+}
+
+void CImageDlg::SetBackgroundImage(const QString& path) {
+    if (QFileInfo::exists(path)) m_background.load(path);
+}
+
+QString CImageDlg::Title() const { return m_title->text(); }
+
+// ---- the player's thread posts only ----
+
+void CImageDlg::PlayerMessage(int port, int message, std::intptr_t, void* user) {
+    if (message == QM_MSG_FILE_END) PostMsg(static_cast<CImageDlg*>(user), WM_PLAYFILE_END, WPARAM(port), 0);
+}
+
+LPARAM CImageDlg::OnMessage(const MsgEvent& msg) {
+    // The end of a file that was closed meanwhile says nothing about the file now open.
+    if (msg.message() != WM_PLAYFILE_END || int(msg.wParam()) != m_lPort || !m_lPort) return 0;
+    if (m_onFileEnd) m_onFileEnd(m_nIndex);
+    StopPlayback();
+    return 0;
+}
+
+// ---- open and stop ----
+
+int CImageDlg::OpenLocalRecordFile(const QString& path) {
+    if (path.isEmpty()) return 0;
+    if (m_lPort) CloseLocalFile();
+    const std::string playerPath = PlayerPath(path, kMaxPathBytes);
+    int port = 0;
+    if (playerPath.empty() || QM_OpenRecFile(playerPath.c_str(), &port) != 0) return 0;
+    QM_SetVertBlank(port, 0);
+    QM_SetMSGCallBack(port, &CImageDlg::PlayerMessage, this);
+    int seconds = 0;
+    if (QM_GetFileTotalTime(port, &seconds) != 0 || seconds < 0) {
+        // Closed again: a file the window cannot time is not played, and no handle is left behind.
+        QM_SetMSGCallBack(port, nullptr, nullptr);
+        QM_CloseRecFile(port);
+        return 0;
+    }
+    m_lPort = port;
+    m_nTotal = seconds;
+    QM_CloseSound(port);
+    m_bSound = false;
+    m_bOpen = true;
+    m_strFileName = path;
+    m_title->setText(path);
+    QM_Play(port, m_video);
+    QM_SetSpeed(port, m_nSpeedStep);
+    QM_Refresh(port);
+    m_video->show();
+    m_title->show();
+    m_nSourceKind = 0;
+    m_bDevice = false;
+    m_bIdle = false;
+    update();
+    return 1;
+}
+
+void CImageDlg::CloseLocalFile() {
+    if (m_bClip) StopClip();
+    QM_SetMSGCallBack(m_lPort, nullptr, nullptr);
+    QM_Stop(m_lPort);
+    QM_CloseRecFile(m_lPort);
+    m_lPort = 0;
+    m_bPaused = false;
+}
+
+void CImageDlg::StopPlayback() {
+    if (m_bClip) StopClip();
+    if (m_lPort) CloseLocalFile();
+    ResetToIdle();
+}
+
+void CImageDlg::ResetToIdle() {
+    m_nSourceKind = 0;
+    m_bDevice = false;
+    m_bDevicePlaying = false;
+    m_bIdle = true;
+    m_bOpen = false;
+    m_bPaused = false;
+    m_bSingleFrame = false;
+    m_nSpeedStep = 0;
+    m_bSound = false;
+    m_nTotal = 0;
+    m_strFileName.clear();
+    m_strSourceAddress.clear();
+    m_title->clear();
+    m_video->clearFrame();
+    m_video->hide();
+    update();
+}
+
+// ---- play controls ----
+
+bool CImageDlg::TogglePause() {
+    if (!m_bOpen || !m_lPort) return m_bPaused;
+    QM_Pause(m_lPort, m_bPaused ? 0 : 1);
+    m_bPaused = !m_bPaused;
+    return m_bPaused;
+}
+
+void CImageDlg::ResumeForSeek() {
+    if (!m_bOpen) return;
+    if (m_lPort) QM_Pause(m_lPort, 0);
+    m_bPaused = false;
+}
+
+void CImageDlg::SeekTo(int seconds) {
+    if (m_bOpen && m_lPort) QM_SetPlayTime(m_lPort, seconds);
+}
+
+void CImageDlg::SetSpeedStep(int step) {
+    if (!m_lPort) return;
+    QM_SetSpeed(m_lPort, step);
+    m_nSpeedStep = step;
+}
+
+void CImageDlg::StepFrame() {
+    if (!m_bOpen || !m_lPort) return;
+    QM_OneByOne(m_lPort);
+    m_bSingleFrame = true;
+}
+
+void CImageDlg::LeaveSingleFrame() {
+    if (!m_bSingleFrame) return;
+    m_bSingleFrame = false;
+    if (!m_lPort) return;
+    QM_SetSpeed(m_lPort, m_nSpeedStep);
+    // A single step leaves the player holding its picture; only a pause the operator chose stays.
+    if (!m_bPaused) QM_Pause(m_lPort, 0);
+}
+
+bool CImageDlg::ToggleSound() {
+    if (!m_lPort) return m_bSound = false;
+    if (m_bSound) {
+        QM_CloseSound(m_lPort);
+        m_bSound = false;
+    } else {
+        m_bSound = QM_OpenSound(m_lPort) == 0;
+    }
+    return m_bSound;
+}
+
+int CImageDlg::GetTotalSeconds() const { return m_bOpen ? m_nTotal : 0; }
+
+int CImageDlg::GetPositionSeconds() const {
+    int seconds = 0;
+    if (m_lPort && QM_GetPlayTime(m_lPort, &seconds) == 0) return seconds;
+    return 0;
+}
+
+// ---- pictures and clips ----
+
+void CImageDlg::CapturePicture(const QString& captureFolder) {
+    if (!IsPlaying()) return;
+    const QString path = CapturePicturePath(captureFolder, Now());
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        Tell(GetPlaybackText(10087));
+        return;
+    }
+    const std::string playerPath = PlayerPath(path, kMaxPathBytes);
+    const bool written = m_lPort && !playerPath.empty() && QM_Snapshot(m_lPort, playerPath.c_str(), 0) == 0;
+    Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
+                 : GetPlaybackText(10089));
+}
+
+void CImageDlg::StopClip() {
+    if (m_lPort) QM_StopRecord(m_lPort);
+    m_bClip = false;
+    RevealInFileManager(m_strClipPath);
+}
+
+int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
+    if (m_bClip) {
+        StopClip();
+        return 1;
+    }
+    if (!m_bOpen || !m_lPort) return 0;
+    m_strClipPath.clear();
+    const QFileInfo recording(m_strFileName);
+    std::optional<QDate> lastWriteDay;
+    if (recording.exists()) lastWriteDay = recording.lastModified().date();
+    const ClipTarget target = ClipTargetFor(clipFolder, m_strFileName, lastWriteDay, GetPositionSeconds(), Now());
+    const std::string playerPath = PlayerPath(target.path, kMaxClipPathBytes);
+    if (!QDir().mkpath(target.folder) || playerPath.empty() || QM_StartRecord(m_lPort, playerPath.c_str(), 0) != 0) {
+        Tell(GetPlaybackText(10090));
+        return 0;
+    }
+    m_strClipPath = target.path;
+    m_bClip = true;
+    return 1;
+}
+
+// ---- painting and input ----
+
+void CImageDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_bIdle && !m_background.isNull()) {
+        painter.drawImage(rect(), m_background);
+    } else {
+        painter.fillRect(rect(), QColor(30, 34, 39));
+    }
+    if (m_lPort) QM_Refresh(m_lPort);
+}
+
+void CImageDlg::resizeEvent(QResizeEvent*) {
+    m_title->setGeometry(0, height() - kTitleHeight, width(), kTitleHeight);
+    m_video->setGeometry(0, 0, width(), std::max(0, height() - kTitleHeight));
+}
+
+void CImageDlg::Select() {
+    PostMsg(parentWidget(), WM_PLAYWND_SELECT, WPARAM(m_nIndex), 0);
+    if (QWidget* parent = parentWidget())
+        for (CImageDlg* other : parent->findChildren<CImageDlg*>(Qt::FindDirectChildrenOnly))
+            if (other->m_nIndex == g_nSelectedImageDlg) other->update();
+    g_nSelectedImageDlg = m_nIndex;
+    update();
+}
+
+void CImageDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) Select();
+}
+
+void CImageDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) PostMsg(parentWidget(), WM_PLAYWND_TOGGLE_SPLIT, WPARAM(m_nIndex), 0);
+}
+
+void CImageDlg::keyPressEvent(QKeyEvent* event) {
+    // A player window is no dialog: Enter and Escape must not close the playback window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) return;
+    QWidget::keyPressEvent(event);
+}
+
+void CImageDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CImageDlg::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    const QString path = urls.first().toLocalFile();
+    if (path.isEmpty() || path.size() > kMaxDroppedPath) return;
+    event->acceptProposedAction();
+    OpenLocalRecordFile(path);
+    Select();
+}
+
+}  // namespace quaylet

@@ -1,0 +1,123 @@
+#pragma once
+// One of the player view's four windows. It plays one recording at a time through the player
+// library, pauses, seeks, changes speed, steps single pictures, switches sound, captures
+// pictures and cuts clips, tells the view when it is clicked, and stops at the end of its file.
+// The player's own thread only posts to it.
+#include "platform/Messages.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class VideoSurface;
+
+namespace quaylet {
+
+constexpr unsigned WM_PLAYWND_SELECT = WM_USER + 20;        // wParam: the window's index
+constexpr unsigned WM_PLAYWND_TOGGLE_SPLIT = WM_USER + 21;  // wParam: the window's index
+constexpr unsigned WM_PLAYFILE_END = WM_USER + 96;          // wParam: the player handle that ended
+
+// The window clicked last; its frame is repainted when another one is clicked.
+extern int g_nSelectedImageDlg;
+
+class CImageDlg : public QWidget, public MessageTarget {
+    Q_OBJECT
+public:
+    explicit CImageDlg(QWidget* parent = nullptr);
+    ~CImageDlg() override;
+
+    void SetIndex(int index) { m_nIndex = index; }
+    int Index() const { return m_nIndex; }
+    // The picture shown while the window is idle; nothing when the file is missing.
+    void SetBackgroundImage(const QString& path);
+    // Who hears of the end of a file before the window stops (the view resets its play bar).
+    void SetEndOfFileHandler(std::function<void(int index)> handler) { m_onFileEnd = std::move(handler); }
+
+    // 1 when the file opened and plays, 0 when it did not (the window is then idle).
+    int OpenLocalRecordFile(const QString& path);
+    void StopPlayback();
+    // The new paused state.
+    bool TogglePause();
+    void ResumeForSeek();
+    void SeekTo(int seconds);
+    void SetSpeedStep(int step);
+    void StepFrame();
+    // The new sound state.
+    bool ToggleSound();
+    // Writes the shown picture below the capture folder and tells the operator where.
+    void CapturePicture(const QString& captureFolder);
+    // Starts a clip into the clip folder, or ends the running one and shows it in the file manager.
+    // 0 when a clip could not start.
+    int ToggleClipRecording(const QString& clipFolder);
+
+    int GetTotalSeconds() const;
+    int GetPositionSeconds() const;
+
+    bool IsIdle() const { return m_bIdle; }
+    bool IsOpen() const { return m_bOpen; }
+    bool IsDevicePlaying() const { return m_bDevicePlaying; }
+    bool IsDeviceSource() const { return m_bDevice; }
+    bool IsNvrSource() const { return m_nSourceKind == 1; }
+    // A file is open or a device record plays.
+    bool IsPlaying() const { return m_bOpen || m_bDevicePlaying; }
+    bool IsPaused() const { return m_bPaused; }
+    bool IsSoundOn() const { return m_bSound; }
+    bool IsSingleFrame() const { return m_bSingleFrame; }
+    bool IsClipRecording() const { return m_bClip; }
+    int SpeedStep() const { return m_nSpeedStep; }
+    int LocalHandle() const { return m_lPort; }
+    const QString& FileName() const { return m_strFileName; }
+    const QString& ClipPath() const { return m_strClipPath; }
+    const QString& SourceAddress() const { return m_strSourceAddress; }
+    QString Title() const;
+    VideoSurface* Video() const { return m_video; }
+    // Leaves single-frame mode and plays at the window's speed again.
+    void LeaveSingleFrame();
+
+    LPARAM OnMessage(const MsgEvent& msg) override;
+    // The clock clips and captures are named by; tests fix it.
+    static void SetClock(std::function<QDateTime()> clock);
+
+protected:
+    bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QWidget::event(e); }
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    static void PlayerMessage(int port, int message, std::intptr_t parameter, void* user);
+    void CloseLocalFile();
+    void StopClip();
+    void ResetToIdle();
+    void Select();
+
+    int m_nIndex = 0;
+    QLabel* m_title;
+    VideoSurface* m_video;
+    QImage m_background;
+    std::function<void(int)> m_onFileEnd;
+    int m_nSourceKind = 0;  // 0 local file or device record, 1 NVR file
+    bool m_bDevice = false;
+    int m_lPort = 0;
+    bool m_bIdle = true;
+    bool m_bOpen = false;
+    bool m_bPaused = false;
+    bool m_bSound = false;
+    bool m_bSingleFrame = false;
+    bool m_bClip = false;
+    bool m_bDevicePlaying = false;
+    int m_nTotal = 0;
+    int m_nSpeedStep = 0;
+    QString m_strFileName;
+    QString m_strClipPath;
+    QString m_strSourceAddress;
+};
+
+}  // namespace quaylet
