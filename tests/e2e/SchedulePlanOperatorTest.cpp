@@ -143,7 +143,7 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
 
     // The running program's 2 s scan: nothing records outside the stretch, and the top bar's
     // recording-management button lists no channel.
-    EXPECT_TRUE(WaitFor([&] { return channel->IsRecordStreamRecording() == 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }, 10000)) << channel->IsRecording();
     int listed = -1;
     SetTreeDialogRunner([&](QDialog& dialog) {
         if (auto* records = qobject_cast<TRecManagerDlg*>(&dialog)) listed = records->List()->topLevelItemCount();

@@ -84,7 +84,9 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, co
 
 void DeviceLinkEvents::SetRecordStreamState(uint32_t channelId, int state) {
     CIDevice* channel = FindObject(channelId);
-    if (!channel) return;
+    // A stopped record stream's last state can arrive after the stop: it must not bring back a
+    // recording state (the recording list would show a channel that no longer records).
+    if (!channel || !channel->IsRecordStreamRecording()) return;
     channel->SetRecording(state);
     if (state != kRecordStreamReconnecting || !HasPublicTransferServer(channel)) return;
     // Behind a transfer server the record connection does not come back by itself: switch the
