@@ -21,7 +21,9 @@ class LinkedChannel : public CChannel {
 public:
     using CChannel::CChannel;
     int IsConnected() override { return connected; }
+    int IsRecordStreamRecording() override { return recordStream; }
     int connected = 1;
+    int recordStream = 1;  // a record stream is open, so its messages count
 };
 
 // Stands in for the alarm-handling part: keeps the pending units and the alarms that come back.
@@ -106,6 +108,11 @@ TEST_F(ChannelEventsTest, RecordStreamEventsOnlySetTheStateWord) {
         EXPECT_EQ(channel->IsRecording(), c.state) << c.msg - WM_USER;
     }
     EXPECT_TRUE(views->calls.empty());
+    // Once the recording stopped, the stream's last word does not bring a state back.
+    channel->SetRecording(0);
+    channel->recordStream = 0;
+    Post(WM_DEV_LINK_FAILED, kChannelId | kRecordStreamIdBit);
+    EXPECT_EQ(channel->IsRecording(), 0);
 }
 
 TEST_F(ChannelEventsTest, MotionOfAQmDeviceKeepsAPendingUnitUntilItEndsOrTheLinkDrops) {
