@@ -59,9 +59,10 @@ void PtzRequestQueue::Post(uint32_t deviceKey, std::function<void()> job) {
 bool PtzRequestQueue::WaitIdle(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::lock_guard guard(m_mutex);
-    for (auto& [key, lane] : m_lanes) {
+    for (auto& entry : m_lanes) {
+        Lane* lane = entry.second.get();  // a plain pointer: older compilers cannot capture a binding
         std::unique_lock lock(lane->mutex);
-        if (!lane->changed.wait_until(lock, deadline, [&] { return lane->Idle(); })) return false;
+        if (!lane->changed.wait_until(lock, deadline, [lane] { return lane->Idle(); })) return false;
     }
     return true;
 }
