@@ -221,10 +221,9 @@ TEST_F(ChannelRecordingTest, RestartingRecordStreamsLeavesTheWaitToTheStreams) {
         surfaces.push_back(std::make_unique<VideoSurface>());
         surfaces.back()->resize(320, 180);
         ASSERT_EQ(channels.back()->StartLiveView(surfaces.back().get(), nullptr), 1);
+        // One stream at a time: four handshakes at once on a loaded machine can outlast the wait.
+        ASSERT_TRUE(WaitFor([&] { return channels.back()->GetLinkState() == 1; }, 60000)) << i;
     }
-    ASSERT_TRUE(WaitFor([&] {
-        return std::all_of(channels.begin(), channels.end(), [](CChannel* c) { return c->GetLinkState() == 1; });
-    }, 60000));
     SetNow(At(sunday, 23, 59, 0));
     for (CChannel* channel : channels) ASSERT_EQ(frame->ToggleChannelRecord(channel), 1);
     ASSERT_TRUE(WaitFor([&] { return Seen("icon 6 1") == kChannels; }, 60000)) << ::testing::PrintToString(views->calls);

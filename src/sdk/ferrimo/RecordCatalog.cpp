@@ -87,7 +87,9 @@ void RecordCatalog::search(const SearchAsk& ask, const std::function<void(const 
     std::vector<std::pair<int, std::uint32_t>> kinds;  // search kind, type listed
     if (ask.recordType == 19 || ask.recordType == 5) kinds.emplace_back(RECORD_NORMAL, 5);
     if (ask.recordType == 19 || ask.recordType == 2) kinds.emplace_back(RECORD_ALARM, 2);
-    for (const auto& [kind, listedType] : kinds) {
+    for (const auto& kindAndType : kinds) {
+        const int kind = kindAndType.first;
+        const std::uint32_t listedType = kindAndType.second;  // captured below: no structured binding
         SearchRun run{&ask, listedType, this, {}};
         run.report = [&](const SearchFileResult& result) {
             const QString name = ListedName(result.FileName, result.FullPath);
