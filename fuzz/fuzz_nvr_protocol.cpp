@@ -27,12 +27,17 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
+// The writer always leaves a terminator inside a name field, so a name that filled its field loses
+// its last unit on the first write; from then on a record must survive writing and reading unchanged.
 template <class Decode, class Encode>
 void RoundTrip(Bytes bytes, Decode decode, Encode encode, const char* what) {
     const auto value = decode(bytes);
     if (!value) return;
-    const QByteArray again = encode(*value);
-    Check(decode(AsBytes(again)) == value, what);
+    const QByteArray written = encode(*value);
+    const auto once = decode(AsBytes(written));
+    Check(once.has_value(), what);
+    const QByteArray again = encode(*once);
+    Check(decode(AsBytes(again)) == once, what);
 }
 
 void DecodeRecord(int which, Bytes bytes) {
