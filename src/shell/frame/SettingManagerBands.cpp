@@ -47,6 +47,4 @@ std::vector<Label> RowLabels() {
     return labels;
 }
 
-QRect HeaderTextRect() { return QRect(QPoint(42, 11), QPoint(131, 39)); }
-
 }  // namespace SettingManager

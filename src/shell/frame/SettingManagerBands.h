@@ -2,6 +2,8 @@
 // What the configuration section of the right accordion does with a mouse position: the
 // horizontal bands of its rows, which right each row asks for and what a click runs, and where
 // the row labels stand. The hover bar sits where the operations section puts its own.
+#include "shell/frame/MenuToolBands.h"
+
 #include <QtCore/QRect>
 #include <vector>
 
@@ -20,13 +22,8 @@ Action ClickAction(int row);
 // The user right a row's action needs (a bit of the user's rights); 0 when anyone may.
 unsigned RequiredRight(Action action);
 
-// A row label: its UI text id and its rectangle.
-struct Label {
-    int text;
-    QRect band;
-};
+using Label = MenuTool::Label;
 std::vector<Label> RowLabels();
-QRect HeaderTextRect();
 
 // Where the backup menu opens, relative to the section's top-left corner.
 constexpr int kMenuOffsetX = -100;

@@ -1,6 +1,7 @@
 #include "shell/frame/TMenuToolDlg.h"
 
 #include "shell/frame/RemotePlaybackRun.h"
+#include "shell/frame/SectionPainting.h"
 
 #include "Style/SkinPaths.h"
 #include "foundation/IniFile.h"
@@ -19,18 +20,9 @@ using namespace MenuTool;
 
 namespace {
 
-// Loaded at the first paint and kept for the whole process; a missing file is tried again.
-const QImage& SkinPicture(const char* name, QImage& picture) {
-    if (picture.isNull()) picture.load(SkinFile(QString::fromLatin1(name)));
-    return picture;
-}
 const QImage& Background() {
     static QImage picture;
-    return SkinPicture("vista\\Menu_manageconfig_disable.bmp", picture);
-}
-const QImage& HoverBar() {
-    static QImage picture;
-    return SkinPicture("vista\\movedbutton.bmp", picture);
+    return CachedSkinPicture("vista\\Menu_manageconfig_disable.bmp", picture);
 }
 
 int ReadPlaybackSwitch() {
@@ -53,12 +45,6 @@ MenuToolHooks DefaultHooks() {
     hooks.runLogQuery = [] { RunLogQueryDialog({CurrentUser().userId, CurrentUser().userLevel}); };
     hooks.playbackSettings = SettingsOfTheRun;
     return hooks;
-}
-
-QFont YaHei(int points) {
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(points);
-    return font;
 }
 
 }  // namespace
@@ -148,18 +134,5 @@ void TMenuToolDlg::mouseReleaseEvent(QMouseEvent* event) {
 // ui-text-ids: 10998
 void TMenuToolDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
-    const QImage& background = Background();
-    if (!background.isNull()) painter.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), size()));
-    const QImage& bar = HoverBar();
-    if (m_hoverRow >= 1 && !bar.isNull()) {
-        const QRect target = HoverBarRect(m_hoverRow, width());
-        painter.drawImage(target.topLeft(), bar, QRect(QPoint(0, 0), target.size()));
-    }
-    painter.setPen(Qt::white);
-    painter.setFont(YaHei(9));
-    painter.drawText(QRect(QPoint(42, 11), QPoint(131, 39)), Qt::AlignLeft | Qt::AlignTop, GetLangText(10998));
-    painter.setFont(YaHei(8));
-    for (const Label& label : RowLabels(m_playbackSwitch))
-        painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
+    PaintCommandSection(painter, size(), Background(), m_hoverRow, 10998, RowLabels(m_playbackSwitch));
 }

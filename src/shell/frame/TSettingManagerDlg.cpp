@@ -17,6 +17,7 @@
 #include "shell/dialogs/LoginSession.h"
 #include "shell/frame/FrameNotice.h"
 #include "shell/frame/MenuToolBands.h"
+#include "shell/frame/SectionPainting.h"
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
 
@@ -32,11 +33,9 @@ namespace {
 const char kArchiveFilter[] = "conf (*.conf)";
 const char kArchiveName[] = "SysConfig.conf";
 
-// The background is loaded once for the whole process; a missing file is tried again next paint.
 const QImage& Background() {
     static QImage picture;
-    if (picture.isNull()) picture.load(SkinFile(QStringLiteral("vista\\Menu_manageconfig_nomal.bmp")));
-    return picture;
+    return CachedSkinPicture("vista\\Menu_manageconfig_nomal.bmp", picture);
 }
 
 int TrackBackupMenu(const QPoint& screenPos, QWidget* owner) {
@@ -60,12 +59,6 @@ SettingManagerHooks DefaultHooks() {
     hooks.trackBackupMenu = TrackBackupMenu;
     hooks.notify = ShowFrameNotice;
     return hooks;
-}
-
-QFont YaHei(int points) {
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(points);
-    return font;
 }
 
 // A progress box for packing or unpacking: it shows only when the work takes a while, and its
@@ -229,19 +222,5 @@ void TSettingManagerDlg::mouseReleaseEvent(QMouseEvent* event) {
 // ui-text-ids: 10991
 void TSettingManagerDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));
-    const QImage& background = Background();
-    if (!background.isNull()) painter.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), size()));
-    static QImage bar;  // the hover bar, the same picture the operations section uses
-    if (bar.isNull()) bar.load(SkinFile(QStringLiteral("vista\\movedbutton.bmp")));
-    if (m_hoverRow >= 1 && !bar.isNull()) {
-        const QRect target = MenuTool::HoverBarRect(m_hoverRow, width());
-        painter.drawImage(target.topLeft(), bar, QRect(QPoint(0, 0), target.size()));
-    }
-    painter.setPen(Qt::white);
-    painter.setFont(YaHei(9));
-    painter.drawText(HeaderTextRect(), Qt::AlignLeft | Qt::AlignTop, GetLangText(10991));
-    painter.setFont(YaHei(8));
-    for (const Label& label : RowLabels())
-        painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
+    PaintCommandSection(painter, size(), Background(), m_hoverRow, 10991, RowLabels());
 }

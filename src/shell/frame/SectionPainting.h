@@ -1,0 +1,16 @@
+#pragma once
+// How a command section of the right accordion paints: its background picture 1:1 from the
+// corner, the hover bar under the hovered row, the white header text and the row labels.
+#include "shell/frame/MenuToolBands.h"
+
+#include <QtGui/QImage>
+#include <vector>
+
+class QPainter;
+
+// A skin picture loaded at its first use and kept for the whole process; a missing file is tried
+// again next time.
+const QImage& CachedSkinPicture(const char* name, QImage& picture);
+
+void PaintCommandSection(QPainter& painter, QSize size, const QImage& background, int hoverRow, int headerText,
+                         const std::vector<MenuTool::Label>& labels);
