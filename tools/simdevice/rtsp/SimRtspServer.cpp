@@ -232,7 +232,17 @@ static void OnPlayRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
     if (it != mounts->end()) SendKeyframe(it->second.get());
 }
 
+// A camera's live stream has no position to go to, so the range a client asks to play from is
+// dropped. Left in, it makes the server seek the shared pipeline, which waits for a buffer
+// that a pipeline still prerolling for another client never sends: every client of that
+// stream hangs from then on.
+static GstRTSPStatusCode OnPrePlayRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer) {
+    if (ctx && ctx->request) gst_rtsp_message_remove_header(ctx->request, GST_RTSP_HDR_RANGE, -1);
+    return GST_RTSP_STS_OK;
+}
+
 static void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    g_signal_connect(client, "pre-play-request", G_CALLBACK(OnPrePlayRequest), nullptr);
     g_signal_connect(client, "play-request", G_CALLBACK(OnPlayRequest), data);
 }
 
