@@ -1,7 +1,9 @@
 // Live view against the simulated device: CPU per stream-second of decoding and
 // painting into small surfaces, time to the first picture and after a reconnect,
-// and memory per stream; each against ffmpeg or FFmpeg's defaults in the same run.
+// and memory per stream; each against ffmpeg or FFmpeg's defaults in the same run, and the
+// decoding against its floor (the bare libraries in this process, see bench_floor.h).
 //   VANTREL_BENCH_STREAMS (16) and VANTREL_BENCH_SECONDS (5) size the runs.
+#include "bench_floor.h"
 #include "bench_live_support.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/MediaStream.h"
@@ -84,11 +86,14 @@ void BM_LiveDecodeAndPaint(benchmark::State& state) {
         const double ffmpegCpu = RunFfmpegs(urls, {"-rtsp_transport", "tcp"},
                                             {"-t", QString::number(seconds), "-f", "null", "-"}, [](auto&) {});
         const double ffmpeg = ffmpegCpu / (count * seconds);
+        const double floor = DecodeFloorCpuPerStreamSecond(urls, seconds);
         state.SetIterationTime(seconds);
         state.counters["streams"] = count;
         state.counters["ours_cpu_per_stream_s"] = ours;
         state.counters["ffmpeg_cpu_per_stream_s"] = ffmpeg;
+        state.counters["floor_cpu_per_stream_s"] = floor;
         state.counters["ratio"] = ffmpeg > 0 ? ours / ffmpeg : 0;
+        state.counters["ratio_to_floor"] = floor > 0 ? ours / floor : 0;
     }
 }
 

@@ -1,6 +1,8 @@
 // Recording against the simulated device: CPU of remuxing N live streams into AVI
-// files, ours against "ffmpeg -i URL -c copy -f avi" in the same run.
+// files, ours against "ffmpeg -i URL -c copy -f avi" and against the floor (libavformat alone in
+// this process, see bench_floor.h) in the same run.
 //   VANTREL_BENCH_STREAMS (16) and VANTREL_BENCH_SECONDS (5) size the run.
+#include "bench_floor.h"
 #include "bench_live_support.h"
 #include "sdk/media/MediaStream.h"
 
@@ -64,11 +66,14 @@ void BM_RecordRemux(benchmark::State& state) {
             ffmpegCpu = ChildrenCpuSeconds() - start;
         }
         const double ffmpeg = ffmpegCpu / (count * seconds);
+        const double floor = RemuxFloorCpuPerStreamSecond(urls, dir.path(), seconds);
         state.SetIterationTime(seconds);
         state.counters["streams"] = count;
         state.counters["ours_cpu_per_stream_s"] = ours;
         state.counters["ffmpeg_cpu_per_stream_s"] = ffmpeg;
+        state.counters["floor_cpu_per_stream_s"] = floor;
         state.counters["ratio"] = ffmpeg > 0 ? ours / ffmpeg : 0;
+        state.counters["ratio_to_floor"] = floor > 0 ? ours / floor : 0;
     }
 }
 
