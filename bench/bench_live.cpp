@@ -129,6 +129,51 @@ double FfmpegDefaultFirstPictureMs(const std::string& url) {
     return ms;
 }
 
+// Where a first picture's time goes, with the bare libraries set up as our stream sets them up
+// (no probing, one decoder thread, slices joined): the RTSP handshake, the first keyframe's
+// packet, the decoded picture. What our stream takes beyond their sum is ours.
+struct FirstPictureParts {
+    double handshakeMs = -1, keyframeMs = -1, decodedMs = -1;
+};
+
+FirstPictureParts BareFirstPictureParts(const std::string& url) {
+    FirstPictureParts parts;
+    QElapsedTimer timer;
+    timer.start();
+    auto now = [&] { return double(timer.nsecsElapsed()) / 1e6; };
+    AVFormatContext* input = avformat_alloc_context();
+    input->flags |= AVFMT_FLAG_NOBUFFER;
+    AVDictionary* settings = nullptr;
+    av_dict_set(&settings, "rtsp_transport", "tcp", 0);
+    if (avformat_open_input(&input, url.c_str(), nullptr, &settings) >= 0) {
+        parts.handshakeMs = now();
+        const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* codec = avcodec_find_decoder(input->streams[video]->codecpar->codec_id);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, input->streams[video]->codecpar);
+        decoder->thread_count = 1;
+        decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        decoder->flags2 |= AV_CODEC_FLAG2_CHUNKS;
+        avcodec_open2(decoder, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        while (parts.decodedMs < 0 && av_read_frame(input, packet) >= 0) {
+            if (packet->stream_index == video) {
+                if (parts.keyframeMs < 0 && (packet->flags & AV_PKT_FLAG_KEY)) parts.keyframeMs = now();
+                if (avcodec_send_packet(decoder, packet) >= 0 && avcodec_receive_frame(decoder, frame) >= 0)
+                    parts.decodedMs = now();
+            }
+            av_packet_unref(packet);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+    }
+    av_dict_free(&settings);
+    avformat_close_input(&input);
+    return parts;
+}
+
 double OurFirstPictureMs(const SimDevice& device, int channel) {
     VideoSurface surface;
     surface.resize(320, 180);
@@ -152,11 +197,20 @@ void BM_FirstPicture(benchmark::State& state) {
     WaitFor([&] { return keepAlive.linkState() == LINK_OK; });
     RunFor(1000);
     for (auto _ : state) {
-        std::vector<double> ours, ffmpeg;
-        for (int i = 0; i < 9; ++i) ours.push_back(OurFirstPictureMs(device, 1));
+        std::vector<double> ours, ffmpeg, handshake, keyframe, decoded;
+        for (int i = 0; i < 9; ++i) {
+            ours.push_back(OurFirstPictureMs(device, 1));
+            const FirstPictureParts bare = BareFirstPictureParts(device.url(1));
+            handshake.push_back(bare.handshakeMs);
+            keyframe.push_back(bare.keyframeMs);
+            decoded.push_back(bare.decodedMs);
+        }
         for (int i = 0; i < 5; ++i) ffmpeg.push_back(FfmpegDefaultFirstPictureMs(device.url(1)));
         state.SetIterationTime(Median(ours) / 1000);
         state.counters["ours_ms"] = Median(ours);
+        state.counters["bare_handshake_ms"] = Median(handshake);
+        state.counters["bare_first_keyframe_ms"] = Median(keyframe);
+        state.counters["bare_decoded_ms"] = Median(decoded);
         state.counters["ffmpeg_default_ms"] = Median(ffmpeg);
         state.counters["ratio"] = Median(ffmpeg) > 0 ? Median(ours) / Median(ffmpeg) : 0;
     }
