@@ -131,6 +131,20 @@ struct RecordFiles {
         }
         sizes = std::move(now);
     }
+
+    // Once the program has ended every file is closed: the whole recorded length and the files
+    // FFmpeg cannot read.
+    std::pair<double, int> everything() const {
+        double seconds = 0;
+        int bad = 0;
+        QDirIterator it(root, {"*.avi"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const MediaFileFacts facts = ReadMediaFile(it.next());
+            if (!facts.opened || facts.videoPackets <= 0) ++bad;
+            seconds += facts.videoPackets / 25.0;
+        }
+        return {seconds, bad};
+    }
 };
 
 struct Reconnects {
@@ -272,5 +286,13 @@ int main(int argc, char** argv) {
     app->ExitInstance();
     app.reset();
     SetClockSource({});
+    // Each drop takes its channel off the air for kDropLengthS and the reconnect after it.
+    const double ranS = elapsedS();
+    double dropS = double(nextDrop / kDropEveryS) * kDropLengthS;
+    for (double ms : reconnects.ms) dropS += ms / 1000.0;
+    const auto [recordedS, bad] = files.everything();
+    const double expectedS = ranS * sizes.channels - dropS;
+    std::printf("recorded %.0f s of %.0f channel-seconds on the air (%.2f %%), %d files FFmpeg cannot read\n",
+                recordedS, expectedS, 100.0 * recordedS / expectedS, bad);
     return 0;
 }
