@@ -38,6 +38,12 @@ int PtzAreaScanWord(int dwellIndex, int speedIndex, bool firstDirection) {
     return (dwellIndex & 7) | ((speedIndex & 7) << 3) | (firstDirection ? 0 : 1 << 6);
 }
 
+int FittingCaptionSize(int largest, int smallest, const std::function<bool(int pixelSize)>& fitsAt) {
+    for (int size = largest; size > smallest; --size)
+        if (fitsAt(size)) return size;
+    return smallest;
+}
+
 namespace {
 int SecondNumber(const CIniFile& ini, const char* key) {
     QString text;

@@ -3,6 +3,7 @@
 // the speed it sends, its layout file, and the extended panel's area-scan word.
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <functional>
 #include <vector>
 
 class CIDevice;
@@ -29,6 +30,11 @@ int PtzSpeedOfIndex(int speedIndex);
 // Speed argument of an area scan: bits 0-2 the dwell position, 3-5 the speed position,
 // bit 6 set unless the first direction is chosen.
 int PtzAreaScanWord(int dwellIndex, int speedIndex, bool firstDirection);
+
+// The pixel size for a caption in a fixed room: the largest from `largest` down to `smallest`
+// at which `fitsAt(size)` holds; `smallest` when none does. Captions that differ in length from
+// language to language keep to the panel's narrow controls this way.
+int FittingCaptionSize(int largest, int smallest, const std::function<bool(int pixelSize)>& fitsAt);
 
 // "vista\PTZ8_config.ini": the speed list's place and the panel heights. Missing keys read as 0.
 struct PtzPanelLayout {

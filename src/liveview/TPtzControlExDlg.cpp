@@ -10,19 +10,50 @@
 #include "liveview/PtzPanelTable.h"
 #include "platform/Messages.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
 
 namespace {
 
 constexpr unsigned kPtzRight = 0x200;
 constexpr COLORREF kWhite = RGBRef(255, 255, 255);
-constexpr int kLabelX = 5, kListX = 80, kListWidth = 70, kRowHeight = 22;
+// The lists end before the third button column, which shares the cruise dwell row.
+constexpr int kLabelX = 5, kListX = 82, kListWidth = 58, kRowHeight = 22;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonX[3] = {5, 74, 143};
 // Separator lines between the groups and above the back button.
 constexpr int kSeparators[] = {58, 118, 178, 318};
+
+// Captions shrink from the panel's 12-pixel font to fit their control, never below 9 pixels.
+constexpr int kCaptionPixels = 12, kSmallestCaptionPixels = 9;
+
+// The font the owner-drawn buttons paint with.
+QFont ButtonFont(int pixelSize) {
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The space `text` takes in `font` within `width`, broken at word ends where it must be.
+QRect WrappedTextRect(const QFont& font, int width, const QString& text) {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text);
+}
+
+// `font` at the largest pixel size at which `text` fits `room`: on one line, or with `lines`
+// above 1 on up to that many lines broken at word ends.
+QFont FittedFont(QFont font, const QString& text, QSize room, int lines = 1) {
+    font.setPixelSize(FittingCaptionSize(kCaptionPixels, kSmallestCaptionPixels, [&](int size) {
+        QFont sized = font;
+        sized.setPixelSize(size);
+        if (lines == 1) return QFontMetrics(sized).horizontalAdvance(text) <= room.width();
+        const QRect used = WrappedTextRect(sized, room.width(), text);
+        return used.width() <= room.width() && used.height() <= room.height();
+    }));
+    return font;
+}
 
 QRect ListRect(int y) { return {kListX, y, kListWidth, kRowHeight}; }
 QRect LabelRect(int y) { return {kLabelX, y, kListX - kLabelX - 2, kRowHeight}; }
@@ -72,9 +103,14 @@ void TPtzControlExDlg::OnInitDialog() {
     m_second = new QRadioButton(GetLangText(11132), this);
     m_first->setObjectName(QString::number(kFirstDirection));
     m_second->setObjectName(QString::number(kSecondDirection));
-    for (QRadioButton* radio : {m_first, m_second}) radio->setStyleSheet(radioStyle);
     m_first->setGeometry(kListX, 290, 66, kRowHeight);
     m_second->setGeometry(kListX + 68, 290, 66, kRowHeight);
+    for (QRadioButton* radio : {m_first, m_second}) {
+        radio->setStyleSheet(radioStyle);
+        const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
+                              radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+        radio->setFont(FittedFont(radio->font(), radio->text(), QSize(radio->width() - indicator - 2, kRowHeight)));
+    }
     m_first->setChecked(true);
 
     auto* back = new CPngButton(this);
@@ -101,14 +137,26 @@ CPngButton* TPtzControlExDlg::AddButton(int controlId, int textCode, const QRect
     button->move(rect.topLeft());
     button->LoadImage(SkinFile(QStringLiteral("vista\\an.png")));
     button->setGeometry(rect);
-    button->SetButtonText(controlId == kSetPreset ? 10 : 5, 3, DT_LEFT, GetLangText(textCode), kWhite, 12, false);
+    const QString caption = GetLangText(textCode);
+    const int captionX = controlId == kSetPreset ? 10 : 5;
+    // Two words that do not fit side by side share the button on two lines.
+    const QSize room(rect.width() - captionX - 2, rect.height());
+    const QFont font = FittedFont(ButtonFont(kCaptionPixels), caption, room, 2);
+    const QRect used = WrappedTextRect(font, room.width(), caption);
+    button->SetButtonText(captionX, qMax(0, (rect.height() - used.height()) / 2), DT_LEFT | DT_WORDBREAK, caption,
+                          kWhite, font.pixelSize(), false);
+    // Even the smallest size may cut a long caption: then the whole text is the button's tip.
+    if (used.width() > room.width() || used.height() > room.height()) button->SetToolTipText(caption, true);
     connect(button, &QPushButton::clicked, this, [this, controlId] { OnButton(controlId); });
     m_buttons[controlId] = button;
     return button;
 }
 
 void TPtzControlExDlg::AddLabel(int textCode, const QRect& rect) {
-    CColorStatic::Create(this, GetLangText(textCode), kWhite)->setGeometry(rect);
+    CColorStatic* label = CColorStatic::Create(this, GetLangText(textCode), kWhite);
+    label->setGeometry(rect);
+    label->setWordWrap(true);
+    label->setFont(FittedFont(label->font(), label->text(), rect.size(), 2));
 }
 
 QComboBox* TPtzControlExDlg::List(int controlId) const {

@@ -1,32 +1,51 @@
 // Week schedules and recording plans as an operator uses them in the running program against a
 // simulated camera: a stretch of Monday painted with the mouse and saved, the channel put on that
 // schedule in the recording-plan dialog the editor opens, and the running program's 2 s scan
-// keeping it from recording outside the stretch. The program's clock is moved.
+// recording it on its record stream inside the stretch only. A recorder armed with the schedule
+// acts on motion inside the stretch only, and records for the time its motion plan sets. The
+// program's clock is moved.
+#include "common/MediaFileFacts.h"
+#include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/TzScope.h"
 #include "common/WaitFor.h"
+#include "Style/CCheckListCtrl.h"
 #include "config/schedules/PlanRecords.h"
+#include "config/schedules/TAlarmScheduleDlg.h"
+#include "config/schedules/TDeviceFormDlg.h"
 #include "config/schedules/TRecManagerDlg.h"
 #include "config/schedules/TRecPlanCfgDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
+#include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "platform/Drives.h"
 #include "platform/WinTime.h"
+#include "shell/alarms/AlarmHandler.h"
 #include "shell/frame/CMainFrame.h"
+#include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TChildView.h"
 #include "Style/CPngButton.h"
 #include "trees/DialogSeams.h"
 #include "trees/TCheckBoxTree.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <atomic>
+#include <functional>
 
 namespace {
 
@@ -46,42 +65,93 @@ QTreeWidgetItem* ItemOf(QTreeWidgetItem* item, CIDevice* object) {
     return nullptr;
 }
 
+std::vector<int> AlarmTypes() {
+    std::vector<int> types;
+    Recordset r = OpenRecordset(QStringLiteral("select AlarmType from Alarm order by ID"));
+    for (; r.IsOpen() && !r.IsEOF(); r.MoveNext()) types.push_back(r.Field("AlarmType").toInt());
+    return types;
+}
+
+QStringList AviFilesUnder(const QString& folder) {
+    QStringList files;
+    for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    return files;
+}
+
+// What the top tool bar's recording-management button lists: per row the ball and the state text.
+struct RecordingListRow {
+    int ball;
+    QString state;
+};
+
 class SchedulePlanOperatorTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
         SetTreeDialogRunner({});
         ShownProgramFixture::TearDown();
         SetClockSource({});
+        ActionServer().SetClock(nullptr);
     }
-    void Start(int rtspPort) {
+    // The camera "Yard camera" with its channel "Gate", whose motion plan is plan 1. With an
+    // event port it is of the maker's private model, whose alarms come over its event channel.
+    // `beforeTrees` writes more rows before the trees read the database.
+    void Start(int rtspPort, int eventPort = 0, std::function<void()> beforeTrees = {}) {
         AppSeams seams = Seams();
         auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort] {
+        seams.runRegister = [registerUser, rtspPort, eventPort, beforeTrees] {
             const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
                                               {QStringLiteral("Yard")});
             const qint64 dvr = ExecuteInsert(
                 QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                               " LoginName, LoginPsw) values (?,?,?,?,80,4,1,?,?)"),
-                {area, QStringLiteral("Yard camera"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
-                 QStringLiteral("admin")});
+                               " DevModel, LoginName, LoginPsw) values (?,?,?,?,?,?,1,?,?,?)"),
+                {area, QStringLiteral("Yard camera"), QStringLiteral("127.0.0.1"), rtspPort, eventPort ? eventPort : 80,
+                 eventPort ? 1 : int(DEV_IPC), eventPort ? int(MODEL_PRIVATE_IPC) : 0, QStringLiteral("admin"), QStringLiteral("admin")});
             ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                         " StreamType, RecScheduleID) values (?,1,?,3,1,1,0)"),
+                                         " StreamType, RecScheduleID, TriggerID_md) values (?,1,?,3,1,1,0,1)"),
                           {dvr, QStringLiteral("Gate")});
             ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
                                          " (?, 'x', '1', '32767')"),
                           {QStringLiteral("first")});
+            if (beforeTrees) beforeTrees();
             return registerUser();
         };
         StartShown(seams);
     }
+    CIDevice* TheChannel() {
+        std::vector<CIDevice*> objects;
+        g_pDeviceCache->GetAllDevices(0, objects);
+        for (CIDevice* object : objects)
+            if (object->IsChannel()) return object;
+        return nullptr;
+    }
+    // The program's clock from that Monday time on, running.
     void SetNow(const QDate& day, int hour, int minute) {
         SYSTEMTIME t{};
         t.wYear = day.year(), t.wMonth = day.month(), t.wDay = day.day();
         t.wHour = hour, t.wMinute = minute;
         const int64_t ms = LocalTimeToSeconds(t) * 1000;
-        SetClockSource([ms] { return ms; });
+        QElapsedTimer running;
+        running.start();
+        SetClockSource([ms, running] { return ms + running.elapsed(); });
+    }
+    std::vector<RecordingListRow> RecordingList() {
+        std::vector<RecordingListRow> rows;
+        SetTreeDialogRunner([&](QDialog& dialog) {
+            if (auto* records = qobject_cast<TRecManagerDlg*>(&dialog))
+                for (int i = 0; i < records->List()->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = records->List()->topLevelItem(i);
+                    rows.push_back({item->data(0, Qt::UserRole).toInt(), item->text(7)});
+                }
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(view->TopBar().Button(1116));
+        if (view->TopBar().Button(1116)) view->TopBar().Button(1116)->click();
+        SetTreeDialogRunner({});
+        return rows;
     }
 
+    std::atomic<int64_t> alarmClock{0};
     TzScope zone{"UTC"};
     // The last Monday up to today: near the real date, so the disk clean-up leaves the files alone.
     QDate monday = QDate::currentDate().addDays(-((QDate::currentDate().dayOfWeek() + 6) % 7));
@@ -94,11 +164,7 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
     ASSERT_TRUE(sim.isReady());
     Start(sim.port());
     ASSERT_TRUE(view);
-    CIDevice* channel = nullptr;
-    std::vector<CIDevice*> objects;
-    g_pDeviceCache->GetAllDevices(0, objects);
-    for (CIDevice* object : objects)
-        if (object->IsChannel()) channel = object;
+    CIDevice* channel = TheChannel();
     ASSERT_TRUE(channel);
 
     // Before the stretch, the channel playing in the first window.
@@ -144,12 +210,125 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
     // The running program's 2 s scan: nothing records outside the stretch, and the top bar's
     // recording-management button lists no channel.
     EXPECT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }, 10000)) << channel->IsRecording();
-    int listed = -1;
-    SetTreeDialogRunner([&](QDialog& dialog) {
-        if (auto* records = qobject_cast<TRecManagerDlg*>(&dialog)) listed = records->List()->topLevelItemCount();
-        return int(QDialog::Accepted);
+    EXPECT_TRUE(RecordingList().empty());
+
+    // Monday 08:10: the scan starts the recording on the channel's own record stream (the main
+    // stream, while the window plays the sub stream); the list shows it recording, green ball.
+    SetNow(monday, 8, 10);
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == TRecManagerDlg::kFileStarted; }, 20000))
+        << channel->IsRecording();
+    EXPECT_NE(channel->RecordState().handle, channel->PreviewState().handle);
+    const QString file = channel->GetRecordFileName();
+    const std::vector<RecordingListRow> listed = RecordingList();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].ball, 0);
+    EXPECT_EQ(listed[0].state, GetLangText(11149));
+    WaitFor([] { return false; }, 3000);  // a few seconds of pictures
+
+    // 12:40, past the stretch: the scan stops it, the window plays on and FFmpeg reads the file.
+    SetNow(monday, 12, 40);
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }, 10000));
+    EXPECT_EQ(channel->GetLinkState(), 1);
+    EXPECT_TRUE(RecordingList().empty());
+    const MediaFileFacts facts = ReadMediaFile(file);
+    EXPECT_GT(facts.videoPackets, 20) << file.toStdString();
+    EXPECT_EQ(facts.width, 640);
+}
+
+// The recorder armed with schedule 2 through the editor's arming form acts on motion inside the
+// stretch only; once its motion plan records 10 s in the plan editor, the next alarm records
+// 10 s on its own.
+TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStretchAndRecordsThePlansTime) {
+    SimRtspProcess rtsp(1, "admin", "admin");
+    ASSERT_TRUE(rtsp.isReady());
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=yard,kind=nvr,channels=1,user=admin,password=admin"}))
+        << sim.errorString().toStdString();
+    // Schedule 2 covers Monday 08:00-12:30.
+    const QString stretch = QString(32, u'0') + QString(18, u'3') + QString(46, u'0');
+    Start(rtsp.port(), sim.httpPort("yard"), [stretch] {
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ? where ID = 2"), {stretch}));
     });
-    ASSERT_TRUE(view->TopBar().Button(1116));
-    view->TopBar().Button(1116)->click();
-    EXPECT_EQ(listed, 0);
+    ASSERT_TRUE(view);
+    CIDevice* channel = TheChannel();
+    ASSERT_TRUE(channel && channel->GetParent());
+    // Each raised alarm is a new one for the repeat filter.
+    ActionServer().SetClock([this] { return alarmClock.load(); });
+    const PendingAlarmUnits& units = frame->Parts().Find<AlarmHandler>()->Units();
+    const int key = int(channel->GetUniqueID());
+    auto raiseMotion = [&](int on) {
+        if (on) alarmClock += 100;
+        sim.get("yard", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=%1").arg(on));
+    };
+    // On and off, and every trace of it handled by the worker and the main frame.
+    auto motionPasses = [&] {
+        raiseMotion(1);
+        ASSERT_TRUE(WaitFor([&] { return units.IsPending(key); }, 20000));
+        raiseMotion(0);
+        ASSERT_TRUE(WaitFor([&] { return !units.IsPending(key) && ActionServer().QueuedCount() == 0; }, 20000));
+        WaitFor([] { return false; }, 300);
+    };
+
+    SetNow(monday, 12, 40);
+    Grid().SelectWnd(0);
+    ASSERT_EQ(Grid().GetWnd(0)->PlayChannel(channel), 1);
+    ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 15000));
+
+    // The arming form of schedule 2, the recorder ticked.
+    TTimeScheduleDlg editor;
+    editor.show();
+    Mouse(editor.List()->viewport(), QEvent::MouseButtonPress,
+          editor.List()->visualItemRect(editor.List()->topLevelItem(1)).center(), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(editor.SelectedRow(), 1);
+    SetTreeDialogRunner([&](QDialog& dialog) {
+        auto* form = qobject_cast<TDeviceFormDlg*>(&dialog);
+        if (!form) return int(QDialog::Rejected);
+        dialog.show();
+        EXPECT_EQ(form->List()->topLevelItemCount(), 1);
+        form->List()->SetCheck(0, true);
+        EXPECT_TRUE(form->OnOK());
+        return dialog.result();
+    });
+    editor.DefenceButton()->click();
+    CIDevice* recorder = channel->GetParent();
+    EXPECT_EQ(recorder->IsDefence(), 1);
+    EXPECT_EQ(recorder->GetScheduleID(), 2);
+
+    // 12:40 is past the stretch: the motion comes in and is left alone.
+    motionPasses();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(AlarmTypes().empty());
+
+    // 08:10 is inside: an Alarm row, and no recording while the plan asks for none.
+    SetNow(monday, 8, 10);
+    motionPasses();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitFor([] { return AlarmTypes().size() == 1; }, 10000));
+    EXPECT_EQ(AlarmTypes()[0], ALARM_MOTION);
+    EXPECT_EQ(channel->IsAlarmRecording(), 0);
+
+    // Plan 1, the channel's motion plan, records 10 s from now on.
+    TAlarmScheduleDlg plans;
+    plans.show();
+    plans.OnPlanListClick(0);
+    const TAlarmScheduleDlg::Fields& fields = plans.Controls();
+    fields.record->setChecked(true);
+    plans.OnAlarmRecordCheck();
+    fields.recordTime->setCurrentIndex(fields.recordTime->findText(QStringLiteral("10")));
+    ASSERT_TRUE(plans.OnSavePlan());
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    EXPECT_EQ(plan.AlarmRec, 1);
+    EXPECT_EQ(plan.AlarmRecTime, 10);
+
+    const QString alarmFolder = DriveFolder('C') + QStringLiteral("/VOV/Record/Alarm");
+    raiseMotion(1);
+    ASSERT_TRUE(WaitFor([] { return AlarmTypes().size() == 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return AviFilesUnder(alarmFolder).size() == 1; }, 20000));
+    raiseMotion(0);
+    // The alarm recording ends by itself after the plan's 10 s and reads back at that length.
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, 60000));
+    const QStringList files = AviFilesUnder(alarmFolder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
 }

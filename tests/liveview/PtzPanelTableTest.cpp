@@ -1,13 +1,21 @@
 // The PTZ panels' rules as tables, and the panel without its layout file, pictures or switch.
+#include "Style/CPngButton.h"
 #include "common/TempDir.h"
+#include "foundation/TextTable.h"
 #include "liveview/PtzPanelTable.h"
 #include "liveview/TPtzControlDlg.h"
+#include "liveview/TPtzControlExDlg.h"
 #include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
 
 TEST(PtzPanelTable, ButtonNamesSpeedsAndTheAreaScanWord) {
     const std::pair<const char*, int> names[] = {{"BTN_YT_UP", 1},          {"BTN_YT_LEFT_DOWN", 6},
@@ -25,6 +33,61 @@ TEST(PtzPanelTable, ButtonNamesSpeedsAndTheAreaScanWord) {
         int word;
     } words[] = {{5, 2, false, 85}, {5, 2, true, 21}, {0, 0, false, 64}, {7, 7, true, 63}, {7, 7, false, 127}};
     for (const auto& w : words) EXPECT_EQ(PtzAreaScanWord(w.dwell, w.speed, w.first), w.word);
+}
+
+TEST(PtzPanelTable, CaptionSizeIsTheLargestThatFits) {
+    // A caption of ten characters, each half as wide as the pixel size.
+    const auto width = [](int size) { return 10 * size / 2; };
+    struct {
+        int largest, smallest, room, size;
+    } cases[] = {
+        {12, 8, 60, 12},   // fits as it is
+        {12, 8, 59, 11},   // one size smaller
+        {12, 8, 45, 9},    // several smaller
+        {12, 8, 40, 8},    // exactly the smallest
+        {12, 8, 20, 8},    // nothing fits: never below the smallest
+        {12, 12, 20, 12},  // no range to shrink in
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FittingCaptionSize(c.largest, c.smallest, [&](int size) { return width(size) <= c.room; }), c.size)
+            << c.room;
+}
+
+// The extended panel's narrow buttons and radios in every language: each caption fits its control
+// at the size it was given (a button whose caption is cut even at the smallest size carries it as
+// its tip), and the labels fit too. English and Bulgarian (long captions) are kept as pictures.
+TEST(PtzPanelTable, ExtendedPanelCaptionsFitTheirControlsInEveryLanguage) {
+    SetProgramDirOverride(QStringLiteral(VANTREL_BINARY_DIR "/"));
+    g_UiTextTable.Load();
+    const int saved = GetUiLanguage();
+    QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
+    for (int language = 0; language < 15; ++language) {
+        SetUiLanguage(language);
+        TPtzControlExDlg panel;
+        panel.OnInitDialog();
+        panel.resize(217, 360);
+        const QString start = GetLangText(11079), forward = GetLangText(11131);
+        EXPECT_EQ(panel.Button(TPtzControlExDlg::kAreaStart)->text(), start);
+        for (CPngButton* button : panel.findChildren<CPngButton*>())
+            if (button->toolTip().isEmpty() == false) ADD_FAILURE() << language << " cut: " << button->text().toStdString();
+        for (int id : {TPtzControlExDlg::kFirstDirection, TPtzControlExDlg::kSecondDirection}) {
+            QRadioButton* radio = panel.Direction(id);
+            const int room = radio->width() - radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) -
+                             radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio);
+            EXPECT_LE(QFontMetrics(radio->font()).horizontalAdvance(radio->text()), room)
+                << language << " " << radio->text().toStdString();
+        }
+        for (QLabel* label : panel.findChildren<QLabel*>()) {
+            const QRect used = QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1000),
+                                                                        Qt::TextWordWrap, label->text());
+            EXPECT_LE(used.width(), label->width()) << language << " " << label->text().toStdString();
+            EXPECT_LE(used.height(), label->height()) << language << " " << label->text().toStdString();
+        }
+        if (language == 1 || language == 10)
+            panel.grab().save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/ptz_extended_%1.png")
+                                  .arg(language == 1 ? "en" : "bg"));
+    }
+    SetUiLanguage(saved);
 }
 
 TEST(PtzPanelTable, LayoutFileAndItsMissingKeys) {

@@ -1,9 +1,11 @@
 // The e-map inside the started program: the top tool bar makes the panel, the frame's reload
-// shows the default map with its pin, an alarm flags the pin, and a pin's double click shows
-// the channel live in one of the frame's four pin video windows.
+// shows the default map with its pin, a pin's double click shows the channel live in one of the
+// frame's four pin video windows, and motion raised on the simulated recorder flashes the pin.
+#include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/SimDvrSeams.h"
 #include "e2e/StartupFixture.h"
@@ -23,6 +25,7 @@
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TChildView.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -47,8 +50,13 @@ protected:
 
     // A DVR of the simulated device with four channels, written when the first user registers,
     // before the trees read the database; with `withMap` also a default map and a pin on channel 1.
-    void Start(int rtspPort, bool withMap = true) {
-        const AppSeams seams = WithSimDvr(Seams(), rtspPort, 4, "Site", "Gate DVR", "Gate ", [withMap](qint64 dvr, qint64 first) {
+    // With an event port the DVR is of the maker's private model, armed at every hour: its
+    // alarms come over that port's event channel.
+    void Start(int rtspPort, bool withMap = true, int eventPort = 0) {
+        const AppSeams seams = WithSimDvr(Seams(), rtspPort, 4, "Site", "Gate DVR", "Gate ", [withMap, eventPort](qint64 dvr, qint64 first) {
+            if (eventPort)
+                ExecuteSQL(QStringLiteral("update DevMng set DevModel = ?, HttpPort = ?, IsDefence = 1 where DevID = ?"),
+                           {int(MODEL_PRIVATE_IPC), eventPort, dvr});
             if (!withMap) return;
             QDir().mkpath(GetProgramDir() + "MAP");
             QImage plan(640, 400, QImage::Format_RGB32);
@@ -72,10 +80,12 @@ protected:
 
 }  // namespace
 
-TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichAnAlarmFlagsAndADoubleClickShowsLive) {
-    SimRtspProcess sim(4, "admin", "admin", "640x360", "352x288");
-    ASSERT_TRUE(sim.isReady());
-    Start(sim.port());
+TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotionFlashes) {
+    SimRtspProcess rtsp(4, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(rtsp.isReady());
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=gate,kind=nvr,channels=4,user=admin,password=admin"})) << sim.errorString().toStdString();
+    Start(rtsp.port(), true, sim.httpPort("gate"));
     ASSERT_TRUE(frame);
     QApplication::processEvents();
     auto* panel = qobject_cast<CDlgMapMng*>(frame->View()->TopBar().Emap());
@@ -91,17 +101,11 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichAnAlarmFlagsAndADoubleClickSho
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->DeviceTree()->topLevelItemCount(), 1);
 
-    AlarmOutputsPart* outputs = frame->Parts().Find<AlarmOutputsPart>();
-    ASSERT_TRUE(outputs);
-    outputs->FlashMapPin(pin->m_channel->GetUniqueID());
-    EXPECT_EQ(pin->Frame(), 1);
-    outputs->FlashMapPin(0xFFFFFFF0u);  // not a known channel: nothing happens
-
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(pin->mapToGlobal(QPoint(5, 5))), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pin, &click);
     QCoreApplication::sendPostedEvents();
-    AlarmVideoPopups& popups = outputs->Popups();
+    AlarmVideoPopups& popups = frame->Parts().Find<AlarmOutputsPart>()->Popups();
     CMapVideoDlg* window = popups.Window(0);
     ASSERT_TRUE(window->IsInUse());
     EXPECT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 20000));
@@ -109,6 +113,27 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichAnAlarmFlagsAndADoubleClickSho
     QApplication::sendEvent(pin, &click);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(popups.FreePopupSlot(), 1);
+
+    // Motion on channel 1 of the recorder comes over its event channel, through the alarm
+    // handling, to the pin: its alarm frame, and the normal one again after 10 to 11 steps of
+    // the map's flash timer.
+    const QImage normal = pin->grab().toImage();
+    ASSERT_EQ(pin->Frame(), 0);
+    auto* flashTimer = panel->MapView()->findChild<QTimer*>();
+    ASSERT_TRUE(flashTimer && flashTimer->isActive());
+    int steps = 0;
+    QObject::connect(flashTimer, &QTimer::timeout, pin, [&steps] { ++steps; });
+    sim.get("gate", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=1"));
+    ASSERT_TRUE(WaitFor([&] { return pin->Frame() == 1; }, 20000));
+    steps = 0;
+    sim.get("gate", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=0"));
+    EXPECT_NE(pin->grab().toImage(), normal);
+    ASSERT_TRUE(WaitFor([&] { return pin->Frame() == 0; }, 20000));
+    EXPECT_GE(steps, 10);
+    EXPECT_LE(steps, 11);
+    EXPECT_EQ(pin->grab().toImage(), normal);
+    EXPECT_EQ(GetQueryRowCount("select * from Alarm"), 1);
+
     window->close();
     EXPECT_FALSE(window->IsInUse());
 }
