@@ -31,7 +31,7 @@ public:
         painter->fillRect(cell, selected ? QColor(194, 224, 255) : Qt::white);
         const QString text = index.data().toString();
         if (index.column() == 1) {
-            if (m_icon.isNull()) m_icon.load(PlaybackSkinFile(QStringLiteral("res/") + QStringLiteral("IDI_184.png")));
+            if (m_icon.isNull()) m_icon.load(PlaybackSkinFile(QStringLiteral("res/IDI_184.png")));
             const QPixmap icon = m_icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             int left = cell.left() + 2;
             if (!icon.isNull()) {

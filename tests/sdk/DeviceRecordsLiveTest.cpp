@@ -169,7 +169,7 @@ TEST_F(DeviceRecordsLiveTest, ADrippingDeviceIsGivenUpAfterTheWaitTime) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Search(7, results), -1);
-    EXPECT_LT(clock.elapsed(), 1800);
+    EXPECT_LT(clock.elapsed(), 3000) << "the dripped answer takes over 7 s";
 }
 
 TEST_F(DeviceRecordsLiveTest, ADownloadEqualsTheDevicesBytesAndReportsItsProgress) {

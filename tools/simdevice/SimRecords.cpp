@@ -20,8 +20,9 @@ SimRecordMaker& Maker() {
 }
 
 constexpr int kManyResults = 10000;
-constexpr int kDripBytes = 16;
+constexpr int kDripBytes = 4;
 constexpr qint64 kFilePiece = 64 * 1024;
+constexpr qint64 kSlowFilePiece = 16 * 1024;
 
 const std::pair<const char*, SimRecordMode> kModes[] = {
     {"normal", SimRecordMode::Normal},     {"slow", SimRecordMode::Slow},
@@ -190,7 +191,8 @@ void SimRecords::ServeFile(mg_connection* connection, const QByteArray& name, co
     const qint64 toSend = mode == SimRecordMode::CutFile ? length / 2 : length;
     file.seek(first);
     for (qint64 sent = 0; sent < toSend;) {
-        const QByteArray piece = file.read(std::min(kFilePiece, toSend - sent));
+        const qint64 pieceBytes = mode == SimRecordMode::Slow ? kSlowFilePiece : kFilePiece;
+        const QByteArray piece = file.read(std::min(pieceBytes, toSend - sent));
         if (piece.isEmpty() || !WriteAll(connection, piece.constData(), piece.size())) return;
         sent += piece.size();
         if (mode == SimRecordMode::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(DripDelayMs()));
