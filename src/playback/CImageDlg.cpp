@@ -6,6 +6,8 @@
 #include "playback/PlaybackFileNames.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "foundation/DesktopSeams.h"
+#include "playback/PlaybackGlobals.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QDir>
@@ -14,6 +16,9 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
+
+#include <map>
+#include <mutex>
 
 namespace quaylet {
 
@@ -32,6 +37,14 @@ std::function<QDateTime()>& Clock() {
 }
 
 QDateTime Now() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+
+// The windows by the 32-bit key the login library hands back to the frame-time callback.
+std::mutex s_windowKeysLock;
+std::map<std::uint32_t, CImageDlg*> s_windowKeys;
+std::uint32_t s_nextWindowKey = 1;
+
+// The device playback's speed codes for the speed steps -3..4.
+int DeviceSpeedCode(int step) { return step >= 0 ? step : 9 - step; }
 
 void Tell(const QString& message) { MyMessageBox(message, GetPlaybackText(10009), kBoxOk).DoModal(); }
 
@@ -65,7 +78,10 @@ CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent) {
 
 CImageDlg::~CImageDlg() {
     // A window that goes away while it plays stops first, so no player calls back into it.
-    if (!m_bIdle || m_lPort) StopPlayback();
+    if (!m_bIdle || m_lPort || m_lPlayHandle != -1) StopPlayback();
+    if (m_nWindowKey) QM_NET_RemovePlayWindow(m_nWindowKey);
+    std::lock_guard<std::mutex> guard(s_windowKeysLock);
+    s_windowKeys.erase(m_nUserKey);
 }
 
 void CImageDlg::SetBackgroundImage(const QString& path) {
@@ -78,6 +94,12 @@ QString CImageDlg::Title() const { return m_title->text(); }
 
 void CImageDlg::PlayerMessage(int port, int message, std::intptr_t, void* user) {
     if (message == QM_MSG_FILE_END) PostMsg(static_cast<CImageDlg*>(user), WM_PLAYFILE_END, WPARAM(port), 0);
+}
+
+void CImageDlg::DeviceFrame(long, const unsigned char*, int, int, int, int, QM_FRAME_INFO* info, std::uint32_t user) {
+    std::lock_guard<std::mutex> guard(s_windowKeysLock);
+    auto found = s_windowKeys.find(user);
+    if (found != s_windowKeys.end() && info) found->second->m_nFrameSeconds = int(info->frameTime / 1000);
 }
 
 LPARAM CImageDlg::OnMessage(const MsgEvent& msg) {
@@ -124,6 +146,47 @@ int CImageDlg::OpenLocalRecordFile(const QString& path) {
     return 1;
 }
 
+int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const RecordFileResult& result, int index,
+                                   std::int64_t start, std::int64_t end, const QString& serverAddress) {
+    StopPlayback();
+    m_title->show();
+    m_video->show();
+    if (!m_nWindowKey) m_nWindowKey = QM_NET_AddPlayWindow(m_video);
+    if (!m_nUserKey) {
+        std::lock_guard<std::mutex> guard(s_windowKeysLock);
+        m_nUserKey = s_nextWindowKey++;
+        s_windowKeys[m_nUserKey] = this;
+    }
+    m_deviceLogin = login;
+    m_deviceLogin.reserved200 = std::int32_t(m_nWindowKey);
+    m_deviceLogin.userValue = m_nUserKey;
+    const long loginHandle = LoginAndRemember(m_deviceLogin);
+    m_lPlayHandle = loginHandle ? QM_NET_PlayBackStart(loginHandle, &m_deviceLogin, &result, 0) : -1;
+    if (m_lPlayHandle == -1) {
+        ResetToIdle();
+        Tell(QStringLiteral("PlayBack Failed!"));
+        return 0;
+    }
+    m_nFrameSeconds = 0;
+    QM_NET_SetDecodeCallBack(m_lPlayHandle, &CImageDlg::DeviceFrame);
+    m_nTotal = int(end - start);
+    m_strSourceAddress = serverAddress;
+    m_title->setText(GetPlaybackText(10098) + QString::number(index));
+    m_bSound = false;
+    m_bIdle = false;
+    m_bDevice = true;
+    m_bDevicePlaying = true;
+    update();
+    return 1;
+}
+
+void CImageDlg::StopDevicePlayback() {
+    if (m_lPlayHandle != -1) QM_NET_PlayBackStop(m_lPlayHandle);
+    m_lPlayHandle = -1;
+    m_bDevicePlaying = false;
+    m_bDevice = false;
+}
+
 void CImageDlg::CloseLocalFile() {
     if (m_bClip) StopClip();
     QM_SetMSGCallBack(m_lPort, nullptr, nullptr);
@@ -136,6 +199,7 @@ void CImageDlg::CloseLocalFile() {
 void CImageDlg::StopPlayback() {
     if (m_bClip) StopClip();
     if (m_lPort) CloseLocalFile();
+    StopDevicePlayback();
     ResetToIdle();
 }
 
@@ -161,6 +225,10 @@ void CImageDlg::ResetToIdle() {
 // ---- play controls ----
 
 bool CImageDlg::TogglePause() {
+    if (m_bDevicePlaying) {
+        QM_NET_PlayBackPause(m_lPlayHandle, m_bPaused ? 1 : 0);
+        return m_bPaused = !m_bPaused;
+    }
     if (!m_bOpen || !m_lPort) return m_bPaused;
     QM_Pause(m_lPort, m_bPaused ? 0 : 1);
     m_bPaused = !m_bPaused;
@@ -174,10 +242,22 @@ void CImageDlg::ResumeForSeek() {
 }
 
 void CImageDlg::SeekTo(int seconds) {
+    if (m_bDevicePlaying) {
+        if (QM_NET_PlayBackSeek(m_lPlayHandle, seconds - m_nFrameSeconds))
+            m_nFrameSeconds = seconds;
+        else
+            Tell(QStringLiteral("PlayBack Failed!"));
+        return;
+    }
     if (m_bOpen && m_lPort) QM_SetPlayTime(m_lPort, seconds);
 }
 
 void CImageDlg::SetSpeedStep(int step) {
+    if (m_bDevicePlaying) {
+        QM_NET_PlayBackSpeed(m_lPlayHandle, DeviceSpeedCode(step));
+        m_nSpeedStep = step;
+        return;
+    }
     if (!m_lPort) return;
     QM_SetSpeed(m_lPort, step);
     m_nSpeedStep = step;
@@ -199,6 +279,11 @@ void CImageDlg::LeaveSingleFrame() {
 }
 
 bool CImageDlg::ToggleSound() {
+    if (m_bDevicePlaying) {
+        if (m_bSound) QM_NET_ClientStopAudio(m_lPlayHandle);
+        m_bSound = !m_bSound && QM_NET_ClientPlayAudio(m_lPlayHandle) != 0;
+        return m_bSound;
+    }
     if (!m_lPort) return m_bSound = false;
     if (m_bSound) {
         QM_CloseSound(m_lPort);
@@ -209,9 +294,10 @@ bool CImageDlg::ToggleSound() {
     return m_bSound;
 }
 
-int CImageDlg::GetTotalSeconds() const { return m_bOpen ? m_nTotal : 0; }
+int CImageDlg::GetTotalSeconds() const { return m_bOpen || m_bDevicePlaying ? m_nTotal : 0; }
 
 int CImageDlg::GetPositionSeconds() const {
+    if (m_bDevicePlaying) return m_nFrameSeconds;
     int seconds = 0;
     if (m_lPort && QM_GetPlayTime(m_lPort, &seconds) == 0) return seconds;
     return 0;
@@ -227,12 +313,17 @@ void CImageDlg::CapturePicture(const QString& captureFolder) {
         return;
     }
     const std::string playerPath = PlayerPath(path, kMaxPathBytes);
-    const bool written = m_lPort && !playerPath.empty() && QM_Snapshot(m_lPort, playerPath.c_str(), 0) == 0;
+    bool written = false;
+    if (m_bDevicePlaying)
+        written = !playerPath.empty() && QM_NET_ClientCapturePicture(m_lPlayHandle, playerPath.c_str(), 0) != 0;
+    else
+        written = m_lPort && !playerPath.empty() && QM_Snapshot(m_lPort, playerPath.c_str(), 0) == 0;
     Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
                  : GetPlaybackText(10089));
 }
 
 void CImageDlg::StopClip() {
+    if (m_bDevicePlaying) QM_NET_ClientStopRecord(m_lPlayHandle);
     if (m_lPort) QM_StopRecord(m_lPort);
     m_bClip = false;
     RevealInFileManager(m_strClipPath);
@@ -243,14 +334,18 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
         StopClip();
         return 1;
     }
-    if (!m_bOpen || !m_lPort) return 0;
+    if (!m_bDevicePlaying && (!m_bOpen || !m_lPort)) return 0;
     m_strClipPath.clear();
     const QFileInfo recording(m_strFileName);
     std::optional<QDate> lastWriteDay;
     if (recording.exists()) lastWriteDay = recording.lastModified().date();
     const ClipTarget target = ClipTargetFor(clipFolder, m_strFileName, lastWriteDay, GetPositionSeconds(), Now());
     const std::string playerPath = PlayerPath(target.path, kMaxClipPathBytes);
-    if (!QDir().mkpath(target.folder) || playerPath.empty() || QM_StartRecord(m_lPort, playerPath.c_str(), 0) != 0) {
+    const auto start = [&] {
+        if (m_bDevicePlaying) return QM_NET_ClientStartRecord(m_lPlayHandle, playerPath.c_str(), 0) != 0;
+        return QM_StartRecord(m_lPort, playerPath.c_str(), 0) == 0;
+    };
+    if (!QDir().mkpath(target.folder) || playerPath.empty() || !start()) {
         Tell(GetPlaybackText(10090));
         return 0;
     }

@@ -8,6 +8,11 @@
 #include <QtCore/QDateTime>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+#include "sdk/media/DeviceLoginInfo.h"
+#include "sdk/qmagraccess/RecordFileTypes.h"
+#include "sdk/qmavplayer/QmAvTypes.h"
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -38,6 +43,12 @@ public:
 
     // 1 when the file opened and plays, 0 when it did not (the window is then idle).
     int OpenLocalRecordFile(const QString& path);
+    // Plays a device's record file found by the view's search: login is the view's record (this
+    // window's copy gets the video and the window's key), index the result's position. 1 when it
+    // plays; 0 after telling the operator it could not.
+    int StartDevicePlayback(const media::DeviceLoginInfo& login, const RecordFileResult& result, int index,
+                            std::int64_t start, std::int64_t end, const QString& serverAddress);
+    long DevicePlayHandle() const { return m_lPlayHandle; }
     void StopPlayback();
     // The new paused state.
     bool TogglePause();
@@ -93,6 +104,9 @@ protected:
 
 private:
     static void PlayerMessage(int port, int message, std::intptr_t parameter, void* user);
+    static void DeviceFrame(long handle, const unsigned char*, int, int, int, int, QM_FRAME_INFO* info,
+                            std::uint32_t user);
+    void StopDevicePlayback();
     void CloseLocalFile();
     void StopClip();
     void ResetToIdle();
@@ -113,6 +127,11 @@ private:
     bool m_bSingleFrame = false;
     bool m_bClip = false;
     bool m_bDevicePlaying = false;
+    media::DeviceLoginInfo m_deviceLogin{};  // this window's copy of the view's record
+    long m_lPlayHandle = -1;
+    std::uint32_t m_nWindowKey = 0;  // the video's key in the login library, 0 while none
+    std::uint32_t m_nUserKey = 0;    // this window's key for the frame-time callback
+    std::atomic<int> m_nFrameSeconds{0};
     int m_nTotal = 0;
     int m_nSpeedStep = 0;
     QString m_strFileName;

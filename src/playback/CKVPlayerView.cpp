@@ -2,8 +2,13 @@
 
 #include "Style/CBitmapSlider.h"
 #include "devices/TSearchFile.h"
+#include "platform/CodePage.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadedDlg.h"
+#include "playback/CFileListDlg.h"
+#include "playback/CDownLoadDlg.h"
+#include "playback/PlaybackFileNames.h"
+#include "playback/DeviceRecordRows.h"
 #include "playback/CImageDlg.h"
 #include "playback/CKVMediaSlider.h"
 #include "playback/MyMessageBox.h"
@@ -13,7 +18,15 @@
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TLocalPlayToolDlg.h"
 
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
 #include <QtGui/QPainter>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cstring>
 
 namespace quaylet {
 
@@ -25,6 +38,7 @@ const QString kNoTime = QStringLiteral("00:00/00:00");
 }  // namespace
 
 CKVPlayerView::CKVPlayerView(QWidget* parent) : QWidget(parent) {
+    for (auto& slot : m_slots) slot = std::make_unique<DownloadSlot>();
     setObjectName(QStringLiteral("CKVPlayerView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_strDownloadFolder = GetProgramFolder() + QStringLiteral("/Download");
@@ -46,6 +60,13 @@ CKVPlayerView::CKVPlayerView(QWidget* parent) : QWidget(parent) {
 
 CKVPlayerView::~CKVPlayerView() {
     m_timer.stop();
+    // Workers hold the slots, which live in the view: none may outlive it.
+    for (auto& slot : m_slots) {
+        slot->run = false;
+        slot->Signal(DownloadSlot::Outcome::Stopped);
+        if (slot->worker.joinable()) slot->worker.join();
+        UnregisterDownloadSlot(slot->key);
+    }
     for (CImageDlg*& window : g_pImageDlgs)
         if (std::find(std::begin(m_windows), std::end(m_windows), window) != std::end(m_windows)) window = nullptr;
 }
@@ -126,7 +147,10 @@ void CKVPlayerView::paintEvent(QPaintEvent*) {
 }
 
 LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
-    if (msg.message() == WM_PLAYWND_SELECT) SelectWindow(int(msg.wParam()));
+    if (msg.message() == WM_DOWNLOAD_WORKER_END) {
+        const auto complete = msg.payload<bool>();
+        OnWorkerEnd(int(msg.wParam()), unsigned(msg.lParam()), complete && *complete);
+    } else if (msg.message() == WM_PLAYWND_SELECT) SelectWindow(int(msg.wParam()));
     else if (msg.message() == WM_PLAYWND_TOGGLE_SPLIT) ToggleSplit(int(msg.wParam()));
     return 0;
 }
@@ -150,6 +174,19 @@ void CKVPlayerView::OnTimerTick() {
             window->StopPlayback();
             m_playBar->SetTimeText(kNoTime);
         }
+    }
+    ShowDownloadProgress();
+}
+
+void CKVPlayerView::ShowDownloadProgress() {
+    if (m_nLastDownloadKind != 1 || !g_pDownLoadDlg) return;
+    std::lock_guard<std::mutex> slotGuard(m_slotLock);
+    for (auto& slot : m_slots) {
+        if (!slot->busy || slot->kind != 1) continue;
+        const int percent = DownloadPercent(slot->received, slot->sizeBytes);
+        if (percent < 1 || percent > 100) continue;
+        std::lock_guard<std::mutex> listGuard(m_listLock);
+        g_pDownLoadDlg->UpdateTaskProgress(slot->taskName, percent);
     }
 }
 
@@ -193,6 +230,48 @@ bool CKVPlayerView::IsSearchIdle() {
     if (!m_bSearching) return true;
     MyMessageBox(GetPlaybackText(10084), GetPlaybackText(10009), kBoxOk, this).DoModal();
     return false;
+}
+
+bool CKVPlayerView::CanStartSearch() {
+    if (!IsSearchIdle()) return false;
+    if (!IsAnyDownloadBusy()) return true;
+    MyMessageBox(GetPlaybackText(10085), GetPlaybackText(10009), kBoxOk, this).DoModal();
+    return false;
+}
+
+void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
+    std::memset(m_results, 0, sizeof m_results);
+    CFileListDlg* list = g_pFileListDlg;
+    if (list) list->BeginFill();
+    const long login = LoginAndRemember(m_deviceLogin);
+    int count = 0;
+    if (login && QM_NET_SearchRecordFile(login, &m_deviceLogin, query, m_results, kMaxDeviceResults, &count)) {
+        for (const nvr::RemoteFileEntry& entry :
+             DeviceEntries(m_results, count, m_strDeviceName, m_deviceLogin.channelCode, m_nBiasMinutes)) {
+            m_bDeviceResults = true;
+            if (list) list->AddFileListEntry(entry);
+        }
+    }
+    if (list) list->EndFill();
+}
+
+bool CKVPlayerView::PlayNvrFile(int sourceKind, const QString& fileName) {
+    return m_nvrFilePlayer && m_nvrFilePlayer(sourceKind, fileName);
+}
+
+bool CKVPlayerView::PlayDeviceRecord(const QString& indexText, std::int64_t start, std::int64_t end) {
+    CImageDlg* window = SelectedWindow();
+    if (window->IsPlaying()) OnStop();
+    bool ok = false;
+    const int index = indexText.toInt(&ok);
+    // The index comes back from the list's text: only a result of the last search is played.
+    if (!ok || index < 0 || index >= kMaxDeviceResults || m_results[index].name[0] == '\0') return false;
+    m_nResultIndex = index;
+    if (!window->StartDevicePlayback(m_deviceLogin, m_results[index], index, start, end, m_strServerAddress))
+        return false;
+    ShowPlaying(window);
+    m_playBar->SetState(kPlayBarPlaying);
+    return true;
 }
 
 // ---- play bar commands ----
@@ -267,6 +346,196 @@ void CKVPlayerView::SeekSelected(int seconds) {
     window->SeekTo(seconds);
     window->ResumeForSeek();
     if (m_playBar->State() == kPlayBarPaused) m_playBar->SetState(kPlayBarPlaying);
+}
+
+// ---- downloads ----
+
+QString CKVPlayerView::DownloadTargetFolder() const {
+    return m_strDownloadFolder + '/' + SafePathPart(m_strDeviceName) + '/' + SafePathPart(m_strChannelText) + '/' +
+           SafePathPart(m_strDateText) + '/';
+}
+
+bool CKVPlayerView::IsAnyDownloadBusy() {
+    std::lock_guard<std::mutex> guard(m_slotLock);
+    for (const auto& slot : m_slots)
+        if (slot->busy) return true;
+    return false;
+}
+
+void CKVPlayerView::StopAllDownloads() {
+    if (g_pDownLoadDlg) g_pDownLoadDlg->DeleteAllTasks(false);
+    // Anything the list did not name (a worker that had not listed its task yet) stops too.
+    QStringList names;
+    {
+        std::lock_guard<std::mutex> guard(m_slotLock);
+        for (const auto& slot : m_slots)
+            if (slot->busy) names << slot->taskName;
+    }
+    for (const QString& name : names) {
+        StopDownload(name);
+        DeleteDownloadTarget(name);
+    }
+}
+
+void CKVPlayerView::TellDownloadingCount() {
+    if (m_mainWindow && g_pDownLoadDlg) m_mainWindow->SetDownloadingCount(g_pDownLoadDlg->RowCount());
+}
+
+// playback-text-ids: 10078 10079 10086
+void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, int kind, const QString& indexText) {
+    QString taskName = SafePathPart(name.mid(std::max(name.lastIndexOf('\\'), name.lastIndexOf('/')) + 1));
+    if (kind == 0 && taskName.contains('.')) taskName = taskName.left(taskName.indexOf('.'));
+    taskName += QStringLiteral(".avi");
+    const int index = indexText.toInt();
+    if (kind == 1 && (index < 0 || index >= kMaxDeviceResults || m_results[index].name[0] == '\0')) return;
+    std::unique_lock<std::mutex> slotGuard(m_slotLock);
+    DownloadSlot* free = nullptr;
+    int slotIndex = 0;
+    for (int i = 0; i < 4 && !free; ++i)
+        if (!m_slots[i]->busy) free = m_slots[slotIndex = i].get();
+    if (!free) {
+        slotGuard.unlock();
+        MyMessageBox(GetPlaybackText(10078), GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
+    }
+    bool running = false;
+    for (const auto& slot : m_slots) running = running || (slot->busy && slot->taskName == taskName);
+    {
+        std::lock_guard<std::mutex> listGuard(m_listLock);
+        running = running || (g_pDownLoadDlg && g_pDownLoadDlg->FindTask(taskName) >= 0);
+    }
+    if (running) {
+        slotGuard.unlock();
+        MyMessageBox(GetPlaybackText(10079), GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
+    }
+    const QString folder = DownloadTargetFolder();
+    const QString target = folder + taskName;
+    const qint64 size = kind == 1 ? qint64(m_results[index].size) : qint64(sizeText.toDouble() * 1048576);
+    slotGuard.unlock();
+
+    // A file downloaded before is shown in the finished list rather than fetched again.
+    if (QFile::exists(target)) {
+        if (m_mainWindow && m_mainWindow->Downloaded() && !m_mainWindow->Downloaded()->SelectFinishedPath(target))
+            AddFinishedFile(target, QFileInfo(target).size());
+        if (m_mainWindow) PostMsg(m_mainWindow, WM_DOWNLOAD_FINISHED, 0, 0, std::make_unique<QString>(taskName));
+        return;
+    }
+    if (!g_pDownLoadDlg || g_pDownLoadDlg->AddTask(taskName, m_nDownloadConcurrency) < 0) return;
+    TellDownloadingCount();
+    long login = 0;
+    if (kind == 1) {
+        login = LoginAndRemember(m_deviceLogin);
+        if (!login || !QDir().mkpath(folder)) {
+            std::lock_guard<std::mutex> listGuard(m_listLock);
+            g_pDownLoadDlg->RemoveTask(g_pDownLoadDlg->FindTask(taskName));
+            TellDownloadingCount();
+            MyMessageBox(GetPlaybackText(10086), GetPlaybackText(10009), kBoxOk, this).DoModal();
+            return;
+        }
+    } else {
+        QDir().mkpath(folder);
+    }
+
+    std::lock_guard<std::mutex> relock(m_slotLock);
+    DownloadSlot& slot = *free;
+    slot.busy = true;
+    slot.run = true;
+    ++slot.generation;
+    slot.fileName = name;
+    slot.taskName = taskName;
+    slot.target = target;
+    slot.kind = kind;
+    slot.sizeBytes = size;
+    slot.received = 0;
+    slot.resultIndex = index;
+    slot.loginHandle = login;
+    if (kind == 1) {
+        slot.result = m_results[index];
+        slot.login = m_deviceLogin;
+        if (!slot.key) slot.key = RegisterDownloadSlot(&slot);
+        slot.login.userValue = slot.key;
+        slot.login.callback = &LinkStateCallback;
+        slot.worker = std::thread([this, slotIndex] { DeviceDownloadWorker(slotIndex); });
+    } else if (m_nvrDownloadWorker) {
+        slot.worker = std::thread([this, slotIndex] { m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]); });
+    } else {
+        // No NVR road in this build: the task ends at once as failed.
+        PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation), std::make_unique<bool>(false));
+    }
+}
+
+void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
+    DownloadSlot& slot = *m_slots[slotIndex];
+    m_nLastDownloadKind = 1;
+    const std::string target = WideToAnsi(QDir::toNativeSeparators(slot.target));
+    const long handle = QM_NET_DownloadRecordFileStart(slot.loginHandle, &slot.login, &slot.result, target.c_str());
+    const DownloadSlot::Outcome outcome = handle ? slot.Wait() : DownloadSlot::Outcome::Failed;
+    if (handle) QM_NET_DownloadRecordFileStop(handle);
+    if (outcome == DownloadSlot::Outcome::Stopped) {
+        qDebug("closing the download thread");
+        return;
+    }
+    PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
+            std::make_unique<bool>(outcome == DownloadSlot::Outcome::Ended));
+}
+
+void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, bool complete) {
+    if (slotIndex < 0 || slotIndex >= 4) return;
+    DownloadSlot& slot = *m_slots[slotIndex];
+    QString taskName, target;
+    qint64 size = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_slotLock);
+        // Stopped meanwhile, or a message of an earlier task of this slot.
+        if (!slot.busy || !slot.run || slot.generation != generation) return;
+        taskName = slot.taskName;
+        target = slot.target;
+        size = slot.sizeBytes;
+    }
+    if (g_pDownLoadDlg) {
+        std::lock_guard<std::mutex> listGuard(m_listLock);
+        g_pDownLoadDlg->RemoveTask(g_pDownLoadDlg->FindTask(taskName));
+    }
+    TellDownloadingCount();
+    ReleaseDownloadSlot(taskName);
+    if (complete) {
+        AddFinishedFile(target, QFileInfo(target).exists() ? QFileInfo(target).size() : size);
+    } else {
+        QFile::remove(target);
+        MyMessageBox(GetPlaybackText(10086), GetPlaybackText(10009), kBoxOk, this).DoModal();
+    }
+}
+
+void CKVPlayerView::ReleaseDownloadSlot(const QString& taskName) { EndSlot(taskName, false); }
+
+void CKVPlayerView::StopDownload(const QString& taskName) { EndSlot(taskName, true); }
+
+void CKVPlayerView::EndSlot(const QString& taskName, bool stop) {
+    DownloadSlot* found = nullptr;
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> guard(m_slotLock);
+        for (auto& slot : m_slots) {
+            if (!slot->busy || slot->taskName != taskName) continue;
+            found = slot.get();
+            if (stop) {
+                slot->run = false;
+                slot->Signal(DownloadSlot::Outcome::Stopped);
+            }
+            worker = std::move(slot->worker);
+            break;
+        }
+    }
+    if (!found) return;
+    // A stopped worker wakes at once; a released one has posted its end and returns.
+    if (worker.joinable()) worker.join();
+    std::lock_guard<std::mutex> guard(m_slotLock);
+    found->Reset();
+}
+
+void CKVPlayerView::DeleteDownloadTarget(const QString& taskName) {
+    QFile::remove(DownloadTargetFolder() + SafePathPart(taskName));
 }
 
 }  // namespace quaylet

@@ -5,15 +5,23 @@
 // the finished-download list hand it. It owns the download slots, so the main window asks it
 // whether a download runs before closing.
 #include "platform/Messages.h"
+#include "sdk/media/DeviceLoginInfo.h"
+#include "sdk/qmagraccess/RecordFileTypes.h"
+#include "playback/DownloadSlot.h"
 
 #include <QtCore/QBasicTimer>
 #include <QtWidgets/QWidget>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class TSearchFile;
 
 namespace quaylet {
+
+// A download worker has ended (wParam slot, lParam generation, payload bool: complete).
+constexpr unsigned WM_DOWNLOAD_WORKER_END = WM_USER + 316;
 
 class CDlgPlayBackX;
 class CImageDlg;
@@ -30,8 +38,32 @@ public:
     void SetMainWindow(CDlgPlayBackX* window) { m_mainWindow = window; }
     CDlgPlayBackX* MainWindow() const { return m_mainWindow; }
     // Whether any of the four download slots is busy.
-    bool IsAnyDownloadBusy() const { return false; }
-    void StopAllDownloads() {}
+    bool IsAnyDownloadBusy();
+    // Stops every running download and deletes its file (the running list's delete-all).
+    void StopAllDownloads();
+
+    // Downloads a file-list row: kind 1 a device file (size and index texts of the row), 0 an NVR
+    // file. Refuses with a message when all slots are busy or the task runs already.
+    void StartDownload(const QString& name, const QString& sizeText, int kind, const QString& indexText);
+    // Frees the slot of the task once its worker has ended.
+    void ReleaseDownloadSlot(const QString& taskName);
+    // Stops the task's worker and frees its slot; the worker never waits on this thread.
+    void StopDownload(const QString& taskName);
+    // Deletes the target file of a task of the last search.
+    void DeleteDownloadTarget(const QString& taskName);
+    // The NVR downloads plug in here: the body of an NVR slot's worker thread. It reads the slot,
+    // watches slot.run and ends by posting WM_DOWNLOAD_WORKER_END (wParam slot index, lParam
+    // generation, payload: true when the file is complete) to the view.
+    void SetNvrDownloadWorker(std::function<void(CKVPlayerView& view, int slotIndex, DownloadSlot& slot)> worker) {
+        m_nvrDownloadWorker = std::move(worker);
+    }
+    // The channel count of the last Linux NVR that returned results; at most 8 lists one download.
+    void SetDownloadConcurrency(int figure) { m_nDownloadConcurrency = figure; }
+    int DownloadConcurrency() const { return m_nDownloadConcurrency; }
+    QString DownloadTargetFolder() const;
+    const QString& DownloadFolder() const { return m_strDownloadFolder; }
+    void SetDownloadFolder(const QString& folder) { m_strDownloadFolder = folder; }
+    DownloadSlot& Slot(int index) { return *m_slots[index]; }
     // Set while the file list holds device search results: clips are then not offered.
     bool DeviceResultsMarked() const { return m_bDeviceResults; }
     void SetDeviceResultsMarked(bool marked) { m_bDeviceResults = marked; }
@@ -53,6 +85,38 @@ public:
     int AddFinishedFile(const QString& path, qint64 size);
     // False, with a warning, while a record search runs.
     bool IsSearchIdle();
+    // False, with a warning, while a search or a download runs: a search would clear the list
+    // the downloads were started from.
+    bool CanStartSearch();
+
+    // The device search: the query panel fills the login record and the search's names first.
+    media::DeviceLoginInfo& DeviceLogin() { return m_deviceLogin; }
+    void SetServer(const QString& address, quint16 port) {
+        m_strServerAddress = address;
+        m_nServerPort = port;
+    }
+    const QString& ServerAddress() const { return m_strServerAddress; }
+    void SetSearchNames(const QString& device, const QString& date, const QString& channel) {
+        m_strDeviceName = device;
+        m_strDateText = date;
+        m_strChannelText = channel;
+    }
+    const QString& SearchDeviceName() const { return m_strDeviceName; }
+    const QString& SearchDateText() const { return m_strDateText; }
+    const QString& SearchChannelText() const { return m_strChannelText; }
+    void SetNvrChannelCount(int count) { m_nNvrChannels = count; }
+    // Minutes of the time-zone bias the query was built with; the entries' times undo it.
+    void SetSearchBias(int minutes) { m_nBiasMinutes = minutes; }
+    void SearchDeviceRecords(RecordFileQuery query);
+    const RecordFileResult* DeviceResults() const { return m_results; }
+    // The NVR roads (PC NVR kind 1, Linux NVR kind 2) plug in here: the player that opens a file
+    // of the last NVR search in the selected window.
+    void SetNvrFilePlayer(std::function<bool(int sourceKind, const QString& fileName)> player) {
+        m_nvrFilePlayer = std::move(player);
+    }
+    bool PlayNvrFile(int sourceKind, const QString& fileName);
+    // Plays result number indexText of the last device search in the selected window.
+    bool PlayDeviceRecord(const QString& indexText, std::int64_t start, std::int64_t end);
     void SetSearchRunning(bool running) { m_bSearching = running; }
 
     // Play bar commands on the selected window.
@@ -96,9 +160,31 @@ private:
     int m_nTotal = 0;
     int m_nSpeedPos = 30;
     bool m_bDeviceResults = false;
+    media::DeviceLoginInfo m_deviceLogin{};
+    RecordFileResult m_results[200]{};
+    int m_nResultIndex = 0;
+    int m_nBiasMinutes = 0;
+    int m_nNvrChannels = 0;
+    QString m_strServerAddress;
+    quint16 m_nServerPort = 0;
+    QString m_strDeviceName;
+    QString m_strDateText;
+    QString m_strChannelText;
+    std::function<bool(int, const QString&)> m_nvrFilePlayer;
     bool m_bSearching = false;
     QString m_strCurrentFile;
     QString m_strDownloadFolder;
+    void DeviceDownloadWorker(int slotIndex);
+    // Frees the task's slot after its worker ended; stop first asks the worker to end.
+    void EndSlot(const QString& taskName, bool stop);
+    void OnWorkerEnd(int slotIndex, unsigned generation, bool complete);
+    void ShowDownloadProgress();
+    void TellDownloadingCount();
+
+    std::unique_ptr<DownloadSlot> m_slots[4];
+    std::atomic<int> m_nLastDownloadKind{0};
+    int m_nDownloadConcurrency = 0;
+    std::function<void(CKVPlayerView&, int, DownloadSlot&)> m_nvrDownloadWorker;
     std::mutex m_slotLock;  // the download slots
     std::mutex m_listLock;  // changes of both download lists
 };

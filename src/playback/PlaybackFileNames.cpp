@@ -86,4 +86,11 @@ ClipTarget ClipTargetFor(const QString& clipFolder, const QString& recordingPath
     return target;
 }
 
+QString SafePathPart(const QString& name) {
+    QString part;
+    for (const QChar c : name) part += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) ? QLatin1Char('_') : c;
+    part.replace(QLatin1String(".."), QLatin1String("_"));
+    return part.isEmpty() ? QStringLiteral("_") : part;
+}
+
 }  // namespace quaylet

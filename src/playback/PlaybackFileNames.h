@@ -35,4 +35,8 @@ struct ClipTarget {
 ClipTarget ClipTargetFor(const QString& clipFolder, const QString& recordingPath,
                          const std::optional<QDate>& lastWriteDay, int positionSeconds, const QDateTime& now);
 
+// A name from a device or the tree made safe as one part of a path: no "/", "\\", ".." or control
+// characters (each becomes "_"), never empty.
+QString SafePathPart(const QString& name);
+
 }  // namespace quaylet

@@ -1,5 +1,7 @@
 #include "playback/PlaybackGlobals.h"
 
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
 #include "foundation/IniFile.h"
 #include "platform/ProgramDir.h"
 #include "playback/PlaybackLanguageTable.h"
@@ -16,6 +18,16 @@ CDlgPlayBackX* g_pDlgPlayBackX = nullptr;
 void AddLoginHandle(long handle) {
     if (std::find(g_vecLoginHandle.begin(), g_vecLoginHandle.end(), handle) == g_vecLoginHandle.end())
         g_vecLoginHandle.push_back(handle);
+}
+
+long LoginAndRemember(const media::DeviceLoginInfo& info) {
+    const long handle = QM_NET_Login(&info);
+    if (handle == 0) return 0;
+    if (std::find(g_vecLoginHandle.begin(), g_vecLoginHandle.end(), handle) != g_vecLoginHandle.end())
+        QM_NET_Logout(handle);  // the listed hold keeps it
+    else
+        g_vecLoginHandle.push_back(handle);
+    return handle;
 }
 
 QString GetProgramFolder() {

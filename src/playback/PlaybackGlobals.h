@@ -1,6 +1,8 @@
 #pragma once
 // What the playback library keeps for the whole process: its skin folder, the language its texts
 // are shown in, the device logins it opened itself and the running main window.
+#include "sdk/media/DeviceLoginInfo.h"
+
 #include <QtCore/QString>
 #include <vector>
 
@@ -15,6 +17,10 @@ extern CDlgPlayBackX* g_pDlgPlayBackX;       // the running main window
 
 // Remembers a login the library opened, once.
 void AddLoginHandle(long handle);
+// Logs in with the record and keeps the login listed for the facade's logout: 0 when the login
+// failed (nothing is listed); a login already listed gives the extra hold back, so one logout per
+// listed handle releases everything the library holds.
+long LoginAndRemember(const media::DeviceLoginInfo& info);
 
 // The program's folder without a trailing "/".
 QString GetProgramFolder();

@@ -78,6 +78,17 @@ QString BehaviourName(SimBehaviour behaviour) {
     return QString();
 }
 
+// "<count>x<seconds>": files per channel and their length; all of them fit into one day.
+static bool ParseRecordSpread(const QString& value, SimDeviceConfig& config) {
+    const QStringList parts = value.split(QLatin1Char('x'));
+    int count = 0, seconds = 0;
+    if (parts.size() != 2 || !ToInt(parts[0], 0, 10000, count) || !ToInt(parts[1], 1, 3600, seconds)) return false;
+    if (static_cast<long long>(count) * seconds > 86400) return false;
+    config.recordCount = count;
+    config.recordSeconds = seconds;
+    return true;
+}
+
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error) {
     // The channel count first, so per-channel keys find their channel whatever the order.
     if (settings.contains(QStringLiteral("channels"))) {
@@ -100,6 +111,8 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         else if (key == QLatin1String("recport")) ok = ToInt(value, 0, 65535, config.recordPort);
         else if (key == QLatin1String("nvr")) ok = (config.nvrForm = value) == QLatin1String("pc") || value == QLatin1String("linux");
         else if (key == QLatin1String("recsource")) config.recordSource = value;
+        else if (key == QLatin1String("records")) ok = ParseRecordSpread(value, config);
+        else if (key == QLatin1String("recday")) ok = (config.recordDay = QDate::fromString(value, Qt::ISODate)).isValid();
         else if (key == QLatin1String("user")) config.user = value;
         else if (key == QLatin1String("password")) config.password = value;
         else if (key == QLatin1String("ircut")) ok = ToInt(value, 0, 99, config.ircutMode);

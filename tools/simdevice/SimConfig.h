@@ -2,6 +2,7 @@
 // What one simulated device is: its name, kind, HTTP port, credentials, channels and how it
 // (mis)behaves. Read from a "key=value,key=value" text on the command line or from an INI file
 // with one group per device.
+#include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -35,6 +36,11 @@ struct SimDeviceConfig {
     int recordPort = -1;                   // the NVR record server's port; 0: any free port, -1: none
     QString nvrForm = QStringLiteral("pc");  // "pc" or "linux": which NVR's record protocol it speaks
     QString recordSource;                  // raw H.264 whose pictures the recordings show; empty: made-up units
+    // Recordings served on the web port ("Recordings" in docs/device-protocol.md): per channel
+    // recordCount files of recordSeconds each, spread over the day recordDay (device wall clock).
+    int recordCount = 0;
+    int recordSeconds = 0;
+    QDate recordDay = QDate::currentDate();
     QString user = QStringLiteral("admin");
     QString password = QStringLiteral("admin");
     int ircutMode = 3;
@@ -46,7 +52,7 @@ struct SimDeviceConfig {
     int channelCount() const { return static_cast<int>(channels.size()); }
 };
 
-// Applies keys: name, kind, http, stream, recport, nvr, recsource, user, password, channels, ircut, mode, delay,
+// Applies keys: name, kind, http, stream, recport, nvr, recsource, records (<count>x<seconds>), recday (YYYY-MM-DD), user, password, channels, ircut, mode, delay,
 // ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 

@@ -78,6 +78,12 @@ bool SimDevice::Start(QString& error) {
             return false;
         }
     }
+    if (!m_records.Make(m_config.channelCount(), m_config.recordCount, m_config.recordSeconds, m_config.recordDay,
+                        error)) {
+        error = m_config.name + QStringLiteral(": ") + error;
+        Stop();
+        return false;
+    }
     if (m_config.recordPort >= 0) {
         m_nvr = std::make_unique<SimNvr>(m_config.nvrForm == QLatin1String("linux"), m_config.channelCount(),
                                          m_config.recordSource);
@@ -109,19 +115,44 @@ int SimDevice::OnRequest(mg_connection* connection, void* self) {
         device->ServeControl(connection, path, query);
     else if (path == "/qm/ptz")
         device->ServePtzRecord(connection, info);
+    else if (path == "/qm/records" || path.startsWith("/qm/record/"))
+        device->ServeRecords(connection, info, path);
     else
         device->ServeDevicePage(connection, info);
     return 1;
 }
 
-void SimDevice::ServeDevicePage(mg_connection* connection, const mg_request_info* info) {
-    const QByteArray path = info->local_uri_raw;
-    const QByteArray query = info->query_string ? QByteArray(info->query_string) : QByteArray();
+SimRequest SimDevice::LogEntry(const mg_request_info* info) const {
     SimRequest entry;
     entry.requestLine = RequestLine(info);
     for (int i = 0; i < info->num_headers; ++i)
         entry.headers.append(qMakePair(QByteArray(info->http_headers[i].name), QByteArray(info->http_headers[i].value)));
     entry.authorized = IsAuthorized(info);
+    return entry;
+}
+
+void SimDevice::ServeRecords(mg_connection* connection, const mg_request_info* info, const QByteArray& path) {
+    SimRequest entry = LogEntry(info);
+    entry.status = entry.authorized ? 200 : 401;
+    m_log.Append(entry);
+    if (!entry.authorized) {
+        const QByteArray reply = HttpReply(401, "text/plain", "unauthorized\n",
+                                           "WWW-Authenticate: Basic realm=\"" + m_config.name.toUtf8() + "\"\r\n");
+        mg_write(connection, reply.constData(), static_cast<size_t>(reply.size()));
+        return;
+    }
+    const QByteArray query = info->query_string ? QByteArray(info->query_string) : QByteArray();
+    if (path == "/qm/records")
+        m_records.ServeAnswer(connection, query);
+    else
+        m_records.ServeFile(connection, QByteArray::fromPercentEncoding(path.mid(11)),
+                            mg_get_header(connection, "Range"));
+}
+
+void SimDevice::ServeDevicePage(mg_connection* connection, const mg_request_info* info) {
+    const QByteArray path = info->local_uri_raw;
+    const QByteArray query = info->query_string ? QByteArray(info->query_string) : QByteArray();
+    SimRequest entry = LogEntry(info);
     const Reply reply = BuildReply(info, path, query);
     entry.status = reply.status;
     m_log.Append(entry);
@@ -234,6 +265,10 @@ void SimDevice::ServeControl(mg_connection* connection, const QByteArray& path, 
         QByteArray json;
         reply = m_nvr->Control(query, json) ? HttpReply(200, "application/json", json)
                                             : HttpReply(400, "text/plain", "unknown mode\n");
+    } else if (path == "/sim/records") {
+        QByteArray json;
+        reply = m_records.Control(QueryVariable(query, "mode"), json) ? HttpReply(200, "application/json", json)
+                                                                      : HttpReply(400, "text/plain", "unknown mode\n");
     } else if (path == "/sim/state") {
         reply = HttpReply(200, "application/json", StateJson());
     } else if (path == "/sim/mode") {

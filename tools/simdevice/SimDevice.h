@@ -8,6 +8,7 @@
 //   GET /sim/ptz[?clear=1]        PTZ commands received over either wire and the movement under way
 //   GET /sim/transfer             a transfer server's relay port and what it relayed (SimTransferRelay)
 //   GET /sim/nvr[?mode=NAME][&clear=1]   the record server's port, commands and seeks (SimNvr)
+//   GET /sim/records[?mode=NAME]  the recordings on the web port and how they misbehave (SimRecords)
 #include "SimCgi.h"
 #include "SimConfig.h"
 #include "SimPtz.h"
@@ -17,6 +18,7 @@
 #include "SimEvents.h"
 #include "SimRequestLog.h"
 #include "SimNvr.h"
+#include "SimRecords.h"
 #include "SimTransferRelay.h"
 
 #include <atomic>
@@ -54,6 +56,9 @@ private:
     void ServeDevicePage(mg_connection* connection, const mg_request_info* info);
     // POST /qm/ptz: the login library's PTZ record (SimDevicePtz.cpp).
     void ServePtzRecord(mg_connection* connection, const mg_request_info* info);
+    // GET /qm/records and /qm/record/<name>: the recordings (SimRecords), logged like the CGI.
+    void ServeRecords(mg_connection* connection, const mg_request_info* info, const QByteArray& path);
+    SimRequest LogEntry(const mg_request_info* info) const;
     void ServeControl(mg_connection* connection, const QByteArray& path, const QByteArray& query);
     Reply BuildReply(const mg_request_info* info, const QByteArray& path, const QByteArray& query);
     Reply NormalReply(const QByteArray& path, const QByteArray& query);
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<SimTransferRelay> m_relay;  // a transfer server's stream side
     std::unique_ptr<SimNvr> m_nvr;              // the record server, when recport= is given
     SimEvents m_events;
+    SimRecords m_records;
     mg_context* m_context = nullptr;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

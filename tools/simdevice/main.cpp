@@ -4,6 +4,10 @@
 // Prints "DEVICE <name> http=<port>" per device, then "READY", and runs until SIGTERM or SIGINT.
 #include "SimConfig.h"
 #include "SimDevice.h"
+#include "SimRecords.h"
+#ifdef SIMDEVICE_HAS_RTSP
+#include "SimRecordMaker.h"
+#endif
 
 #include <civetweb.h>
 
@@ -21,6 +25,7 @@ namespace {
 void PrintUsage() {
     std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini]\n"
                "keys: name kind(ipc|nvr) http user password channels ircut recport nvr(pc|linux) recsource\n"
+               "      records(<count>x<seconds>) recday(YYYY-MM-DD)\n"
                "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
                stderr);
 }
@@ -67,6 +72,14 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+#ifdef SIMDEVICE_HAS_RTSP
+    SetSimRecordMaker([](const QString& path, int seconds, QString& error) {
+        std::string why;
+        const bool made = MakeSimRecording(path.toStdString(), seconds, why);
+        error = QString::fromStdString(why);
+        return made;
+    });
+#endif
     mg_init_library(0);
     std::vector<std::unique_ptr<SimDevice>> devices;
     for (const SimDeviceConfig& config : configs) {

@@ -181,6 +181,13 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/res/IDB_190.bmp", 10 * 10, 9, SkinLook::ArrowStrip, 10, kMagenta, "cyan:<<;<;;>;>>"},
         {"PlaybackX/res/IDC_191.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
         {"PlaybackX/res/IDC_192.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "press"},
+        // The record query panel: its search button, its tree's icons, and the icons of the file
+        // list, the running downloads and the finished ones.
+        {"PlaybackX/PlayBack_Search.png", 4 * 96, 26, SkinLook::ButtonStrip, 4, kNoKey, ""},
+        {"PlaybackX/ImageList.bmp", 18 * 13, 18, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
+        {"PlaybackX/res/IDI_128.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "channel_rec"},
+        {"PlaybackX/res/IDI_184.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "channel_wait"},
+        {"PlaybackX/res/IDI_185.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "channel_live"},
         // Local playback: its tool bar's buttons (25 x 25 frames) and background, the idle picture
         // of a player window, the hidden icon, and the time bar's zoom buttons (18 x 18 cells:
         // zoom in normal, hover, pressed, unused; zoom out likewise) on magenta.

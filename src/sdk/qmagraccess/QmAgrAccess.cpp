@@ -3,6 +3,7 @@
 #include "sdk/media/MediaStream.h"
 #include "sdk/qmagraccess/QmPtz.h"
 #include "sdk/qmagraccess/QmEventHub.h"
+#include "sdk/qmagraccess/QmRecords.h"
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include <cstring>
@@ -40,6 +41,8 @@ int OnStream(long handle, const std::function<int(media::MediaStream&)>& action)
 int QM_NET_Startup() { return 1; }
 
 void QM_NET_Cleanup() {
+    StopAllDownloads();
+    StopAllPlaybacks();
     QmEventHub::Instance().CloseAll();
     StreamTable::Instance().StopAll();
     std::lock_guard<std::mutex> guard(s_loginLock);
@@ -47,8 +50,10 @@ void QM_NET_Cleanup() {
 }
 
 int QM_NET_SetWaitTime(int connectSeconds, int, int) {
-    StreamTable::Instance().SetWaitMs((connectSeconds > 0 ? connectSeconds : 5) * 1000);
-    QmEventHub::Instance().SetWaitMs((connectSeconds > 0 ? connectSeconds : 5) * 1000);
+    const int waitMs = (connectSeconds > 0 ? connectSeconds : 5) * 1000;
+    StreamTable::Instance().SetWaitMs(waitMs);
+    QmEventHub::Instance().SetWaitMs(waitMs);
+    SetRecordWaitMs(waitMs);
     return 1;
 }
 
@@ -118,6 +123,7 @@ int QM_NET_ClientSetWnd(long handle, media::FrameSink* window) {
 
 int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds) {
     if (!fileName) return 0;
+    if (IsPlaybackHandle(handle)) return PlaybackStartClip(handle, fileName);
     return OnStream(handle, [&](media::MediaStream& stream) { return stream.startRecord(fileName, seconds) ? 1 : 0; });
 }
 
@@ -128,6 +134,7 @@ int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds
 }
 
 int QM_NET_ClientStopRecord(long handle) {
+    if (IsPlaybackHandle(handle)) return PlaybackStopClip(handle);
     return OnStream(handle, [](media::MediaStream& stream) {
         stream.stopRecord();
         return 1;
@@ -149,14 +156,17 @@ int QM_NET_ClientStopRecord_Another(long handle) {
 
 int QM_NET_ClientCapturePicture(long handle, const char* fileName, int) {
     if (!fileName) return 0;
+    if (IsPlaybackHandle(handle)) return PlaybackCapture(handle, fileName);
     return OnStream(handle, [&](media::MediaStream& stream) { return stream.capturePicture(fileName) ? 1 : 0; });
 }
 
 int QM_NET_ClientPlayAudio(long handle) {
+    if (IsPlaybackHandle(handle)) return PlaybackSound(handle, true);
     return OnStream(handle, [](media::MediaStream& stream) { return stream.playAudio() ? 1 : 0; });
 }
 
 int QM_NET_ClientStopAudio(long handle) {
+    if (IsPlaybackHandle(handle)) return PlaybackSound(handle, false);
     return OnStream(handle, [](media::MediaStream& stream) {
         stream.stopAudio();
         return 1;

@@ -5,6 +5,8 @@
 // (returns 0) for an unknown or already stopped handle.
 #include "sdk/media/DeviceLoginInfo.h"
 #include "sdk/media/FrameSink.h"
+#include "sdk/qmagraccess/RecordFileTypes.h"
+#include "sdk/qmavplayer/QmAvTypes.h"
 
 #include <QtCore/QRect>
 #include <cstdint>
@@ -60,3 +62,53 @@ int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
 // device of the stream (QmPtz.h). 1 when the device accepted it, 0 otherwise or for an
 // unknown handle; blocks for at most a few seconds.
 int QM_NET_PTZCtrl(long handle, const unsigned char* record, int size = 2);  // size: 2 or 12 bytes
+
+// Recordings kept on the device (docs/device-protocol.md, "Recordings"), reached on the login
+// record's web port (portB) with its credentials.
+
+// Messages of a download to the login record's callback; the value points to a 32-bit number.
+constexpr long QM_MSG_DOWNLOAD_POS = 0x701;     // bytes written so far
+constexpr long QM_MSG_DOWNLOAD_END = 0x702;     // the whole file is at its target (value: its size)
+constexpr long QM_MSG_DOWNLOAD_FAILED = 0x703;  // the download ended without its file (value: a reason below)
+enum QmDownloadFailure : std::int32_t {
+    QM_DOWNLOAD_CONNECT = 1,  // the device did not answer or refused the file
+    QM_DOWNLOAD_CUT = 2,      // the transfer stopped before the file's length
+    QM_DOWNLOAD_WRITE = 3,    // the target could not be written
+};
+
+// Searches the login record's channel ((channelCode / 10) + 1) for the query's span and types.
+// Non-zero when the device answered a well-formed list: results then holds the first
+// min(count, capacity) files and count says how many the device listed. Blocks for at most the
+// wait time (QM_NET_SetWaitTime).
+int QM_NET_SearchRecordFile(long loginHandle, const media::DeviceLoginInfo* info, RecordFileQuery query,
+                            RecordFileResult* results, int capacity, int* count);
+
+// Windows go into login records (+200) as 32-bit keys: a key for a window, and its release.
+std::uint32_t QM_NET_AddPlayWindow(media::FrameSink* window);
+void QM_NET_RemovePlayWindow(std::uint32_t key);
+
+// Plays a found file in the window whose key is at +200 of the record; -1 when it cannot.
+// The handle also takes QM_NET_ClientCapturePicture, QM_NET_ClientPlayAudio/StopAudio and
+// QM_NET_ClientStartRecord/StopRecord.
+long QM_NET_PlayBackStart(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file,
+                          int reserved);
+int QM_NET_PlayBackStop(long playHandle);
+// flag: 0 while the window plays (it pauses), 1 while it is paused (it plays on).
+int QM_NET_PlayBackPause(long playHandle, int flag);
+// Seconds relative to the picture shown, negative back; non-zero on success.
+int QM_NET_PlayBackSeek(long playHandle, int seconds);
+// 0 normal, 1..4 faster steps, 10, 11, 12 one to three slower steps; non-zero on success.
+int QM_NET_PlayBackSpeed(long playHandle, int code);
+// Per picture, on the library's thread: the frame information's frameTime is milliseconds from
+// the file's start; user is the login record's user value.
+using QmNetDecodeCallBack = void (*)(long playHandle, const unsigned char* luma, int lumaSize, int width, int height,
+                                     int lineSize, QM_FRAME_INFO* info, std::uint32_t user);
+int QM_NET_SetDecodeCallBack(long playHandle, QmNetDecodeCallBack callback);
+
+// Copies a found file to target on the library's thread, reporting through the record's
+// callback: 0x701 as bytes arrive, then 0x702 or 0x703. The file appears at target only whole;
+// a failed or stopped download leaves nothing there. 0 when it cannot start.
+long QM_NET_DownloadRecordFileStart(long loginHandle, const media::DeviceLoginInfo* info,
+                                    const RecordFileResult* file, const char* target);
+// Ends the download (at once when it still runs) and forgets the handle; never calls back after.
+int QM_NET_DownloadRecordFileStop(long downloadHandle);

@@ -72,3 +72,8 @@ void StreamTable::SetWaitMs(int waitMs) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_waitMs = waitMs;
 }
+
+long StreamTable::ReserveHandle() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nextHandle++;
+}

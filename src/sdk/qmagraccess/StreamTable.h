@@ -28,6 +28,9 @@ public:
     // The action's result, 0 for an unknown handle.
     int Call(long handle, const std::function<int(media::MediaStream&)>& action);
     void StopAll();
+    // A handle number for another kind of handle (playbacks, downloads), so that no two handles
+    // of the library are ever equal.
+    long ReserveHandle();
 
     // Longest time one network step may block, for streams started from now on.
     void SetWaitMs(int waitMs);

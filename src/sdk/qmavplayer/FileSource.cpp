@@ -22,8 +22,19 @@ FileSource::~FileSource() {
     avformat_close_input(&m_input);
 }
 
-bool FileSource::open(const std::string& path) {
-    if (avformat_open_input(&m_input, path.c_str(), nullptr, nullptr) < 0) return false;
+int FileSource::openInput(AVFormatContext** input, const std::string& path) const {
+    AVDictionary* options = nullptr;
+    if (!m_headers.empty()) av_dict_set(&options, "headers", m_headers.c_str(), 0);
+    if (m_timeoutMs > 0) av_dict_set_int(&options, "rw_timeout", m_timeoutMs * 1000LL, 0);
+    const int result = avformat_open_input(input, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
+
+bool FileSource::open(const std::string& path, const std::string& headers, int timeoutMs) {
+    m_headers = headers;
+    m_timeoutMs = timeoutMs;
+    if (openInput(&m_input, path) < 0) return false;
     if (avformat_find_stream_info(m_input, nullptr) < 0) return false;
     m_video = av_find_best_stream(m_input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_video < 0) return false;  // sound alone is no recording to show
@@ -52,7 +63,7 @@ std::optional<int> FileSource::readTotalSeconds(const std::string& path) const {
     }
     if (seconds < 0) {
         AVFormatContext* scan = nullptr;
-        if (avformat_open_input(&scan, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+        if (openInput(&scan, path) < 0) return std::nullopt;
         AVPacket* packet = av_packet_alloc();
         long long pictures = 0;
         while (packet && av_read_frame(scan, packet) >= 0) {

@@ -27,8 +27,10 @@ public:
     FileSource() = default;
     ~FileSource() override;
 
-    // False when the file cannot be read, has no video or a picture beyond the cap.
-    bool open(const std::string& path);
+    // False when the file cannot be read, has no video or a picture beyond the cap. A URL
+    // (http) may carry header lines (credentials stay out of the URL) and a time-out for each
+    // network wait.
+    bool open(const std::string& path, const std::string& headers = {}, int timeoutMs = 0);
 
     Fetch next(Picture& out) override;
     bool seek(double seconds, Picture& out) override;
@@ -50,6 +52,10 @@ private:
     std::optional<int> readTotalSeconds(const std::string& path) const;
     bool rewind();
 
+    int openInput(AVFormatContext** input, const std::string& path) const;
+
+    std::string m_headers;
+    int m_timeoutMs = 0;
     AVFormatContext* m_input = nullptr;
     AVPacket* m_packet = nullptr;
     int m_video = -1;

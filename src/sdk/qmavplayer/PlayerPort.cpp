@@ -256,7 +256,8 @@ void PlayerPort::callDecodeCallback(Picture& picture) {
     QM_FRAME_INFO info{};
     info.width = std::uint32_t(frame->width);
     info.height = std::uint32_t(frame->height);
-    info.frameTime = picture.frameTime;
+    // Files count their pictures' time in milliseconds from the file's start.
+    info.frameTime = m_source->isStream() ? picture.frameTime : std::uint32_t(std::lround(picture.seconds * 1000));
     info.frameRate = std::uint32_t(std::lround(1.0 / m_source->frameInterval()));
     info.keyFrame = picture.key ? 1 : 0;
     info.pictureNumber = picture.number;

@@ -69,12 +69,14 @@ int QM_Initial() {
     return 0;
 }
 
-int QM_OpenRecFile(const char* path, int* port) {
-    if (!path || !*path || !port) return -1;
+int QM_OpenRecFile(const char* path, int* port) { return QM_OpenRecUrl(path, nullptr, 0, port); }
+
+int QM_OpenRecUrl(const char* url, const char* headers, int timeoutMs, int* port) {
+    if (!url || !*url || !port) return -1;
     *port = 0;
     QM_Initial();
     auto source = std::make_unique<qmav::FileSource>();
-    if (!source->open(path)) return -1;
+    if (!source->open(url, headers ? headers : "", timeoutMs)) return -1;
     return AddPort(std::move(source), port);
 }
 

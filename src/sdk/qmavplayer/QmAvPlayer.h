@@ -14,6 +14,10 @@ int QM_Initial();
 
 // Files: a UTF-8 path. The port shows nothing until QM_Play.
 int QM_OpenRecFile(const char* path, int* port);
+// A record file on a web server: an http URL without credentials, headers (each line ended by
+// "\r\n", for instance the Authorization) sent with every request, and the longest wait of one
+// network step. Closed with QM_CloseRecFile.
+int QM_OpenRecUrl(const char* url, const char* headers, int timeoutMs, int* port);
 int QM_CloseRecFile(int port);
 // Seconds of the whole file, from the container; -1 when it tells none.
 int QM_GetFileTotalTime(int port, int* seconds);

@@ -52,7 +52,7 @@ static_assert(offsetof(QM_FRAME_DESC, frameTime) == 20);
 struct QM_FRAME_INFO {
     std::uint32_t width;
     std::uint32_t height;
-    std::uint32_t frameTime;  // as fed with the picture's first unit
+    std::uint32_t frameTime;  // streams: as fed with the picture's first unit; files: ms from the start
     std::uint32_t frameRate;
     std::uint32_t keyFrame;
     std::uint32_t pictureNumber;  // counted from 0 since the stream was opened

@@ -1,0 +1,114 @@
+#include "playback/DeviceRecordRows.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+namespace quaylet {
+
+namespace {
+
+std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+QString LocalTimeText(std::int64_t seconds) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+int TimeZoneBiasMinutes(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    return static_cast<int>(-local.tm_gmtoff / 60);
+}
+
+LocalDay LocalDayBounds(int year, int month, int day) {
+    return LocalDay{LocalSeconds(year, month, day, 0, 0, 0), LocalSeconds(year, month, day, 23, 59, 59)};
+}
+
+int DeviceRecordType(int choice) {
+    static const int types[] = {7, 2, 1};
+    return types[std::clamp(choice, 0, 2)];
+}
+
+int NvrRecordType(int choice) {
+    static const int types[] = {19, 5, 2};
+    return types[std::clamp(choice, 0, 2)];
+}
+
+RecordFileQuery DeviceDayQuery(int choice, const LocalDay& day, int biasMinutes) {
+    RecordFileQuery query{};
+    query.recordType = static_cast<std::uint16_t>(DeviceRecordType(choice));
+    query.start = static_cast<std::uint32_t>(day.start - biasMinutes * 60);
+    query.end = static_cast<std::uint32_t>(day.end - biasMinutes * 60);
+    return query;
+}
+
+std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results, int count, const QString& deviceName,
+                                                int channelField, int biasMinutes) {
+    std::vector<nvr::RemoteFileEntry> entries;
+    const int n = std::clamp(count, 0, kMaxDeviceResults);
+    const std::uint32_t channel = static_cast<std::uint32_t>(channelField / 10 + 1);
+    for (int i = 0; i < n; ++i) {
+        const RecordFileResult& result = results[i];
+        nvr::RemoteFileEntry entry;
+        entry.start = static_cast<std::int64_t>(result.start) + biasMinutes * 60;
+        entry.end = static_cast<std::int64_t>(result.end) + biasMinutes * 60;
+        entry.channel = channel;
+        entry.recordType = result.recordType;
+        entry.size = result.size;
+        entry.fileName = QString::fromLocal8Bit(result.name, static_cast<qsizetype>(strnlen(result.name, sizeof result.name)));
+        entry.displayName = QStringLiteral("%1_%2_%3").arg(deviceName).arg(channel).arg(result.size);
+        entry.sourceCode = nvr::kDeviceFileSource;
+        entry.index = static_cast<std::uint32_t>(i);
+        entry.sourceKind = nvr::kAccessDevice;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+QStringList FileListColumns(const nvr::RemoteFileEntry& entry, const std::function<QString(int code)>& text) {
+    int typeCode = 0;
+    if (entry.sourceKind == nvr::kAccessDevice || entry.recordType == 19)
+        typeCode = 10014;
+    else if (entry.recordType == 5)
+        typeCode = 10012;
+    else if (entry.recordType == 2)
+        typeCode = 10013;
+    const QString kind =
+        typeCode ? text(typeCode) + '(' + text(entry.sourceKind != nvr::kLocalFile ? 10099 : 10100) + ')' : QString();
+    return {entry.displayName,
+            QString::number(entry.channel),
+            kind,
+            LocalTimeText(entry.start),
+            LocalTimeText(entry.end),
+            nvr::SizeText(entry.size),
+            entry.fileName,
+            QString::number(entry.sourceCode),
+            QString::number(entry.index)};
+}
+
+std::time_t ReadLocalTimeText(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    int parts[6] = {1970, 1, 1, 1, 1, 1};
+    int found = 0;
+    for (auto it = number.globalMatch(text); it.hasNext() && found < 6;) parts[found++] = it.next().captured().toInt();
+    return LocalSeconds(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+}
+
+}  // namespace quaylet

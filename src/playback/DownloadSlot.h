@@ -1,0 +1,56 @@
+#pragma once
+// One of the player view's four download slots: what a download worker needs and what the
+// device-access library's callback writes (received bytes, the end or failure of the file).
+#include "sdk/media/DeviceLoginInfo.h"
+#include "sdk/qmagraccess/RecordFileTypes.h"
+
+#include <QtCore/QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace quaylet {
+
+struct DownloadSlot {
+    enum class Outcome { Running, Stopped, Ended, Failed };
+
+    std::thread worker;
+    bool busy = false;  // from the start until the view released the slot
+    std::atomic<bool> run{false};
+    unsigned generation = 0;  // tells a late message of an earlier task apart
+    QString fileName;         // as the file list gave it
+    QString taskName;         // the running list's name, ending ".avi"
+    QString target;           // the file written
+    int kind = 0;             // 1 device file, 0 NVR file
+    qint64 sizeBytes = 0;
+    std::atomic<qint64> received{0};
+    int resultIndex = 0;
+    long loginHandle = 0;
+    media::DeviceLoginInfo login{};
+    RecordFileResult result{};
+    std::uint32_t key = 0;  // the slot's user value in the login record
+
+    // Sets the outcome once and wakes the worker.
+    void Signal(Outcome outcome);
+    Outcome Wait();
+    // Empties the slot for the next task; its key and generation stay.
+    void Reset();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    Outcome m_outcome = Outcome::Running;
+};
+
+// The device-access library's message callback for device downloads: user is the slot's key.
+void LinkStateCallback(long handle, long code, std::intptr_t value, std::uint32_t user);
+std::uint32_t RegisterDownloadSlot(DownloadSlot* slot);
+void UnregisterDownloadSlot(std::uint32_t key);
+
+// The percent of a download shown in the running list: 0 until bytes arrived; whole percents.
+int DownloadPercent(qint64 received, qint64 size);
+
+}  // namespace quaylet

@@ -1,0 +1,223 @@
+// The device road as an operator walks it, in process against a simulated maker's NVR: the query
+// panel's copy of the tree, a search for channel 2 on a day, a double click that plays a row, a
+// download that lands in the finished list while a second one is refused, and a running download
+// deleted without leaving a file.
+#include "common/SimDeviceProcess.h"
+#include "common/TempDir.h"
+#include "common/TzScope.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
+#include "devices/DeviceRecord.h"
+#include "foundation/MyMessageBox.h"
+#include "playback/CCalendarWnd.h"
+#include "playback/CDlgPlayBackX.h"
+#include "playback/CDownLoadDlg.h"
+#include "playback/CDownLoadList.h"
+#include "playback/CDownLoadedDlg.h"
+#include "playback/CFileListDlg.h"
+#include "playback/CImageDlg.h"
+#include "playback/CKVPlayerView.h"
+#include "playback/CSortListCtrl.h"
+#include "playback/PlaybackGlobals.h"
+#include "playback/PlaybackLanguageTable.h"
+#include "playback/TRemoteRecordQueryDlg.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quaylet;
+
+namespace {
+
+std::unique_ptr<CIDevice> MakeObject(int kind, const QString& name, int channelNo = 0) {
+    DeviceRecord record;
+    record.nType = kind;
+    record.Name = name;
+    record.ChNo = channelNo;
+    return std::make_unique<CIDevice>(record);
+}
+
+QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, CIDevice* object) {
+    auto* item = new QTreeWidgetItem(parent, {object->GetName()});
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+    return item;
+}
+
+class RecordQueryRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=3x4,recday=2024-03-05"}))
+            << qPrintable(sim.errorString());
+        g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
+        ThePlaybackLanguageTable().Load(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"));
+        savedLanguage = g_nLanguageID;
+        g_nLanguageID = 1033;
+        MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
+            messages.append(message);
+            return 1;
+        });
+        CFileListDlg::SetClock([this] { return clockSeconds; });
+        BuildTree();
+        window.OnInitDialog();
+        window.resize(1400, 860);
+        window.show();
+        QCoreApplication::processEvents();
+        view = window.PlayerView();
+        view->SetDownloadFolder(folders.file(QStringLiteral("download")));
+        panel = window.QueryPanel();
+        panel->SetSourceTree(&programTree);
+    }
+    void TearDown() override {
+        view->StopAllDownloads();
+        MyMessageBox::SetAnswerFunction({});
+        CFileListDlg::SetClock({});
+        g_nLanguageID = savedLanguage;
+    }
+
+    void BuildTree() {
+        DeviceRecord nvrRecord;
+        nvrRecord.nType = DEV_QMNVR;
+        nvrRecord.Name = QStringLiteral("Yard NVR");
+        nvrRecord.DevIP = QStringLiteral("127.0.0.1");
+        nvrRecord.HttpPort = sim.httpPort("nvr1");
+        nvrRecord.LoginName = QStringLiteral("admin");
+        nvrRecord.LoginPsw = QStringLiteral("s3cret");
+        nvrRecord.ChannelNum = 2;
+        objects.push_back(MakeObject(DEV_AREA, QStringLiteral("Site")));
+        objects.push_back(std::make_unique<CIDevice>(nvrRecord));
+        objects.push_back(MakeObject(DEV_CHANNEL, QStringLiteral("Gate"), 1));
+        objects.push_back(MakeObject(DEV_CHANNEL, QStringLiteral("Yard"), 2));
+        objects.push_back(MakeObject(DEV_IPC, QStringLiteral("Door camera")));
+        objects.push_back(MakeObject(DEV_CHANNEL, QStringLiteral("Door"), 1));
+        auto* root = new QTreeWidgetItem(&programTree, {QStringLiteral("Site")});
+        root->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects[0].get())));
+        QTreeWidgetItem* nvr = AddItem(root, objects[1].get());
+        AddItem(nvr, objects[2].get());
+        AddItem(nvr, objects[3].get());
+        AddItem(AddItem(root, objects[4].get()), objects[5].get());
+    }
+    QTreeWidgetItem* PanelItem(const QString& name) {
+        const auto found = panel->Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    CSortListCtrl* Rows() { return window.FileList()->List(); }
+    void grabScreens(const QString& name) {
+        const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("playback_") + name + QStringLiteral(".png")));
+    }
+    QStringList FilesBelow(const QString& folder) {
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+        return files;
+    }
+
+    TzScope zone{"UTC"};
+    SimDeviceProcess sim;
+    TempProgramDir folders;
+    int savedLanguage = 0;
+    qint64 clockSeconds = 1700000000;
+    QStringList messages;
+    QTreeWidget programTree;
+    std::vector<std::unique_ptr<CIDevice>> objects;
+    CDlgPlayBackX window;
+    CKVPlayerView* view = nullptr;
+    TRemoteRecordQueryDlg* panel = nullptr;
+};
+
+TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
+    // The copy keeps areas, the NVR and its channels; the IP camera and its channel are left out.
+    ASSERT_NE(PanelItem(QStringLiteral("Yard")), nullptr);
+    EXPECT_EQ(PanelItem(QStringLiteral("Door camera")), nullptr);
+    EXPECT_EQ(PanelItem(QStringLiteral("Door")), nullptr);
+    EXPECT_TRUE(PanelItem(QStringLiteral("Site"))->isExpanded());
+
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Site")));
+    panel->OnSearch();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.last(), GetPlaybackText(100000)) << "an area is no channel";
+
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    panel->OnSearch();
+    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    EXPECT_EQ(Rows()->GetItemText(0, 0).left(11), QStringLiteral("Yard NVR_2_"));
+    EXPECT_EQ(Rows()->GetItemText(0, 3), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_EQ(Rows()->GetItemText(0, 6), QStringLiteral("ch2_20240305_000000.avi"));
+    EXPECT_TRUE(view->DeviceResultsMarked());
+    grabScreens(QStringLiteral("query-panel-results"));
+
+    // A double click plays the row (2 s after the list was made); a second one within 2 s is ignored.
+    window.FileList()->OnRowDoubleClicked(1);
+    EXPECT_FALSE(view->SelectedWindow()->IsDevicePlaying()) << "the list was made this second";
+    clockSeconds += 2;
+    window.FileList()->OnRowDoubleClicked(1);
+    ASSERT_TRUE(view->SelectedWindow()->IsDevicePlaying());
+    const long handle = view->SelectedWindow()->DevicePlayHandle();
+    EXPECT_EQ(view->SelectedWindow()->GetTotalSeconds(), 3);
+    clockSeconds += 1;
+    window.FileList()->OnRowDoubleClicked(2);
+    EXPECT_EQ(view->SelectedWindow()->DevicePlayHandle(), handle);
+    EXPECT_TRUE(WaitFor([&] { return view->SelectedWindow()->GetPositionSeconds() >= 1; }, 10000));
+
+    // A download of row 0 lands in the finished list; a second one meanwhile is refused.
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
+    ASSERT_EQ(window.Downloading()->RowCount(), 1);
+    view->StartDownload(Rows()->GetItemText(1, 6), Rows()->GetItemText(1, 5), 1, Rows()->GetItemText(1, 8));
+    EXPECT_EQ(messages.last(), GetPlaybackText(100008));
+    EXPECT_EQ(window.Downloading()->RowCount(), 1);
+    grabScreens(QStringLiteral("running-downloads"));
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000));
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    const QStringList kept = FilesBelow(folders.file(QStringLiteral("download")));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith(QStringLiteral("/Yard NVR/CH2/2024-3-5/ch2_20240305_000000.avi.avi")));
+    EXPECT_EQ(QFileInfo(kept.first()).size(), QJsonDocument::fromJson(sim.get("nvr1", "/sim/records"))
+                                                   .object()["files"].toArray()[3].toObject()["size"].toInteger());
+
+    // Downloading it again selects it in the finished list instead of fetching it.
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
+    EXPECT_EQ(window.Downloaded()->Count(), 1);
+
+    // A running download deleted from the list leaves no file.
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+    view->StartDownload(Rows()->GetItemText(2, 6), Rows()->GetItemText(2, 5), 1, Rows()->GetItemText(2, 8));
+    ASSERT_EQ(window.Downloading()->RowCount(), 1);
+    const QString running = window.Downloading()->List()->RowName(0);
+    ASSERT_TRUE(WaitFor([&] { return FilesBelow(folders.file(QStringLiteral("download"))).size() == 2; }));
+    PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0, std::make_unique<QString>(running));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0; }));
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 1) << "only the finished file stays";
+}
+
+TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Gate")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    panel->OnSearch();
+    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=cut").left(1), "{");
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
+    ASSERT_TRUE(WaitFor([&] { return messages.contains(GetPlaybackText(10086)); }));
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    EXPECT_TRUE(FilesBelow(folders.file(QStringLiteral("download"))).isEmpty());
+    EXPECT_EQ(window.Downloaded()->Count(), 0);
+}
+
+}  // namespace
