@@ -52,6 +52,7 @@ constexpr int kCAddress = 24, kCMac = 104, kCName = 144, kCHttpPort = 240, kCDev
 // The fixed key of form C's block.
 inline constexpr char kBlockKey[9] = "57905790";
 
+constexpr int kAddressColumn = 3, kDevicePortColumn = 5;
 // One result row: columns 1..9 (column 0, the row number, is the list's) and the user value.
 struct Row {
     QString model, name, address, httpPort, devicePort, mac, channels, modelFlag, backPort;

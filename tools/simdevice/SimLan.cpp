@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -158,6 +159,8 @@ void SimLan::SendFault(const QString& fault, int count, const sockaddr_in& to) {
         SendTo(EncodeLanReply(a), to);
     } else if (fault == QLatin1String("flood")) {
         for (int i = 0; i < count; ++i) {
+            // A short breath now and then, as replies from many hosts spread out on a real LAN.
+            if (i % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             a.address = QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250 + 1);
             SendTo(EncodeLanReply(a), to);
         }
