@@ -6,9 +6,12 @@
 #include "Style/CSortListCtrl.h"
 #include "common/SimDeviceProcess.h"
 #include "common/WaitFor.h"
+#include "common/TempDir.h"
 #include "config/TAddServerDlg.h"
+#include "config/TDeviceMngDlg.h"
 #include "config/TServerScanfDlg.h"
 #include "foundation/DbTransaction.h"
+#include "trees/DialogSeams.h"
 #include "trees/TConfigTree.h"
 
 #include <QtCore/QDir>
@@ -144,7 +147,9 @@ TEST_F(LanSearchDialog, BrokenDatagramsGiveTheirRowOrNoneAndTheSocketsKeepServin
         EXPECT_EQ(RowCount(), 2 + c.rows) << c.fault;
         EXPECT_GE(RowOf("127.0.0.2"), 0) << c.fault;
         EXPECT_GE(RowOf("127.0.0.3"), 0) << c.fault;
-        if (c.devicePort) EXPECT_EQ(Cell(RowOf("127.0.0.250"), 5), QLatin1String(c.devicePort)) << c.fault;
+        if (c.devicePort) {
+            EXPECT_EQ(Cell(RowOf("127.0.0.250"), 5), QLatin1String(c.devicePort)) << c.fault;
+        }
         EXPECT_EQ(dialog->SocketPorts().size(), 2u) << c.fault;
     }
 }
@@ -293,4 +298,56 @@ TEST_F(LanSearchDialog, Screenshot) {
     const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
     QDir().mkpath(folder);
     EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("LanSearchDialog.png")));
+}
+
+TEST_F(LanSearchDialog, TheDeviceManagersSearchCommandOpensItForTheSelectedArea) {
+    InstallConfigTreeDialogs();
+    TServerScanfDlg* opened = nullptr;
+    bool addOffered = false;
+    const TreeDialogRunner previous = SetTreeDialogRunner([&](QDialog& shown) {
+        opened = qobject_cast<TServerScanfDlg*>(&shown);
+        addOffered = opened && opened->AddButton()->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    TDeviceMngDlg manager(&window);
+    manager.Tree()->setCurrentItem(manager.Tree()->ItemOf(AreaById(ids.annex)));
+    manager.OnCommand(DeviceMng::kAutoSearch);
+    SetTreeDialogRunner(previous);
+    ResetConfigTreeDialogs();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(addOffered);
+}
+
+TEST(LanSearchSettingFile, DestinationAndLocalAddresses) {
+    TempDir dir;
+    struct Case {
+        const char* values;
+        uint32_t destination;
+        uint16_t port;
+        QList<uint32_t> locals;
+    } cases[] = {
+        {"", 0xFFFFFFFFu, 6789, {}},
+        {"Destination=127.0.0.1:16789\nLocalAddresses=127.0.0.1, 127.0.0.2\n", kLoopback1, 16789, {kLoopback1, kLoopback2}},
+        {"Destination=host:80\nLocalAddresses=x,127.0.0.2\n", 0xFFFFFFFFu, 6789, {kLoopback2}},
+        {"Destination=10.0.0.1:70000\n", 0xFFFFFFFFu, 6789, {}},
+    };
+    for (const Case& c : cases) {
+        QFile file(dir.file("Registry.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[HKEY_LOCAL_MACHINE\\Software\\Dalvenor\\Surveillance client\\LanSearch]\n");
+        file.write(c.values);
+        file.close();
+        const LanSearchSetting setting = LanSearchSetting::Load(file.fileName());
+        EXPECT_EQ(setting.destination, c.destination) << c.values;
+        EXPECT_EQ(setting.port, c.port) << c.values;
+        EXPECT_EQ(setting.localAddresses, c.locals) << c.values;
+    }
+    // Named addresses are searched from as named, in their order; loopback ones leave the interface
+    // to the system.
+    LanSearchSetting named;
+    named.localAddresses = {kLoopback1, kLoopback2};
+    const QList<LocalAddress> addresses = named.SearchAddresses();
+    ASSERT_EQ(addresses.size(), 2);
+    EXPECT_EQ(addresses[0], (LocalAddress{kLoopback1, 0}));
+    EXPECT_EQ(addresses[1], (LocalAddress{kLoopback2, 0}));
 }

@@ -111,6 +111,7 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         else if (key == QLatin1String("lankind")) config.lanKind = value;
         else if (key == QLatin1String("lanflag")) ok = ToInt(value, 0, 255, config.lanFlag);
         else if (key == QLatin1String("lanclass")) ok = ToInt(value, 0, 100000, config.lanClass);
+        else if (key == QLatin1String("landevport")) ok = ToInt(value, 0, 65535, config.lanDevicePort);
         else if (key == QLatin1String("lansend")) ok = (config.lanBroadcast = value == QLatin1String("broadcast")) || value == QLatin1String("unicast");
         else if (!ApplyChannelKey(key, value, config, error)) return false;
         if (!ok) {

@@ -50,6 +50,7 @@ struct SimDeviceConfig {
     int lanFlag = 0;
     int lanClass = 500;
     bool lanBroadcast = false;
+    int lanDevicePort = 0;  // the device port sent; 0: the HTTP port (a real RTSP port for live view)
     QList<SimChannelConfig> channels{
         SimChannelConfig{QStringLiteral("127.0.0.1"), QStringLiteral("chuser1"), QStringLiteral("chpass1")}};
 

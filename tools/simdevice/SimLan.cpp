@@ -45,7 +45,8 @@ SimLanAnswer AnswerOf(const SimDeviceConfig& config, int port, char form) {
     a.address = config.lanAddress;
     a.name = config.name;
     a.modelCode = static_cast<uint32_t>(config.lanModel);
-    a.httpPort = a.devicePort = static_cast<uint32_t>(port);
+    a.httpPort = static_cast<uint32_t>(port);
+    a.devicePort = static_cast<uint32_t>(config.lanDevicePort ? config.lanDevicePort : port);
     a.backPort = static_cast<uint32_t>(port);
     a.channels = static_cast<uint8_t>(config.channelCount());
     a.modelFlag = static_cast<uint8_t>(config.lanFlag);

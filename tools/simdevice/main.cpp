@@ -24,7 +24,7 @@ namespace {
 void PrintUsage() {
     std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini] [--lan ADDRESS:PORT]\n"
                "keys: name kind(ipc|nvr) http user password channels ircut recport nvr(pc|linux) recsource\n"
-               "      lan(A|B|C|AC...) lanip lanmodel lankind lanflag lanclass lansend(unicast|broadcast)\n"
+               "      lan(A|B|C|AC...) lanip lanmodel lankind lanflag lanclass landevport lansend(unicast|broadcast)\n"
                "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
                stderr);
 }
