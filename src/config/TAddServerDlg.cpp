@@ -2,6 +2,7 @@
 
 #include "Style/CMyStatic.h"
 #include "config/DefaultDeviceLogin.h"
+#include "config/StoredDeviceRegistration.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
 #include "devices/DeviceRowReader.h"
@@ -105,8 +106,8 @@ void TAddServerDlg::CreateControls() {
     m_fields.lanSearch->hide();
     connect(m_fields.ok, &QPushButton::clicked, this, &TAddServerDlg::OnConfirm);
     connect(m_fields.cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_fields.lanSearch, &QPushButton::clicked, this, [] {
-        if (const auto& search = GetConfigTreeDialogs().runLanSearch) search();
+    connect(m_fields.lanSearch, &QPushButton::clicked, this, [this] {
+        if (const auto& search = GetConfigTreeDialogs().runLanSearch) search(m_configTree);
     });
 }
 
@@ -201,32 +202,8 @@ int TAddServerDlg::StoreRows(const AddDeviceInput& in, const DeviceTypeEntry& ty
 
 bool TAddServerDlg::RegisterDevice(int devId) {
     if (!g_pDeviceTree) return true;  // no live tree in this run: the rows show at the next start
-    DeviceRowSet deviceRow;
-    if (!deviceRow.Open(QStringLiteral("SELECT * FROM [DevMng] where DevID = ?"), {devId}) || deviceRow.IsEOF())
-        return false;
-    DeviceRecord record;
-    FillDeviceRecord(deviceRow, record);
-    FormatDeviceTreeKey(record);
-    record.UniqueID = uint32_t(NextSequenceId());
-    CIDevice* area = m_configTree->CurrentObject();
-    CIDevice* device = g_pDeviceTree->InsertDev(area ? area->GetTreeItem() : nullptr, record.nType, record);
-    if (!device) return false;
-    m_addedDevice = device;
-    QTreeWidgetItem* deviceItem = m_configTree->InsertObjectItem(m_configTree->CurrentItem(), device);
-
-    DeviceRowSet channels;
-    if (!channels.Open(QStringLiteral("SELECT * FROM [ChannelMng] where DevID =? order by ChannelID asc"), {devId}))
-        return true;  // shown; the device stands, its channels come at the next start
-    for (; !channels.IsEOF(); channels.MoveNext()) {
-        DeviceRecord channelRecord;
-        FillChannelRecord(channels, channelRecord);
-        channelRecord.AreaID = record.AreaID;
-        channelRecord.UniqueID = uint32_t(NextSequenceId());
-        FormatChannelTreeKey(channelRecord, devId);
-        if (CIDevice* channel = g_pDeviceTree->InsertAvChannel(device, channelRecord))
-            m_configTree->InsertObjectItem(deviceItem, channel);
-    }
-    return true;
+    m_addedDevice = RegisterStoredDevice(m_configTree, devId);
+    return m_addedDevice != nullptr;
 }
 
 bool TAddServerDlg::IsDeviceAddressUsed(const QString& address, const QString& port) {

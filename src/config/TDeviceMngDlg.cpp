@@ -6,6 +6,7 @@
 #include "config/CAreaAddDlg.h"
 #include "config/CChannelInfoDlg.h"
 #include "config/TAddServerDlg.h"
+#include "config/TServerScanfDlg.h"
 #include "config/TRemoteConfigDlg.h"
 #include "config/TServerInfoDlg.h"
 #include "devices/CIDevice.h"
@@ -294,6 +295,10 @@ void InstallConfigTreeDialogs() {
             dialog.m_configTree = qobject_cast<TConfigTree*>(pageOwner->ConfigTree());
         if (RunTreeDialog(dialog) != QDialog::Accepted) return std::nullopt;
         return dialog.AddedName();
+    };
+    dialogs.runLanSearch = [](TConfigTree* tree) {
+        TServerScanfDlg dialog(tree);
+        RunTreeDialog(dialog);
     };
     dialogs.runRemoteConfig = [](const RemoteConfigRequest& request) { OpenRemoteConfig(request, 0, nullptr); };
 }

@@ -318,7 +318,7 @@ void TConfigTree::ManualAddDevice(CIDevice*) {
 }
 
 void TConfigTree::AutoSearchDevices() {
-    if (const auto& run = GetConfigTreeDialogs().runLanSearch) run();
+    if (const auto& run = GetConfigTreeDialogs().runLanSearch) run(this);
 }
 
 void TConfigTree::CheckNodeState(QTreeWidgetItem* liveItem) {

@@ -56,12 +56,14 @@ struct RemoteConfigRequest {
     int httpPort = 0, devicePort = 0, vtduId = 0, extra = 0;
 };
 
+class TConfigTree;
 struct ConfigTreeDialogs {
     // Empty result: cancelled.
     std::function<std::optional<AreaDialogResult>(const AreaDialogRequest&)> runAreaDialog;
     // The add-device dialog for an area; the new device's name after OK, empty result on cancel.
     std::function<std::optional<QString>(IConfigTreeOwner* owner, int areaId, const QString& areaName)> runAddDevice;
-    std::function<void()> runLanSearch;
+    // The LAN search, adding what it finds under the tree's selected area.
+    std::function<void(TConfigTree* tree)> runLanSearch;
     std::function<void(const RemoteConfigRequest&)> runRemoteConfig;
 };
 ConfigTreeDialogs& GetConfigTreeDialogs();

@@ -35,6 +35,8 @@ bool SimDeviceProcess::readReadyLines(int timeoutMs) {
             const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
             if (line == QLatin1String("READY")) return true;
             const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 2 && words[0] == QLatin1String("LAN") && words[1].startsWith(QLatin1String("port=")))
+                m_lanPort = static_cast<quint16>(words[1].mid(5).toUInt());
             if (words.size() == 3 && words[0] == QLatin1String("DEVICE") && words[2].startsWith(QLatin1String("http=")))
                 m_ports.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
         }

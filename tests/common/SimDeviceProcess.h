@@ -23,6 +23,8 @@ public:
     void stop();
 
     quint16 httpPort(const QString& device) const { return m_ports.value(device, 0); }
+    // The LAN search responder's UDP port on 127.0.0.1.
+    quint16 lanPort() const { return m_lanPort; }
     QString errorString() const { return m_error; }
     static QString executable();
 
@@ -41,5 +43,6 @@ private:
 
     QProcess m_process;
     QMap<QString, quint16> m_ports;
+    quint16 m_lanPort = 0;
     QString m_error;
 };

@@ -118,6 +118,14 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         else if (key == QLatin1String("ircut")) ok = ToInt(value, 0, 99, config.ircutMode);
         else if (key == QLatin1String("mode")) ok = ParseBehaviour(value, config.behaviour);
         else if (key == QLatin1String("delay")) ok = ToInt(value, 0, 3600000, config.delayMs);
+        else if (key == QLatin1String("lan")) ok = QRegularExpression(QStringLiteral("^[ABC]*$")).match(config.lanForms = value).hasMatch();
+        else if (key == QLatin1String("lanip")) config.lanAddress = value;
+        else if (key == QLatin1String("lanmodel")) ok = ToInt(value, 0, 100000, config.lanModel);
+        else if (key == QLatin1String("lankind")) config.lanKind = value;
+        else if (key == QLatin1String("lanflag")) ok = ToInt(value, 0, 255, config.lanFlag);
+        else if (key == QLatin1String("lanclass")) ok = ToInt(value, 0, 100000, config.lanClass);
+        else if (key == QLatin1String("landevport")) ok = ToInt(value, 0, 65535, config.lanDevicePort);
+        else if (key == QLatin1String("lansend")) ok = (config.lanBroadcast = value == QLatin1String("broadcast")) || value == QLatin1String("unicast");
         else if (!ApplyChannelKey(key, value, config, error)) return false;
         if (!ok) {
             error = QStringLiteral("bad value \"%1\" for %2").arg(value, key);

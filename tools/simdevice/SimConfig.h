@@ -46,6 +46,17 @@ struct SimDeviceConfig {
     int ircutMode = 3;
     SimBehaviour behaviour = SimBehaviour::Normal;
     int delayMs = 3000;
+    // LAN search answers: the reply forms sent ("A", "B", "C" or several, empty: none), the address
+    // text they carry, form A's model code, form B's kind text and model flag, form C's class, and
+    // whether they go back to the sender (unicast) or to the broadcast address.
+    QString lanForms;
+    QString lanAddress = QStringLiteral("127.0.0.1");
+    int lanModel = 0;
+    QString lanKind = QStringLiteral("IPCAMERA");
+    int lanFlag = 0;
+    int lanClass = 500;
+    bool lanBroadcast = false;
+    int lanDevicePort = 0;  // the device port sent; 0: the HTTP port (a real RTSP port for live view)
     QList<SimChannelConfig> channels{
         SimChannelConfig{QStringLiteral("127.0.0.1"), QStringLiteral("chuser1"), QStringLiteral("chpass1")}};
 

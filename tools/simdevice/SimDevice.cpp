@@ -1,5 +1,7 @@
 #include "SimDevice.h"
 
+#include "SimLan.h"
+
 #include <civetweb.h>
 
 #include <QtCore/QJsonDocument>
@@ -252,7 +254,11 @@ QByteArray SimDevice::StateJson() {
 
 void SimDevice::ServeControl(mg_connection* connection, const QByteArray& path, const QByteArray& query) {
     QByteArray reply;
+    int lanStatus = 0;
+    QByteArray lanJson;
     if (m_events.Control(path, query, reply)) {
+    } else if (TheSimLan() && TheSimLan()->Control(path, query, lanStatus, lanJson)) {
+        reply = HttpReply(lanStatus, "application/json", lanJson);
     } else if (path == "/sim/requests") {
         reply = HttpReply(200, "application/json", m_log.ToJson());
         if (QueryVariable(query, "clear") == "1") m_log.Clear();

@@ -9,6 +9,7 @@
 //   GET /sim/transfer             a transfer server's relay port and what it relayed (SimTransferRelay)
 //   GET /sim/nvr[?mode=NAME][&clear=1]   the record server's port, commands and seeks (SimNvr)
 //   GET /sim/records[?mode=NAME]  the recordings on the web port and how they misbehave (SimRecords)
+//   GET /sim/lan..., /sim/lan/requests   the process's LAN search responder (SimLan)
 #include "SimCgi.h"
 #include "SimConfig.h"
 #include "SimPtz.h"
@@ -41,6 +42,7 @@ public:
     void Stop();
 
     QString Name() const { return m_config.name; }
+    const SimDeviceConfig& Config() const { return m_config; }
     int HttpPort() const { return m_port; }
     int RecordPort() const { return m_nvr ? m_nvr->Port() : 0; }
 

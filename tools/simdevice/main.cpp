@@ -1,13 +1,16 @@
 // simdevice: plays one or more devices on 127.0.0.1, each with its own HTTP port and credentials.
 //   simdevice --device name=nvr1,kind=nvr,channels=4,user=admin,password=secret [--device ...]
 //   simdevice --config devices.ini
-// Prints "DEVICE <name> http=<port>" per device, then "READY", and runs until SIGTERM or SIGINT.
+//   simdevice ... [--lan ADDRESS:PORT]   the LAN search responder's socket (default 127.0.0.1:0)
+// Prints "DEVICE <name> http=<port>" per device, "LAN port=<port>", then "READY", and runs until
+// SIGTERM or SIGINT.
 #include "SimConfig.h"
 #include "SimDevice.h"
 #include "SimRecords.h"
 #ifdef SIMDEVICE_HAS_RTSP
 #include "SimRecordMaker.h"
 #endif
+#include "SimLan.h"
 
 #include <civetweb.h>
 
@@ -23,17 +26,28 @@
 namespace {
 
 void PrintUsage() {
-    std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini]\n"
+    std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini] [--lan ADDRESS:PORT]\n"
                "keys: name kind(ipc|nvr) http user password channels ircut recport nvr(pc|linux) recsource\n"
                "      records(<count>x<seconds>) recday(YYYY-MM-DD)\n"
+               "      lan(A|B|C|AC...) lanip lanmodel lankind lanflag lanclass landevport lansend(unicast|broadcast)\n"
                "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
                stderr);
 }
 
-bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& devices, QString& error) {
+bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& devices, QString& lanAddress, int& lanPort,
+                    QString& error) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments.at(i);
-        if ((option == QLatin1String("--device") || option == QLatin1String("--config")) && i + 1 < arguments.size()) {
+        if (option == QLatin1String("--lan") && i + 1 < arguments.size()) {
+            const QStringList parts = arguments.at(++i).split(QLatin1Char(':'));
+            bool ok = parts.size() == 2;
+            lanPort = ok ? parts[1].toInt(&ok) : 0;
+            if (!ok || lanPort < 0 || lanPort > 65535) {
+                error = QStringLiteral("--lan needs ADDRESS:PORT");
+                return false;
+            }
+            lanAddress = parts[0];
+        } else if ((option == QLatin1String("--device") || option == QLatin1String("--config")) && i + 1 < arguments.size()) {
             const QString value = arguments.at(++i);
             if (option == QLatin1String("--config")) {
                 if (!LoadConfigFile(value, devices, error)) return false;
@@ -58,7 +72,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QList<SimDeviceConfig> configs;
     QString error;
-    if (!ParseArguments(QCoreApplication::arguments(), configs, error)) {
+    QString lanAddress = QStringLiteral("127.0.0.1");
+    int lanPort = 0;
+    if (!ParseArguments(QCoreApplication::arguments(), configs, lanAddress, lanPort, error)) {
         std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
         PrintUsage();
         return 2;
@@ -94,6 +110,18 @@ int main(int argc, char** argv) {
         if (device->RecordPort()) std::printf("RECORD %s port=%d\n", qPrintable(device->Name()), device->RecordPort());
         devices.push_back(std::move(device));
     }
+    // The LAN responder answers for every device, with the device's own HTTP port.
+    QList<SimLan::Device> lanDevices;
+    for (const auto& device : devices) lanDevices.append(SimLan::Device{device->Config(), device->HttpPort()});
+    SimLan lan(lanDevices);
+    if (!lan.Start(lanAddress, lanPort, error)) {
+        std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
+        devices.clear();
+        mg_exit_library();
+        return 1;
+    }
+    SetTheSimLan(&lan);
+    std::printf("LAN port=%d\n", lan.Port());
     std::printf("READY\n");
     std::fflush(stdout);
 
@@ -103,6 +131,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> stoppers;
     for (auto& device : devices) stoppers.emplace_back([&device] { device->Stop(); });
     for (std::thread& stopper : stoppers) stopper.join();
+    SetTheSimLan(nullptr);
+    lan.Stop();
     devices.clear();
     mg_exit_library();
     return 0;
