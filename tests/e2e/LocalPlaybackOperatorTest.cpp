@@ -270,11 +270,15 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     EXPECT_EQ(ReadMediaFile(shots.first()).width, 640);  // the recorder keeps the main stream
     EXPECT_TRUE(shots.first().contains(QStringLiteral("/PlayBack/"))) << shots.first().toStdString();
 
-    // A click inside file 2 on the time bar opens it there: the time shown follows the pick.
+    // A click inside file 2 on the time bar opens it there: the time shown follows the pick. The
+    // file's pictures begin once the record stream is up, which under load takes seconds of its
+    // span: the pick lies early (a pixel of the bar is some 3 s), and the clip below ends well
+    // before the pictures do.
     CVideoRecordTimeCtrl& timeBar = manager->TimeBar();
     _recfile_detail_t second;
     ASSERT_TRUE(timeBar.GetRecordFile(second, 0, 1));
-    const int inside = second.start.minute * 60 + second.start.second + 7;
+    ASSERT_GT(ReadMediaFile(recorded[1]).seconds, 7.0);
+    const int inside = second.start.minute * 60 + second.start.second + 4;
     ClickTimeBar(timeBar, second.start.hour, inside / 60, inside % 60);
     ASSERT_TRUE(WaitFor([&] { return player.m_nFileIndex == 1 && timeBar.MarkerActive(0); }));
     EXPECT_EQ(QFileInfo(player.m_strFileName).canonicalFilePath(), QFileInfo(recorded[1]).canonicalFilePath());
@@ -289,7 +293,7 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     GetLocalPlayHooks().showInFileManager = [&shownClips](const QString& path) { shownClips << path; };
     manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
     ASSERT_TRUE(player.m_bRecCut);
-    WaitFor([] { return false; }, 2000);
+    WaitFor([] { return false; }, 1500);
     manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
     EXPECT_FALSE(player.m_bRecCut);
     GetLocalPlayHooks().showInFileManager = nullptr;
