@@ -5,7 +5,8 @@
 // four rows of 288 recordings (a day of five-minute files per window) against the same paint of
 // the empty bar. Last, a day of 288 recordings from the search bar's Search to the first picture
 // in window 0, against the record searcher alone over the same tree plus the player library's
-// open of the first file to its first picture on a bare surface (median of the paired rounds).
+// open of the first file to its first picture on a bare surface (median of the paired rounds);
+// the same with 10,000 empty files of the recorder's names beside the day's recordings.
 //   VANTREL_BENCH_SECONDS (10) sets the recording's length, VANTREL_BENCH_ROUNDS (3) the rounds.
 #include "bench_recording.h"
 #include "devices/TDeviceCache.h"
@@ -153,11 +154,12 @@ BENCHMARK(BM_TimeBar_4x288)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // A day of 288 five-minute recordings of channel 1 of "Dock" (127.0.0.1, port 554) on drive C of
 // a program folder of its own. One short recording, copied and grown sparsely past the size
-// below which the search reports nothing.
+// below which the search reports nothing; beside them, on request, empty files with the
+// recorder's names (one per second of the day), which the search reads and lists not.
 struct RecordDay {
     QTemporaryDir programDir;
     QString dayFolder;
-    RecordDay() {
+    explicit RecordDay(int emptyNames) {
         SetProgramDirOverride(programDir.path() + "/");
         ReloadDriveMap();
         dayFolder = programDir.filePath("C/VOV/Record/Normal/Dock(127.0.0.1_554)/2026_12_14/");
@@ -174,6 +176,9 @@ struct RecordDay {
             const QString copy = dayFolder + QString::asprintf("127.0.0.1_554_CH01_%02d_%02d_00.avi", i / 12, i % 12 * 5);
             QFile::copy(first, copy);
         }
+        for (int i = 0; i < emptyNames; ++i)
+            QFile(dayFolder + QString::asprintf("127.0.0.1_554_CH01_%02d_%02d_%02d.avi", i / 3600, i / 60 % 60, i % 60))
+                .open(QIODevice::WriteOnly | QIODevice::NewOnly);  // a recording's name stays as it is
     }
     ~RecordDay() {
         SetProgramDirOverride(QString());
@@ -268,7 +273,7 @@ double SearcherAndOpenMs(const QString& firstFile, VideoSurface& surface) {
 
 void BM_SearchToFirstPicture(benchmark::State& state) {
     MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
-    RecordDay day;
+    RecordDay day(int(state.range(0)));
     SearchScreen screen;
     RunFor(200);
     VideoSurface surface;
@@ -288,7 +293,7 @@ void BM_SearchToFirstPicture(benchmark::State& state) {
     }
     MyMessageBox::SetAnswerFunction({});
 }
-BENCHMARK(BM_SearchToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchToFirstPicture)->Arg(0)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

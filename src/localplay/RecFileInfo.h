@@ -34,5 +34,5 @@ struct _recfile_info_t {
 // A before B when its start date, then its start time of day, is earlier; end times do not count.
 bool RecFileBefore(const _recfile_info_t& a, const _recfile_info_t& b);
 
-// Copies text into a fixed field, cut so the terminator always fits.
+// Copies text into a fixed field, cut on a character boundary so the terminator always fits.
 void CopyRecField(char* field, int fieldSize, const char* text);

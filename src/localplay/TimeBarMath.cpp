@@ -17,7 +17,11 @@ bool RecFileBefore(const _recfile_info_t& a, const _recfile_info_t& b) {
 void CopyRecField(char* field, int fieldSize, const char* text) {
     std::memset(field, 0, fieldSize);
     if (!text) return;
-    const std::size_t length = std::min<std::size_t>(std::strlen(text), std::size_t(fieldSize - 1));
+    const std::size_t whole = std::strlen(text);
+    std::size_t length = std::min<std::size_t>(whole, std::size_t(fieldSize - 1));
+    // Text is UTF-8: a cut inside a character would leave a broken one in capture names.
+    if (length < whole)
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     std::memcpy(field, text, length);
 }
 

@@ -3,21 +3,30 @@
 // window playing a recording; a capture of local playback reaches the frame as a picture to
 // open, with no device behind it. The operator's whole road: a channel of the simulated DVR
 // recorded three times through its window's record button, then found by the local playback's
-// search and played in order.
+// search and played in order, picked inside on the time bar, captured and cut, a file opened by
+// hand, the refusals, and the program closed while a window searches. Motion raised on the
+// device meanwhile makes an alarm recording, which the alarm type finds alone.
 #include "common/MediaFileFacts.h"
+#include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
+#include "config/schedules/PlanRecords.h"
 #include "devices/CIDevice.h"
+#include "devices/TSearchFile.h"
 #include "e2e/DoorDvr.h"
 #include "e2e/ShownProgram.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
 #include "localplay/CLeftViewDlg.h"
 #include "localplay/LocalPlayBar.h"
+#include "localplay/CVideoRecordTimeCtrl.h"
+#include "localplay/LocalPlayHooks.h"
+#include "localplay/TimeBarMath.h"
 #include "shell/frame/TRightViewDlg.h"
 #include "trees/CDlgDev.h"
 #include "trees/TVelTree.h"
 #include "Style/CCalendarWnd.h"
+#include "Style/CColorSelectComboBox.h"
 #include "Style/CPngButton.h"
 #include "foundation/TextTable.h"
 #include "localplay/TLocalPlayMngDlg.h"
@@ -27,13 +36,22 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTime>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 namespace {
 
-class LocalPlaybackOperatorTest : public ShownProgramFixture {};
+class LocalPlaybackOperatorTest : public ShownProgramFixture {
+protected:
+    void TearDown() override {
+        ShownProgramFixture::TearDown();
+        ResetLocalPlayHooks();
+    }
+};
 
 QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
     const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -47,6 +65,28 @@ void ClickItem(CLeftViewDlg& panel, const QString& text) {
     tree.scrollToItem(item);
     panel.OnTreeClick(tree.visualItemRect(item).center());
 }
+
+// Clicks row 0 of the record time bar, zoomed to five-minute slots and paged to the time of day.
+void ClickTimeBar(CVideoRecordTimeCtrl& bar, int hour, int minute, int second) {
+    while (bar.ZoomLevel() < timebar::kLevels - 1) bar.ZoomStep(0);
+    bar.Render();
+    const int slot = timebar::SlotWidth(bar.width());
+    auto x = [&] {
+        return timebar::kLabelWidth + bar.ScrollOffsetPx() +
+               timebar::TimeToPoint(timebar::kLevels - 1, slot, hour, minute, second);
+    };
+    for (int page = 0; page < 30; ++page) {
+        if (x() < timebar::kLabelWidth + 2) QTest::keyClick(&bar, Qt::Key_PageUp);
+        else if (x() > bar.width() - timebar::kRightMargin - 2) QTest::keyClick(&bar, Qt::Key_PageDown);
+        else break;
+        bar.Render();
+    }
+    const QPoint at(x(), timebar::kRulerHeight + timebar::kRowPitch / 2);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+}
+
+int SecondsOfDay(const QString& timeText) { return QTime(0, 0).secsTo(QTime::fromString(timeText.mid(11), "hh:mm:ss")); }
 
 TEST_F(LocalPlaybackOperatorTest, RecordPlaybackButtonOpensTheScreenOnlyWithTheRight) {
     StartShown(Seams());
@@ -114,13 +154,25 @@ TEST_F(LocalPlaybackOperatorTest, LocalCaptureOpensThePictureWindow) {
 TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrder) {
     SimRtspProcess sim(1, "admin", "admin", "640x360", "352x288");
     ASSERT_TRUE(sim.isReady());
+    SimDeviceProcess events;
+    ASSERT_TRUE(events.start({"name=door,kind=nvr,channels=1,user=admin,password=admin"})) << events.errorString().toStdString();
     AppSeams seams = Seams();
-    seams.runRegister = [registerUser = seams.runRegister, port = sim.port()] {
-        InsertDoorDvr(port);
+    seams.runRegister = [registerUser = seams.runRegister, port = sim.port(), eventPort = events.httpPort("door")] {
+        InsertDoorDvr(port, eventPort);
         return registerUser();
     };
     StartShown(seams);
     ASSERT_TRUE(view);
+    // Motion on the channel records 45 s of its sub stream into the alarm tree (shorter recordings
+    // of the quiet test picture stay under the size the search lists), nothing else.
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    plan.AlarmSound = 0;
+    plan.AlarmRec = 1;
+    plan.AlarmRecTime = 45;
+    plan.AlarmPreview = 0;
+    plan.Preset = 0;
+    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
 
     // The channel plays in window 0 after a double click in the device tree.
     TVelTree& liveTree = view->RightPanel().DevicePanel().Tree();
@@ -139,6 +191,11 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     QObject::connect(window->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
     ASSERT_TRUE(WaitFor([&] { return frames > 10; }));
 
+    // Motion raised on the device starts the alarm recording; it runs beside the three below.
+    events.get("door", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=1"));
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() != 0; }, 15000));
+    events.get("door", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=0"));
+
     // Three recordings through the window's record button, each in its own seconds. Each lasts
     // 15 s: shorter ones of this quiet test picture stay under the size below which the search
     // reports nothing (a 6-s recording was not found).
@@ -150,11 +207,15 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
         ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
         WaitFor([] { return false; }, 1100);
     }
-    QStringList recorded;
-    for (QDirIterator it(dir.path(), {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        recorded << it.next();
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, 30000));
+    QStringList recorded, alarmRecorded;
+    for (QDirIterator it(dir.path(), {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        (path.contains(QStringLiteral("/VOV/Record/Alarm/")) ? alarmRecorded : recorded) << path;
+    }
     recorded.sort();
     ASSERT_EQ(recorded.size(), 3) << recorded.join(',').toStdString();
+    ASSERT_EQ(alarmRecorded.size(), 1) << alarmRecorded.join(',').toStdString();
 
     // Local playback: the channel clicked in the side panel, today picked, Search.
     TDlgBottomTool& bar = view->TopBar();
@@ -208,7 +269,92 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     }));
     EXPECT_EQ(ReadMediaFile(shots.first()).width, 640);  // the recorder keeps the main stream
     EXPECT_TRUE(shots.first().contains(QStringLiteral("/PlayBack/"))) << shots.first().toStdString();
-    manager->CloseManager();
+
+    // A click inside file 2 on the time bar opens it there: the time shown follows the pick. The
+    // file's pictures begin once the record stream is up, which under load takes seconds of its
+    // span: the pick lies early (a pixel of the bar is some 3 s), and the clip below ends well
+    // before the pictures do.
+    CVideoRecordTimeCtrl& timeBar = manager->TimeBar();
+    _recfile_detail_t second;
+    ASSERT_TRUE(timeBar.GetRecordFile(second, 0, 1));
+    ASSERT_GT(ReadMediaFile(recorded[1]).seconds, 7.0);
+    const int inside = second.start.minute * 60 + second.start.second + 4;
+    ClickTimeBar(timeBar, second.start.hour, inside / 60, inside % 60);
+    ASSERT_TRUE(WaitFor([&] { return player.m_nFileIndex == 1 && timeBar.MarkerActive(0); }));
+    EXPECT_EQ(QFileInfo(player.m_strFileName).canonicalFilePath(), QFileInfo(recorded[1]).canonicalFilePath());
+    const timebar::Hms picked = timeBar.PickedTime();
+    WaitFor([] { return false; }, 200);
+    player.UpdatePlayTime();
+    EXPECT_NEAR(SecondsOfDay(player.m_strTime), picked.hour * 3600 + picked.minute * 60 + picked.second, 1)
+        << player.m_strTime.toStdString();
+
+    // A clip cut from there is a recording FFmpeg reads, shown in the file manager.
+    QStringList shownClips;
+    GetLocalPlayHooks().showInFileManager = [&shownClips](const QString& path) { shownClips << path; };
+    manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
+    ASSERT_TRUE(player.m_bRecCut);
+    WaitFor([] { return false; }, 1500);
+    manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
+    EXPECT_FALSE(player.m_bRecCut);
+    GetLocalPlayHooks().showInFileManager = nullptr;
+    ASSERT_EQ(shownClips.size(), 1);
+    EXPECT_TRUE(shownClips[0].contains(QStringLiteral("/Local/"))) << shownClips[0].toStdString();
+    EXPECT_EQ(ReadMediaFile(shownClips[0]).width, 640);
+    EXPECT_GT(VideoPacketsIn(shownClips[0]), 10);
+
+    // Open: the third recording picked by hand plays in window 2, read from its name.
+    LocalPlayBar::SetOpenFileFunction([&] { return recorded[2]; });
+    manager->PlayDlg(2).OnSelectClick();
+    search.OpenButton().click();
+    LocalPlayBar::SetOpenFileFunction({});
+    TLocalPlayDlg& opened = manager->PlayDlg(2);
+    ASSERT_TRUE(opened.m_bOpenFile);
+    EXPECT_EQ(opened.m_RecDetail.recordType, 2);
+    EXPECT_EQ(opened.m_RecDetail.channel, 1);
+    EXPECT_TRUE(WaitFor([&] { return !opened.Video().currentFrame().isNull(); }));
+
+    // The alarm type finds the alarm recording alone, in red, and window 3 plays it.
+    manager->PlayDlg(3).OnSelectClick();
+    search.RecordTypeBox().setCurrentIndex(1);
+    search.OnSearch();
+    TLocalPlayDlg& alarmWindow = manager->PlayDlg(3);
+    ASSERT_TRUE(WaitFor([&] { return alarmWindow.m_bOpenFile; }, 10000));
+    const auto& alarmRow = manager->TimeBar().RowFiles(3);
+    ASSERT_EQ(alarmRow.size(), 1u);
+    EXPECT_EQ(alarmRow[0].colour, 0x0000FFu);
+    EXPECT_EQ(alarmRow[0].detail.recordType, 2);
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(alarmRow[0].detail.path)).canonicalFilePath(),
+              QFileInfo(alarmRecorded[0]).canonicalFilePath());
+    search.RecordTypeBox().setCurrentIndex(0);
+
+    // No record drive checked: told so, nothing searched.
+    manager->PlayDlg(3).OnSelectClick();
+    QTreeWidget& drives = search.DriveList();
+    for (int i = 0; i < drives.topLevelItemCount(); ++i) drives.topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    const size_t shown = boxes.size();
+    search.OnSearch();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().message, GetLangText(10848));
+    EXPECT_FALSE(manager->PlayDlg(3).m_bSearching);
+    for (int i = 0; i < drives.topLevelItemCount(); ++i) drives.topLevelItem(i)->setCheckState(0, Qt::Checked);
+
+    // The program closed while window 1 searches a day grown to 10,000 names: the search is
+    // cancelled at once and the program ends.
+    const QString day = QFileInfo(recorded[0]).path() + QLatin1Char('/');
+    const QString prefix = QFileInfo(recorded[0]).fileName().chopped(18);  // "<address>_<port>"
+    for (int i = 0; i < 10000; ++i) {
+        QFile empty(day + prefix + QString::asprintf("_CH01_%02d_%02d_%02d.avi", i / 3600, i / 60 % 60, i % 60));
+        empty.open(QIODevice::WriteOnly | QIODevice::NewOnly);  // a recording of the same second stays
+    }
+    manager->PlayDlg(1).OnSelectClick();
+    search.OnSearch();
+    EXPECT_TRUE(manager->PlayDlg(1).m_bSearching);
+    EXPECT_TRUE(search.Searcher(1).IsRunning());
+    QElapsedTimer closing;
+    closing.start();
+    Close();
+    EXPECT_FALSE(app);
+    EXPECT_LT(closing.elapsed(), 10000);
 }
 
 }  // namespace

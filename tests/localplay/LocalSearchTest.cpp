@@ -1,7 +1,9 @@
 // The side panel and the record search bar as the operator uses them: the live tree copied into
 // the panel, a click on a channel, a day, Search over a record tree on the drive map's C: with the
 // recorder's files beside odd names, the row filled and played in order; the alarm type; the
-// refusals; Open of a file picked by hand; closing while a search runs.
+// refusals; Open of a file picked by hand; closing while a search runs. Under load: Search
+// pressed in quick succession, four windows searching at once over three drives, a day folder of
+// 10,000 files.
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "localplay/DockRecorder.h"
@@ -21,12 +23,21 @@
 
 #include "Style/CCalendarWnd.h"
 #include "Style/CColorSelectComboBox.h"
+#include "Style/CPngButton.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <set>
 
 namespace {
 
@@ -88,6 +99,45 @@ protected:
             if (i + 1 < count) QThread::msleep(1100);
         }
     }
+    // One playable recording, padded past the size limit, written once and copied where asked.
+    // The search takes a file's birth as its start and the row keeps one file per start second:
+    // copies meant to stay apart are made in seconds of their own (NextSecond).
+    void CopyRecording(const QString& folder, const QString& name) {
+        if (master.isEmpty()) {
+            master = programDir.file("master.avi");
+            fixtures::Recording recording;
+            recording.width = 160;
+            recording.height = 120;
+            recording.pictures = 50;
+            ASSERT_TRUE(fixtures::WriteAvi(master, recording) && Pad(master));
+        }
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(master, folder + name)) << name.toStdString();
+    }
+    static void NextSecond() {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() == now) QThread::msleep(20);
+        QThread::msleep(50);  // file times come from the kernel's coarse clock, a tick behind
+    }
+    // Files with the recorder's names, one per second of the day from 00:00:00, all empty: the
+    // search reads each name and size and lists none of them.
+    void FillDayWithEmptyNames(int count) {
+        const QString day = DayFolder("Normal");
+        ASSERT_TRUE(QDir().mkpath(day));
+        for (int i = 0; i < count; ++i) {
+            QFile empty(day + QString::asprintf("127.0.0.1_554_CH01_%02d_%02d_%02d.avi", i / 3600, i / 60 % 60, i % 60));
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+    }
+    // 10,000 empty names and three recordings in seconds of their own: the search takes a while
+    // and lists three.
+    void FillBusyDay() {
+        FillDayWithEmptyNames(10000);
+        for (int i = 0; i < 3; ++i) {
+            if (i) NextSecond();
+            CopyRecording(DayFolder("Normal"), QString::asprintf("127.0.0.1_554_CH01_20_%02d_00.avi", i));
+        }
+    }
     void ClickChannel(CIDevice* object) {
         QTreeWidget& view = Panel().Tree();
         for (QTreeWidgetItemIterator it(&view); *it; ++it)
@@ -106,6 +156,7 @@ protected:
     CIDevice* channel = nullptr;
     std::vector<QString> boxes;
     std::unique_ptr<TLocalPlayMngDlg> manager;
+    QString master;
 };
 
 TEST_F(LocalSearchTest, SearchFillsTheRowWithTheRecordingsOnlyAndPlaysThem) {
@@ -252,6 +303,108 @@ TEST_F(LocalSearchTest, ScreenshotAfterASearch) {
     manager->PlayDlg(0).UpdatePlayTime();
     QDir().mkpath(QStringLiteral(VANTREL_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(manager->grab().save(QStringLiteral(VANTREL_BINARY_DIR "/screenshots/local_playback_search.png")));
+}
+
+// A recording whose name starts with no address (a renamed copy, a camera name) is still the
+// channel's recording: it is listed, and its name's front part, cut to the row's 19 bytes on a
+// character boundary, names its captures.
+TEST_F(LocalSearchTest, NameWithoutAnAddressInFrontIsListedWithItsFrontPartCutWhole) {
+    CopyRecording(DayFolder("Normal"), QStringLiteral("Parkhaus-Ebene-3-S\u00fcd_CH01_10_50_00.avi"));
+    ClickChannel(channel);
+    PickDay();
+    Bar().OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return manager->PlayDlg(0).m_bOpenFile; }));
+    const auto& row = manager->TimeBar().RowFiles(0);
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].detail.channel, 1);
+    // The "\u00fc" straddles the 19th byte: it goes whole, and the text stays valid UTF-8.
+    EXPECT_STREQ(row[0].detail.device, "Parkhaus-Ebene-3-S");
+}
+
+// Five presses in quick succession over a day that takes a while to search: the second and
+// fourth cancel the running search, the fifth's search ends with each recording exactly once,
+// playing. Every new search waits for the cancelled one's thread: one thread per searcher.
+TEST_F(LocalSearchTest, SearchPressedFiveTimesQuicklyEndsWithOneWholeRow) {
+    FillBusyDay();
+    ClickChannel(channel);
+    PickDay();
+    for (int press = 0; press < 5; ++press) {
+        QTest::mouseClick(&Bar().SearchButton(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(WaitFor([&] { return !window.m_bSearching && !Bar().Searcher(0).IsRunning(); }));
+    WaitFor([] { return false; }, 300);  // anything still posted arrives
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), GetLangText(11126)), 2);
+    EXPECT_EQ(manager->TimeBar().RowFiles(0).size(), 3u);
+    EXPECT_TRUE(window.m_bOpenFile);
+}
+
+// Four windows search at once, each its own day, over three drives: each row holds its own day's
+// recordings from every drive and nothing of the others.
+TEST_F(LocalSearchTest, FourWindowsSearchAtOnceOverThreeDrives) {
+    {
+        QSettings ini(programDir.file("Drives.ini"), QSettings::IniFormat);
+        for (const char* letter : {"C", "D", "E"}) {
+            ASSERT_TRUE(QDir().mkpath(programDir.file(letter)));
+            ini.setValue(QStringLiteral("Drives/%1").arg(letter), programDir.file(letter));
+        }
+    }
+    ReloadDriveMap();
+    ASSERT_TRUE(Bar().InitDriveTree());
+    ASSERT_EQ(Bar().DriveList().topLevelItemCount(), 3);
+    // Window w searches day 11 + w, which holds one recording on each drive.
+    for (const char* letter : {"C", "D", "E"}) {
+        if (*letter != 'C') NextSecond();
+        for (int w = 0; w < 4; ++w)
+            CopyRecording(programDir.file(QStringLiteral("%1/VOV/Record/Normal/Dock(127.0.0.1_554)/2026_12_%2/")
+                                              .arg(letter).arg(11 + w)),
+                          QString::asprintf("127.0.0.1_554_CH01_%02d_00_00.avi", 8 + w));
+    }
+    ClickChannel(channel);
+    for (int w = 0; w < 4; ++w) {
+        manager->PlayDlg(w).OnSelectClick();
+        Bar().Calendar().SetSelectedDate(CalDate{2026, 12, 11 + w, 0, 0, 0});
+        Bar().OnSearch();
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (int w = 0; w < 4; ++w)
+            if (!manager->PlayDlg(w).m_bOpenFile) return false;
+        return true;
+    }));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].toStdString());
+    for (int w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        const auto& row = manager->TimeBar().RowFiles(w);
+        ASSERT_EQ(row.size(), 3u);
+        std::set<QString> drives;
+        for (const _recfile_info_t& file : row) {
+            const QString path = QString::fromUtf8(file.detail.path);
+            EXPECT_TRUE(path.contains(QStringLiteral("/2026_12_%1/").arg(11 + w))) << path.toStdString();
+            drives.insert(path.mid(programDir.path().size(), 1));
+        }
+        EXPECT_EQ(drives, (std::set<QString>{"C", "D", "E"}));
+        EXPECT_EQ(manager->PlayDlg(w).m_dtRecDate, QDate(2026, 12, 11 + w));
+    }
+}
+
+// A day folder of 10,000 files with the recorder's names, all but three of them empty: the search
+// walks them all, lists exactly the three and plays; the time it took is printed.
+TEST_F(LocalSearchTest, DayOfTenThousandFilesListsOnlyItsRecordings) {
+    FillBusyDay();
+    ClickChannel(channel);
+    PickDay();
+    QElapsedTimer clock;
+    clock.start();
+    Bar().OnSearch();
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(WaitFor([&] { return window.m_bOpenFile; }));
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(manager->TimeBar().RowFiles(0).size(), 3u);
+    EXPECT_TRUE(boxes.empty());
+    RecordProperty("search_ms", int(ms));
+    std::printf("search over 10,003 files to the first file open: %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, 10000);  // a loaded machine's bound; a quiet one takes a small part of it
 }
 
 }  // namespace
