@@ -10,6 +10,7 @@
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/dialogs/CDlgPath.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "trees/DialogSeams.h"
@@ -93,6 +94,13 @@ QWidget* CreateAlarmList(QWidget* bar) {
     return list;
 }
 
+// The local settings page, built once and hidden until its entry shows it.
+QWidget* CreateSettingsPage(QWidget* bar) {
+    auto* page = new CDlgPath(bar);
+    page->OnInitDialog();
+    return page;
+}
+
 // The e-map panel, hidden until its button shows it.
 QWidget* CreateEmapPanel(QWidget* bar) { return new CDlgMapMng(bar); }
 
@@ -119,7 +127,9 @@ TopToolHooks ShippedTopToolHooks() {
     h.groupManagement = RunGroupConfig;
     h.deviceManagement = [] { RunDeviceManager(); };
     h.recordManagement = RunRecordManager;
+    h.advancedConfig = CDlgPath::OpenAdvancedParam;
     h.createAlarmList = CreateAlarmList;
+    h.createSettingsPage = CreateSettingsPage;
     h.createLocalPlayback = CreateLocalPlaybackWindow;
     h.createEmap = CreateEmapPanel;
     return h;
