@@ -85,8 +85,6 @@ protected:
     void SetUp() override {
         ShellDialogTest::SetUp();
         ResetTopToolHooks();
-        // The bar stands alone here, without the program whose settings the page edits.
-        GetTopToolHooks().createSettingsPage = nullptr;
     }
     void TearDown() override {
         ResetTopToolHooks();

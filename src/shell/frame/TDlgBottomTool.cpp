@@ -11,6 +11,7 @@
 #include "shell/dialogs/LoginSession.h"
 #include "shell/alarms/TAlarmRecordDlg.h"
 #include "shell/dialogs/CDlgPath.h"
+#include "shell/frame/CMainFrame.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "trees/DialogSeams.h"
@@ -96,6 +97,8 @@ QWidget* CreateAlarmList(QWidget* bar) {
 
 // The local settings page, built once and hidden until its entry shows it.
 QWidget* CreateSettingsPage(QWidget* bar) {
+    // The page edits the running program's settings: a bar outside its main window has none.
+    if (!qobject_cast<CMainFrame*>(bar->window())) return nullptr;
     auto* page = new CDlgPath(bar);
     page->OnInitDialog();
     return page;
