@@ -219,7 +219,21 @@ void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
         p.drawEllipse(QPointF(cell.right() - s * 0.2, cell.bottom() - s * 0.2), s * 0.18, s * 0.18);
         p.setPen(Qt::NoPen);
     };
-    if (name == QLatin1String("area") || name == QLatin1String("root") || name.startsWith(QLatin1String("group"))) {
+    if (name.startsWith(QLatin1String("expand_"))) {
+        // A tree's expand button: a framed box with a plus (closed) or a minus (open).
+        const QRectF box = cell.adjusted(0, 0, -1, -1);
+        p.setPen(QPen(C(Muted), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(box);
+        p.setPen(QPen(C(AccentDark), 1));
+        const QPointF c = box.center();
+        p.drawLine(QPointF(box.left() + 2, c.y()), QPointF(box.right() - 2, c.y()));
+        if (name == QLatin1String("expand_closed")) p.drawLine(QPointF(c.x(), box.top() + 2), QPointF(c.x(), box.bottom() - 2));
+    } else if (name == QLatin1String("folder")) {
+        p.setBrush(C(Warn));
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.1, in.width() * 0.45, s * 0.2), 1, 1);
+        p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), in.height() * 0.68), 2, 2);
+    } else if (name == QLatin1String("area") || name == QLatin1String("root") || name.startsWith(QLatin1String("group"))) {
         p.setBrush(C(name.startsWith(QLatin1String("group")) ? Ok : Warn));
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.1, in.width() * 0.45, s * 0.2), 1, 1);
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), in.height() * 0.68), 2, 2);

@@ -255,6 +255,10 @@ const std::vector<SkinImage>& SkinImages() {
         {"PlaybackX/res/IDB_167.bmp", 10, 15, SkinLook::SliderThumb, 1, kMagenta, "active"},
         {"PlaybackX/res/IDC_158.png", 32, 32, SkinLook::HandCursor, 1, kNoKey, "point"},
         {"PlaybackX/res/IDI_4006.png", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "camera"},
+        // The advanced settings' page tree: its item picture and its expand buttons (closed, open).
+        {"FolderClose.bmp", 16, 16, SkinLook::IconStrip, 1, kTreeMask, "folder"},
+        {"res/IDB_197.bmp", 9, 9, SkinLook::IconStrip, 1, kMagenta, "expand_closed"},
+        {"res/IDB_198.bmp", 9, 9, SkinLook::IconStrip, 1, kMagenta, "expand_open"},
     };
     return images;
 }

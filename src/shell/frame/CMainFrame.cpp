@@ -195,18 +195,18 @@ void CMainFrame::StartServices() {
     ServiceStep("file server");
     if (auto* ping = m_parts->Find<ReachabilityCheck>()) ping->Start();
     ServiceStep("ping");
-    StartWebServer();
+    m_webServerConfig.Load();
+    if (m_webServerConfig.EnableServer) StartWebServer(m_webServerConfig);
     ServiceStep("web server");
 }
 
 void CMainFrame::ServiceStep(const char* name) { m_serviceSteps.emplace_back(name); }
 
-void CMainFrame::StartWebServer() {
-    WebServerConfig config;
-    config.Load();
-    if (!config.EnableServer) return;
+int CMainFrame::StartWebServer(const WebServerConfig& settings) {
     if (!m_webServer) m_webServer = std::make_unique<HttpServer>(HttpServerServices::ForProgram(&GetUiLanguage));
-    if (!m_webServer->Start(config)) VTRACE("web server did not start on port %d", config.ListenPort);
+    if (m_webServer->Start(settings)) return 1;
+    VTRACE("web server did not start on port %d", settings.ListenPort);
+    return 0;
 }
 
 void CMainFrame::StopWebServer() {

@@ -5,6 +5,7 @@
 // (OnMessage); the file name of a record message travels as a std::string payload.
 #include "devices/TKeyBoard.h"
 #include "platform/Messages.h"
+#include "shell/http/WebServerConfig.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QMainWindow>
@@ -67,8 +68,12 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
 
     void StartServices();
-    void StartWebServer();  // when the HTTPSERVER settings enable it
+    // Starts the HTTP server with these settings: 1 when it runs (also when it already ran, which
+    // keeps its old settings until its next start), 0 when it could not start.
+    int StartWebServer(const WebServerConfig& settings);
     void StopWebServer();
+    // The HTTPSERVER row as loaded at creation and as the server settings page last stored it.
+    WebServerConfig m_webServerConfig;
     HttpServer* WebServer() const { return m_webServer.get(); }
     // The record server of the FILESERVER settings: its enable flag and port are read at start-up
     // and written by the file-server settings page, which then stops and starts it.

@@ -10,6 +10,8 @@
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/dialogs/CDlgPath.h"
+#include "shell/frame/CMainFrame.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "trees/DialogSeams.h"
@@ -93,6 +95,15 @@ QWidget* CreateAlarmList(QWidget* bar) {
     return list;
 }
 
+// The local settings page, built once and hidden until its entry shows it.
+QWidget* CreateSettingsPage(QWidget* bar) {
+    // The page edits the running program's settings: a bar outside its main window has none.
+    if (!qobject_cast<CMainFrame*>(bar->window())) return nullptr;
+    auto* page = new CDlgPath(bar);
+    page->OnInitDialog();
+    return page;
+}
+
 // The e-map panel, hidden until its button shows it.
 QWidget* CreateEmapPanel(QWidget* bar) { return new CDlgMapMng(bar); }
 
@@ -119,7 +130,9 @@ TopToolHooks ShippedTopToolHooks() {
     h.groupManagement = RunGroupConfig;
     h.deviceManagement = [] { RunDeviceManager(); };
     h.recordManagement = RunRecordManager;
+    h.advancedConfig = CDlgPath::OpenAdvancedParam;
     h.createAlarmList = CreateAlarmList;
+    h.createSettingsPage = CreateSettingsPage;
     h.createLocalPlayback = CreateLocalPlaybackWindow;
     h.createEmap = CreateEmapPanel;
     return h;

@@ -254,9 +254,10 @@ void CVantrelApp::LoadSystemConfig() {
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
 }
 
-void CVantrelApp::SaveSystemConfig() {
-    if (WriteSystemConfig(SystemConfigPath(), m_sysConfig, *this))
-        DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 1);
+bool CVantrelApp::SaveSystemConfig() {
+    if (!WriteSystemConfig(SystemConfigPath(), m_sysConfig, *this)) return false;
+    DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 1);
+    return true;
 }
 
 void CVantrelApp::CreateRecordFolders() {
@@ -300,9 +301,9 @@ int CVantrelApp::SetNetWaitTime(int connectionTime) { return ::SetNetWaitTime(co
 
 int CVantrelApp::RunMessageLoop() { return QCoreApplication::exec(); }
 
-bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex) {
+bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationText) {
     if (languageIndex < 0 || languageIndex > 14) return false;
-    if (MyMessageBox(GetLangText(kLanguageChangeNotice), GetLangText(10292), MB_OKCANCEL, m_pMainWnd.get()).DoModal() !=
+    if (MyMessageBox(GetLangText(confirmationText ? confirmationText : kLanguageChangeNotice), GetLangText(10292), MB_OKCANCEL, m_pMainWnd.get()).DoModal() !=
         IDOK)
         return false;
     RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex));

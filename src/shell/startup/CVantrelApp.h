@@ -64,7 +64,8 @@ public:
     int ExitInstance();
 
     void LoadSystemConfig();
-    void SaveSystemConfig();
+    // False when the settings file could not be written (it stays as it was).
+    bool SaveSystemConfig();
     void CreateRecordFolders();
     void CreateDeviceCache();
     void DeleteDeviceCache();
@@ -83,7 +84,8 @@ public:
     // settings file, the old database is kept as a dated backup and rebuilt at the next start,
     // and the program restarts without asking.
     // False when the operator declines the confirmation.
-    bool ChangeLanguageAndRestart(int languageIndex);
+    // confirmationText: the UI text of the question (0: the program's own notice).
+    bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0);
     // The help command: opens the user manual "QM-VOV.pdf" of the program folder in the desktop's
     // PDF viewer. Both values are kept from the framework's call and not used. A missing manual
     // or one no viewer opens is told in a message naming the file.
