@@ -23,6 +23,8 @@ public:
     void stop();
 
     quint16 httpPort(const QString& device) const { return m_ports.value(device, 0); }
+    // The record server's port of a device started with recport=; 0 when it has none.
+    quint16 recordPort(const QString& device) const { return m_recordPorts.value(device, 0); }
     QString errorString() const { return m_error; }
     static QString executable();
 
@@ -41,5 +43,6 @@ private:
 
     QProcess m_process;
     QMap<QString, quint16> m_ports;
+    QMap<QString, quint16> m_recordPorts;
     QString m_error;
 };
