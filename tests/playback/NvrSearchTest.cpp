@@ -2,13 +2,11 @@
 #include "playback/FileListRow.h"
 #include "playback/NvrSearch.h"
 #include "sdk/brevon/NvrWireTime.h"
-#include "common/SimDeviceProcess.h"
+#include "SimulatedNvr.h"
 #include "common/TzScope.h"
 #include "common/WaitFor.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -17,17 +15,6 @@ using nvr::RemoteFileEntry;
 using nvr::SearchEnd;
 
 namespace {
-
-// One simulated NVR with its record server in one form.
-struct SimulatedNvr {
-    explicit SimulatedNvr(const char* form) {
-        const bool ok = process.start({QStringLiteral("name=nvr1,kind=nvr,channels=4,recport=0,nvr=") + form});
-        EXPECT_TRUE(ok) << process.errorString().toStdString();
-    }
-    void setMode(const char* mode) { EXPECT_FALSE(process.get("nvr1", QStringLiteral("/sim/nvr?mode=") + mode).isEmpty()); }
-    unsigned short port() const { return process.recordPort("nvr1"); }
-    SimDeviceProcess process;
-};
 
 // What one search handed its owner, gathered from the search thread.
 struct Listing {
@@ -153,8 +140,7 @@ TEST(NvrSearch, RefusedStartsLeaveNoThread) {
     EXPECT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 1), mute.port(), {}, false), NvrSearch::Busy);
     search.CancelNvrSearch();
     ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
-    const QJsonArray commands = QJsonDocument::fromJson(mute.process.get("nvr1", "/sim/nvr"))["commands"].toArray();
-    EXPECT_EQ(commands, (QJsonArray{99, 87}));
+    EXPECT_EQ(mute.logged("commands"), (QJsonArray{99, 87}));
 }
 
 TEST(NvrSearch, RowTexts) {
