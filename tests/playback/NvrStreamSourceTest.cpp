@@ -5,7 +5,6 @@
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "platform/VideoSurface.h"
-#include "qmavplayer/PlayerFixtures.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QElapsedTimer>
@@ -15,15 +14,6 @@
 using namespace quaylet;
 
 namespace {
-
-// Numbered pictures the simulated NVR sends as its recordings.
-const QString& RawPictures() {
-    static TempDir dir;
-    static const QString path = dir.path() + "/pictures.h264";
-    static const bool written = fixtures::WriteRawH264(path, 25);
-    EXPECT_TRUE(written);
-    return path;
-}
 
 struct Player {
     Player() {

@@ -2,6 +2,8 @@
 // One simulated NVR process with its record server in one form (pc or linux), its pictures from a
 // raw H.264 file when one is given, and the switch of its faults.
 #include "common/SimDeviceProcess.h"
+#include "common/TempDir.h"
+#include "qmavplayer/PlayerFixtures.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -24,3 +26,12 @@ struct SimulatedNvr {
     }
     SimDeviceProcess process;
 };
+
+// Numbered pictures, one second of them, for the simulated NVR to send as its recordings.
+inline const QString& RawPictures() {
+    static TempDir dir;
+    static const QString path = dir.path() + "/pictures.h264";
+    static const bool written = fixtures::WriteRawH264(path, 25);
+    EXPECT_TRUE(written);
+    return path;
+}
