@@ -226,7 +226,6 @@ int NvrStreamSource::Stop() {
     m_singleFrame = false;
     m_paused = false;
     m_running = false;
-    m_linux = false;
     if (m_fd >= 0) {
         std::lock_guard lock(m_sendLock);
         nvr::SendMessage(m_fd, nvr::kStopSending, nullptr, 0);
@@ -234,6 +233,7 @@ int NvrStreamSource::Stop() {
     }
     if (m_thread.joinable()) m_thread.join();
     closeConnectionAndPlayer();
+    m_linux = false;  // read by the receive thread and the decode callback until both ended
     // The player's last decode callbacks may have moved them meanwhile.
     m_decodePosition = 0;
     m_lastFrameTime = 0;
