@@ -2,8 +2,12 @@
 //   0-7  a record decoder of the codec on the rest (header, search requests, Linux batch, file
 //        entry, file info, frame header, download request, open name), each re-encoded and decoded
 //        again to the same value;
-//   8-   the record server's connection reader: the rest arrives on a socket as a client's
-//        requests, cut off at the end, and the session must end on its own without a crash.
+//   8    the record server's connection reader: the rest arrives on a socket as a client's
+//        requests, cut off at the end, and the session must end on its own without a crash;
+//   9-11 the client's readers on the rest as an NVR's answers: search replies, a playing
+//        stream's messages, a download (its first 4 bytes the announced size);
+//   12-  the record server again.
+#include "sdk/brevon/NvrClientReaders.h"
 #include "sdk/brevon/NvrProtocol.h"
 #include "sdk/ferrimo/RecordCatalog.h"
 #include "sdk/ferrimo/RecordSession.h"
@@ -13,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +91,57 @@ void DecodeRecord(int which, Bytes bytes) {
     }
 }
 
+// A reader over the input that fails, like a closed connection, once the bytes run out.
+ReadExactly BufferReader(Bytes& rest) {
+    return [&rest](void* buffer, std::uint32_t length) {
+        if (length > rest.size()) return false;
+        std::memcpy(buffer, rest.data(), length);
+        rest = rest.subspan(length);
+        return true;
+    };
+}
+
+void ReadAsClient(int which, Bytes rest) {
+    const ReadExactly read = BufferReader(rest);
+    switch (which) {
+    case 9: {
+        std::size_t entries = 0;
+        ReadSearchReplies(read, 1, {[&](const RemoteFileEntry&) { ++entries; }, {}});
+        break;
+    }
+    case 10: {
+        static std::vector<std::uint8_t> buffer(kMaxStreamFrame);
+        // A small buffer too, so the too-long path is reached by small inputs.
+        const std::uint32_t capacity = rest.size() % 2 ? kMaxStreamFrame : 64;
+        for (;;) {
+            const StreamMessage m = ReadStreamMessage(read, buffer.data(), capacity);
+            if (m.kind == StreamMessage::Failed || m.kind == StreamMessage::FrameTooLong) break;
+            if (m.kind == StreamMessage::Frame) Check(m.frame.length <= capacity, "frame bound");
+        }
+        break;
+    }
+    default: {
+        std::uint8_t raw[4];
+        if (!read(raw, 4)) break;
+        const std::uint32_t total = raw[0] | raw[1] << 8 | raw[2] << 16 | std::uint32_t(raw[3]) << 24;
+        std::uint64_t written = 0;
+        int lastPercent = -1;
+        const DownloadEnd end = ReceiveDownload(read, total, {[&](const std::uint8_t*, std::uint32_t length, const FrameHeader&) {
+                                                                  Check(length <= kMaxDownloadFrame, "download frame bound");
+                                                                  written += length;
+                                                                  return true;
+                                                              },
+                                                              [&](int percent) {
+                                                                  Check(percent > lastPercent && percent <= 100, "progress rises");
+                                                                  lastPercent = percent;
+                                                              },
+                                                              nullptr});
+        if (end == DownloadEnd::Complete) Check(lastPercent >= 98, "complete at 98 % or more");
+        break;
+    }
+    }
+}
+
 // The bytes as one client's requests; the server's answers are drained and dropped.
 void ServeOnce(Bytes bytes) {
     int pair[2];
@@ -121,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 64 * 1024) return 0;
     const Bytes rest(data + 1, size - 1);
     if (data[0] < 8) DecodeRecord(data[0], rest);
+    else if (data[0] >= 9 && data[0] <= 11) ReadAsClient(data[0], rest);
     else ServeOnce(rest);
     return 0;
 }

@@ -26,10 +26,11 @@ bool SimDeviceProcess::start(const QStringList& deviceDescriptions, const QStrin
     return false;
 }
 
-// Reads "DEVICE <name> http=<port>" lines up to "READY".
+// Reads "DEVICE <name> http=<port>" and "RECORD <name> port=<port>" lines up to "READY".
 bool SimDeviceProcess::readReadyLines(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     m_ports.clear();
+    m_recordPorts.clear();
     while (!deadline.hasExpired()) {
         while (m_process.canReadLine()) {
             const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
@@ -39,6 +40,8 @@ bool SimDeviceProcess::readReadyLines(int timeoutMs) {
                 m_lanPort = static_cast<quint16>(words[1].mid(5).toUInt());
             if (words.size() == 3 && words[0] == QLatin1String("DEVICE") && words[2].startsWith(QLatin1String("http=")))
                 m_ports.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
+            if (words.size() == 3 && words[0] == QLatin1String("RECORD") && words[2].startsWith(QLatin1String("port=")))
+                m_recordPorts.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
         }
         if (m_process.state() != QProcess::Running) {
             m_error = QStringLiteral("simdevice ended before it was ready: ");

@@ -25,6 +25,8 @@ public:
     quint16 httpPort(const QString& device) const { return m_ports.value(device, 0); }
     // The LAN search responder's UDP port on 127.0.0.1.
     quint16 lanPort() const { return m_lanPort; }
+    // The record server's port of a device started with recport=; 0 when it has none.
+    quint16 recordPort(const QString& device) const { return m_recordPorts.value(device, 0); }
     QString errorString() const { return m_error; }
     static QString executable();
 
@@ -44,5 +46,6 @@ private:
     QProcess m_process;
     QMap<QString, quint16> m_ports;
     quint16 m_lanPort = 0;
+    QMap<QString, quint16> m_recordPorts;
     QString m_error;
 };

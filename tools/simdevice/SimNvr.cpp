@@ -31,6 +31,7 @@ const struct { const char* name; NvrFault fault; } kFaults[] = {
     {"hugebatch", NvrFault::HugeBatch}, {"batch70", NvrFault::Batch70},     {"frame4m", NvrFault::Frame4M},
     {"frame512k", NvrFault::Frame512K}, {"open64", NvrFault::Open64},       {"late4709", NvrFault::Late4709},
     {"early5477", NvrFault::Early5477}, {"close97", NvrFault::Close97},     {"close98", NvrFault::Close98},
+    {"muteafteropen", NvrFault::MuteAfterOpen},
 };
 
 // A recording of the simulated NVR: channel, which of the day's three files.
@@ -333,6 +334,7 @@ struct SimNvr::Connection {
         const bool seek = header.command == kSeek && body.size() >= kSeekBodySize;
         nvr.log(header.command, seek ? qint64(*DecodeSeekBody(AsBytes(body))) : -1);
         if (fault == NvrFault::Silence) return true;
+        if (fault == NvrFault::MuteAfterOpen && header.command != kOpenFile) return true;
         switch (header.command) {
         case kPcSearch: return search(body, false);
         case kLinuxSearch: return search(body, true);
@@ -365,7 +367,9 @@ void SimNvr::serve(int fd) {
     Connection connection{*this, fd, fault()};
     while (!m_stopping) {
         pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, connection.streaming ? 0 : 200);
+        // A stream runs at four times real speed, as a recorder reading its disk would: a seek then
+        // finds the old position still ahead of the client, not the whole file already sent.
+        const int ready = ::poll(&p, 1, connection.streaming ? 10 : 200);
         if (ready == 0) {
             if (connection.streaming && !connection.streamStep()) break;
             continue;

@@ -29,6 +29,7 @@ enum class NvrFault {
     Early5477,      // ends a stream right after its start
     Close97,        // a download closes at 97 % of its size
     Close98,        // ... at 98 %
+    MuteAfterOpen,  // answers the open request, then nothing more
 };
 bool ParseNvrFault(const QString& name, NvrFault& fault);
 QString NvrFaultName(NvrFault fault);

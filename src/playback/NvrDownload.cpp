@@ -1,0 +1,87 @@
+#include "NvrDownload.h"
+
+#include "AviFileWriter.h"
+#include "sdk/brevon/KVSocket.h"
+#include "sdk/brevon/NvrClientReaders.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace quaylet {
+
+namespace {
+
+constexpr int kH264 = 3;
+
+// Writing starts at the first sequence parameter set: a player cannot decode anything before it.
+bool IsSequenceParameterSet(const std::uint8_t* data, std::uint32_t length) {
+    std::uint32_t at = 0;
+    if (length >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1) at = 4;
+    else if (length >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1) at = 3;
+    return at < length && data[at] == 0x67;
+}
+
+}  // namespace
+
+NvrDownload::NvrDownload(const QString& host, unsigned short port, const QString& entryFileName,
+                         const QString& targetFolder)
+    : m_host(host), m_port(port), m_targetFolder(targetFolder) {
+    m_remoteName = nvr::DownloadName(entryFileName);
+    QString stem = entryFileName.mid(entryFileName.lastIndexOf(QLatin1Char('\\')) + 1);
+    stem.truncate(stem.indexOf(QLatin1Char('.')) >= 0 ? stem.indexOf(QLatin1Char('.')) : stem.size());
+    // The stem comes from the NVR: it becomes one plain component of a local path.
+    stem = nvr::CleanNameForPath(stem);
+    m_taskName = (stem.isEmpty() ? QStringLiteral("download") : stem) + QStringLiteral(".avi");
+}
+
+NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::function<void(int)>& progress) {
+    QDir().mkpath(m_targetFolder);
+    if (QFileInfo::exists(TargetPath())) return AlreadyThere;
+    const QString partPath = TargetPath() + QStringLiteral(".part");
+    const Result result = transfer(run, progress, partPath);
+    if (result == Complete && QFile::rename(partPath, TargetPath())) return Complete;
+    QFile::remove(partPath);
+    return result == Complete ? Failed : result;
+}
+
+NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress,
+                                          const QString& partPath) {
+    CKVSocket socket;
+    const QByteArray host = m_host.toLocal8Bit();
+    if (socket.Connect(host.constData(), m_port, kConnectTimeoutMs) != 0) return ConnectFailed;
+    const nvr::ReadExactly read = [&socket](void* buffer, std::uint32_t length) {
+        return socket.BlockRecv(buffer, int(length), kReceiveTimeoutMs, nullptr) == int(length);
+    };
+    const auto send = [&socket](std::uint32_t command, const QByteArray& body) {
+        const QByteArray message = nvr::EncodeMessage(command, body);
+        return socket.BlockSend(message.constData(), message.size(), 0) == message.size();
+    };
+
+    if (!send(nvr::kOpenFile, nvr::EncodeOpenName(m_remoteName, false))) return Failed;
+    std::uint8_t raw[nvr::kHeaderSize + nvr::kFileInfoSize];
+    if (!read(raw, nvr::kHeaderSize)) return Failed;
+    if (nvr::DecodeHeader(nvr::Bytes(raw, nvr::kHeaderSize))->length != nvr::kFileInfoSize) return Failed;
+    if (!read(raw + nvr::kHeaderSize, nvr::kFileInfoSize)) return Failed;
+    const nvr::FileInfo info = *nvr::DecodeFileInfo(nvr::Bytes(raw + nvr::kHeaderSize, nvr::kFileInfoSize));
+    m_total = info.fileSize;
+    if (m_total == 0) return Failed;
+    if (!send(nvr::kDownload, nvr::EncodeDownloadRequest({m_remoteName}))) return Failed;
+
+    QFile::remove(partPath);
+    AviFileWriter avi;
+    if (!avi.Open(partPath) || avi.CreateVideoStream(int(info.width), int(info.height), kH264) != 0) return AviFailed;
+    bool writing = false;
+    const nvr::DownloadEnd end = nvr::ReceiveDownload(
+        read, m_total,
+        {[&](const std::uint8_t* data, std::uint32_t length, const nvr::FrameHeader& header) {
+             writing = writing || IsSequenceParameterSet(data, length);
+             return !writing || avi.WriteFrame(length, data, header.keyFrame != 0) == 0;
+         },
+         progress, &run});
+    avi.CloseStreams();
+    if (end == nvr::DownloadEnd::Stopped || !run) return Stopped;
+    return end == nvr::DownloadEnd::Complete ? Complete : Failed;
+}
+
+}  // namespace quaylet

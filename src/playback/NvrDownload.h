@@ -1,0 +1,53 @@
+#pragma once
+// One download of an NVR file into an AVI file, run on a download slot's worker thread. It asks
+// the record server for the file by its stem, converts the frames on the fly and reports progress;
+// the AVI file appears under its name only when the transfer is complete, so a cut or stopped
+// transfer leaves nothing behind. The slot, the running list and the messages stay with the caller.
+#include <QtCore/QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace quaylet {
+
+class NvrDownload {
+public:
+    enum Result {
+        Complete,
+        AlreadyThere,    // the target file exists: nothing transferred
+        ConnectFailed,   // text 10060
+        AviFailed,       // "创建AVI文件失败", then text 10086
+        Failed,          // text 10086 (open, size 0, request, broken transfer below 98 %, a frame too long)
+        Stopped,         // the run flag was cleared: nothing to show
+    };
+    static constexpr int kConnectTimeoutMs = 3000;
+    static constexpr int kReceiveTimeoutMs = 3000;
+
+    // entryFileName: the file list's name of the file; targetFolder: the download folder with the
+    // device, channel and day levels.
+    NvrDownload(const QString& host, unsigned short port, const QString& entryFileName, const QString& targetFolder);
+
+    // The task's name ("<stem>.avi") and the AVI file's path.
+    const QString& TaskName() const { return m_taskName; }
+    QString TargetPath() const { return m_targetFolder + '/' + m_taskName; }
+    // The name asked of the NVR ("<stem>.h264").
+    const QString& RemoteName() const { return m_remoteName; }
+    // The file's size as the NVR announced it; 0 before the answer.
+    std::uint32_t Total() const { return m_total; }
+
+    // Blocks until the transfer ended. progress runs on the calling thread each time the whole
+    // percent rises; run is read between frames.
+    Result Run(const std::atomic<bool>& run, const std::function<void(int percent)>& progress);
+
+private:
+    Result transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress, const QString& partPath);
+
+    QString m_host;
+    unsigned short m_port;
+    QString m_remoteName;
+    QString m_taskName;
+    QString m_targetFolder;
+    std::uint32_t m_total = 0;
+};
+
+}  // namespace quaylet

@@ -1,0 +1,72 @@
+#include "NvrSearch.h"
+
+#include "sdk/brevon/NvrWireTime.h"
+
+namespace quaylet {
+
+NvrSearch::NvrSearch(NvrSearchHandlers handlers) : m_handlers(std::move(handlers)) {}
+
+NvrSearch::~NvrSearch() {
+    m_socket.Close();  // wakes the reader at once
+    Join();
+}
+
+void NvrSearch::Join() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int NvrSearch::ErrorTextCode(Result result) {
+    switch (result) {
+    case ConnectFailed: return 10060;
+    case SendFailed: return 10061;
+    default: return 0;
+    }
+}
+
+NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::SearchRequest& request, unsigned short port,
+                                            const QString& text, bool isLinux) {
+    if (ip.isEmpty() || m_running.load()) return Busy;
+    Join();  // a thread that ended is joined before the next one starts
+    m_ip = ip;
+    m_port = port;
+    m_socket.Close();
+    const QByteArray host = ip.left(1024).toLocal8Bit();
+    if (m_socket.Connect(host.constData(), port, kConnectTimeoutMs) != 0) return ConnectFailed;
+
+    QByteArray message;
+    if (isLinux) {
+        const QStringList day = request.day.split(QLatin1Char('_'));
+        const auto [start, end] = day.size() == 3 ? nvr::WireDayRange(day[0].toInt(), day[1].toInt(), day[2].toInt())
+                                                  : std::pair<std::uint32_t, std::uint32_t>{0, 0};
+        m_linuxRequest = {start, end, request.channel, request.recordType, 0};
+        message = nvr::EncodeMessage(nvr::kLinuxSearch, nvr::EncodeLinuxSearchRequest(m_linuxRequest));
+    } else {
+        const QByteArray wide(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        nvr::SearchRequest sent = request;
+        sent.textLength = static_cast<std::uint32_t>(wide.size());
+        message = nvr::EncodeMessage(nvr::kPcSearch, nvr::EncodeSearchRequest(sent)) + wide;
+    }
+    if (m_socket.BlockSend(message.constData(), message.size(), 0) != message.size()) {
+        m_socket.Close();
+        return SendFailed;
+    }
+    m_running = true;
+    m_thread = std::thread([this, channel = request.channel] {
+        if (m_handlers.begin) m_handlers.begin();
+        const nvr::ReadExactly read = [this](void* buffer, std::uint32_t length) {
+            return m_socket.BlockRecv(buffer, int(length), kReplyTimeoutMs, nullptr) == int(length);
+        };
+        const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {m_handlers.entry, m_handlers.linuxBatchDone});
+        m_socket.Close();
+        if (m_handlers.end) m_handlers.end(end);
+        m_running = false;
+    });
+    return Started;
+}
+
+void NvrSearch::CancelNvrSearch() {
+    const QByteArray cancel = nvr::EncodeMessage(nvr::kCancelSearch, {});
+    m_socket.BlockSend(cancel.constData(), cancel.size(), 0);
+}
+
+}  // namespace quaylet

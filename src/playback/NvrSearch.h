@@ -1,0 +1,68 @@
+#pragma once
+// The record search on a PC NVR or Linux NVR: sends the request on the view's search connection
+// and lists the replies from a thread of its own. The thread never touches a widget: the owner's
+// handlers run on it and post to the user-interface thread (begin, one entry each, end).
+#include "sdk/brevon/KVSocket.h"
+#include "sdk/brevon/NvrClientReaders.h"
+
+#include <QtCore/QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace quaylet {
+
+struct NvrSearchHandlers {
+    std::function<void()> begin;  // the list is about to be filled: empty it
+    std::function<void(const nvr::RemoteFileEntry&)> entry;
+    // After each Linux batch: the NVR's channel count becomes the download-concurrency figure and
+    // the device-results mark is cleared.
+    std::function<void()> linuxBatchDone;
+    std::function<void(nvr::SearchEnd)> end;  // the search connection is closed by then
+};
+
+class NvrSearch {
+public:
+    enum Result {
+        Started = 1,
+        Busy = 0,            // a search thread exists or the arguments are missing
+        ConnectFailed = -1,  // show text 10060
+        SendFailed = -2,     // show text 10061
+    };
+    static constexpr int kConnectTimeoutMs = 3000;
+    static constexpr int kReplyTimeoutMs = 3000;
+
+    explicit NvrSearch(NvrSearchHandlers handlers);
+    ~NvrSearch();  // cancels a running search and joins its thread
+    NvrSearch(const NvrSearch&) = delete;
+    NvrSearch& operator=(const NvrSearch&) = delete;
+
+    // request: the panel's filled request (record type, channel, day "%04d_%02d_%02d"); the Linux
+    // form sends the day as 00:00:00 to 23:59:59 in wire time. text is sent after a PC request.
+    Result StartNvrSearch(const QString& ip, const nvr::SearchRequest& request, unsigned short port,
+                          const QString& text, bool isLinux);
+    // Sends the cancel message on the search connection; the NVR ends the search.
+    void CancelNvrSearch();
+    // Whether the search thread still runs (from StartNvrSearch until its end handler returned).
+    bool IsRunning() const { return m_running.load(); }
+    // Waits until the thread ended; for tests and the view's shutdown.
+    void Join();
+
+    QString LastIp() const { return m_ip; }
+    unsigned short LastPort() const { return m_port; }
+    const nvr::LinuxSearchRequest& LastLinuxRequest() const { return m_linuxRequest; }
+    // The text code of a refused start (10060, 10061), 0 for the others.
+    static int ErrorTextCode(Result result);
+
+private:
+    NvrSearchHandlers m_handlers;
+    CKVSocket m_socket;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    QString m_ip;
+    unsigned short m_port = 0;
+    nvr::LinuxSearchRequest m_linuxRequest;
+};
+
+}  // namespace quaylet

@@ -1,0 +1,148 @@
+// NVR downloads against the simulated NVR in both forms: the AVI file FFmpeg reads back holds every
+// picture sent, and a cut, refused or stopped transfer leaves no file.
+#include "playback/AviFileWriter.h"
+#include "playback/NvrDownload.h"
+#include "SimulatedNvr.h"
+#include "common/MediaFileFacts.h"
+#include "common/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+using namespace quaylet;
+
+namespace {
+
+struct Outcome {
+    NvrDownload::Result result;
+    std::vector<int> progress;
+};
+
+Outcome Download(NvrDownload& download, int stopAtPercent = 101) {
+    std::atomic<bool> run{true};
+    Outcome out;
+    out.result = download.Run(run, [&](int percent) {
+        out.progress.push_back(percent);
+        if (percent >= stopAtPercent) run = false;
+    });
+    return out;
+}
+
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
+
+constexpr int kPicturesPerFile = 1500;  // one minute at 25 a second
+
+}  // namespace
+
+TEST(NvrDownload, EveryPictureSentReadsBackFromTheAvi) {
+    struct Case {
+        const char* form;
+        const char* entry;
+        const char* task;
+    } cases[] = {
+        {"pc", "ch02_10_00_00.h264", "ch02_10_00_00.avi"},
+        {"linux", "2_0_0_10.h264", "2_0_0_10.avi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        SimulatedNvr nvr(c.form, RawPictures());
+        TempDir dir;
+        const QString folder = dir.path() + "/Downloads/nvr1/CH2/2015-5-18";
+        NvrDownload download("127.0.0.1", nvr.port(), c.entry, folder);
+        EXPECT_EQ(download.TaskName(), c.task);
+        const Outcome run = Download(download);
+        ASSERT_EQ(run.result, NvrDownload::Complete);
+        EXPECT_GT(download.Total(), 0u);
+        EXPECT_EQ(run.progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+        EXPECT_EQ(FilesIn(folder), QStringList{c.task});
+        const MediaFileFacts facts = ReadMediaFile(download.TargetPath());
+        ASSERT_TRUE(facts.opened);
+        EXPECT_EQ(facts.videoPackets, kPicturesPerFile);
+        EXPECT_EQ(facts.width, 320);
+        EXPECT_NEAR(facts.seconds, 60.0, 0.1);
+
+        // Asked again: the file is there, nothing is transferred.
+        NvrDownload again("127.0.0.1", nvr.port(), c.entry, folder);
+        EXPECT_EQ(Download(again).result, NvrDownload::AlreadyThere);
+    }
+}
+
+TEST(NvrDownload, BrokenTransfersLeaveNoFile) {
+    struct Case {
+        const char* mode;
+        int stopAtPercent;
+        NvrDownload::Result result;
+    } cases[] = {
+        {"close97", 101, NvrDownload::Failed},
+        {"close98", 101, NvrDownload::Complete},  // a break at 98 % still counts as the whole file
+        {"frame512k", 101, NvrDownload::Failed},
+        {"cutheader", 101, NvrDownload::Failed},
+        {"open64", 101, NvrDownload::Failed},
+        {"none", 10, NvrDownload::Stopped},
+    };
+    SimulatedNvr nvr("pc", RawPictures());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        nvr.setMode(c.mode);
+        TempDir dir;
+        NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.path());
+        EXPECT_EQ(Download(download, c.stopAtPercent).result, c.result);
+        EXPECT_EQ(FilesIn(dir.path()), c.result == NvrDownload::Complete ? QStringList{"ch01_11_00_00.avi"} : QStringList{});
+    }
+    TempDir dir;
+    const unsigned short gone = nvr.port();
+    nvr.process.stop();
+    NvrDownload unreachable("127.0.0.1", gone, "ch01_11_00_00.h264", dir.path());
+    EXPECT_EQ(Download(unreachable).result, NvrDownload::ConnectFailed);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{});
+}
+
+TEST(NvrDownload, NamesFromTheNvrStayInsideTheFolder) {
+    struct Case {
+        const char* entry;
+        const char* task;
+        const char* remote;
+    } cases[] = {
+        {"D:\\record\\ch01_10_00_00.h264", "ch01_10_00_00.avi", "ch01_10_00_00.h264"},
+        {"..\\..\\etc/passwd.x.y", "etc_passwd.avi", "etc/passwd.h264"},
+        {"a:b.h264", "a_b.avi", "a:b.h264"},
+    };
+    for (const Case& c : cases) {
+        NvrDownload download("127.0.0.1", 1, c.entry, "/tmp/x");
+        EXPECT_EQ(download.TaskName(), c.task) << c.entry;
+        EXPECT_EQ(download.RemoteName(), c.remote) << c.entry;
+    }
+}
+
+TEST(AviFileWriter, PictureStarts) {
+    struct Case {
+        std::vector<std::uint8_t> unit;
+        bool slicesGathered;
+        bool starts;
+    } cases[] = {
+        {{0x67, 0x42}, false, false},           // parameter set before any slice: same picture
+        {{0x67, 0x42}, true, true},             // after a slice: the next picture's header
+        {{0x68, 0xce}, true, true},
+        {{0x06, 0x05}, true, true},             // SEI
+        {{0x65, 0x88}, false, false},           // the key picture's first slice after its parameter sets
+        {{0x41, 0x9a}, true, true},             // a slice at macroblock 0
+        {{0x41, 0x1a}, true, false},            // a later slice of the same picture
+        {{0, 0, 0, 1, 0x41, 0x9a}, true, true}, // a start code already there
+        {{0, 0, 1, 0x41, 0x1a}, true, false},
+        {{}, true, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnitStartsPicture(c.unit, c.slicesGathered), c.starts);
+}
+
+TEST(AviFileWriter, CodecCodes) {
+    TempDir dir;
+    for (int code : {1, 4, 7}) {
+        AviFileWriter writer;
+        ASSERT_TRUE(writer.Open(dir.path() + "/x.avi"));
+        EXPECT_EQ(writer.CreateVideoStream(320, 240, code), -1) << code;
+        const std::uint8_t unit[] = {0x67, 0x42};
+        EXPECT_EQ(writer.WriteFrame(2, unit, true), -1);
+    }
+}

@@ -1,0 +1,174 @@
+// The record search on the simulated NVR in both forms and under its faults, and the rows it lists.
+#include "playback/FileListRow.h"
+#include "playback/NvrSearch.h"
+#include "sdk/brevon/NvrWireTime.h"
+#include "SimulatedNvr.h"
+#include "common/TzScope.h"
+#include "common/WaitFor.h"
+
+#include <QtCore/QDateTime>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace quaylet;
+using nvr::RemoteFileEntry;
+using nvr::SearchEnd;
+
+namespace {
+
+// What one search handed its owner, gathered from the search thread.
+struct Listing {
+    NvrSearchHandlers handlers() {
+        return {[this] { std::lock_guard lock(mutex); ++begins; },
+                [this](const RemoteFileEntry& e) { std::lock_guard lock(mutex); entries.push_back(e); },
+                [this] { std::lock_guard lock(mutex); ++batches; },
+                [this](SearchEnd e) { std::lock_guard lock(mutex); end = e; ++ends; }};
+    }
+    std::mutex mutex;
+    int begins = 0, batches = 0, ends = 0;
+    SearchEnd end = SearchEnd::EndMessage;
+    std::vector<RemoteFileEntry> entries;
+};
+
+nvr::SearchRequest Day(std::uint32_t type, std::uint32_t channel) { return {type, channel, "2015_05_18"}; }
+
+// Runs one search to its end.
+void Search(SimulatedNvr& nvr, Listing& listing, bool isLinux, nvr::SearchRequest request = Day(19, 2)) {
+    NvrSearch search(listing.handlers());
+    ASSERT_EQ(search.StartNvrSearch("127.0.0.1", request, nvr.port(), {}, isLinux), NvrSearch::Started);
+    ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
+    search.Join();
+}
+
+}  // namespace
+
+TEST(NvrSearch, PcNvrListsEveryReplyAsPcNvrFile) {
+    SimulatedNvr nvr("pc");
+    Listing listing;
+    Search(nvr, listing, false);
+    EXPECT_EQ(listing.begins, 1);
+    EXPECT_EQ(listing.ends, 1);
+    EXPECT_EQ(listing.end, SearchEnd::EndMessage);
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.entries[0].fileName, "ch02_10_00_00.h264");
+    EXPECT_EQ(listing.entries[1].recordType, 2u);
+    for (const RemoteFileEntry& e : listing.entries) EXPECT_EQ(e.sourceKind, nvr::kPcNvr);
+    EXPECT_EQ(listing.batches, 0);
+
+    Listing alarms;  // record type 2 only
+    Search(nvr, alarms, false, Day(2, 1));
+    ASSERT_EQ(alarms.entries.size(), 1u);
+    EXPECT_EQ(alarms.entries[0].fileName, "ch01_11_00_00.h264");
+}
+
+TEST(NvrSearch, LinuxNvrAsksForTheWholeDayAndListsRecordsInOrder) {
+    SimulatedNvr nvr("linux");
+    Listing listing;
+    NvrSearch search(listing.handlers());
+    ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 3), nvr.port(), {}, true), NvrSearch::Started);
+    ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
+    EXPECT_EQ(search.LastLinuxRequest(), (nvr::LinuxSearchRequest{nvr::WireDayRange(2015, 5, 18).first,
+                                                                  nvr::WireDayRange(2015, 5, 18).second, 3, 19, 0}));
+    EXPECT_EQ(listing.end, SearchEnd::EndMessage);
+    EXPECT_EQ(listing.batches, 1);  // the empty batch before it counts for nothing
+    ASSERT_EQ(listing.entries.size(), 3u);
+    const char* names[] = {"3_0_0_10.h264", "3_1_0_11.h264", "3_2_0_12.h264"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(listing.entries[i].fileName, names[i]);
+        EXPECT_EQ(listing.entries[i].sourceKind, nvr::kLinuxNvr);
+        EXPECT_EQ(listing.entries[i].channel, 3u);
+        EXPECT_EQ(QDateTime::fromSecsSinceEpoch(listing.entries[i].start).time().hour(), 10 + i);
+    }
+}
+
+// Every fault of a reply ends the search with what arrived whole before it.
+TEST(NvrSearch, BrokenRepliesEndWithWhatArrivedWhole) {
+    struct Case {
+        const char* form;
+        const char* mode;
+        size_t entries;
+        SearchEnd end;
+    } cases[] = {
+        {"linux", "batch70", 2, SearchEnd::EndMessage},  // two records, the 6 bytes left ignored
+        {"linux", "hugebatch", 0, SearchEnd::BadReply},  // 0xFFFFFFFF bytes announced: nothing allocated
+        {"linux", "cutbody", 0, SearchEnd::ConnectionLost},
+        {"pc", "cutheader", 0, SearchEnd::ConnectionLost},
+        {"pc", "cutbody", 0, SearchEnd::ConnectionLost},
+        {"pc", "silence", 0, SearchEnd::ConnectionLost},  // 3 s without a reply
+        {"pc", "drip", 0, SearchEnd::ConnectionLost},     // one byte in 20 ms never makes a reply in time
+    };
+    SimulatedNvr pc("pc"), linuxForm("linux");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.mode);
+        SimulatedNvr& nvr = std::string(c.form) == "linux" ? linuxForm : pc;
+        nvr.setMode(c.mode);
+        Listing listing;
+        Search(nvr, listing, std::string(c.form) == "linux");
+        EXPECT_EQ(listing.entries.size(), c.entries);
+        EXPECT_EQ(listing.end, c.end);
+        EXPECT_EQ(listing.ends, 1);
+    }
+}
+
+TEST(NvrSearch, NamesThatFillTheirFieldsStopAtTheFieldEnd) {
+    SimulatedNvr nvr("pc");
+    nvr.setMode("unterminated");
+    Listing listing;
+    Search(nvr, listing, false);
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(listing.entries[0].displayName, QString(388, 'A'));  // 776 bytes, nothing of the next field
+    EXPECT_EQ(listing.entries[0].fileName, QString(260, 'A'));
+}
+
+TEST(NvrSearch, RefusedStartsLeaveNoThread) {
+    Listing listing;
+    NvrSearch search(listing.handlers());
+    // A port nobody listens on: the connect fails at once.
+    SimulatedNvr nvr("pc");
+    const unsigned short port = nvr.port();
+    nvr.process.stop();
+    const NvrSearch::Result refused = search.StartNvrSearch("127.0.0.1", Day(19, 1), port, {}, false);
+    EXPECT_EQ(refused, NvrSearch::ConnectFailed);
+    EXPECT_EQ(NvrSearch::ErrorTextCode(refused), 10060);
+    EXPECT_FALSE(search.IsRunning());
+    EXPECT_EQ(search.StartNvrSearch({}, Day(19, 1), port, {}, false), NvrSearch::Busy);
+    EXPECT_EQ(listing.begins, 0);
+
+    SimulatedNvr mute("pc");
+    mute.setMode("silence");
+    ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 1), mute.port(), {}, false), NvrSearch::Started);
+    EXPECT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 1), mute.port(), {}, false), NvrSearch::Busy);
+    search.CancelNvrSearch();
+    ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
+    EXPECT_EQ(mute.logged("commands"), (QJsonArray{99, 87}));
+}
+
+TEST(NvrSearch, RowTexts) {
+    TzScope zone("UTC");
+    const auto text = [](int code) { return QStringLiteral("t%1").arg(code); };
+    struct Case {
+        std::uint32_t recordType, sourceKind;
+        const char* column2;
+    } cases[] = {
+        {5, nvr::kPcNvr, "t10012(t10099)"},      {2, nvr::kLinuxNvr, "t10013(t10099)"},
+        {19, nvr::kPcNvr, "t10014(t10099)"},     {5, nvr::kLocalFile, "t10012(t10100)"},
+        {7, nvr::kPcNvr, ""},                    {7, nvr::kAccessDevice, "t10014(t10099)"},
+    };
+    for (const Case& c : cases) {
+        RemoteFileEntry e;
+        e.displayName = "front door";
+        e.fileName = "ch01_10_00_00.h264";
+        e.recordType = c.recordType;
+        e.sourceKind = c.sourceKind;
+        e.channel = 12;
+        e.start = 1431943200;  // 2015-05-18 10:00:00 UTC
+        e.end = e.start + 60;
+        e.size = 3 * 1048576 + 524288;
+        e.sourceCode = 100010;
+        e.index = 4;
+        EXPECT_EQ(FileListRowTexts(e, text),
+                  (QStringList{"front door", "12", c.column2, "2015-05-18 10:00:00", "2015-05-18 10:01:00", "3.5 MB",
+                               "ch01_10_00_00.h264", "100010", "4"}))
+            << c.recordType << " " << c.sourceKind;
+    }
+}
