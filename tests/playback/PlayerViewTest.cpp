@@ -341,6 +341,30 @@ TEST_F(PlayerViewTest, DeletingFinishedFilesKeepsRowsWhoseFilesStay) {
     EXPECT_FALSE(QFileInfo::exists(deleted));
 }
 
+// A long day of downloads: 500 rows stay distinct, the last is found by name, and "delete all"
+// asks once and leaves neither rows nor files.
+TEST_F(PlayerViewTest, FiveHundredFinishedRowsAreListedFoundAndDeleted) {
+    constexpr int kRows = 500;
+    TempDir dir;
+    QStringList paths;
+    for (int i = 0; i < kRows; ++i) {
+        paths.append(dir.file(QStringLiteral("127.0.0.1_554_CH01_%1.avi").arg(i)));
+        ASSERT_TRUE(QFile(paths.back()).open(QIODevice::WriteOnly));
+    }
+    for (const QString& path : paths) view->AddFinishedFile(path, 1048576);
+    EXPECT_EQ(view->AddFinishedFile(paths.front(), 1), -1);
+    CDownLoadedDlg* list = window.Downloaded();
+    ASSERT_EQ(list->Count(), kRows);
+    EXPECT_TRUE(window.TabButton(CDlgPlayBackX::kDownloadedButton)->Caption().endsWith(QStringLiteral("500")));
+    EXPECT_TRUE(list->SelectFinishedName(QFileInfo(paths.back()).fileName()));
+    EXPECT_TRUE(list->List()->topLevelItem(kRows - 1)->isSelected());
+
+    list->OnCommand(CDownLoadedDlg::kDeleteAll);
+    EXPECT_EQ(messages, QStringList{GetPlaybackText(10080)});
+    EXPECT_EQ(list->Count(), 0);
+    for (const QString& path : paths) ASSERT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+}
+
 TEST_F(PlayerViewTest, ScreenshotsOfFourPlayingWindowsSettingsAndAbout) {
     for (int i = 0; i < 4; ++i) {
         view->SelectWindow(i);
