@@ -1,5 +1,5 @@
 // The record search on the simulated NVR in both forms and under its faults, and the rows it lists.
-#include "playback/FileListRow.h"
+#include "playback/DeviceRecordRows.h"
 #include "playback/NvrSearch.h"
 #include "sdk/brevon/NvrWireTime.h"
 #include "SimulatedNvr.h"
@@ -166,7 +166,7 @@ TEST(NvrSearch, RowTexts) {
         e.size = 3 * 1048576 + 524288;
         e.sourceCode = 100010;
         e.index = 4;
-        EXPECT_EQ(FileListRowTexts(e, text),
+        EXPECT_EQ(FileListColumns(e, text),
                   (QStringList{"front door", "12", c.column2, "2015-05-18 10:00:00", "2015-05-18 10:01:00", "3.5 MB",
                                "ch01_10_00_00.h264", "100010", "4"}))
             << c.recordType << " " << c.sourceKind;
