@@ -64,7 +64,7 @@ protected:
         g_nLanguageID = 1033;
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
             messages.append(message);
-            return 1;
+            return boxAnswer;
         });
         CFileListDlg::SetClock([this] { return clockSeconds; });
         BuildTree();
@@ -129,6 +129,7 @@ protected:
     int savedLanguage = 0;
     qint64 clockSeconds = 1700000000;
     QStringList messages;
+    int boxAnswer = IDOK;
     QTreeWidget programTree;
     std::vector<std::unique_ptr<CIDevice>> objects;
     CDlgPlayBackX window;
@@ -218,6 +219,34 @@ TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(FilesBelow(folders.file(QStringLiteral("download"))).isEmpty());
     EXPECT_EQ(window.Downloaded()->Count(), 0);
+}
+
+// Closing the playback window while a download runs asks first: Cancel keeps the window and the
+// download going; OK stops the download, leaves no partial file and closes.
+TEST_F(RecordQueryRoadTest, ClosingDuringADownloadAsksAndOkStopsItLeavingNoFile) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Gate")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    panel->OnSearch();
+    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
+    const QString downloads = folders.file(QStringLiteral("download"));
+    ASSERT_TRUE(WaitFor([&] { return FilesBelow(downloads).size() == 1; }));
+
+    boxAnswer = IDCANCEL;
+    EXPECT_FALSE(window.close());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), GetPlaybackText(100009));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(view->IsAnyDownloadBusy());
+    EXPECT_EQ(window.Downloading()->RowCount(), 1);
+
+    boxAnswer = IDOK;
+    const int asked = int(messages.size());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(messages.size(), asked + 1);
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(downloads).isEmpty(); })) << FilesBelow(downloads).join(' ').toStdString();
 }
 
 }  // namespace
