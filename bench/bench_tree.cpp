@@ -1,8 +1,10 @@
 // Building the live device tree for 1,000 devices with 16 channels each (16,000 channels):
 // database rows, device objects in the registry and one tree item per object. Baseline in the
-// same run: the registry loader that builds the same objects without a tree.
+// same run: the registry loader that builds the same objects without a tree. Beside them, the
+// remote-playback query panel copying the built live tree.
 #include "bench_registry.h"
 #include "devices/DeviceGraphLoader.h"
+#include "playback/TRemoteRecordQueryDlg.h"
 
 #include <memory>
 
@@ -36,8 +38,22 @@ void BM_BuildLiveTree(benchmark::State& state) {
     state.counters["devices"] = items;
 }
 
+// The query panel's copy of the live tree: one item per area, device and channel it keeps.
+void BM_CopyIntoQueryPanel(benchmark::State& state) {
+    BenchLiveTree live;
+    TVelTree& tree = live.Tree();
+    tree.Reload();
+    quaylet::TRemoteRecordQueryDlg panel;
+    panel.SetSourceTree(&tree);
+    for (auto _ : state) panel.CopyTree();
+    int items = 0;
+    for (QTreeWidgetItemIterator it(panel.Tree()); *it; ++it) ++items;
+    state.counters["items"] = items;
+}
+
 }  // namespace
 
+BENCHMARK(BM_CopyIntoQueryPanel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildLiveTree)->Unit(benchmark::kMillisecond);
 
