@@ -314,8 +314,11 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
     manager->PlayWindow(1);
     manager->SelectWnd(1);
     advanceMs(1200);
-    tick(window);
-    ASSERT_NE(window.m_strTime, "0000-00-00 00:00:00");
+    // The first picture comes when the player has decoded it, later on a busy machine.
+    ASSERT_TRUE(WaitFor([&] {
+        tick(window);
+        return window.m_strTime != "0000-00-00 00:00:00";
+    }));
 
     manager->ToolDlg().OnCommand(kCapture);
     ASSERT_TRUE(WaitFor([&] { return !shots.paths.empty(); }));
