@@ -1,6 +1,7 @@
 #include "foundation/IniFile.h"
 
 #include "platform/Drives.h"
+#include "platform/ProgramDir.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -112,4 +113,12 @@ QString CIniFile::GetModuleFolder() {
     QString folder = QCoreApplication::applicationDirPath();
     if (!folder.endsWith('/')) folder += '/';
     return folder;
+}
+
+int ReadLanIniSwitch(const char* key) {
+    CIniFile lan;
+    lan.SetFile(GetProgramDir() + QStringLiteral("Lan.ini"), QStringLiteral("language"));
+    QString value;
+    lan.GetString(key, value);
+    return value.toInt();
 }

@@ -33,3 +33,7 @@ private:
     QString m_file;
     int m_valid = 0;
 };
+
+// A switch of "Lan.ini" in the program folder, section "language" (lan, playback, showptz):
+// its number, 0 when the file, the key or a number is missing.
+int ReadLanIniSwitch(const char* key);

@@ -25,13 +25,7 @@ constexpr int kSpeedStartIndex = 1;
 constexpr int kDropDownExtra = 80;  // the speed list's rectangle includes its open list
 const QPoint kExtendedOrigin(3, 40);
 
-int ReadShowFlag() {
-    CIniFile lan;
-    lan.SetFile(GetProgramDir() + QStringLiteral("Lan.ini"), QStringLiteral("language"));
-    QString value;
-    lan.GetString("showptz", value);
-    return value.toInt();  // missing or not a number: 0
-}
+int ReadShowFlag() { return ReadLanIniSwitch("showptz"); }
 
 // Loaded at the first paint and kept for the process; a file that is missing is tried again.
 const QImage& Background() {

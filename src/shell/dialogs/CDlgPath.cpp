@@ -71,13 +71,7 @@ int ConnectionTimeIndex(int connectionTime) {
     return -1;
 }
 
-int LanSwitch() {
-    CIniFile lan;
-    lan.SetFile(GetProgramDir() + QStringLiteral("Lan.ini"), QStringLiteral("language"));
-    QString value;
-    lan.GetString("lan", value);
-    return value.toInt();  // missing or not a number: 0
-}
+int LanSwitch() { return ReadLanIniSwitch("lan"); }
 
 }  // namespace
 

@@ -25,13 +25,7 @@ const QImage& Background() {
     return CachedSkinPicture("vista\\Menu_manageconfig_disable.bmp", picture);
 }
 
-int ReadPlaybackSwitch() {
-    CIniFile lan;
-    lan.SetFile(GetProgramDir() + QStringLiteral("Lan.ini"), QStringLiteral("language"));
-    QString value;
-    lan.GetString("playback", value);
-    return value.toInt();  // missing or not a number: 0
-}
+int ReadPlaybackSwitch() { return ReadLanIniSwitch("playback"); }
 
 PlaybackSettings SettingsOfTheRun() {
     const CVantrelApp& app = App();
