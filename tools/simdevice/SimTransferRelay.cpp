@@ -87,9 +87,10 @@ bool SimTransferRelay::Start(int port, QString& error, const QString& host) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
     socklen_t length = sizeof address;
-    if (m_listenSocket < 0 || ::bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    // An address that does not read must not become 0.0.0.0, every interface.
+    if (m_listenSocket < 0 || ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1 ||
+        ::bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listenSocket, 16) != 0 ||
         ::getsockname(m_listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         error = QStringLiteral("transfer relay cannot listen on %1:%2").arg(host).arg(port);
