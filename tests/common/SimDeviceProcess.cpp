@@ -26,10 +26,11 @@ bool SimDeviceProcess::start(const QStringList& deviceDescriptions, const QStrin
     return false;
 }
 
-// Reads "DEVICE <name> http=<port>" and "RECORD <name> port=<port>" lines up to "READY".
+// Reads "DEVICE <name> http=<port>", "ADDRESS <name> ip=<address>" and "RECORD <name> port=<port>" lines up to "READY".
 bool SimDeviceProcess::readReadyLines(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     m_ports.clear();
+    m_addresses.clear();
     m_recordPorts.clear();
     while (!deadline.hasExpired()) {
         while (m_process.canReadLine()) {
@@ -40,6 +41,8 @@ bool SimDeviceProcess::readReadyLines(int timeoutMs) {
                 m_lanPort = static_cast<quint16>(words[1].mid(5).toUInt());
             if (words.size() == 3 && words[0] == QLatin1String("DEVICE") && words[2].startsWith(QLatin1String("http=")))
                 m_ports.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
+            if (words.size() == 3 && words[0] == QLatin1String("ADDRESS") && words[2].startsWith(QLatin1String("ip=")))
+                m_addresses.insert(words[1], words[2].mid(3));
             if (words.size() == 3 && words[0] == QLatin1String("RECORD") && words[2].startsWith(QLatin1String("port=")))
                 m_recordPorts.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
         }
@@ -68,9 +71,10 @@ int SimDeviceProcess::transferStreamPort(const QString& device) const {
 
 QByteArray SimDeviceProcess::get(const QString& device, const QString& pathAndQuery) const {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), httpPort(device));
+    socket.connectToHost(address(device), httpPort(device));
     if (!socket.waitForConnected(5000)) return {};
-    socket.write("GET " + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    socket.write("GET " + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: " + address(device).toLatin1() +
+                 "\r\nConnection: close\r\n\r\n");
     QByteArray answer;
     QDeadlineTimer deadline(10000);
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {

@@ -23,6 +23,8 @@ public:
     void stop();
 
     quint16 httpPort(const QString& device) const { return m_ports.value(device, 0); }
+    // The loopback address the device listens on (its ip= key; 127.0.0.1 by default).
+    QString address(const QString& device) const { return m_addresses.value(device, QStringLiteral("127.0.0.1")); }
     // The LAN search responder's UDP port on 127.0.0.1.
     quint16 lanPort() const { return m_lanPort; }
     // The record server's port of a device started with recport=; 0 when it has none.
@@ -45,6 +47,7 @@ private:
 
     QProcess m_process;
     QMap<QString, quint16> m_ports;
+    QMap<QString, QString> m_addresses;
     quint16 m_lanPort = 0;
     QMap<QString, quint16> m_recordPorts;
     QString m_error;

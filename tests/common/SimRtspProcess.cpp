@@ -1,10 +1,10 @@
 #include "common/SimRtspProcess.h"
 
 SimRtspProcess::SimRtspProcess(int channels, const QString& user, const QString& password, const QString& mainSize,
-                               const QString& subSize) {
+                               const QString& subSize, const QString& address) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(SIMRTSP_EXECUTABLE),
-                    {"--port", "0", "--channels", QString::number(channels), "--user", user, "--password", password,
+                    {"--address", address, "--port", "0", "--channels", QString::number(channels), "--user", user, "--password", password,
                      "--main", mainSize, "--sub", subSize});
     if (!m_process.waitForStarted(10000)) return;
     while (m_process.waitForReadyRead(10000)) {

@@ -1,12 +1,12 @@
 #pragma once
-// The simulated device's RTSP server as a child process on a free loopback port.
+// The simulated device's RTSP server as a child process on a free port of a loopback address.
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 
 class SimRtspProcess {
 public:
     SimRtspProcess(int channels, const QString& user, const QString& password, const QString& mainSize = "640x360",
-                   const QString& subSize = "320x180");
+                   const QString& subSize = "320x180", const QString& address = "127.0.0.1");
     ~SimRtspProcess();
     bool isReady() const { return m_port > 0; }
     int port() const { return m_port; }

@@ -111,3 +111,50 @@ TEST(LanResponder, FaultsComeBeforeTheAnswersAndBadControlIsRefused) {
     EXPECT_EQ(log.at(1).toObject().value("length").toInt(), 5);
     EXPECT_EQ(log.at(1).toObject().value("form").toString(), QString());
 }
+
+namespace {
+
+// True when a TCP connection to address:port is accepted.
+bool Accepts(const char* address, quint16 port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &to.sin_addr);
+    const bool accepted = ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    ::close(s);
+    return accepted;
+}
+
+}  // namespace
+
+// Devices on addresses of their own look like distinct hosts: each serves only there, the
+// responder announces that address, and an explicit lanip still wins.
+TEST(LanResponder, DeviceOnItsOwnLoopbackAddress) {
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("name=cam,ip=127.0.0.2,lan=A,recport=0"),
+                           QStringLiteral("name=nvr,kind=nvr,ip=127.0.0.3,lan=A,lanip=127.0.0.9"),
+                           QStringLiteral("name=old,lan=A")}))
+        << qPrintable(sim.errorString());
+    EXPECT_EQ(sim.address(QStringLiteral("cam")), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(sim.address(QStringLiteral("old")), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(sim.state(QStringLiteral("cam")).contains(QStringLiteral("ircutmode")));
+    EXPECT_TRUE(Accepts("127.0.0.2", sim.httpPort(QStringLiteral("cam"))));
+    EXPECT_FALSE(Accepts("127.0.0.1", sim.httpPort(QStringLiteral("cam"))));
+    EXPECT_TRUE(Accepts("127.0.0.2", sim.recordPort(QStringLiteral("cam"))));
+    EXPECT_FALSE(Accepts("127.0.0.1", sim.recordPort(QStringLiteral("cam"))));
+    EXPECT_TRUE(Accepts("127.0.0.3", sim.httpPort(QStringLiteral("nvr"))));
+
+    Searcher searcher(sim.lanPort());
+    searcher.Send(BuildRequest(RequestForm::A, 0x7f000001u));
+    QStringList addresses;
+    for (const QByteArray& datagram : searcher.Receive()) {
+        const auto reply = RecognizeDatagram(reinterpret_cast<const uint8_t*>(datagram.constData()), datagram.size());
+        ASSERT_TRUE(reply);
+        addresses << ReplyToRow(*reply)->address;
+    }
+    EXPECT_EQ(addresses, QStringList({"127.0.0.2", "127.0.0.9", "127.0.0.1"}));
+
+    for (const char* bad : {"name=x,ip=cam", "name=x,ip=127.0.0", "name=x,ip="})
+        EXPECT_FALSE(SimDeviceProcess().start({QString::fromLatin1(bad)})) << bad;
+}

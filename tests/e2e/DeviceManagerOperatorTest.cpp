@@ -2,16 +2,20 @@
 // it from the top tool bar, adds an area, the simulated DVR and a camera of a second simulated
 // device, watches a DVR channel, renames area, DVR and channel, opens the camera's web page, and
 // deletes the playing camera and the area of the recording DVR. A restart shows what is stored.
+// The same operator also finds a camera and an NVR with the LAN search and adds them.
+#include "Style/CSortListCtrl.h"
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "config/CAreaAddDlg.h"
 #include "config/CChannelInfoDlg.h"
+#include "config/LanSearchSetting.h"
 #include "config/TAddServerDlg.h"
 #include "config/TDeviceMngDlg.h"
 #include "config/TRemoteConfigDlg.h"
 #include "config/TServerInfoDlg.h"
+#include "config/TServerScanfDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/ShownProgram.h"
@@ -20,12 +24,16 @@
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
+#include "platform/RegistryFile.h"
 #include "platform/VideoSurface.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "trees/DialogSeams.h"
 #include "trees/TVelTree.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -89,6 +97,14 @@ protected:
             add->OnConfirm();
             return add->result();
         }
+        // The search dialog opens its sockets when shown, then the step the test set runs.
+        if (auto* search = qobject_cast<TServerScanfDlg*>(&dialog)) {
+            search->show();
+            QApplication::processEvents();
+            inSearch(*search);
+            search->hide();
+            return search->result();
+        }
         return QDialog::Rejected;
     }
     void InManager(std::function<void(TDeviceMngDlg&)> step) {
@@ -109,8 +125,36 @@ protected:
         return arrived;
     }
     int Rows(const char* table) { return GetTableRowCount(QLatin1String(table)); }
+    void SearchLan(TDeviceMngDlg& manager, const QString& area, std::function<void(TServerScanfDlg&)> step) {
+        Select(manager, area);
+        inSearch = std::move(step);
+        manager.OnCommand(DeviceMng::kAutoSearch);
+    }
+    // Searches and waits until `rows` are listed and whatever else was on its way came in; the
+    // addresses listed, sorted, each with whether it shows ticked.
+    static QStringList SearchedRows(TServerScanfDlg& search, int rows) {
+        search.SearchButton()->click();
+        CSortListCtrl* list = search.List();
+        WaitFor([&] { return list->topLevelItemCount() >= rows; }, 10000);
+        WaitFor([] { return false; }, 400);
+        QStringList listed;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list->topLevelItem(i);
+            listed << row->text(3) + (row->checkState(0) == Qt::Checked ? " ticked" : " not ticked");
+        }
+        listed.sort();
+        return listed;
+    }
+    // The program's LAN search asks the simulated responder only, from 127.0.0.1.
+    void PointLanSearchAt(quint16 responderPort) {
+        RegistryFile registry(dir.file("Registry.ini"));
+        ASSERT_TRUE(registry.WriteString(kLanSearchSettingKey, QStringLiteral("Destination"),
+                                         QStringLiteral("127.0.0.1:%1").arg(responderPort)));
+        ASSERT_TRUE(registry.WriteString(kLanSearchSettingKey, QStringLiteral("LocalAddresses"), QStringLiteral("127.0.0.1")));
+    }
 
     std::function<void(TDeviceMngDlg&)> inManager;
+    std::function<void(TServerScanfDlg&)> inSearch;
     QString areaName;
     NewDevice device;
     std::vector<QUrl> opened;
@@ -295,4 +339,78 @@ TEST_F(DeviceManagerOperatorTest, FiftyDevicesComeAndGoWhilePlayingAndAlarming) 
     g_pDeviceCache->GetAllDevices(0, left);
     EXPECT_TRUE(left.empty()) << left.size();
     EXPECT_EQ(Names(*g_pDeviceTree), QStringList{"Load"});
+}
+
+// A camera on 127.0.0.2 and a 4-channel NVR on 127.0.0.3, each simulated on an address of its own,
+// answer the LAN search (forms A and C). Found, ticked and added into a new area, both show in both
+// trees, the camera plays with the login the search gives new devices, and a new search shows both
+// ticked. The search setting points at the responder, as scripts/run --with-simulator does.
+TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
+    const QString user = QStringLiteral("admin"), password = QStringLiteral("tivon");  // the setting's defaults
+    SimRtspProcess cameraMedia(1, user, password, "640x360", "352x288", "127.0.0.2");
+    ASSERT_TRUE(cameraMedia.isReady());
+    const QString login = QStringLiteral(",user=%1,password=%2").arg(user, password);
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=cam,kind=ipc,ip=127.0.0.2,lan=A,lanmodel=0,landevport=" +
+                               QString::number(cameraMedia.port()) + login,
+                           "name=nvr,kind=nvr,channels=4,ip=127.0.0.3,lan=C,lanclass=700" + login}))
+        << sim.errorString().toStdString();
+    PointLanSearchAt(sim.lanPort());
+    StartShown(Seams());
+    ASSERT_TRUE(view && g_pDeviceTree);
+    previousRunner = SetTreeDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
+
+    const QString camera = QStringLiteral("IPC_127.0.0.2_%1").arg(cameraMedia.port());
+    const QString nvr = QStringLiteral("NVR_127.0.0.3_%1").arg(sim.httpPort("nvr"));
+    QStringList found;
+    InManager([&](TDeviceMngDlg& m) {
+        areaName = "Site";
+        m.OnCommand(DeviceMng::kAddArea);
+        SearchLan(m, "Site", [&](TServerScanfDlg& search) {
+            found = SearchedRows(search, 2);
+            for (int i = 0; i < search.List()->topLevelItemCount(); ++i)
+                search.List()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            search.AddButton()->click();
+        });
+        for (const QString& name : {camera, nvr}) {
+            EXPECT_TRUE(ItemNamed(*m.Tree(), name)) << name.toStdString();
+            EXPECT_TRUE(ItemNamed(*g_pDeviceTree, name)) << name.toStdString();
+        }
+    });
+    EXPECT_EQ(found, QStringList({"127.0.0.2 not ticked", "127.0.0.3 not ticked"}));
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].message.toStdString());
+    EXPECT_EQ(Rows("DevMng"), 2);
+    EXPECT_EQ(Rows("ChannelMng"), 5);
+    QTreeWidgetItem* nvrItem = ItemNamed(*g_pDeviceTree, nvr);
+    ASSERT_TRUE(nvrItem);
+    EXPECT_EQ(nvrItem->childCount(), 4);
+
+    // Each request went once to the responder, from the one configured address.
+    const QJsonArray requests = QJsonDocument::fromJson(sim.get("cam", "/sim/lan/requests?clear=1")).array();
+    EXPECT_EQ(requests.size(), 3);
+    for (const QJsonValue& request : requests)
+        EXPECT_EQ(request.toObject().value("sender").toString(), QStringLiteral("127.0.0.1"));
+
+    // The found camera plays: its address and RTSP port came from its answer.
+    QTreeWidgetItem* cameraItem = ItemNamed(*g_pDeviceTree, camera);
+    ASSERT_TRUE(cameraItem && cameraItem->childCount() == 1);
+    CIDevice* cameraChannel = TBaseTree::ItemObject(cameraItem->child(0));
+    ASSERT_TRUE(cameraChannel);
+    Grid().SelectWnd(0);
+    g_pDeviceTree->OnDblClickItem(cameraChannel);
+    QApplication::processEvents();
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_EQ(window->CurrentChannel(), cameraChannel);
+    EXPECT_TRUE(FramesArrive(window));
+
+    // A new search shows both as configured.
+    QStringList again;
+    InManager([&](TDeviceMngDlg& m) {
+        SearchLan(m, "Site", [&](TServerScanfDlg& search) {
+            again = SearchedRows(search, 2);
+            search.reject();
+        });
+    });
+    EXPECT_EQ(again, QStringList({"127.0.0.2 ticked", "127.0.0.3 ticked"}));
+    EXPECT_EQ(Rows("DevMng"), 2);
 }

@@ -4,6 +4,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 
+#include <arpa/inet.h>
+
 namespace {
 
 constexpr int kMaxChannels = 64;
@@ -21,6 +23,11 @@ bool ToInt(const QString& text, int low, int high, int& value) {
     bool ok = false;
     value = text.toInt(&ok);
     return ok && value >= low && value <= high;
+}
+
+bool IsDottedIPv4(const QString& text) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, text.toLatin1().constData(), &parsed) == 1;
 }
 
 bool IsDeviceKind(const QString& kind) {
@@ -106,6 +113,7 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         if (key == QLatin1String("channels")) continue;
         if (key == QLatin1String("name")) ok = !(config.name = value).isEmpty();
         else if (key == QLatin1String("kind")) ok = IsDeviceKind(config.kind = value);
+        else if (key == QLatin1String("ip")) ok = IsDottedIPv4(config.address = value);
         else if (key == QLatin1String("http")) ok = ToInt(value, 0, 65535, config.httpPort);
         else if (key == QLatin1String("stream")) ok = ToInt(value, 0, 65535, config.streamPort);
         else if (key == QLatin1String("recport")) ok = ToInt(value, 0, 65535, config.recordPort);
@@ -132,6 +140,9 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
             return false;
         }
     }
+    // A device on its own address announces that address, as a real one would.
+    if (settings.contains(QStringLiteral("ip")) && !settings.contains(QStringLiteral("lanip")))
+        config.lanAddress = config.address;
     return true;
 }
 

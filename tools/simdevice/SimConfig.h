@@ -31,6 +31,9 @@ struct SimChannelConfig {
 struct SimDeviceConfig {
     QString name = QStringLiteral("dev1");
     QString kind = QStringLiteral("ipc");  // "ipc", "nvr" or "transfer" (a transfer server)
+    // The loopback address the device listens on for HTTP (CGI, events) and its record and relay
+    // servers; 127.0.0.N lets several devices look like distinct hosts on one machine.
+    QString address = QStringLiteral("127.0.0.1");
     int httpPort = 0;                      // 0: any free port
     int streamPort = 0;                    // a transfer server's relay port; 0: any free port
     int recordPort = -1;                   // the NVR record server's port; 0: any free port, -1: none
@@ -48,7 +51,8 @@ struct SimDeviceConfig {
     int delayMs = 3000;
     // LAN search answers: the reply forms sent ("A", "B", "C" or several, empty: none), the address
     // text they carry, form A's model code, form B's kind text and model flag, form C's class, and
-    // whether they go back to the sender (unicast) or to the broadcast address.
+    // whether they go back to the sender (unicast) or to the broadcast address. The address text
+    // follows the device's own address unless lanip sets another.
     QString lanForms;
     QString lanAddress = QStringLiteral("127.0.0.1");
     int lanModel = 0;
@@ -63,7 +67,7 @@ struct SimDeviceConfig {
     int channelCount() const { return static_cast<int>(channels.size()); }
 };
 
-// Applies keys: name, kind, http, stream, recport, nvr, recsource, records (<count>x<seconds>), recday (YYYY-MM-DD), user, password, channels, ircut, mode, delay,
+// Applies keys: name, kind, ip (dotted IPv4), http, stream, recport, nvr, recsource, records (<count>x<seconds>), recday (YYYY-MM-DD), user, password, channels, ircut, mode, delay,
 // ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 

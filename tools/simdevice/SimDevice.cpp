@@ -55,7 +55,7 @@ SimDevice::SimDevice(const SimDeviceConfig& config)
 SimDevice::~SimDevice() { Stop(); }
 
 bool SimDevice::Start(QString& error) {
-    const QByteArray ports = "127.0.0.1:" + QByteArray::number(m_config.httpPort);
+    const QByteArray ports = m_config.address.toLatin1() + ":" + QByteArray::number(m_config.httpPort);
     const char* options[] = {"listening_ports", ports.constData(), "num_threads", "32", "enable_keep_alive", "no",
                              "request_timeout_ms", "30000", nullptr};
     mg_callbacks callbacks{};
@@ -75,7 +75,7 @@ bool SimDevice::Start(QString& error) {
     m_config.httpPort = m_port;  // what ini.htm reports
     if (m_config.kind == QLatin1String("transfer")) {
         m_relay = std::make_unique<SimTransferRelay>();
-        if (!m_relay->Start(m_config.streamPort, error)) {
+        if (!m_relay->Start(m_config.streamPort, error, m_config.address)) {
             Stop();
             return false;
         }
@@ -89,7 +89,7 @@ bool SimDevice::Start(QString& error) {
     if (m_config.recordPort >= 0) {
         m_nvr = std::make_unique<SimNvr>(m_config.nvrForm == QLatin1String("linux"), m_config.channelCount(),
                                          m_config.recordSource);
-        if (!m_nvr->Start(m_config.recordPort, error)) {
+        if (!m_nvr->Start(m_config.recordPort, error, m_config.address)) {
             Stop();
             return false;
         }

@@ -1,7 +1,7 @@
 #pragma once
-// One simulated device: a civetweb server on 127.0.0.1 that answers the device CGI with Basic
-// authentication, shows a small web page at "/", and offers a control endpoint under "/sim/"
-// (no authentication; loopback only) for tests:
+// One simulated device: a civetweb server on its address (127.0.0.1 unless ip= gives another)
+// that answers the device CGI with Basic authentication, shows a small web page at "/", and offers
+// a control endpoint under "/sim/" (no authentication; loopback only) for tests:
 //   GET /sim/requests[?clear=1]   the log of CGI requests as JSON (then cleared when asked)
 //   GET /sim/mode?set=NAME[&delay=MS]   switch the behaviour (normal, noanswer, slow, 401, ...)
 //   GET /sim/state                device state as JSON (IR-cut mode, selected channel, last PTZ)

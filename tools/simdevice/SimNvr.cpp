@@ -110,16 +110,17 @@ SimNvr::SimNvr(bool linuxForm, int channels, const QString& unitSource)
 
 SimNvr::~SimNvr() { Stop(); }
 
-bool SimNvr::Start(int port, QString& error) {
+bool SimNvr::Start(int port, QString& error, const QString& host) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t size = sizeof address;
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 16) != 0 ||
+    // An address that does not read must not become 0.0.0.0, every interface.
+    if (inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1 ||
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 16) != 0 ||
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        error = QStringLiteral("record port %1 not free").arg(port);
+        error = QStringLiteral("record port %1:%2 not free").arg(host).arg(port);
         ::close(m_listener);
         m_listener = -1;
         return false;

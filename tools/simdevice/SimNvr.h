@@ -41,7 +41,7 @@ public:
     SimNvr(const SimNvr&) = delete;
     SimNvr& operator=(const SimNvr&) = delete;
 
-    bool Start(int port, QString& error);
+    bool Start(int port, QString& error, const QString& host = QStringLiteral("127.0.0.1"));  // host: dotted IPv4
     void Stop();
     int Port() const { return m_port; }
 

@@ -80,19 +80,20 @@ bool Forward(std::string& buffer, int to, const std::string& from, const std::st
 
 SimTransferRelay::~SimTransferRelay() { Stop(); }
 
-bool SimTransferRelay::Start(int port, QString& error) {
+bool SimTransferRelay::Start(int port, QString& error, const QString& host) {
     m_listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listenSocket < 0 || ::bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    // An address that does not read must not become 0.0.0.0, every interface.
+    if (m_listenSocket < 0 || ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1 ||
+        ::bind(m_listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listenSocket, 16) != 0 ||
         ::getsockname(m_listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        error = QStringLiteral("transfer relay cannot listen on 127.0.0.1:%1").arg(port);
+        error = QStringLiteral("transfer relay cannot listen on %1:%2").arg(host).arg(port);
         if (m_listenSocket >= 0) ::close(m_listenSocket);
         m_listenSocket = -1;
         return false;

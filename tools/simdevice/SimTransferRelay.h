@@ -22,8 +22,8 @@ public:
     SimTransferRelay(const SimTransferRelay&) = delete;
     SimTransferRelay& operator=(const SimTransferRelay&) = delete;
 
-    // Listens on 127.0.0.1:port (0 picks a free one).
-    bool Start(int port, QString& error);
+    // Listens on host:port (0 picks a free one).
+    bool Start(int port, QString& error, const QString& host = QStringLiteral("127.0.0.1"));  // host: dotted IPv4
     // Closes the listener and every relayed connection, and joins their threads.
     void Stop();
     int Port() const { return m_port; }

@@ -1,8 +1,8 @@
-// simdevice: plays one or more devices on 127.0.0.1, each with its own HTTP port and credentials.
+// simdevice: plays one or more devices on 127.0.0.1 (or 127.0.0.N each), with their own HTTP ports and credentials.
 //   simdevice --device name=nvr1,kind=nvr,channels=4,user=admin,password=secret [--device ...]
 //   simdevice --config devices.ini
 //   simdevice ... [--lan ADDRESS:PORT]   the LAN search responder's socket (default 127.0.0.1:0)
-// Prints "DEVICE <name> http=<port>" per device, "LAN port=<port>", then "READY", and runs until
+// Prints "DEVICE <name> http=<port>" and "ADDRESS <name> ip=<address>" per device, "LAN port=<port>", then "READY", and runs until
 // SIGTERM or SIGINT.
 #include "SimConfig.h"
 #include "SimDevice.h"
@@ -27,7 +27,7 @@ namespace {
 
 void PrintUsage() {
     std::fputs("usage: simdevice [--device key=value,...]... [--config file.ini] [--lan ADDRESS:PORT]\n"
-               "keys: name kind(ipc|nvr) http user password channels ircut recport nvr(pc|linux) recsource\n"
+               "keys: name kind(ipc|nvr) ip(127.0.0.N) http user password channels ircut recport nvr(pc|linux) recsource\n"
                "      records(<count>x<seconds>) recday(YYYY-MM-DD)\n"
                "      lan(A|B|C|AC...) lanip lanmodel lankind lanflag lanclass landevport lansend(unicast|broadcast)\n"
                "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("DEVICE %s http=%d\n", qPrintable(device->Name()), device->HttpPort());
+        std::printf("ADDRESS %s ip=%s\n", qPrintable(device->Name()), qPrintable(device->Config().address));
         if (device->RecordPort()) std::printf("RECORD %s port=%d\n", qPrintable(device->Name()), device->RecordPort());
         devices.push_back(std::move(device));
     }

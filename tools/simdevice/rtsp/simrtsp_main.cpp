@@ -1,5 +1,5 @@
 // simrtsp: the simulated device's RTSP server on its own.
-//   simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
+//   simrtsp [--address A] [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
 // Prints "READY <port>" once it serves (or the one line "missing GStreamer element X" and ends
 // with 1 when a plugin it needs is not installed), then reads commands from standard input:
 //   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
@@ -24,7 +24,8 @@ bool ParseArgs(int argc, char** argv, SimRtspConfig& config) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
         const char* value = argv[i + 1];
-        if (key == "--port") config.port = std::atoi(value);
+        if (key == "--address") config.address = value;  // a loopback address of the device's own, 127.0.0.N
+        else if (key == "--port") config.port = std::atoi(value);
         else if (key == "--channels") config.channels = std::atoi(value);
         else if (key == "--user") config.user = value;
         else if (key == "--password") config.password = value;
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     KeepFreedMemoryReturned();
     SimRtspConfig config;
     if (!ParseArgs(argc, argv, config)) {
-        std::cerr << "usage: simrtsp [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH]"
+        std::cerr << "usage: simrtsp [--address A] [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH]"
                      " [--fps F] [--gop G] [--audio 0|1]\n";
         return 2;
     }
