@@ -88,14 +88,18 @@ TEST(KeyframeStart, FindsTheFirstParameterSetOrRandomAccessUnit) {
         {"keyframe first", {0, 0, 0, 1, 0x67, 1, 0, 0, 1, 0x65, 2}, AnnexBCodec::H264, 0},
         {"slice of an earlier picture first", {0, 0, 1, 0x41, 9, 9, 0, 0, 0, 1, 0x67, 1, 0, 0, 1, 0x65, 2},
          AnnexBCodec::H264, 6},
-        {"IDR slice without parameter sets", {0, 0, 1, 0x41, 9, 0, 0, 1, 0x65, 2}, AnnexBCodec::H264, 5},
-        {"delimiter and SEI before the parameter set", {0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x06, 5, 0, 0, 1, 0x67},
+        {"slices of an earlier picture, then the IDR slice", {0, 0, 1, 0x41, 9, 0, 0, 1, 0x41, 8, 0, 0, 1, 0x65, 2},
          AnnexBCodec::H264, 10},
-        {"no keyframe unit at all", {0, 0, 1, 0x41, 9, 0, 0, 1, 0x01, 2}, AnnexBCodec::H264, 0},
+        {"delimiter before the earlier slice, parameter sets after it",
+         {0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x41, 9, 0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x68, 1, 0, 0, 1, 0x65, 2},
+         AnnexBCodec::H264, 10},
+        {"picture parameter set only before the IDR slice", {0, 0, 1, 0x68, 1, 0, 0, 1, 0x65, 2}, AnnexBCodec::H264, 0},
+        {"no IDR slice at all", {0, 0, 1, 0x41, 9, 0, 0, 1, 0x67, 2}, AnnexBCodec::H264, 0},
         {"start code cut at the end", {0, 0, 1, 0x41, 9, 0, 0, 1}, AnnexBCodec::H264, 0},
         {"empty", {}, AnnexBCodec::H264, 0},
-        {"HEVC trailing slice before VPS", {0, 0, 1, 0x02, 0x01, 7, 0, 0, 0, 1, 0x40, 0x01}, AnnexBCodec::Hevc, 6},
-        {"HEVC CRA slice", {0, 0, 1, 0x02, 0x01, 7, 0, 0, 1, 0x2a, 0x01}, AnnexBCodec::Hevc, 6},
+        {"HEVC trailing slice before VPS and IDR", {0, 0, 1, 0x02, 0x01, 7, 0, 0, 0, 1, 0x40, 0x01, 0, 0, 1, 0x26, 0x01},
+         AnnexBCodec::Hevc, 6},
+        {"HEVC CRA slice after a trailing slice", {0, 0, 1, 0x02, 0x01, 7, 0, 0, 1, 0x2a, 0x01}, AnnexBCodec::Hevc, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyframeStart(c.data.data(), c.data.size(), c.codec), c.start) << c.what;
