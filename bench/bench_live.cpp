@@ -14,6 +14,7 @@ extern "C" {
 }
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <numeric>
 
 using namespace bench;
@@ -174,20 +175,57 @@ FirstPictureParts BareFirstPictureParts(const std::string& url) {
     return parts;
 }
 
-double OurFirstPictureMs(const SimDevice& device, int channel) {
-    VideoSurface surface;
+std::int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A surface that notes when it painted its first picture.
+class TimedSurface : public VideoSurface {
+public:
+    std::int64_t paintedAt = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        VideoSurface::paintEvent(event);
+        if (!paintedAt && !currentFrame().isNull()) paintedAt = SteadyMicros();
+    }
+};
+
+// Our stream's way to the first picture, each step in ms from start(): the stream's own
+// steps (FirstPictureSteps), the hand-over to the window's thread and the paint.
+struct OurFirstPicture {
+    double handshakeMs = -1, decoderOpenMs = -1, firstPacketMs = -1, decodedMs = -1, convertedMs = -1,
+           handedOverMs = -1, paintedMs = -1;
+};
+
+OurFirstPicture OurFirstPictureSteps(const SimDevice& device, int channel) {
+    TimedSurface surface;
     surface.resize(320, 180);
     surface.show();
-    bool shown = false;
-    QObject::connect(&surface, &VideoSurface::frameArrived, [&] { shown = true; });
+    std::int64_t handedOverAt = 0;
+    QObject::connect(&surface, &VideoSurface::frameArrived, [&] {
+        if (!handedOverAt) handedOverAt = SteadyMicros();
+    });
     MediaStream stream(OptionsFor(device, channel));
     stream.setSink(&surface);
-    QElapsedTimer timer;
-    timer.start();
+    const std::int64_t started = SteadyMicros();
     stream.start();
-    if (!WaitFor([&] { return shown; })) return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    OurFirstPicture result;
+    if (!WaitFor([&] { return surface.paintedAt != 0; })) return result;
+    auto since = [&](std::int64_t at) { return at ? double(at - started) / 1000.0 : -1.0; };
+    const FirstPictureSteps steps = stream.firstPictureSteps();
+    result.handshakeMs = since(steps.handshaken);
+    result.decoderOpenMs = since(steps.decoderOpen);
+    result.firstPacketMs = since(steps.firstPacket);
+    result.decodedMs = since(steps.decoded);
+    result.convertedMs = since(steps.converted);
+    result.handedOverMs = since(handedOverAt);
+    result.paintedMs = since(surface.paintedAt);
+    return result;
 }
+
+double OurFirstPictureMs(const SimDevice& device, int channel) { return OurFirstPictureSteps(device, channel).paintedMs; }
 
 void BM_FirstPicture(benchmark::State& state) {
     SimDevice device(1, "1280x720");
@@ -197,22 +235,31 @@ void BM_FirstPicture(benchmark::State& state) {
     WaitFor([&] { return keepAlive.linkState() == LINK_OK; });
     RunFor(1000);
     for (auto _ : state) {
-        std::vector<double> ours, ffmpeg, handshake, keyframe, decoded;
+        // Ours and the bare libraries take turns, so both see the same load.
+        std::vector<double> ffmpeg, handshake, keyframe, decoded;
+        std::vector<std::vector<double>> ours(7);
         for (int i = 0; i < 9; ++i) {
-            ours.push_back(OurFirstPictureMs(device, 1));
+            const OurFirstPicture our = OurFirstPictureSteps(device, 1);
+            const double steps[] = {our.handshakeMs, our.decoderOpenMs, our.firstPacketMs, our.decodedMs,
+                                    our.convertedMs, our.handedOverMs,  our.paintedMs};
+            for (std::size_t s = 0; s < ours.size(); ++s) ours[s].push_back(steps[s]);
             const FirstPictureParts bare = BareFirstPictureParts(device.url(1));
             handshake.push_back(bare.handshakeMs);
             keyframe.push_back(bare.keyframeMs);
             decoded.push_back(bare.decodedMs);
         }
         for (int i = 0; i < 5; ++i) ffmpeg.push_back(FfmpegDefaultFirstPictureMs(device.url(1)));
-        state.SetIterationTime(Median(ours) / 1000);
-        state.counters["ours_ms"] = Median(ours);
+        const double painted = Median(ours[6]);
+        state.SetIterationTime(painted / 1000);
+        const char* names[] = {"ours_handshake_ms", "ours_decoder_open_ms", "ours_first_packet_ms", "ours_decoded_ms",
+                               "ours_converted_ms",  "ours_handed_over_ms",  "ours_ms"};
+        for (std::size_t s = 0; s < ours.size(); ++s) state.counters[names[s]] = Median(ours[s]);
         state.counters["bare_handshake_ms"] = Median(handshake);
         state.counters["bare_first_keyframe_ms"] = Median(keyframe);
         state.counters["bare_decoded_ms"] = Median(decoded);
         state.counters["ffmpeg_default_ms"] = Median(ffmpeg);
-        state.counters["ratio"] = Median(ffmpeg) > 0 ? Median(ours) / Median(ffmpeg) : 0;
+        state.counters["ratio_to_bare"] = Median(decoded) > 0 ? painted / Median(decoded) : 0;
+        state.counters["ratio"] = Median(ffmpeg) > 0 ? painted / Median(ffmpeg) : 0;
     }
 }
 

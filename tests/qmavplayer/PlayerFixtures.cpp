@@ -24,7 +24,7 @@ constexpr int kSamplesPerPicture = kSampleRate / kFps;
 
 using PacketSink = std::function<bool(const AVPacket*)>;
 
-AVCodecContext* OpenVideoEncoder(Video video, int width, int height, int gop) {
+AVCodecContext* OpenVideoEncoder(Video video, int width, int height, int gop, int slices = 1) {
     const AVCodec* codec = video == Video::H264   ? avcodec_find_encoder_by_name("libx264")
                            : video == Video::Mpeg4 ? avcodec_find_encoder(AV_CODEC_ID_MPEG4)
                                                    : avcodec_find_encoder(AV_CODEC_ID_H263);
@@ -42,7 +42,7 @@ AVCodecContext* OpenVideoEncoder(Video video, int width, int height, int gop) {
     if (video == Video::H264) {
         av_opt_set(context->priv_data, "preset", "ultrafast", 0);
         av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-        const std::string params = "keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) + ":scenecut=0";
+        const std::string params = "keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) + ":scenecut=0:slices=" + std::to_string(slices);
         av_opt_set(context->priv_data, "x264-params", params.c_str(), 0);
     }
     if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
@@ -214,8 +214,8 @@ bool WriteAvi(const QString& path, const Recording& recording) {
     return ok;
 }
 
-bool WriteRawH264(const QString& path, int pictures, int width, int height) {
-    AVCodecContext* video = OpenVideoEncoder(Video::H264, width, height, kFps);
+bool WriteRawH264(const QString& path, int pictures, int width, int height, int slices) {
+    AVCodecContext* video = OpenVideoEncoder(Video::H264, width, height, kFps, slices);
     if (!video) return false;
     FILE* out = std::fopen(path.toUtf8().constData(), "wb");
     bool ok = out && EncodePictures(video, pictures, {}, [&](const AVPacket* packet) {

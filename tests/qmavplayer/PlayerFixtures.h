@@ -32,8 +32,9 @@ struct Recording {
 
 // False when the codec is missing or the file cannot be written.
 bool WriteAvi(const QString& path, const Recording& recording);
-// The encoder's units one after another, as a downloaded ".h264" file.
-bool WriteRawH264(const QString& path, int pictures, int width = 320, int height = 240);
+// The encoder's units one after another, as a downloaded ".h264" file; each picture
+// cut into the given number of slices, as many cameras send them.
+bool WriteRawH264(const QString& path, int pictures, int width = 320, int height = 240, int slices = 1);
 
 // The picture number a bar code reads as, -1 when the image shows none.
 int ReadNumber(const QImage& image);

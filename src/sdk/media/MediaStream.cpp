@@ -84,6 +84,24 @@ void MediaStream::setLinkState(int state, int message) {
 
 void MediaStream::armDeadline() { m_deadline->arm(m_options.waitMs); }
 
+void MediaStream::markStep(std::atomic<std::int64_t>& step) {
+    std::int64_t unset = 0;
+    if (step.load(std::memory_order_relaxed) != unset) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    step.compare_exchange_strong(unset, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+FirstPictureSteps MediaStream::firstPictureSteps() const {
+    FirstPictureSteps steps;
+    steps.connecting = m_steps.connecting;
+    steps.handshaken = m_steps.handshaken;
+    steps.decoderOpen = m_steps.decoderOpen;
+    steps.firstPacket = m_steps.firstPacket;
+    steps.decoded = m_steps.decoded;
+    steps.converted = m_steps.converted;
+    return steps;
+}
+
 int MediaStream::interruptCallback(void* opaque) {
     auto* self = static_cast<MediaStream*>(opaque);
     return self->m_stopping.load() || self->m_deadline->passed() ? 1 : 0;
@@ -119,6 +137,10 @@ bool MediaStream::waitBeforeRetry() {
 }
 
 bool MediaStream::connect() {
+    for (auto* step : {&m_steps.connecting, &m_steps.handshaken, &m_steps.decoderOpen, &m_steps.firstPacket,
+                       &m_steps.decoded, &m_steps.converted})
+        step->store(0);
+    markStep(m_steps.connecting);
     m_input = avformat_alloc_context();
     if (!m_input) return false;
     m_input->interrupt_callback.callback = &MediaStream::interruptCallback;
@@ -138,10 +160,15 @@ bool MediaStream::connect() {
     const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &settings);
     av_dict_free(&settings);
     if (opened < 0) return false;  // avformat_open_input freed the context
+    markStep(m_steps.handshaken);
 
     m_videoIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_audioIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (m_videoIndex < 0 || !m_decoder->open(m_input->streams[m_videoIndex]->codecpar)) return false;
+    if (m_videoIndex < 0) return false;
+    // H.264 decoders finish a picture on its last slice; others are fed whole pictures.
+    m_decodeSlices = m_input->streams[m_videoIndex]->codecpar->codec_id == AV_CODEC_ID_H264;
+    if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar, m_decodeSlices)) return false;
+    markStep(m_steps.decoderOpen);
     for (unsigned i = 0; i < m_input->nb_streams; ++i)
         if (int(i) != m_videoIndex && int(i) != m_audioIndex) m_input->streams[i]->discard = AVDISCARD_ALL;
     {
@@ -181,24 +208,35 @@ void MediaStream::readLoop() {
 }
 
 void MediaStream::handleVideo(const AVPacket* packet) {
+    markStep(m_steps.firstPacket);
     const bool newFrame = packet->pts != AV_NOPTS_VALUE && packet->pts != m_lastVideoPts;
     if (newFrame) m_lastVideoPts = packet->pts;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stats->addPacket(NowMs(), packet->size, newFrame);
     }
-    // Pictures are decoded whole: slices decoded one by one show half-drawn frames.
+    // A picture is known whole only when the next one begins: soon enough for the
+    // record file, which wants one chunk per picture, but a picture's time late for
+    // the window, so slices go to the decoder as they arrive where it can take them.
     if (AVPacket* whole = m_joiner->push(packet)) handleWholePicture(whole);
+    if (m_decodeSlices) decodeVideo(packet);
 }
 
-void MediaStream::handleWholePicture(AVPacket* whole) {
+void MediaStream::decodeVideo(const AVPacket* packet) {
     // A stream with no window to show it in (a record-only connection) decodes nothing.
     bool wanted;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         wanted = m_sink != nullptr;
     }
-    m_decoder->decode(whole, wanted, [this](const AVFrame* frame) { showPicture(frame); });
+    m_decoder->decode(packet, wanted, [this](const AVFrame* frame) {
+        markStep(m_steps.decoded);
+        showPicture(frame);
+    });
+}
+
+void MediaStream::handleWholePicture(AVPacket* whole) {
+    if (!m_decodeSlices) decodeVideo(whole);
     const AVStream* stream = m_input->streams[m_videoIndex];
     const double seconds = whole->pts == AV_NOPTS_VALUE ? 0 : whole->pts * av_q2d(stream->time_base);
     AviStreams layout;
@@ -258,6 +296,7 @@ void MediaStream::showPictureWith(FrameConverter& converter, const AVFrame* fram
     QImage picture = converter.convert(frame, size, showRect, params);
     if (picture.isNull()) return;
     gate->with([&](FrameSink& sink) { sink.presentFrame(picture); });
+    markStep(m_steps.converted);
 }
 
 void MediaStream::setSink(FrameSink* sink) {

@@ -35,6 +35,18 @@ class StreamStats;
 class TalkSender;
 class VideoDecoder;
 
+// When the latest connection reached each step on its way to the first picture, in
+// microseconds of std::chrono::steady_clock; 0 for a step not reached yet.
+// Read by whoever measures start-up (benchmarks, diagnostics); costs one store per step.
+struct FirstPictureSteps {
+    std::int64_t connecting = 0;    // the connection attempt began
+    std::int64_t handshaken = 0;    // DESCRIBE, SETUP and PLAY answered
+    std::int64_t decoderOpen = 0;   // decoder opened from the description's parameter sets
+    std::int64_t firstPacket = 0;   // first video packet read
+    std::int64_t decoded = 0;       // first picture decoded
+    std::int64_t converted = 0;     // first picture converted and handed to the sink
+};
+
 class MediaStream {
 public:
     explicit MediaStream(StreamOptions options);
@@ -67,6 +79,7 @@ public:
     bool capturePicture(const std::string& path);
     // False until the first picture is decoded.
     bool bitStreamInfo(BitStreamInfo& info) const;
+    FirstPictureSteps firstPictureSteps() const;
 
     // The part of the picture to show, in picture pixels; none for the whole picture.
     void setShowRect(std::optional<QRect> rect);
@@ -97,13 +110,15 @@ private:
     void disconnect();
     bool waitBeforeRetry();
     void handleVideo(const AVPacket* packet);
-    void handleWholePicture(AVPacket* whole);  // takes it
+    void decodeVideo(const AVPacket* packet);
+    void handleWholePicture(AVPacket* whole);  // records it and frees it
     void handleAudio(const AVPacket* packet);
     void showPicture(const AVFrame* frame);
     void showPictureWith(FrameConverter& converter, const AVFrame* frame);
     void setLinkState(int state, int message);
     void report(int message, const std::string& text);
     void armDeadline();
+    void markStep(std::atomic<std::int64_t>& step);
     static int interruptCallback(void* self);
 
     const StreamOptions m_options;
@@ -119,6 +134,7 @@ private:
     int m_videoIndex = -1;
     int m_audioIndex = -1;
     std::unique_ptr<AccessUnitJoiner> m_joiner;
+    bool m_decodeSlices = false;  // slices to the decoder as they come, else whole pictures
     std::unique_ptr<FrameConverter> m_converter;
     std::int64_t m_lastVideoPts;
     std::unique_ptr<FrameRateGuess> m_rateGuess;
@@ -134,6 +150,10 @@ private:
     ShowParams m_showParams;
     int m_restoreDepth = 0;
     std::unique_ptr<StreamStats> m_stats;
+    struct StepTimes {
+        std::atomic<std::int64_t> connecting{0}, handshaken{0}, decoderOpen{0}, firstPacket{0}, decoded{0},
+            converted{0};
+    } m_steps;
 
     std::unique_ptr<AudioDecoder> m_audioDecoder;  // stream thread only
     std::atomic<bool> m_audioOn{false};

@@ -1,6 +1,7 @@
 #include "VideoDecoder.h"
 
 #include "DecoderContext.h"
+#include "KeyframeStart.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,13 +15,16 @@ VideoDecoder::~VideoDecoder() {
     av_frame_free(&m_latest);
 }
 
-bool VideoDecoder::open(const AVCodecParameters* parameters) {
+bool VideoDecoder::open(const AVCodecParameters* parameters, bool packetsMaySplitPictures) {
     close();
-    m_context = OpenDecoderContext(parameters, [](AVCodecContext* context) {
+    m_context = OpenDecoderContext(parameters, [packetsMaySplitPictures](AVCodecContext* context) {
         // Many streams decode side by side, so each gets one thread and no frame
         // queue: that keeps memory and latency per stream low and still fills the cores.
         context->thread_count = 1;
         context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        // The decoder then finishes a picture once its last slice is in, and hands
+        // out only finished pictures, so none is shown half-drawn.
+        if (packetsMaySplitPictures) context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
     });
     m_frame = av_frame_alloc();
     if (!m_context || !m_frame) {
@@ -72,9 +76,28 @@ void VideoDecoder::decode(const AVPacket* packet, bool wanted, const std::functi
         if (!key) return;
         avcodec_flush_buffers(m_context);
         m_waitForKeyframe = false;
+        sendFromKeyframeStart(packet);
+    } else if (avcodec_send_packet(m_context, packet) < 0) {
+        return;  // a damaged packet is dropped
     }
-    if (avcodec_send_packet(m_context, packet) < 0) return;  // a damaged packet is dropped
     receiveFrames(onFrame);
+}
+
+void VideoDecoder::sendFromKeyframeStart(const AVPacket* packet) {
+    const AVCodecID id = m_context->codec_id;
+    const std::size_t start = id == AV_CODEC_ID_H264   ? KeyframeStart(packet->data, std::size_t(packet->size), AnnexBCodec::H264)
+                              : id == AV_CODEC_ID_HEVC ? KeyframeStart(packet->data, std::size_t(packet->size), AnnexBCodec::Hevc)
+                                                       : 0;
+    if (start == 0) {
+        avcodec_send_packet(m_context, packet);
+        return;
+    }
+    AVPacket* keyframe = av_packet_clone(packet);
+    if (!keyframe) return;
+    keyframe->data += start;
+    keyframe->size -= int(start);
+    avcodec_send_packet(m_context, keyframe);
+    av_packet_free(&keyframe);
 }
 
 void VideoDecoder::drain(const std::function<void(const AVFrame*)>& onFrame) {

@@ -18,7 +18,10 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    bool open(const AVCodecParameters* parameters);
+    // packetsMaySplitPictures: the packets are whole units of a picture cut into
+    // slices (a live stream), and each picture is handed on as soon as its last
+    // slice is decoded rather than when the next picture begins.
+    bool open(const AVCodecParameters* parameters, bool packetsMaySplitPictures = false);
     void close();
     // Feeds one whole picture's packet. While pictures are wanted it is decoded and
     // onFrame is called for every finished picture; otherwise nothing is decoded
@@ -39,6 +42,8 @@ public:
 
 private:
     void readSize(const AVPacket* packet);
+    // The first packet after a wait starts at its keyframe (see KeyframeStart.h).
+    void sendFromKeyframeStart(const AVPacket* packet);
     void receiveFrames(const std::function<void(const AVFrame*)>& onFrame);
     void setSize(int width, int height, int fps);
     AVCodecContext* m_context = nullptr;
