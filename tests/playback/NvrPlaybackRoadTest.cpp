@@ -29,7 +29,9 @@
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TLocalPlayToolDlg.h"
 #include "playback/TRemoteRecordQueryDlg.h"
+#include "platform/Drives.h"
 #include "platform/VideoSurface.h"
+#include "sdk/ferrimo/CKVFileServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -90,7 +92,7 @@ protected:
         record.nType = DEV_DVS;
         record.Name = QStringLiteral("Yard NVR");
         record.DevIP = QStringLiteral("127.0.0.1");
-        record.BackPort = nvr.port();
+        record.BackPort = playbackPort ? playbackPort : nvr.port();
         record.ChannelNum = 4;
         objects.push_back(std::make_unique<CIDevice>(record));
         auto* device = new QTreeWidgetItem(&programTree, {record.Name});
@@ -106,14 +108,16 @@ protected:
         }
     }
     // Searches channel 2 on 18 May 2015 and waits until the search thread ended.
-    void SearchSecondChannel() {
+    void SearchSecondChannel(int expectedRows = 3) {
         const auto found = panel->Tree()->findItems(QStringLiteral("Camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(found.size(), 1);
         panel->Tree()->setCurrentItem(found.first());
         ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 18), QTime(12, 0))), 1);
         panel->OnSearch();
         ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
-        ASSERT_TRUE(WaitFor([&] { return Rows()->GetItemCount() == 3; }));
+        // The thread posted its end before it ended: deliver it, the list is then complete.
+        QCoreApplication::sendPostedEvents(view);
+        ASSERT_EQ(Rows()->GetItemCount(), expectedRows);
         clockSeconds += 2;  // a double click within 2 s of the list is taken for a slip
     }
     CSortListCtrl* Rows() { return window.FileList()->List(); }
@@ -121,6 +125,7 @@ protected:
     void grab(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("nvr_") + name)); }
 
     SimulatedNvr nvr;
+    int playbackPort = 0;  // the device's playback port when it is not the simulated NVR's
     TempProgramDir folders;
     int savedLanguage = 0;
     qint64 clockSeconds = 1700000000;
@@ -245,6 +250,52 @@ TEST_P(NvrPlaybackRoadTest, AMuteNvrNeitherHoldsTheWindowNorLeavesTheBarRunning)
         EXPECT_TRUE(Selected()->IsIdle());
     }
 }
+
+// The program's own record server serves two recordings of channel 2 in its record tree; the
+// playback window finds them as a PC NVR, plays one and downloads it whole.
+class RecordServerRoadTest : public NvrPlaybackRoadTest {
+protected:
+    static constexpr int kRecordedPictures = 1000;  // 40 s
+    RecordServerRoadTest() {
+        fixtures::Recording recording;
+        recording.sound = fixtures::Sound::None;
+        recording.width = 640;
+        recording.height = 480;
+        recording.pictures = kRecordedPictures;
+        recording.gop = 2;  // large enough for the search's size floor
+        const QString day = folders.path() + "C/VOV/Record/Normal/cam(127.0.0.1_80)/2015_05_18/";
+        QDir().mkpath(day);
+        for (const char* name : {"127.0.0.1_80_CH02_10_00_00.avi", "127.0.0.1_80_CH02_11_00_00.avi"})
+            EXPECT_TRUE(fixtures::WriteAvi(day + name, recording));
+        ReloadDriveMap();
+        EXPECT_EQ(server.StartService(0, nullptr), 0);
+        playbackPort = server.Port();
+    }
+    ~RecordServerRoadTest() override {
+        server.StopService();
+        ReloadDriveMap();
+    }
+    CKVFileServer server;
+};
+
+TEST_P(RecordServerRoadTest, FindsPlaysAndDownloadsTheRecordingsAsAPcNvr) {
+    SearchSecondChannel(2);
+    EXPECT_TRUE(Rows()->GetItemText(0, 0).startsWith("cam(127.0.0.1_80)")) << Rows()->GetItemText(0, 0).toStdString();
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    EXPECT_EQ(Selected()->GetTotalSeconds(), kRecordedPictures / 25);
+    ASSERT_TRUE(WaitFor([&] { return Selected()->GetPositionSeconds() >= 1; }, 15000));
+    view->OnStop();
+
+    const QString name = Rows()->GetItemText(0, 6);
+    view->StartDownload(name, Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    const QStringList kept = FilesBelow(folders.file("download"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadMediaFile(kept.first()).videoPackets, kRecordedPictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pc, RecordServerRoadTest, ::testing::Values(false), [](const auto&) { return "Pc"; });
 
 INSTANTIATE_TEST_SUITE_P(PcAndLinux, NvrPlaybackRoadTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Linux" : "Pc"; });
