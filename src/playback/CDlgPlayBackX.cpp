@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
+#include "playback/NvrPlaybackRoads.h"
 #include "playback/TRemoteRecordQueryDlg.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
@@ -64,6 +65,7 @@ CDlgPlayBackX::CDlgPlayBackX(QWidget* parent) : QDialog(parent) {
 }
 
 CDlgPlayBackX::~CDlgPlayBackX() {
+    m_nvrRoads.reset();
     // The player view stops what still downloads while the lists exist.
     delete m_playerView;
     m_playerView = nullptr;
@@ -108,6 +110,7 @@ bool CDlgPlayBackX::OnInitDialog() {
     m_downloading = new CDownLoadDlg(this);
     m_downloaded->SetPlayerView(m_playerView);
     m_downloading->SetPlayerView(m_playerView);
+    m_nvrRoads = std::make_unique<NvrPlaybackRoads>(m_playerView, m_queryPanel);
     g_pDownLoadDlg = m_downloading;
     g_pDownLoadedDlg = m_downloaded;
     m_downloaded->hide();

@@ -6,6 +6,7 @@
 #include "playback/PlayBackXLayout.h"
 
 #include <QtWidgets/QDialog>
+#include <memory>
 
 class TVelTree;
 
@@ -17,6 +18,7 @@ class CFileListDlg;
 class CKVPlayerView;
 class CPngButton;
 class CSortListCtrl;
+class NvrPlaybackRoads;
 class TRemoteRecordQueryDlg;
 
 // A download's target file exists already; the payload is the file name (QString).
@@ -63,6 +65,7 @@ public:
 
     CKVPlayerView* PlayerView() const { return m_playerView; }
     TRemoteRecordQueryDlg* QueryPanel() const { return m_queryPanel; }
+    NvrPlaybackRoads* NvrRoads() const { return m_nvrRoads.get(); }
     CFileListDlg* FileList() const { return m_fileList; }
     CDownLoadDlg* Downloading() const { return m_downloading; }
     CDownLoadedDlg* Downloaded() const { return m_downloaded; }
@@ -99,6 +102,7 @@ private:
     TRemoteRecordQueryDlg* m_queryPanel = nullptr;
     CKVPlayerView* m_playerView = nullptr;
     CPngButton* m_tabs[4] = {};
+    std::unique_ptr<NvrPlaybackRoads> m_nvrRoads;  // ended before the player view it posts to
 };
 
 }  // namespace quaylet

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/VideoSurface.h"
 #include "playback/MyMessageBox.h"
+#include "playback/NvrStreamSource.h"
 #include "playback/PlaybackFileNames.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "foundation/DesktopSeams.h"
@@ -73,6 +74,9 @@ CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     m_title->setPalette(palette);
+    m_nvr = std::make_unique<NvrStreamSource>();
+    // The receive thread only posts: the window resets the bar and stops on its own thread.
+    m_nvr->SetStreamBrokenHandler([this] { PostMsg(this, WM_NVR_STREAM_BROKEN, WPARAM(m_nStreamGeneration.load()), 0); });
     QM_Initial();
 }
 
@@ -103,6 +107,14 @@ void CImageDlg::DeviceFrame(long, const unsigned char*, int, int, int, int, QM_F
 }
 
 LPARAM CImageDlg::OnMessage(const MsgEvent& msg) {
+    if (msg.message() == WM_NVR_STREAM_BROKEN) {
+        // A dead stream shows nothing more: the bar goes back to 0 and the window becomes idle, as
+        // at the end of a file. A message of an earlier file says nothing about this one.
+        if (m_nSourceKind != 1 || unsigned(msg.wParam()) != m_nStreamGeneration) return 0;
+        if (m_onFileEnd) m_onFileEnd(m_nIndex);
+        StopPlayback();
+        return 0;
+    }
     // The end of a file that was closed meanwhile says nothing about the file now open.
     if (msg.message() != WM_PLAYFILE_END || int(msg.wParam()) != m_lPort || !m_lPort) return 0;
     if (m_onFileEnd) m_onFileEnd(m_nIndex);
@@ -180,6 +192,46 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
     return 1;
 }
 
+// playback-text-ids: 10098
+int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port) {
+    StopPlayback();
+    m_title->show();
+    m_video->show();
+    // The record server's address as the connection takes it: a dotted address, at most 18 bytes.
+    const std::string host = WideToAnsi(address.left(18));
+    std::uint8_t answer[nvr::kFileInfoSize] = {};
+    const int opened = linuxForm ? m_nvr->OpenLinuxNvrFile(fileName.toLocal8Bit().left(510), host.c_str(), port, answer)
+                                 : m_nvr->OpenPcNvrFile(fileName, host.c_str(), port, answer);
+    ++m_nStreamGeneration;
+    if (opened < 0 || m_nvr->Start(m_video) != 0) {
+        m_nvr->Stop();
+        ResetToIdle();
+        return -1;
+    }
+    if (linuxForm) m_strSourceAddress = address;
+    m_nTotal = int(nvr::FileLengthSeconds(m_nvr->FileInformation(), !linuxForm));
+    m_title->setText(GetPlaybackText(10098) + fileName);
+    m_strFileName = fileName;
+    m_nSourceKind = 1;
+    m_bOpen = true;
+    m_bSound = false;
+    m_bIdle = false;
+    update();
+    return 0;
+}
+
+void CImageDlg::StopNvrStream() {
+    if (m_nSourceKind != 1 && m_nvr->PlayerPort() == 0) return;
+    // A paused stream holds its receive thread at the gate: open it so the thread can end.
+    m_nvr->SetPaused(false);
+    m_nvr->SetFeedGate(true);
+    m_nvr->Stop();
+}
+
+int CImageDlg::FileHandle() const { return m_nSourceKind == 1 ? m_nvr->PlayerPort() : m_lPort; }
+
+bool CImageDlg::IsSingleFrame() const { return m_nSourceKind == 1 ? m_nvr->IsSingleFrame() : m_bSingleFrame; }
+
 void CImageDlg::StopDevicePlayback() {
     if (m_lPlayHandle != -1) QM_NET_PlayBackStop(m_lPlayHandle);
     m_lPlayHandle = -1;
@@ -199,6 +251,7 @@ void CImageDlg::CloseLocalFile() {
 void CImageDlg::StopPlayback() {
     if (m_bClip) StopClip();
     if (m_lPort) CloseLocalFile();
+    StopNvrStream();
     StopDevicePlayback();
     ResetToIdle();
 }
@@ -229,6 +282,14 @@ bool CImageDlg::TogglePause() {
         QM_NET_PlayBackPause(m_lPlayHandle, m_bPaused ? 1 : 0);
         return m_bPaused = !m_bPaused;
     }
+    if (m_nSourceKind == 1) {
+        if (!m_bOpen || !m_nvr->PlayerPort()) return m_bPaused;
+        // A closed gate holds the receive thread back: nothing more reaches the player.
+        m_bPaused = !m_bPaused;
+        m_nvr->SetPaused(m_bPaused);
+        m_nvr->SetFeedGate(!m_bPaused);
+        return m_bPaused;
+    }
     if (!m_bOpen || !m_lPort) return m_bPaused;
     QM_Pause(m_lPort, m_bPaused ? 0 : 1);
     m_bPaused = !m_bPaused;
@@ -238,6 +299,10 @@ bool CImageDlg::TogglePause() {
 void CImageDlg::ResumeForSeek() {
     if (!m_bOpen) return;
     if (m_lPort) QM_Pause(m_lPort, 0);
+    if (m_nSourceKind == 1) {
+        m_nvr->SetPaused(false);
+        m_nvr->SetFeedGate(true);
+    }
     m_bPaused = false;
 }
 
@@ -249,6 +314,10 @@ void CImageDlg::SeekTo(int seconds) {
             Tell(QStringLiteral("PlayBack Failed!"));
         return;
     }
+    if (m_nSourceKind == 1) {
+        if (m_bOpen) m_nvr->Seek(std::uint32_t(std::max(0, seconds)));
+        return;
+    }
     if (m_bOpen && m_lPort) QM_SetPlayTime(m_lPort, seconds);
 }
 
@@ -258,18 +327,38 @@ void CImageDlg::SetSpeedStep(int step) {
         m_nSpeedStep = step;
         return;
     }
+    if (m_nSourceKind == 1) {
+        m_nvr->SetSpeed(step);
+        m_nSpeedStep = step;
+        return;
+    }
     if (!m_lPort) return;
     QM_SetSpeed(m_lPort, step);
     m_nSpeedStep = step;
 }
 
 void CImageDlg::StepFrame() {
+    if (m_nSourceKind == 1) {
+        if (!m_bOpen || !m_nvr->PlayerPort()) return;
+        QM_OneByOne(m_nvr->PlayerPort());
+        m_nvr->SetSingleFrame(true);
+        return;
+    }
     if (!m_bOpen || !m_lPort) return;
     QM_OneByOne(m_lPort);
     m_bSingleFrame = true;
 }
 
 void CImageDlg::LeaveSingleFrame() {
+    if (m_nSourceKind == 1) {
+        if (!m_nvr->IsSingleFrame()) return;
+        m_nvr->SetSingleFrame(false);
+        if (const int port = m_nvr->PlayerPort()) {
+            QM_SetSpeed(port, m_nvr->SavedSpeed());
+            if (!m_bPaused) QM_Pause(port, 0);
+        }
+        return;
+    }
     if (!m_bSingleFrame) return;
     m_bSingleFrame = false;
     if (!m_lPort) return;
@@ -298,6 +387,10 @@ int CImageDlg::GetTotalSeconds() const { return m_bOpen || m_bDevicePlaying ? m_
 
 int CImageDlg::GetPositionSeconds() const {
     if (m_bDevicePlaying) return m_nFrameSeconds;
+    if (m_nSourceKind == 1) {
+        const std::uint32_t position = m_nvr->DecodePosition();
+        return int(m_nvr->IsLinux() ? position : position / 1000);
+    }
     int seconds = 0;
     if (m_lPort && QM_GetPlayTime(m_lPort, &seconds) == 0) return seconds;
     return 0;
@@ -317,14 +410,14 @@ void CImageDlg::CapturePicture(const QString& captureFolder) {
     if (m_bDevicePlaying)
         written = !playerPath.empty() && QM_NET_ClientCapturePicture(m_lPlayHandle, playerPath.c_str(), 0) != 0;
     else
-        written = m_lPort && !playerPath.empty() && QM_Snapshot(m_lPort, playerPath.c_str(), 0) == 0;
+        written = FileHandle() && !playerPath.empty() && QM_Snapshot(FileHandle(), playerPath.c_str(), 0) == 0;
     Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
                  : GetPlaybackText(10089));
 }
 
 void CImageDlg::StopClip() {
     if (m_bDevicePlaying) QM_NET_ClientStopRecord(m_lPlayHandle);
-    if (m_lPort) QM_StopRecord(m_lPort);
+    if (FileHandle()) QM_StopRecord(FileHandle());
     m_bClip = false;
     RevealInFileManager(m_strClipPath);
 }
@@ -334,7 +427,7 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
         StopClip();
         return 1;
     }
-    if (!m_bDevicePlaying && (!m_bOpen || !m_lPort)) return 0;
+    if (!m_bDevicePlaying && (!m_bOpen || !FileHandle())) return 0;
     m_strClipPath.clear();
     const QFileInfo recording(m_strFileName);
     std::optional<QDate> lastWriteDay;
@@ -343,6 +436,7 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
     const std::string playerPath = PlayerPath(target.path, kMaxClipPathBytes);
     const auto start = [&] {
         if (m_bDevicePlaying) return QM_NET_ClientStartRecord(m_lPlayHandle, playerPath.c_str(), 0) != 0;
+        if (m_nSourceKind == 1) return m_nvr->StartRecord(QByteArray::fromStdString(playerPath)) == 0;
         return QM_StartRecord(m_lPort, playerPath.c_str(), 0) == 0;
     };
     if (!QDir().mkpath(target.folder) || playerPath.empty() || !start()) {
@@ -363,7 +457,7 @@ void CImageDlg::paintEvent(QPaintEvent*) {
     } else {
         painter.fillRect(rect(), QColor(30, 34, 39));
     }
-    if (m_lPort) QM_Refresh(m_lPort);
+    if (FileHandle()) QM_Refresh(FileHandle());
 }
 
 void CImageDlg::resizeEvent(QResizeEvent*) {

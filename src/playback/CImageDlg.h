@@ -15,15 +15,19 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class VideoSurface;
 
 namespace quaylet {
 
+class NvrStreamSource;
+
 constexpr unsigned WM_PLAYWND_SELECT = WM_USER + 20;        // wParam: the window's index
 constexpr unsigned WM_PLAYWND_TOGGLE_SPLIT = WM_USER + 21;  // wParam: the window's index
 constexpr unsigned WM_PLAYFILE_END = WM_USER + 96;          // wParam: the player handle that ended
+constexpr unsigned WM_NVR_STREAM_BROKEN = WM_USER + 97;     // wParam: the stream's generation
 
 // The window clicked last; its frame is repainted when another one is clicked.
 extern int g_nSelectedImageDlg;
@@ -49,6 +53,11 @@ public:
     int StartDevicePlayback(const media::DeviceLoginInfo& login, const RecordFileResult& result, int index,
                             std::int64_t start, std::int64_t end, const QString& serverAddress);
     long DevicePlayHandle() const { return m_lPlayHandle; }
+    // Plays a file of a PC NVR or Linux NVR through the window's stream source: address and port
+    // are the record server's. 0 when it plays, -1 when it did not open or start (the window is
+    // then idle).
+    int OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port);
+    NvrStreamSource& NvrStream() const { return *m_nvr; }
     void StopPlayback();
     // The new paused state.
     bool TogglePause();
@@ -76,7 +85,7 @@ public:
     bool IsPlaying() const { return m_bOpen || m_bDevicePlaying; }
     bool IsPaused() const { return m_bPaused; }
     bool IsSoundOn() const { return m_bSound; }
-    bool IsSingleFrame() const { return m_bSingleFrame; }
+    bool IsSingleFrame() const;
     bool IsClipRecording() const { return m_bClip; }
     int SpeedStep() const { return m_nSpeedStep; }
     int LocalHandle() const { return m_lPort; }
@@ -107,6 +116,9 @@ private:
     static void DeviceFrame(long handle, const unsigned char*, int, int, int, int, QM_FRAME_INFO* info,
                             std::uint32_t user);
     void StopDevicePlayback();
+    void StopNvrStream();
+    // The player handle of whatever file is open: the local file's or the NVR stream's.
+    int FileHandle() const;
     void CloseLocalFile();
     void StopClip();
     void ResetToIdle();
@@ -137,6 +149,8 @@ private:
     QString m_strFileName;
     QString m_strClipPath;
     QString m_strSourceAddress;
+    std::unique_ptr<NvrStreamSource> m_nvr;
+    std::atomic<unsigned> m_nStreamGeneration{0};  // tells a late broken-stream message of an earlier file apart
 };
 
 }  // namespace quaylet

@@ -150,6 +150,17 @@ LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
     if (msg.message() == WM_DOWNLOAD_WORKER_END) {
         const auto complete = msg.payload<bool>();
         OnWorkerEnd(int(msg.wParam()), unsigned(msg.lParam()), complete && *complete);
+    } else if (msg.message() == WM_DOWNLOAD_WORKER_PROGRESS) {
+        const auto percent = msg.payload<int>();
+        std::lock_guard<std::mutex> slotGuard(m_slotLock);
+        const int index = int(msg.wParam());
+        if (percent && g_pDownLoadDlg && index >= 0 && index < 4 && m_slots[index]->busy &&
+            m_slots[index]->generation == unsigned(msg.lParam())) {
+            std::lock_guard<std::mutex> listGuard(m_listLock);
+            g_pDownLoadDlg->UpdateTaskProgress(m_slots[index]->taskName, *percent);
+        }
+    } else if (msg.message() >= WM_RECSEARCH_BEGIN && msg.message() <= WM_RECSEARCH_BATCH) {
+        OnSearchNews(msg);
     } else if (msg.message() == WM_PLAYWND_SELECT) SelectWindow(int(msg.wParam()));
     else if (msg.message() == WM_PLAYWND_TOGGLE_SPLIT) ToggleSplit(int(msg.wParam()));
     return 0;
@@ -259,6 +270,52 @@ bool CKVPlayerView::PlayNvrFile(int sourceKind, const QString& fileName) {
     return m_nvrFilePlayer && m_nvrFilePlayer(sourceKind, fileName);
 }
 
+void CKVPlayerView::OnSearchNews(const MsgEvent& msg) {
+    CFileListDlg* list = g_pFileListDlg;
+    switch (msg.message()) {
+    case WM_RECSEARCH_BEGIN:
+        if (list) list->BeginFill();
+        m_bSearching = true;
+        break;
+    case WM_RECSEARCH_ROW:
+        if (const auto entry = msg.payload<nvr::RemoteFileEntry>(); entry && list) list->AddFileListEntry(*entry);
+        break;
+    case WM_RECSEARCH_BATCH:
+        m_nDownloadConcurrency = m_nNvrChannels;
+        m_bDeviceResults = false;
+        break;
+    case WM_RECSEARCH_END:
+        if (list) list->EndFill();
+        m_bSearching = false;
+        break;
+    }
+}
+
+bool CKVPlayerView::PlayPcNvrFile(const QString& fileName) { return PlayNvrFileIn(false, fileName); }
+
+// playback-text-ids: 100007 100001
+bool CKVPlayerView::PlayLinuxNvrFile(const QString& fileName) {
+    // The selected window's own stream ends first, so replacing it is no second stream.
+    if (SelectedWindow()->IsPlaying()) OnStop();
+    int sameServer = 0;
+    for (const CImageDlg* window : m_windows) sameServer += window->SourceAddress() == m_strServerAddress ? 1 : 0;
+    if (m_nDownloadConcurrency <= 8 && sameServer > 0) {
+        MyMessageBox(GetPlaybackText(100007), GetPlaybackText(100001), kBoxOk).DoModal();
+        return false;
+    }
+    return PlayNvrFileIn(true, fileName);
+}
+
+bool CKVPlayerView::PlayNvrFileIn(bool linuxForm, const QString& fileName) {
+    CImageDlg* window = SelectedWindow();
+    if (window->IsPlaying()) OnStop();
+    m_strCurrentFile = fileName;
+    if (window->OpenNvrRecord(linuxForm, fileName, m_strServerAddress, m_nServerPort) != 0) return false;
+    ShowPlaying(window);
+    m_playBar->SetState(kPlayBarPlaying);
+    return true;
+}
+
 bool CKVPlayerView::PlayDeviceRecord(const QString& indexText, std::int64_t start, std::int64_t end) {
     CImageDlg* window = SelectedWindow();
     if (window->IsPlaying()) OnStop();
@@ -334,7 +391,15 @@ void CKVPlayerView::OnCapture() {
 }
 
 void CKVPlayerView::OnSpeed(int code, int sliderPosition) {
-    SelectedWindow()->SetSpeedStep(SpeedStepOfCode(code));
+    CImageDlg* window = SelectedWindow();
+    // An NVR sends no faster than real time: the fast steps play at step 1.
+    if (window->IsNvrSource() && code >= 17 && code <= 20) {
+        window->SetSpeedStep(1);
+        m_playBar->SpeedSlider()->SetPos(40);
+        m_nSpeedPos = 40;
+        return;
+    }
+    window->SetSpeedStep(SpeedStepOfCode(code));
     m_nSpeedPos = sliderPosition;
 }
 
@@ -450,6 +515,8 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
     slot.received = 0;
     slot.resultIndex = index;
     slot.loginHandle = login;
+    slot.serverAddress = m_strServerAddress;
+    slot.serverPort = m_nServerPort;
     if (kind == 1) {
         slot.result = m_results[index];
         slot.login = m_deviceLogin;

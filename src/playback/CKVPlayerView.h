@@ -22,6 +22,14 @@ namespace quaylet {
 
 // A download worker has ended (wParam slot, lParam generation, payload bool: complete).
 constexpr unsigned WM_DOWNLOAD_WORKER_END = WM_USER + 316;
+// A download worker's progress rose (wParam slot, lParam generation, payload int: whole percent).
+constexpr unsigned WM_DOWNLOAD_WORKER_PROGRESS = WM_USER + 317;
+// The NVR search thread's news, in the order it happened: the list is about to be filled, one row
+// (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended.
+constexpr unsigned WM_RECSEARCH_BEGIN = WM_USER + 303;
+constexpr unsigned WM_RECSEARCH_END = WM_USER + 304;
+constexpr unsigned WM_RECSEARCH_ROW = WM_USER + 305;
+constexpr unsigned WM_RECSEARCH_BATCH = WM_USER + 306;
 
 class CDlgPlayBackX;
 class CImageDlg;
@@ -96,6 +104,7 @@ public:
         m_nServerPort = port;
     }
     const QString& ServerAddress() const { return m_strServerAddress; }
+    quint16 ServerPort() const { return m_nServerPort; }
     void SetSearchNames(const QString& device, const QString& date, const QString& channel) {
         m_strDeviceName = device;
         m_strDateText = date;
@@ -115,6 +124,11 @@ public:
         m_nvrFilePlayer = std::move(player);
     }
     bool PlayNvrFile(int sourceKind, const QString& fileName);
+    // Play a file of the last NVR search from the view's server in the selected window. A Linux
+    // NVR serves one stream at a time when its concurrency figure is at most 8: a second window
+    // on that address is refused with a message.
+    bool PlayPcNvrFile(const QString& fileName);
+    bool PlayLinuxNvrFile(const QString& fileName);
     // Plays result number indexText of the last device search in the selected window.
     bool PlayDeviceRecord(const QString& indexText, std::int64_t start, std::int64_t end);
     void SetSearchRunning(bool running) { m_bSearching = running; }
@@ -148,6 +162,8 @@ protected:
 private:
     QRect VideoArea() const;
     void ShowPlaying(const CImageDlg* window);
+    bool PlayNvrFileIn(bool linuxForm, const QString& fileName);
+    void OnSearchNews(const MsgEvent& msg);
     void ResetPlayBar();
 
     CDlgPlayBackX* m_mainWindow = nullptr;

@@ -42,6 +42,8 @@ void DownloadSlot::Reset() {
     received = 0;
     resultIndex = 0;
     loginHandle = 0;
+    serverAddress.clear();
+    serverPort = 0;
     login = media::DeviceLoginInfo{};
     result = RecordFileResult{};
     std::lock_guard<std::mutex> guard(m_lock);

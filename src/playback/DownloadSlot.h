@@ -32,6 +32,8 @@ struct DownloadSlot {
     media::DeviceLoginInfo login{};
     RecordFileResult result{};
     std::uint32_t key = 0;  // the slot's user value in the login record
+    QString serverAddress;  // NVR downloads: the record server of the search the file came from
+    quint16 serverPort = 0;
 
     // Sets the outcome once and wakes the worker.
     void Signal(Outcome outcome);

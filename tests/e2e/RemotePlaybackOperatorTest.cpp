@@ -11,20 +11,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 
-namespace {
-
-void WhenShown(std::function<bool()> act) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (!act()) return;
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start(20);
-}
-
-}  // namespace
-
 class RemotePlaybackOperatorTest : public ShownProgramFixture {};
 
 TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeEndsIt) {

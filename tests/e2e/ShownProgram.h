@@ -5,8 +5,25 @@
 #include "liveview/CVideoMngDlg.h"
 #include "shell/frame/TChildView.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <functional>
 #include <memory>
+
+// Runs act on the user-interface thread every 20 ms until it returns true; it also runs inside
+// the modal loops an operator's click opens (dialogs, menus). The timer rests while act runs: an
+// act that waits in an event loop of its own is not entered a second time.
+inline void WhenShown(std::function<bool()> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        timer->stop();
+        if (act())
+            timer->deleteLater();
+        else
+            timer->start(20);
+    });
+    timer->start(20);
+}
 
 class ShownProgramFixture : public StartupFixture {
 protected:

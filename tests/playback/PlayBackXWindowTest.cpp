@@ -1,5 +1,6 @@
 // The playback main window: its fixed bands at 1920 x 1080, folding the query panel and the list
 // area, the tabs, the file-exists message, full screen of the player view, Enter and Escape.
+#include "PlaybackTestSupport.h"
 #include "platform/Messages.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadDlg.h"
@@ -34,10 +35,7 @@ TEST(PlayBackXLayout, FixedBandsOfA1920x1080Window) {
 class PlayBackXWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
-        ThePlaybackLanguageTable().Load(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"));
-        savedLanguage = g_nLanguageID;
-        g_nLanguageID = 1033;
+        savedLanguage = UseEnglishPlaybackTexts();
         window.OnInitDialog();
         window.setWindowState(Qt::WindowNoState);
         window.resize(1920, 1080);

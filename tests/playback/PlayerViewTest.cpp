@@ -1,6 +1,7 @@
 // The player view on real record files written by the test: the play bar steers the selected
 // window, windows stop at the end of their files, captures and clips land where the settings say
 // and read back with FFmpeg, and the finished list takes local files and plays them.
+#include "PlaybackTestSupport.h"
 #include "Style/CBitmapSlider.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
@@ -57,10 +58,7 @@ class PlayerViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QFileInfo::exists(Files().tenSeconds));
-        g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
-        ThePlaybackLanguageTable().Load(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"));
-        savedLanguage = g_nLanguageID;
-        g_nLanguageID = 1033;
+        savedLanguage = UseEnglishPlaybackTexts();
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
             messages.append(message);
             return 1;

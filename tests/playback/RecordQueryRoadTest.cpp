@@ -2,6 +2,7 @@
 // panel's copy of the tree, a search for channel 2 on a day, a double click that plays a row, a
 // download that lands in the finished list while a second one is refused, and a running download
 // deleted without leaving a file.
+#include "PlaybackTestSupport.h"
 #include "common/SimDeviceProcess.h"
 #include "common/TempDir.h"
 #include "common/TzScope.h"
@@ -58,10 +59,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=3x4,recday=2024-03-05"}))
             << qPrintable(sim.errorString());
-        g_strSkinPath = QStringLiteral(VANTREL_BINARY_DIR "/Skin/PlaybackX/");
-        ThePlaybackLanguageTable().Load(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"));
-        savedLanguage = g_nLanguageID;
-        g_nLanguageID = 1033;
+        savedLanguage = UseEnglishPlaybackTexts();
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
             messages.append(message);
             return boxAnswer;
@@ -111,17 +109,7 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
     CSortListCtrl* Rows() { return window.FileList()->List(); }
-    void grabScreens(const QString& name) {
-        const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
-        QDir().mkpath(folder);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("playback_") + name + QStringLiteral(".png")));
-    }
-    QStringList FilesBelow(const QString& folder) {
-        QStringList files;
-        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
-        return files;
-    }
+    void grabScreens(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("playback_") + name)); }
 
     TzScope zone{"UTC"};
     SimDeviceProcess sim;

@@ -1,0 +1,69 @@
+#include "playback/NvrPlaybackRoads.h"
+
+#include "playback/CKVPlayerView.h"
+#include "playback/DownloadSlot.h"
+#include "playback/MyMessageBox.h"
+#include "playback/NvrDownload.h"
+#include "playback/NvrSearch.h"
+#include "playback/PlaybackLanguageTable.h"
+#include "playback/TRemoteRecordQueryDlg.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace quaylet {
+
+NvrPlaybackRoads::NvrPlaybackRoads(CKVPlayerView* view, TRemoteRecordQueryDlg* panel) : m_view(view) {
+    // The search thread never touches a widget: each piece of news is posted to the view in order.
+    NvrSearchHandlers handlers;
+    handlers.begin = [view] { PostMsg(view, WM_RECSEARCH_BEGIN, 0, 0); };
+    handlers.entry = [view](const nvr::RemoteFileEntry& entry) {
+        PostMsg(view, WM_RECSEARCH_ROW, 0, 0, std::make_unique<nvr::RemoteFileEntry>(entry));
+    };
+    handlers.linuxBatchDone = [view] { PostMsg(view, WM_RECSEARCH_BATCH, 0, 0); };
+    handlers.end = [view](nvr::SearchEnd) { PostMsg(view, WM_RECSEARCH_END, 0, 0); };
+    m_search = std::make_unique<NvrSearch>(std::move(handlers));
+
+    panel->SetNvrSearch([this](const NvrSearchAsk& ask) { StartSearch(ask); });
+    panel->SetNvrSearchCancel([this] { m_search->CancelNvrSearch(); });
+    view->SetNvrFilePlayer([view](int sourceKind, const QString& fileName) {
+        if (sourceKind == nvr::kPcNvr) return view->PlayPcNvrFile(fileName);
+        if (sourceKind == nvr::kLinuxNvr) return view->PlayLinuxNvrFile(fileName);
+        return false;
+    });
+    view->SetNvrDownloadWorker(&NvrPlaybackRoads::RunDownload);
+}
+
+NvrPlaybackRoads::~NvrPlaybackRoads() {
+    m_search->CancelNvrSearch();
+    m_search->Join();
+}
+
+void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
+    m_view->SetServer(ask.address, quint16(ask.port));
+    nvr::SearchRequest request;
+    request.recordType = std::uint32_t(ask.recordType);
+    request.channel = std::uint32_t(ask.channel);
+    request.day = ask.dateText;
+    const NvrSearch::Result result =
+        m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
+    if (const int code = NvrSearch::ErrorTextCode(result))
+        MyMessageBox(GetPlaybackText(code), GetPlaybackText(10009), kBoxOk, m_view).DoModal();
+}
+
+void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {
+    NvrDownload download(slot.serverAddress, slot.serverPort, slot.fileName, QFileInfo(slot.target).path());
+    const unsigned generation = slot.generation;
+    const NvrDownload::Result result = download.Run(slot.run, [&](int percent) {
+        PostMsg(&view, WM_DOWNLOAD_WORKER_PROGRESS, WPARAM(slotIndex), LPARAM(generation), std::make_unique<int>(percent));
+    });
+    // A stopped task is ended by whoever stopped it; nothing to tell.
+    if (result == NvrDownload::Stopped) return;
+    bool complete = result == NvrDownload::Complete || result == NvrDownload::AlreadyThere;
+    // The view lists the file under the slot's target; a name the two clean apart is moved there.
+    if (result == NvrDownload::Complete && download.TargetPath() != slot.target)
+        complete = QFile::rename(download.TargetPath(), slot.target);
+    PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation), std::make_unique<bool>(complete));
+}
+
+}  // namespace quaylet

@@ -1,0 +1,35 @@
+#pragma once
+// Joins the playback window to the NVR record servers: the query panel's NVR search runs on an
+// NvrSearch whose thread posts its news to the player view, the file list's NVR rows play through
+// the player windows' stream sources, and the NVR download slots run NvrDownload. Made by the
+// main window once its children exist, and ended before the player view, so no search thread
+// outlives the view it posts to.
+#include <memory>
+
+namespace quaylet {
+
+class CKVPlayerView;
+class NvrSearch;
+class TRemoteRecordQueryDlg;
+struct DownloadSlot;
+struct NvrSearchAsk;
+
+class NvrPlaybackRoads {
+public:
+    NvrPlaybackRoads(CKVPlayerView* view, TRemoteRecordQueryDlg* panel);
+    ~NvrPlaybackRoads();  // cancels a running search and waits for its thread
+    NvrPlaybackRoads(const NvrPlaybackRoads&) = delete;
+    NvrPlaybackRoads& operator=(const NvrPlaybackRoads&) = delete;
+
+    NvrSearch& Search() { return *m_search; }
+    // The body of an NVR download slot's worker thread.
+    static void RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot);
+
+private:
+    void StartSearch(const NvrSearchAsk& ask);
+
+    CKVPlayerView* m_view;
+    std::unique_ptr<NvrSearch> m_search;
+};
+
+}  // namespace quaylet

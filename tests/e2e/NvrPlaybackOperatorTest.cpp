@@ -1,0 +1,204 @@
+// An operator plays back NVR recordings from the remote playback window of the shipped program:
+// the recorder is in the installation with its playback port; the operator picks a channel and
+// the server type, searches, double-clicks a row, moves the time line and downloads the file from
+// the row's menu, against the simulated Linux NVR.
+#include "common/MediaFileFacts.h"
+#include "common/SimDeviceProcess.h"
+#include "common/TempDir.h"
+#include "common/WaitFor.h"
+#include "e2e/ShownProgram.h"
+#include "foundation/DbAccess.h"
+#include "qmavplayer/PlayerFixtures.h"
+#include "shell/frame/TMenuToolDlg.h"
+#include "shell/frame/TRightViewDlg.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+void InsertLinuxNvr(int playbackPort) {
+    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
+                                      {QStringLiteral("Depot")});
+    const qint64 nvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum,"
+                                                    " LoginName, LoginPsw, BackPort) values (?,?,?,?,1,2,?,?,?)"),
+                                     {area, QStringLiteral("Depot NVR"), QStringLiteral("127.0.0.1"), 554,
+                                      QStringLiteral("admin"), QStringLiteral("admin"), playbackPort});
+    for (int no : {1, 2})
+        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
+                                     " values (?,?,?,1,1,1)"),
+                      {nvr, no, QStringLiteral("Dock %1").arg(no)});
+    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
+                                 " (?, 'x', '1', '32767')"),
+                  {QStringLiteral("first")});
+}
+
+bool HasWhite(const QImage& picture) {
+    for (int x = 0; x < picture.width(); x += 2)
+        if (qGray(picture.pixel(x, picture.height() / 3)) > 200) return true;
+    return false;
+}
+
+QStringList FilesUnder(const QString& folder, const QString& pattern) {
+    QStringList files;
+    for (QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+    return files;
+}
+
+void Save(QWidget* widget, const QString& name) {
+    const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    EXPECT_TRUE(widget->grab().save(folder + name + QStringLiteral(".png")));
+}
+
+// The operator's hands on the playback window.
+struct PlaybackWindow {
+    QWidget* window;
+    QTreeWidget* rows = nullptr;
+    QWidget* player = nullptr;
+
+    // Picks the channel and the server type, searches, and waits for `expected` rows.
+    void search(const QString& channelName, const QString& serverType, int expected) {
+        QWidget* panel = window->findChild<QWidget*>(QStringLiteral("TRemoteRecordQueryDlg"));
+        ASSERT_TRUE(panel);
+        auto* tree = panel->findChild<QTreeWidget*>();
+        const auto channel = tree->findItems(channelName, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(channel.size(), 1);
+        tree->scrollToItem(channel.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(channel.first()).center());
+        ASSERT_EQ(tree->currentItem(), channel.first());
+        for (QComboBox* combo : panel->findChildren<QComboBox*>())
+            if (combo->findText(serverType) >= 0) combo->setCurrentIndex(combo->findText(serverType));
+        const auto buttons = panel->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(buttons.size(), 1);
+        buttons.first()->click();
+        rows = window->findChild<QWidget*>(QStringLiteral("CFileListDlg"))->findChild<QTreeWidget*>();
+        ASSERT_TRUE(WaitFor([&] { return rows->topLevelItemCount() == expected; }, 10000)) << rows->topLevelItemCount();
+    }
+    // Double-clicks the row and waits for its pictures in window 0.
+    void play(int row) {
+        // The list ignores a double click in its first two seconds (a slip of the search click).
+        WaitFor([] { return false; }, 2100);
+        QTreeWidgetItem* item = rows->topLevelItem(row);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->visualItemRect(item).center());
+        emit rows->itemDoubleClicked(item, 0);
+        player = window->findChild<QWidget*>(QStringLiteral("CImageDlg0"));
+        ASSERT_TRUE(player);
+        auto* title = player->findChild<QLabel*>();
+        const QString name = rows->topLevelItem(row)->text(6);
+        ASSERT_TRUE(WaitFor([&] { return title->text().endsWith(name); })) << title->text().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return HasWhite(player->grab().toImage()); }, 10000));
+    }
+    // A click on the time line at that share of its width.
+    void moveTimeLine(double share) {
+        QWidget* timeLine = window->findChild<QWidget*>(QStringLiteral("1006"));
+        ASSERT_TRUE(timeLine);
+        const QPoint at(int(timeLine->width() * share), timeLine->height() / 2);
+        QTest::mousePress(timeLine, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(timeLine, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // Downloads the row from its menu; waits for the AVI file below folder and the finished tab.
+    void download(int row, const QString& folder, QString& file) {
+        WhenShown([] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menu->actions().isEmpty()) return false;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        });
+        emit rows->customContextMenuRequested(rows->visualItemRect(rows->topLevelItem(row)).center());
+        auto* finishedTab = window->findChild<QAbstractButton*>(QStringLiteral("1089"));
+        ASSERT_TRUE(finishedTab);
+        ASSERT_TRUE(WaitFor([&] { return finishedTab->text().contains('1'); }, 30000)) << finishedTab->text().toStdString();
+        const QStringList files = FilesUnder(folder, QStringLiteral("*.avi"));
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        file = files.first();
+    }
+};
+
+// Opens the playback window from the operations section, runs walk in it, and ends it with Escape.
+void InPlaybackWindow(TChildView* view, const std::function<void(PlaybackWindow&)>& walk) {
+    TMenuToolDlg& operations = view->RightPanel().OperationsSection();
+    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    bool walked = false;
+    WhenShown([&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || window->objectName() != QLatin1String("CDlgPlayBackX")) return false;
+        walked = true;
+        PlaybackWindow hands{window};
+        walk(hands);
+        QTest::keyClick(window, Qt::Key_Escape);
+        return true;
+    });
+    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+class NvrPlaybackOperatorTest : public ShownProgramFixture {
+protected:
+    // The shipped settings, which show the playback row in the operations section.
+    void StartShownWithPlayback(AppSeams seams) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
+        StartShown(std::move(seams));
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->RightPanel().OperationsSection().PlaybackSwitch(), 2);
+    }
+};
+
+}  // namespace
+
+TEST_F(NvrPlaybackOperatorTest, SearchPlaySeekAndDownloadFromALinuxNvr) {
+    TempDir pictures;
+    const QString raw = pictures.file("pictures.h264");
+    ASSERT_TRUE(fixtures::WriteRawH264(raw, 25));
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,recport=0,nvr=linux,recsource=" + raw}))
+        << sim.errorString().toStdString();
+    const int playbackPort = sim.recordPort("nvr1");
+    ASSERT_GT(playbackPort, 0);
+    AppSeams seams = Seams();
+    seams.runRegister = [registerUser = seams.runRegister, playbackPort] {
+        InsertLinuxNvr(playbackPort);
+        return registerUser();
+    };
+    StartShownWithPlayback(seams);
+    ASSERT_TRUE(view);
+
+    InPlaybackWindow(view, [&](PlaybackWindow& hands) {
+        hands.search(QStringLiteral("Dock 2"), QStringLiteral("Linux_NVR"), 3);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("2_0_0_10.h264"));
+        EXPECT_EQ(hands.rows->topLevelItem(0)->text(1), QStringLiteral("2"));
+        Save(hands.window, QStringLiteral("nvr_operator_list"));
+        hands.play(0);
+        if (::testing::Test::HasFatalFailure()) return;
+
+        // The time line at three quarters asks the NVR for that position.
+        hands.moveTimeLine(0.75);
+        const auto seeks = [&] { return QJsonDocument::fromJson(sim.get("nvr1", "/sim/nvr"))["seeks"].toArray(); };
+        ASSERT_TRUE(WaitFor([&] { return !seeks().isEmpty(); }));
+        EXPECT_GT(seeks()[0].toInt(), 30);
+        EXPECT_LT(seeks()[0].toInt(), 59);
+        EXPECT_TRUE(WaitFor([&] { return HasWhite(hands.player->grab().toImage()); }, 10000));
+        Save(hands.window, QStringLiteral("nvr_operator_playing"));
+
+        QString file;
+        hands.download(0, dir.path(), file);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(file.endsWith(QStringLiteral("/Depot NVR/CH2/") + QDate::currentDate().toString("yyyy-M-d") +
+                                  QStringLiteral("/2_0_0_10.avi")))
+            << file.toStdString();
+        EXPECT_EQ(ReadMediaFile(file).videoPackets, 1500);
+    });
+}

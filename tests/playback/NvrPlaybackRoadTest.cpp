@@ -1,0 +1,303 @@
+// The NVR roads as the playback window wires them, against the simulated NVR in both forms: the
+// query panel searches a channel's day, a double click plays a row in the selected window, which
+// pauses, seeks without showing an older picture, keeps fast steps at 1, captures and cuts a clip,
+// stops; a download lands in the finished list as an AVI file FFmpeg reads whole. A mute NVR
+// cannot hold the window: Stop returns, and a silent Linux stream ends and resets the play bar.
+#include "PlaybackTestSupport.h"
+#include "SimulatedNvr.h"
+#include "common/MediaFileFacts.h"
+#include "common/TempDir.h"
+#include "common/WaitFor.h"
+#include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
+#include "devices/DeviceRecord.h"
+#include "foundation/DesktopSeams.h"
+#include "foundation/MyMessageBox.h"
+#include "playback/CCalendarWnd.h"
+#include "playback/CDlgPlayBackX.h"
+#include "playback/CDownLoadDlg.h"
+#include "playback/CDownLoadedDlg.h"
+#include "playback/CFileListDlg.h"
+#include "playback/CImageDlg.h"
+#include "playback/CKVPlayerView.h"
+#include "playback/CSortListCtrl.h"
+#include "playback/NvrPlaybackRoads.h"
+#include "playback/NvrSearch.h"
+#include "playback/NvrStreamSource.h"
+#include "playback/PlayBarLogic.h"
+#include "playback/PlaybackGlobals.h"
+#include "playback/PlaybackLanguageTable.h"
+#include "playback/TLocalPlayToolDlg.h"
+#include "playback/TRemoteRecordQueryDlg.h"
+#include "platform/Drives.h"
+#include "platform/VideoSurface.h"
+#include "sdk/ferrimo/CKVFileServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quaylet;
+
+namespace {
+
+constexpr int kPicturesPerFile = 1500;  // the simulated NVR's minute of pictures
+
+bool ShowsWhite(const QImage& picture) {
+    for (int x = 0; x < picture.width(); x += 4)
+        if (qGray(picture.pixel(x, picture.height() / 2)) > 200) return true;
+    return false;
+}
+
+class NvrPlaybackRoadTest : public ::testing::TestWithParam<bool> {
+protected:
+    NvrPlaybackRoadTest() : nvr(GetParam() ? "linux" : "pc", RawPictures()) {}
+    void SetUp() override {
+        savedLanguage = UseEnglishPlaybackTexts();
+        MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
+            messages.append(message);
+            return IDOK;
+        });
+        SetRevealAnswer([this](const QString& path) { revealed << path; });
+        CFileListDlg::SetClock([this] { return clockSeconds; });
+        BuildTree();
+        window.SetFolders(folders.file("capture"), folders.file("clip"), folders.file("download"));
+        window.OnInitDialog();
+        window.resize(1400, 860);
+        window.show();
+        QCoreApplication::processEvents();
+        view = window.PlayerView();
+        view->SetDownloadFolder(folders.file("download"));
+        panel = window.QueryPanel();
+        panel->SetSourceTree(&programTree);
+        panel->ServerTypeCombo()->setCurrentIndex(linuxForm() ? 1 : 0);
+    }
+    void TearDown() override {
+        view->OnStopAll();
+        view->StopAllDownloads();
+        MyMessageBox::SetAnswerFunction({});
+        SetRevealAnswer({});
+        CFileListDlg::SetClock({});
+        g_nLanguageID = savedLanguage;
+    }
+    bool linuxForm() const { return GetParam(); }
+
+    void BuildTree() {
+        DeviceRecord record;
+        record.nType = DEV_DVS;
+        record.Name = QStringLiteral("Yard NVR");
+        record.DevIP = QStringLiteral("127.0.0.1");
+        record.BackPort = playbackPort ? playbackPort : nvr.port();
+        record.ChannelNum = 4;
+        objects.push_back(std::make_unique<CIDevice>(record));
+        auto* device = new QTreeWidgetItem(&programTree, {record.Name});
+        device->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects[0].get())));
+        for (int no : {1, 2}) {
+            DeviceRecord channel;
+            channel.nType = DEV_CHANNEL;
+            channel.Name = QStringLiteral("Camera %1").arg(no);
+            channel.ChNo = no;
+            objects.push_back(std::make_unique<CIDevice>(channel));
+            auto* item = new QTreeWidgetItem(device, {channel.Name});
+            item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects.back().get())));
+        }
+    }
+    // Searches channel 2 on 18 May 2015 and waits until the search thread ended.
+    void SearchSecondChannel(int expectedRows = 3) {
+        const auto found = panel->Tree()->findItems(QStringLiteral("Camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        panel->Tree()->setCurrentItem(found.first());
+        ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 18), QTime(12, 0))), 1);
+        panel->OnSearch();
+        ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
+        // The thread posted its end before it ended: deliver it, the list is then complete.
+        QCoreApplication::sendPostedEvents(view);
+        ASSERT_EQ(Rows()->GetItemCount(), expectedRows);
+        clockSeconds += 2;  // a double click within 2 s of the list is taken for a slip
+    }
+    CSortListCtrl* Rows() { return window.FileList()->List(); }
+    CImageDlg* Selected() { return view->SelectedWindow(); }
+    void grab(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("nvr_") + name)); }
+
+    SimulatedNvr nvr;
+    int playbackPort = 0;  // the device's playback port when it is not the simulated NVR's
+    TempProgramDir folders;
+    int savedLanguage = 0;
+    qint64 clockSeconds = 1700000000;
+    QStringList messages;
+    QStringList revealed;
+    QTreeWidget programTree;
+    std::vector<std::unique_ptr<CIDevice>> objects;
+    CDlgPlayBackX window;
+    CKVPlayerView* view = nullptr;
+    TRemoteRecordQueryDlg* panel = nullptr;
+};
+
+TEST_P(NvrPlaybackRoadTest, SearchPlayPauseSeekCaptureClipAndDownload) {
+    nvr.setMode("late4709");  // frames of the old position still arrive after a seek
+    SearchSecondChannel();
+    EXPECT_EQ(Rows()->GetItemText(0, 6), linuxForm() ? "2_0_0_10.h264" : "ch02_10_00_00.h264");
+    EXPECT_EQ(Rows()->GetItemText(0, 1), "2");
+    EXPECT_EQ(view->ServerAddress(), "127.0.0.1");
+    // After a Linux batch the NVR's channel count becomes the concurrency figure.
+    EXPECT_EQ(view->DownloadConcurrency(), linuxForm() ? 4 : 0);
+    EXPECT_TRUE(view->IsSearchIdle());
+    grab(linuxForm() ? "linux_list" : "pc_list");
+
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    EXPECT_EQ(Selected()->GetTotalSeconds(), linuxForm() ? 59 : 60);
+    EXPECT_EQ(view->SelectedTotal(), Selected()->GetTotalSeconds());
+    EXPECT_EQ(Selected()->Title(), GetPlaybackText(10098) + Rows()->GetItemText(0, 6));
+    EXPECT_EQ(view->PlayBar()->State(), kPlayBarPlaying);
+    ASSERT_TRUE(WaitFor([&] { return Selected()->GetPositionSeconds() >= 1; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return view->PlayBar()->TimeText().startsWith("00:01/"); }, 5000));
+    // The picture reaches the window (the pictures carry a white bar on black).
+    EXPECT_TRUE(WaitFor([&] { return ShowsWhite(Selected()->Video()->currentFrame()); }, 5000));
+    grab(linuxForm() ? "linux_playing" : "pc_playing");
+
+    // Pause closes the gate: no more frames reach the player until play resumes.
+    view->OnPause();
+    EXPECT_EQ(view->PlayBar()->State(), kPlayBarPaused);
+    QThread::msleep(300);
+    const std::uint64_t fed = Selected()->NvrStream().FramesFed();
+    QThread::msleep(500);
+    EXPECT_LE(Selected()->NvrStream().FramesFed(), fed + 1);
+    view->OnPlay();
+    EXPECT_EQ(view->PlayBar()->State(), kPlayBarPlaying);
+    ASSERT_TRUE(WaitFor([&] { return Selected()->NvrStream().FramesFed() > fed + 10; }));
+
+    // A seek from the time line: no position before it shows, old frames or not.
+    view->SeekSelected(30);
+    QElapsedTimer watch;
+    watch.start();
+    int lowest = 1 << 30;
+    while (watch.elapsed() < 3000) {
+        lowest = std::min(lowest, Selected()->GetPositionSeconds());
+        QThread::msleep(1);
+    }
+    EXPECT_GE(lowest, 30);
+    EXPECT_EQ(nvr.logged("seeks"), QJsonArray{30});
+
+    // The NVR sends in real time at most: a fast step plays at step 1.
+    view->OnSpeed(17, 50);
+    EXPECT_EQ(view->SpeedSliderPosition(), 40);
+    EXPECT_EQ(Selected()->SpeedStep(), 1);
+    EXPECT_EQ(Selected()->NvrStream().SavedSpeed(), 1);
+    EXPECT_FALSE(Selected()->ToggleSound()) << "an NVR file has no sound";
+
+    view->OnCapture();
+    EXPECT_EQ(messages.last().left(10), GetPlaybackText(10088).left(10));
+    EXPECT_EQ(FilesBelow(folders.file("capture")).size(), 1);
+    view->OnClip();
+    ASSERT_TRUE(Selected()->IsClipRecording()) << messages.join('|').toStdString();
+    QThread::msleep(800);
+    view->OnClip();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_GT(QFileInfo(revealed.first()).size(), 0);
+
+    // One stream per Linux NVR: a second window on it is refused.
+    if (linuxForm()) {
+        view->SelectWindow(1);
+        clockSeconds += 2;
+        window.FileList()->OnRowDoubleClicked(1);
+        EXPECT_EQ(messages.last(), GetPlaybackText(100007));
+        EXPECT_FALSE(view->Window(1)->IsPlaying());
+        view->SelectWindow(0);
+    }
+
+    view->OnStop();
+    EXPECT_TRUE(Selected()->IsIdle());
+    EXPECT_EQ(view->PlayBar()->TimeText(), "00:00/00:00");
+    EXPECT_TRUE(WaitFor([&] { return nvr.logged("commands").contains(1381); }));
+
+    // The download lands whole in the finished list; FFmpeg reads every picture sent.
+    const QString name = Rows()->GetItemText(0, 6);
+    view->StartDownload(name, Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    const QStringList kept = FilesBelow(folders.file("download"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith("/Yard NVR/CH2/2015-5-18/" + name.left(name.indexOf('.')) + ".avi"))
+        << kept.first().toStdString();
+    const MediaFileFacts facts = ReadMediaFile(kept.first());
+    ASSERT_TRUE(facts.opened);
+    EXPECT_EQ(facts.videoPackets, kPicturesPerFile);
+}
+
+TEST_P(NvrPlaybackRoadTest, AMuteNvrNeitherHoldsTheWindowNorLeavesTheBarRunning) {
+    SearchSecondChannel();
+    nvr.setMode("muteafteropen");
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(Selected()->IsNvrSource());
+    if (linuxForm()) {
+        // Five silent seconds end a Linux stream: the window goes idle and the bar back to 0.
+        ASSERT_TRUE(WaitFor([&] { return Selected()->IsIdle(); }, 9000));
+        EXPECT_EQ(view->PlayBar()->TimeText(), "00:00/00:00");
+        EXPECT_EQ(view->PlayBar()->State(), kPlayBarIdle);
+    } else {
+        QThread::msleep(300);
+        QElapsedTimer timer;
+        timer.start();
+        view->OnStop();
+        EXPECT_LT(timer.elapsed(), 5500);
+        EXPECT_TRUE(Selected()->IsIdle());
+    }
+}
+
+// The program's own record server serves two recordings of channel 2 in its record tree; the
+// playback window finds them as a PC NVR, plays one and downloads it whole.
+class RecordServerRoadTest : public NvrPlaybackRoadTest {
+protected:
+    static constexpr int kRecordedPictures = 1000;  // 40 s
+    RecordServerRoadTest() {
+        fixtures::Recording recording;
+        recording.sound = fixtures::Sound::None;
+        recording.width = 640;
+        recording.height = 480;
+        recording.pictures = kRecordedPictures;
+        recording.gop = 2;  // large enough for the search's size floor
+        const QString day = folders.path() + "C/VOV/Record/Normal/cam(127.0.0.1_80)/2015_05_18/";
+        QDir().mkpath(day);
+        for (const char* name : {"127.0.0.1_80_CH02_10_00_00.avi", "127.0.0.1_80_CH02_11_00_00.avi"})
+            EXPECT_TRUE(fixtures::WriteAvi(day + name, recording));
+        ReloadDriveMap();
+        EXPECT_EQ(server.StartService(0, nullptr), 0);
+        playbackPort = server.Port();
+    }
+    ~RecordServerRoadTest() override {
+        server.StopService();
+        ReloadDriveMap();
+    }
+    CKVFileServer server;
+};
+
+TEST_P(RecordServerRoadTest, FindsPlaysAndDownloadsTheRecordingsAsAPcNvr) {
+    SearchSecondChannel(2);
+    EXPECT_TRUE(Rows()->GetItemText(0, 0).startsWith("cam(127.0.0.1_80)")) << Rows()->GetItemText(0, 0).toStdString();
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    EXPECT_EQ(Selected()->GetTotalSeconds(), kRecordedPictures / 25);
+    ASSERT_TRUE(WaitFor([&] { return Selected()->GetPositionSeconds() >= 1; }, 15000));
+    view->OnStop();
+
+    const QString name = Rows()->GetItemText(0, 6);
+    view->StartDownload(name, Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    const QStringList kept = FilesBelow(folders.file("download"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadMediaFile(kept.first()).videoPackets, kRecordedPictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pc, RecordServerRoadTest, ::testing::Values(false), [](const auto&) { return "Pc"; });
+
+INSTANTIATE_TEST_SUITE_P(PcAndLinux, NvrPlaybackRoadTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Linux" : "Pc"; });
+
+}  // namespace
