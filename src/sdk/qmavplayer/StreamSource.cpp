@@ -101,7 +101,7 @@ void StreamSource::queuePicture(const unsigned char* data, int length, std::uint
     }
     std::memcpy(packet->data, data, std::size_t(length));
     if (key) packet->flags |= AV_PKT_FLAG_KEY;
-    m_queue.push_back({packet, frameTime, key});
+    m_queue.push_back({packet, frameTime, key, 0});
     m_queuedBytes += length;
 }
 
@@ -132,6 +132,12 @@ void StreamSource::reset() {
     m_parserHolds = false;
     m_parserBytes = 0;
     m_waitForKeyframe = true;
+    ++m_resets;
+}
+
+std::uint64_t StreamSource::resetsSoFar() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_resets;
 }
 
 bool StreamSource::takeUnit(Unit& unit) {
@@ -145,12 +151,16 @@ bool StreamSource::takeUnit(Unit& unit) {
     }
     if (m_queue.empty()) return false;
     unit = m_queue.front();
+    unit.resets = m_resets;
     m_queue.pop_front();
     m_queuedBytes -= unit.packet->size;
     return true;
 }
 
 PictureSource::Fetch StreamSource::next(Picture& out) {
+    // Pictures of units taken before a reset belong to the old position: after a seek none of
+    // them may follow, also when the reset came while they were being decoded.
+    if (m_decodedResets != resetsSoFar()) m_decoded.clear();
     while (m_decoded.empty()) {
         Unit unit{};
         if (!takeUnit(unit)) return Fetch::Empty;
@@ -168,6 +178,8 @@ PictureSource::Fetch StreamSource::next(Picture& out) {
             m_decoded.push_back(std::move(picture));
         });
         av_packet_free(&unit.packet);
+        m_decodedResets = unit.resets;
+        if (unit.resets != resetsSoFar()) m_decoded.clear();
     }
     out = std::move(m_decoded.front());
     m_decoded.pop_front();

@@ -50,11 +50,13 @@ private:
         AVPacket* packet;
         std::uint32_t frameTime;
         bool key;
+        std::uint64_t resets;  // resets before it was taken
     };
     void parse(const unsigned char* data, int length, std::uint32_t frameTime);
     void queuePicture(const unsigned char* data, int length, std::uint32_t frameTime, bool key);
     bool takeUnit(Unit& unit);
     void dropQueue();
+    std::uint64_t resetsSoFar() const;
 
     const double m_interval;
     const int m_width, m_height;
@@ -70,10 +72,12 @@ private:
     int m_queuedBytes = 0;
     int m_parserBytes = 0;  // fed, not yet handed out as a picture
     bool m_waitForKeyframe = true;
+    std::uint64_t m_resets = 0;
 
     // Port's thread only.
     media::VideoDecoder m_decoder;
     std::deque<Picture> m_decoded;
+    std::uint64_t m_decodedResets = 0;  // resets before m_decoded's unit was taken
     std::uint32_t m_pictures = 0;
     std::uint32_t m_units = 0;
     ClipRecorder m_clip;
