@@ -20,6 +20,11 @@ std::span<const std::uint8_t> Payload(std::span<const std::uint8_t> unit) {
 
 bool IsSlice(int type) { return type == 1 || type == 5; }
 
+void AppendUnit(QByteArray& units, std::span<const std::uint8_t> payload) {
+    units.append(reinterpret_cast<const char*>(kStartCode), sizeof kStartCode);
+    units.append(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size()));
+}
+
 AVCodecID CodecOf(int codecCode) {
     switch (codecCode) {
     case 0: return AV_CODEC_ID_MPEG4;
@@ -72,11 +77,23 @@ int AviFileWriter::WriteFrame(std::uint32_t length, const std::uint8_t* data, bo
     const std::span<const std::uint8_t> unit(data, length);
     const auto payload = Payload(unit);
     if (payload.empty()) return 0;
-    if (UnitStartsPicture(unit, m_slicesGathered) && !writePicture()) return -1;
-    m_picture.append(reinterpret_cast<const char*>(kStartCode), sizeof kStartCode);
-    m_picture.append(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size()));
+    const bool slice = IsSlice(payload[0] & 0x1F);
+    const bool starts = UnitStartsPicture(unit, m_slicesGathered);
+    // Some cameras repeat the parameter sets before every slice of a key picture: only the next
+    // slice tells whether held units open a new picture or belong to this one.
+    if (!slice && (starts || !m_held.isEmpty())) {
+        AppendUnit(m_held, payload);
+        m_heldKey = m_heldKey || keyFrame;
+        return 0;
+    }
+    if (starts && !writePicture()) return -1;
+    m_picture.append(m_held);
+    m_pictureKey = m_pictureKey || m_heldKey;
+    m_held.clear();
+    m_heldKey = false;
+    AppendUnit(m_picture, payload);
     m_pictureKey = m_pictureKey || keyFrame || (payload[0] & 0x1F) == 5;
-    if (IsSlice(payload[0] & 0x1F)) m_slicesGathered = true;
+    if (slice) m_slicesGathered = true;
     return 0;
 }
 
@@ -102,6 +119,9 @@ bool AviFileWriter::writePicture() {
 }
 
 void AviFileWriter::CloseStreams() {
+    m_picture.append(m_held);  // units after the last slice end the last picture
+    m_held.clear();
+    m_heldKey = false;
     if (m_streamCreated) writePicture();
     m_file.close();
     m_streamCreated = false;

@@ -12,9 +12,9 @@
 
 namespace quaylet {
 
-// Whether a unit (with or without its start code) begins a new picture after the units gathered
-// so far: a parameter set, SEI or delimiter after a slice, or a slice that starts at macroblock 0
-// after a slice.
+// Whether a unit (with or without its start code) may begin a new picture after the units gathered
+// so far: a parameter set, SEI or delimiter after a slice (which the next slice confirms when it
+// starts at macroblock 0), or a slice that starts at macroblock 0 after a slice.
 bool UnitStartsPicture(std::span<const std::uint8_t> unit, bool slicesGathered);
 
 class AviFileWriter {
@@ -47,6 +47,8 @@ private:
     media::AviFile m_file;
     bool m_streamCreated = false;
     QByteArray m_picture;  // the units of the picture being gathered, with start codes
+    QByteArray m_held;     // parameter sets, SEI or delimiter after its slices, until the next slice
+    bool m_heldKey = false;
     bool m_pictureKey = false;
     bool m_slicesGathered = false;
     std::int64_t m_frames = 0;

@@ -1,14 +1,24 @@
 // An operator plays back NVR recordings from the remote playback window of the shipped program:
 // the recorder is in the installation with its playback port; the operator picks a channel and
 // the server type, searches, double-clicks a row, moves the time line and downloads the file from
-// the row's menu, against the simulated Linux NVR.
+// the row's menu, against the simulated Linux NVR. The program's own record server is such an NVR
+// too: what it recorded from the simulated DVR is found as a PC NVR's files, played and downloaded.
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
+#include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
+#include "config/CChannelInfoDlg.h"
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/PreviewSurface.h"
+#include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
+#include "sdk/ferrimo/CKVFileServer.h"
 #include "shell/frame/TMenuToolDlg.h"
 #include "shell/frame/TRightViewDlg.h"
 
@@ -17,12 +27,14 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +52,37 @@ void InsertLinuxNvr(int playbackPort) {
     ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
                                  " (?, 'x', '1', '32767')"),
                   {QStringLiteral("first")});
+}
+
+// The simulated DVR on its RTSP port, its recordings served by this same program's record server
+// at recordPort; schedule 2 records all week, schedule 3 never.
+void InsertRecordedDvr(int rtspPort, int recordPort) {
+    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
+                                      {QStringLiteral("Lobby")});
+    const qint64 dvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType,"
+                                                    " ChannelNum, LoginName, LoginPsw, BackPort) values (?,?,?,?,80,1,1,?,?,?)"),
+                                     {area, QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), rtspPort,
+                                      QStringLiteral("admin"), QStringLiteral("admin"), recordPort});
+    ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
+                                 " values (?,1,?,1,1,0)"),
+                  {dvr, QStringLiteral("Front door")});
+    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
+                                 " (?, 'x', '1', '32767')"),
+                  {QStringLiteral("first")});
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from FILESERVER")));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into FILESERVER (ID, EnableServer, ListenPort) values (1, 1, ?)"),
+                           {QString::number(recordPort)}));
+    const QString all(96, QChar('3')), none(96, QChar('0'));
+    for (const auto& [id, quarters] : {std::pair{2, all}, std::pair{3, none}})
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Sunday = ?1, Monday = ?1, Tuesday = ?1, Wednesday = ?1,"
+                                              " Thursday = ?1, Friday = ?1, Saturday = ?1 where ID = ?2"),
+                               {quarters, id}));
+}
+
+// A port the system hands out now, free again for the program to listen on.
+int EphemeralPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
 }
 
 bool HasWhite(const QImage& picture) {
@@ -200,5 +243,77 @@ TEST_F(NvrPlaybackOperatorTest, SearchPlaySeekAndDownloadFromALinuxNvr) {
                                   QStringLiteral("/2_0_0_10.avi")))
             << file.toStdString();
         EXPECT_EQ(ReadMediaFile(file).videoPackets, 1500);
+    });
+}
+
+TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownloadAsAPcNvr) {
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    const int recordPort = EphemeralPort();
+    ASSERT_GT(recordPort, 0);
+    AppSeams seams = Seams();
+    seams.runRegister = [registerUser = seams.runRegister, rtspPort = sim.port(), recordPort] {
+        InsertRecordedDvr(rtspPort, recordPort);
+        return registerUser();
+    };
+    StartShownWithPlayback(seams);
+    ASSERT_TRUE(view);
+    // The program started its record server from its settings.
+    ASSERT_TRUE(frame->FileServer().IsRunning());
+    EXPECT_EQ(frame->FileServer().Port(), recordPort);
+
+    // The channel plays in window 0; its schedule switched on and off twice makes two recordings.
+    std::vector<CIDevice*> objects;
+    g_pDeviceCache->GetAllDevices(0, objects);
+    CIDevice* channel = nullptr;
+    for (CIDevice* object : objects)
+        if (object->IsChannel()) channel = object;
+    ASSERT_TRUE(channel);
+    Grid().SelectWnd(0);
+    CVideoPViewDlg* window0 = Grid().GetWnd(0);
+    ASSERT_EQ(window0->PlayChannel(channel), 1);
+    const auto framesArrive = [&](int count) {
+        int frames = 0;
+        auto connection = QObject::connect(window0->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
+        const bool arrived = WaitFor([&] { return frames >= count; }, 30000);
+        QObject::disconnect(connection);
+        return arrived;
+    };
+    ASSERT_TRUE(framesArrive(5));
+    auto channelPage = std::make_unique<CChannelInfoDlg>();
+    channelPage->SetChannel(channel);
+    QComboBox* schedules = channelPage->Controls().recSchedule;
+    for (int recording = 0; recording < 2; ++recording) {
+        schedules->setCurrentIndex(2);
+        ASSERT_TRUE(channelPage->OnModify());
+        ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
+        // Long enough to pass the search's floor of 526,337 bytes at this stream's rate.
+        ASSERT_TRUE(framesArrive(275));
+        schedules->setCurrentIndex(3);
+        ASSERT_TRUE(channelPage->OnModify());
+        ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
+        WaitFor([] { return false; }, 1100);  // the next file's name is a second later
+    }
+    channelPage.reset();  // the page closed before the operator opens playback
+    const QStringList recorded = FilesUnder(dir.file("C"), QStringLiteral("*.avi"));
+    ASSERT_EQ(recorded.size(), 2) << recorded.join(' ').toStdString();
+
+    InPlaybackWindow(view, [&](PlaybackWindow& hands) {
+        hands.search(QStringLiteral("Front door"), QStringLiteral("PC_NVR"), 2);
+        if (::testing::Test::HasFatalFailure()) return;
+        hands.play(0);
+        if (::testing::Test::HasFatalFailure()) return;
+        Save(hands.window, QStringLiteral("own_recordings_playing"));
+
+        QString file;
+        hands.download(1, dir.file("Download"), file);
+        if (::testing::Test::HasFatalFailure()) return;
+        // Every picture of the recording it came from: "CH01_hh_mm_ss_<hash>" names "..._CH01_hh_mm_ss.avi".
+        const QString source = QFileInfo(file).fileName().left(13) + QStringLiteral(".avi");
+        const auto from = std::find_if(recorded.cbegin(), recorded.cend(), [&](const QString& r) { return r.endsWith(source); });
+        ASSERT_NE(from, recorded.cend()) << file.toStdString();
+        const int pictures = ReadMediaFile(*from).videoPackets;
+        EXPECT_GT(pictures, 250);
+        EXPECT_EQ(ReadMediaFile(file).videoPackets, pictures);
     });
 }

@@ -136,6 +136,25 @@ TEST(AviFileWriter, PictureStarts) {
     for (const Case& c : cases) EXPECT_EQ(UnitStartsPicture(c.unit, c.slicesGathered), c.starts);
 }
 
+// A camera that repeats its parameter sets before every slice of a key picture: the sets between
+// slices stay in that picture, so the file holds one sample per picture, not one per slice.
+TEST(AviFileWriter, ParameterSetsBetweenSlicesStayInTheirPicture) {
+    TempDir dir;
+    AviFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir.path() + "/x.avi"));
+    ASSERT_EQ(writer.CreateVideoStream(320, 240, 3), 0);
+    const std::vector<std::uint8_t> sps{0x67, 0x42, 0xc0, 0x1e}, pps{0x68, 0xce, 0x3c, 0x80};
+    const std::vector<std::uint8_t> keyFirst{0x65, 0x88, 0x84}, keyLater{0x65, 0x01, 0x84}, inter{0x41, 0x9a, 0x02};
+    const std::vector<std::vector<std::uint8_t>> units{
+        sps, pps, keyFirst, sps, pps, keyLater, sps, pps, keyLater,  // key picture in three slices
+        inter,                                                       // a P picture
+        sps, pps, keyFirst, sps, pps, keyLater,                     // the next key picture
+        inter};
+    for (const auto& unit : units) ASSERT_EQ(writer.WriteFrame(std::uint32_t(unit.size()), unit.data(), false), 0);
+    writer.CloseStreams();
+    EXPECT_EQ(writer.FramesWritten(), 4);
+}
+
 TEST(AviFileWriter, CodecCodes) {
     TempDir dir;
     for (int code : {1, 4, 7}) {
