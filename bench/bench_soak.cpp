@@ -9,6 +9,7 @@
 //   VANTREL_SOAK_MINUTES, VANTREL_SOAK_STRETCH_S, VANTREL_SOAK_CHANNELS override the sizes.
 #include "bench_live_support.h"
 #include "common/MediaFileFacts.h"
+#include "common/OpenDescriptors.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
@@ -73,7 +74,6 @@ long ProcCount(const char* key) {
     return 0;
 }
 
-long OpenDescriptors() { return long(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
 
 // The program's rows, as the device dialogs would have entered them at the first start: one
 // armed recorder of the private model (its alarms come over the event channel) whose channels
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
         for (long n : pictures) totalPictures += n;
         const double cpu = SelfCpuSeconds();
         std::printf("%d,%.1f,%ld,%ld,%.2f,%.1f,%d,%.0f,%d,%d,%d,%zu,%.0f,%.0f,%d\n", stretchEnd,
-                    double(ResidentKb()) / 1024.0, ProcCount("Threads:"), OpenDescriptors(),
+                    double(ResidentKb()) / 1024.0, ProcCount("Threads:"), long(OpenDescriptors()),
                     (cpu - stretchCpu) / sizes.stretchSeconds,
                     double(totalPictures - stretchPictures) / (double(sizes.channels) * sizes.stretchSeconds),
                     files.closed, files.closedSeconds, files.unreadable, alarmsRaised,

@@ -4,6 +4,7 @@
 #include "PageTestSupport.h"
 
 #include "Style/CSortListCtrl.h"
+#include "common/OpenDescriptors.h"
 #include "common/SimDeviceProcess.h"
 #include "common/WaitFor.h"
 #include "common/TempDir.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr uint32_t kLoopback1 = 0x7F000001u, kLoopback2 = 0x7F000002u;
-
-int OpenDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size()); }
 
 class LanSearchDialog : public PageTest {
 protected:

@@ -2,6 +2,7 @@
 #include "foundation/global.h"
 
 #include "CannedHttpServer.h"
+#include "common/OpenDescriptors.h"
 #include "common/SimDeviceProcess.h"
 
 #include <QtCore/QDir>
@@ -14,7 +15,6 @@
 
 namespace {
 
-int OpenFileCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
 
 // A loopback port where nothing listens.
 int ClosedPort() {
@@ -256,7 +256,7 @@ TEST_F(HttpRequestAgainstDevice, SurvivesMisbehavingDevices) {
         {"noanswer", -1, 0, false}, {"401", -1, 1, false},        {"no200", -1, 1, false},
         {"hugelength", -1, 0, false}, {"endless", -1, 0, false},
     };
-    const int filesBefore = OpenFileCount();
+    const int filesBefore = OpenDescriptors();
     for (const Case& c : cases) {
         ASSERT_TRUE(sim->setMode(QStringLiteral("nvr"), QString::fromLatin1(c.mode), c.delayMs)) << c.mode;
         CHttpRequest client;
@@ -268,6 +268,6 @@ TEST_F(HttpRequestAgainstDevice, SurvivesMisbehavingDevices) {
             EXPECT_EQ(CHttpRequest::IsAccepted(header), c.accepted) << c.mode;
         }
     }
-    EXPECT_EQ(OpenFileCount(), filesBefore);
+    EXPECT_EQ(OpenDescriptors(), filesBefore);
     sim->setMode(QStringLiteral("nvr"), QStringLiteral("normal"));
 }

@@ -1,6 +1,7 @@
 // The player under real use: a recording the real recorder made from the
 // simulated device, eight ports at once, and a thousand open-play-close turns.
 #include "PlayerHarness.h"
+#include "common/OpenDescriptors.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "sdk/media/MediaStream.h"
@@ -9,8 +10,6 @@
 #include <thread>
 
 namespace {
-
-int CountEntries(const char* folder) { return int(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 
 long ResidentKb() {
     QFile status("/proc/self/status");
@@ -125,16 +124,16 @@ TEST_F(PlayerTest, AThousandTurnsLeaveNoThreadDescriptorOrMemory) {
     };
     for (int i = 0; i < 50; ++i) turn();
     QCoreApplication::processEvents();
-    const int threads = CountEntries("/proc/self/task");
-    const int descriptors = CountEntries("/proc/self/fd");
+    const int threads = CountProcEntries("/proc/self/task");
+    const int descriptors = OpenDescriptors();
     const long residentKb = ResidentKb();
     for (int i = 0; i < 1000; ++i) {
         turn();
         if (i % 50 == 0) QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    EXPECT_LE(CountEntries("/proc/self/task"), threads);
-    EXPECT_LE(CountEntries("/proc/self/fd"), descriptors);
+    EXPECT_LE(CountProcEntries("/proc/self/task"), threads);
+    EXPECT_LE(OpenDescriptors(), descriptors);
     EXPECT_LT(ResidentKb() - residentKb, 20 * 1024);
 }
 
