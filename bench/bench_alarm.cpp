@@ -3,7 +3,8 @@
 // the alarm's row to table Alarm. The program runs in this process as it starts for an operator
 // (database, main frame, alarm-linkage worker, device libraries); the channel's plan asks for
 // nothing but the row, so the figure is the road itself. Baseline in the same run: the control
-// request's round trip alone (GET /sim/events), as bench_event_latency measures it.
+// request's round trip alone (GET /sim/events), as bench_event_latency measures it. The
+// channel's pictures come from the simulated RTSP server, as they do for the program's recorders.
 //   build/bench/bench_alarm [rounds, default 100]
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -17,12 +18,12 @@
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "bench_installation.h"
-
+#include "bench_live_support.h"
+#include "bench_program.h"
 #include "bench_simdevice.h"
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
-#include <QtCore/QUuid>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QApplication>
 
@@ -33,17 +34,16 @@
 
 namespace {
 
-
-
 // One armed device of the maker's private model with one channel whose motion plan (1) asks
-// for nothing beyond the Alarm row.
-bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort) {
+// for nothing beyond the Alarm row. Its alarms come over the event channel of the simulated
+// recorder (httpPort), its stream from the simulated RTSP server (rtspPort).
+bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort, int rtspPort) {
     if (!BuildBenchInstallation(dir, 0, 0, {"LanTable.xml", "Table.xml", "Systemcfg.xml", "Verinfo.ini"})) return false;
     const bool ok =
         ExecuteSQL("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)") &&
         ExecuteSQL("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName, LoginPsw,"
-                   " ChannelNum, DevModel, IsDefence) values (1, 1, 'Bench', '127.0.0.1', 1, ?, 'admin', 'bench', 1, 3, 1)",
-                   {httpPort}) &&
+                   " ChannelNum, DevModel, IsDefence) values (1, 1, 'Bench', '127.0.0.1', ?, ?, 'admin', 'bench', 1, 3, 1)",
+                   {rtspPort, httpPort}) &&
         ExecuteSQL("insert into ChannelMng (DevID, ChNo, ChName, TriggerID_md) values (1, 1, 'Bench 1', 1)") &&
         ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = 0, AlarmPreview = 0, Preset = 0 where ID = 1");
     Database::Shared().Close();
@@ -62,8 +62,6 @@ bool WaitRows(int rows) {
     return true;
 }
 
-
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,16 +71,14 @@ int main(int argc, char** argv) {
     MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
     QProcess sim;
     const quint16 port = StartSimDevice(sim);
+    bench::SimDevice rtsp(1, QStringLiteral("640x360"));
     QTemporaryDir dir;
-    if (!port || !PrepareInstallation(dir, port)) {
+    if (!port || !rtsp.port() || !PrepareInstallation(dir, port, rtsp.port())) {
         std::fprintf(stderr, "simdevice or installation failed\n");
         return 1;
     }
     ReloadDriveMap();
-    AppSeams seams;
-    seams.instanceName = QStringLiteral("VantrelBench-") + QUuid::createUuid().toString(QUuid::Id128);
-    seams.runLogin = [] { return 1; };
-    CVantrelApp app(seams);
+    CVantrelApp app(BenchAppSeams());
     if (!app.InitInstance({"vantrel", "--nosplash"})) {
         std::fprintf(stderr, "start-up failed\n");
         return 1;

@@ -37,7 +37,10 @@ void BM_PlanDialogOk(benchmark::State& state) {
         TCheckBoxTree* tree = dialog->Tree();
         tree->OnStateIconClick(tree->topLevelItem(0));  // the site: every channel ticked
         state.ResumeTiming();
-        if (!dialog->OnOK()) state.SkipWithError("the dialog's OK failed");
+        if (!dialog->OnOK()) {
+            state.SkipWithError("the dialog's OK failed");
+            break;  // the library refuses a pause after an error
+        }
         state.PauseTiming();
         moved = GetRecordCount(QStringLiteral("select * from ChannelMng where RecScheduleID = ?"), {plan});
         dialog.reset();

@@ -10,13 +10,12 @@
 #include "platform/ProgramDir.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
-#include "shell/dialogs/LoginSession.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QUuid>
 #include <QtWidgets/QApplication>
 #include "bench_installation.h"
+#include "bench_program.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -39,10 +38,7 @@ bool PrepareInstallation(QTemporaryDir& dir, int devices) {
 void StartUpToShownFrame(benchmark::State& state, QTemporaryDir& dir, int expectedObjects) {
     SetProgramDirOverride(dir.path() + "/");
     ReloadDriveMap();
-    AppSeams seams;
-    seams.instanceName = QStringLiteral("VantrelBench-") + QUuid::createUuid().toString(QUuid::Id128);
-    seams.runLogin = [] { return 1; };
-    seams.runRegister = [] { return 1; };
+    const AppSeams seams = BenchAppSeams();
     for (auto _ : state) {
         CVantrelApp app(seams);
         if (!app.InitInstance({"vantrel", "--nosplash"}) || !app.GetMainWnd()->isVisible()) {
@@ -52,12 +48,17 @@ void StartUpToShownFrame(benchmark::State& state, QTemporaryDir& dir, int expect
         state.PauseTiming();
         std::vector<CIDevice*> all;
         app.m_pDeviceCache->GetAllDevices(0, all);
-        if (int(all.size()) < expectedObjects) state.SkipWithError("installation not loaded");
+        const bool loaded = int(all.size()) >= expectedObjects;
         g_bCloseWithoutConfirm = 1;
         app.GetMainWnd()->close();
         app.ExitInstance();
         g_bCloseWithoutConfirm = 0;
+        // The timer runs again before an error ends the loop: the library checks that order.
         state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("installation not loaded");
+            break;
+        }
     }
 }
 
