@@ -1,6 +1,6 @@
 #include "Style/CheckBoxHeader.h"
 
-#include "Style/ListText.h"
+#include "foundation/global.h"
 #include "Style/ResourceImages.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -53,10 +53,10 @@ void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logi
 }
 
 bool AppendListHeadings(QTreeWidget& list, int& columnCount, const QString& text) {
-    for (const ListHeading& heading : ParseListHeadings(text)) {
+    for (const ListColumn& heading : ParseListColumns(text)) {
         const int column = columnCount;
         if (list.columnCount() < column + 1) list.setColumnCount(column + 1);
-        list.headerItem()->setText(column, heading.name);
+        list.headerItem()->setText(column, heading.heading);
         list.headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
         list.setColumnWidth(column, std::min(heading.width, list.header()->maximumSectionSize()));
         ++columnCount;

@@ -31,6 +31,6 @@ private:
 
 class QTreeWidget;
 
-// Appends the columns of a heading text (see ParseListHeadings) at columnCount, left-aligned,
+// Appends the columns of a heading text (see ParseListColumns) at columnCount, left-aligned,
 // and advances columnCount. Widths beyond what a header can hold are cut to its maximum.
 bool AppendListHeadings(QTreeWidget& list, int& columnCount, const QString& text);

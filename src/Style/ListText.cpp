@@ -1,36 +1,19 @@
 #include "Style/ListText.h"
 
 #include <QtCore/QtEndian>
-#include <limits>
 
 namespace {
 
-// The value of the leading digits of text from index at; 0 when there are none.
-template <class Number> Number LeadingNumber(const QString& text, qsizetype at, qsizetype end, bool saturate) {
-    Number value = 0;
-    for (; at < end && text[at].isDigit() && text[at].unicode() < 128; ++at) {
-        const Number digit = Number(text[at].unicode() - '0');
-        if (saturate && value > (std::numeric_limits<Number>::max() - digit) / 10) return std::numeric_limits<Number>::max();
-        value = Number(value * 10 + digit);
-    }
+// The value of the leading digits of text from index at, wrapping like the 32-bit arithmetic
+// it stands for; 0 when there are none.
+std::uint32_t LeadingNumber(const QString& text, qsizetype at, qsizetype end) {
+    std::uint32_t value = 0;
+    for (; at < end && text[at].isDigit() && text[at].unicode() < 128; ++at)
+        value = value * 10 + std::uint32_t(text[at].unicode() - '0');
     return value;
 }
 
 }  // namespace
-
-std::vector<ListHeading> ParseListHeadings(const QString& text) {
-    std::vector<ListHeading> columns;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype comma = text.indexOf(QLatin1Char(','), at);
-        if (comma < 0) break;  // a trailing name without a width
-        qsizetype end = text.indexOf(QLatin1Char(';'), comma + 1);
-        if (end < 0) end = text.size();
-        columns.push_back({text.mid(at, comma - at), LeadingNumber<int>(text, comma + 1, end, true)});
-        at = end + 1;
-    }
-    return columns;
-}
 
 std::uint32_t AddressSortKey(const QString& text) {
     std::uint32_t parts[4] = {0, 0, 0, 0};
@@ -38,8 +21,7 @@ std::uint32_t AddressSortKey(const QString& text) {
     for (int i = 0; i < 4 && at <= text.size(); ++i) {
         qsizetype dot = i < 3 ? text.indexOf(QLatin1Char('.'), at) : -1;
         const qsizetype end = dot < 0 ? text.size() : dot;
-        // Wraps like the 32-bit arithmetic it stands for.
-        parts[i] = LeadingNumber<std::uint32_t>(text, at, end, false);
+        parts[i] = LeadingNumber(text, at, end);
         if (dot < 0) break;
         at = dot + 1;
     }

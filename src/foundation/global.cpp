@@ -15,6 +15,7 @@
 #include <QtXml/QDomDocument>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -173,18 +174,26 @@ void SplitByComma(QStringList& out, const QString& text) { out += text.split(','
 
 // ---- List columns ----
 
+namespace {
+// The decimal digits of text from index at, after any spaces; INT_MAX when they do not fit.
+int ListColumnWidth(const QString& text, qsizetype at) {
+    while (at < text.size() && text[at] == QLatin1Char(' ')) ++at;
+    int width = 0;
+    for (; at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); ++at) {
+        const int digit = text[at].unicode() - '0';
+        if (width > (INT_MAX - digit) / 10) return INT_MAX;
+        width = width * 10 + digit;
+    }
+    return width;
+}
+}  // namespace
+
 std::vector<ListColumn> ParseListColumns(const QString& definitions) {
     std::vector<ListColumn> columns;
-    int pos = 0;
-    for (;;) {
-        const int comma = definitions.indexOf(',', pos);
+    for (const QString& part : definitions.split(QLatin1Char(';'))) {
+        const qsizetype comma = part.indexOf(QLatin1Char(','));
         if (comma < 0) break;
-        int end = definitions.indexOf(';', comma + 1);
-        if (end < 0) end = definitions.size();
-        columns.push_back({definitions.mid(pos, comma - pos),
-                           static_cast<int>(leadingNumber(definitions.mid(comma + 1, end - comma - 1)))});
-        pos = end + 1;
-        if (pos >= definitions.size()) break;
+        columns.push_back({part.left(comma), ListColumnWidth(part, comma + 1)});
     }
     return columns;
 }

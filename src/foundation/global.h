@@ -81,10 +81,14 @@ void SplitByComma(QStringList& out, const QString& text);
 struct ListColumn {
     QString heading;
     int width = 0;
+    bool operator==(const ListColumn&) const = default;
 };
 
-// "Heading,width;Heading,width;..." (a last ";" is optional); reading stops at the first
-// definition without a ",".
+// "Heading,width;Heading,width;..." (a last ";" is optional), as the text tables declare the
+// columns of a list. The heading runs up to the first "," of its part; the width is the decimal
+// digits after it (spaces before them are passed over): none or a sign give 0, too many give
+// INT_MAX. Reading stops at the first part without a "," (an empty part included), so a broken
+// entry never shifts the headings after it onto other columns.
 std::vector<ListColumn> ParseListColumns(const QString& definitions);
 
 // Inserts the columns, numbered from 0, left-aligned with their widths; 0 when a column cannot

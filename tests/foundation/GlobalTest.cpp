@@ -8,6 +8,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtXml/QDomDocument>
 #include <gtest/gtest.h>
+#include <climits>
 
 namespace {
 SYSTEMTIME makeTime(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
@@ -102,21 +103,30 @@ TEST(GlobalText, DigitsAndCommas) {
 }
 
 TEST(GlobalListColumns, DefinitionsBecomeColumns) {
-    struct Case { const char* text; std::vector<std::pair<QString, int>> columns; } cases[] = {
+    struct Case { const char* text; std::vector<ListColumn> columns; } cases[] = {
         {"Name,120;Address,80;", {{"Name", 120}, {"Address", 80}}},
         {"Name,120;Address,80", {{"Name", 120}, {"Address", 80}}},
-        {"Name,120;Tail", {{"Name", 120}}},
-        {"Time,x;", {{"Time", 0}}},
+        {",5", {{"", 5}}},
         {"", {}},
+        // A part without a comma ends the list: later parts never slide onto its column.
+        {"Name,120;Tail", {{"Name", 120}}},
+        {"No comma", {}},
+        {"Name,120;Lost;Address,80", {{"Name", 120}}},
+        {"Name,120;;Address,80", {{"Name", 120}}},
+        {";Name,120", {}},
+        // Widths: leading digits only, never negative, saturating rather than wrapping.
+        {"Time,x;", {{"Time", 0}}},
+        {"Name,;Size,12px", {{"Name", 0}, {"Size", 12}}},
+        {"Name, 80", {{"Name", 80}}},
+        {"Name,-40;Size,+7", {{"Name", 0}, {"Size", 0}}},
+        {"Wide,999999999999", {{"Wide", INT_MAX}}},
+        {"Wide,2147483647;Over,2147483648", {{"Wide", INT_MAX}, {"Over", INT_MAX}}},
+        {"Wide,4294967376", {{"Wide", INT_MAX}}},  // 2^32 + 80 must not wrap to 80
+        {"Size, MB,80", {{"Size", 0}}},
+        {"Größe,90;Время,60", {{"Größe", 90}, {"Время", 60}}},
+        {"Name,\u0661\u0662", {{"Name", 0}}},
     };
-    for (const auto& c : cases) {
-        const auto parsed = ParseListColumns(c.text);
-        ASSERT_EQ(parsed.size(), c.columns.size()) << c.text;
-        for (size_t i = 0; i < parsed.size(); ++i) {
-            EXPECT_EQ(parsed[i].heading, c.columns[i].first);
-            EXPECT_EQ(parsed[i].width, c.columns[i].second);
-        }
-    }
+    for (const auto& c : cases) EXPECT_EQ(ParseListColumns(QString::fromUtf8(c.text)), c.columns) << c.text;
     QTreeWidget tree;
     EXPECT_EQ(InsertListColumns(&tree, "No.,40;Device,150;"), 1);
     EXPECT_EQ(tree.columnCount(), 2);

@@ -9,7 +9,6 @@
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
-#include <climits>
 
 namespace {
 
@@ -27,21 +26,6 @@ QStringList Column(const QTreeWidget& list, int column) {
 }
 
 }  // namespace
-
-TEST(ListHeadings, EntriesGiveColumnsOddEntriesAreHandled) {
-    struct Case { const char* text; std::vector<ListHeading> columns; };
-    const Case cases[] = {
-        {"Disk,80;Free space,120", {{"Disk", 80}, {"Free space", 120}}},
-        {"Disk,80;Free space,120;", {{"Disk", 80}, {"Free space", 120}}},
-        {"Disk,80;Trailing", {{"Disk", 80}}},
-        {"No comma", {}},
-        {"", {}},
-        {"Name,;Size,12px", {{"Name", 0}, {"Size", 12}}},
-        {"Wide,999999999999", {{"Wide", INT_MAX}}},
-        {",5", {{"", 5}}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseListHeadings(QString::fromUtf8(c.text)), c.columns) << c.text;
-}
 
 TEST(ListHeadings, AddressKeysOrderAsAddresses) {
     struct Case { const char* text; quint32 key; };
