@@ -122,6 +122,7 @@ void NvrStreamSource::receiveThread() {
         if (message.kind == nvr::StreamMessage::StreamEnd) break;
         if (message.kind == nvr::StreamMessage::SeekDone) {
             QM_ResetVideoBuffer(m_port);
+            std::lock_guard lock(m_positionLock);
             m_seekPending = false;
         } else if (message.kind == nvr::StreamMessage::Frame && !m_seekPending) {
             feedFrame(message.frame);
@@ -169,6 +170,9 @@ void NvrStreamSource::onDecoded(QM_FRAME_INFO* info) {
     sleep_for(milliseconds(1));
     const std::uint32_t t = info->frameTime;
     if (t == 0) return;
+    // Checked and stored under one lock: a decoder thread held up between the two must not put
+    // back a position from before a seek that came meanwhile.
+    std::lock_guard lock(m_positionLock);
     // A PC NVR's last frames: their times are moved a second on, so the bar reaches the end.
     if (!m_linux && t - 1 <= m_lastFrameTime.load()) {
         if (t - m_decodePosition.load() >= 1000) return;
@@ -183,12 +187,16 @@ int NvrStreamSource::Seek(std::uint32_t positionSeconds) {
     if (!nvr::SeekInsideFile(m_info, !m_linux, positionSeconds)) return -1;
     std::lock_guard lock(m_sendLock);
     // Pending before the request leaves: a frame of the old position read meanwhile is dropped.
-    m_seekPending = true;
+    {
+        std::lock_guard position(m_positionLock);
+        m_seekPending = true;
+        m_decodePosition = m_linux ? positionSeconds : positionSeconds * 1000;
+    }
     if (!nvr::SendMessage(m_fd, nvr::kSeek, nvr::EncodeSeekBody(positionSeconds))) {
+        std::lock_guard position(m_positionLock);
         m_seekPending = false;
         return -11;
     }
-    m_decodePosition = m_linux ? positionSeconds : positionSeconds * 1000;
     QM_ResetVideoBuffer(m_port);
     if (!nvr::SendMessage(m_fd, nvr::kStartSending, nvr::StartBody())) return -11;
     return 0;
@@ -235,6 +243,7 @@ int NvrStreamSource::Stop() {
     closeConnectionAndPlayer();
     m_linux = false;  // read by the receive thread and the decode callback until both ended
     // The player's last decode callbacks may have moved them meanwhile.
+    std::lock_guard position(m_positionLock);
     m_decodePosition = 0;
     m_lastFrameTime = 0;
     m_seekPending = false;

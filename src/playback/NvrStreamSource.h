@@ -103,6 +103,7 @@ private:
     std::atomic<bool> m_feedGate{true};
     std::atomic<std::uint32_t> m_decodePosition{0};
     std::atomic<bool> m_seekPending{false};
+    std::mutex m_positionLock;  // a seek's pending mark and position, and a decoded picture's position
     std::atomic<std::uint32_t> m_lastFrameTime{0};
     std::atomic<std::uint64_t> m_framesFed{0};
     std::function<void()> m_onBroken;

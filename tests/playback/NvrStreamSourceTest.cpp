@@ -71,16 +71,16 @@ TEST_P(NvrStreamSourceForms, PlaysSeeksWithoutOlderPicturesAndStops) {
 
     ASSERT_EQ(player.source.Seek(30), 0);
     EXPECT_EQ(player.source.DecodePosition(), 30 * second);
-    // Watch every position from the seek on: none may fall back before it.
-    QElapsedTimer watch;
-    watch.start();
+    // Watch every position from the seek on until a second of the new position has played
+    // (the old position's late frames and pictures have come and gone by then): none may fall
+    // back before it, however slowly this machine gets there.
     std::uint32_t lowest = ~0u;
-    while (watch.elapsed() < 4000) {
-        lowest = std::min(lowest, player.source.DecodePosition());
-        QThread::msleep(1);
-    }
+    EXPECT_TRUE(WaitFor([&] {
+        const std::uint32_t position = player.source.DecodePosition();
+        lowest = std::min(lowest, position);
+        return position > 31 * second;
+    })) << player.source.DecodePosition();
     EXPECT_GE(lowest, 30 * second);
-    EXPECT_GT(player.source.DecodePosition(), 30 * second);
     EXPECT_FALSE(player.source.IsSeekPending());
     EXPECT_EQ(nvr.logged("seeks"), QJsonArray{30});
 
