@@ -1,7 +1,9 @@
-// Tour groups as an operator meets them: a first start with the simulated DVR of eight channels,
-// group management fills two groups (one by button, one by drag) and renames the second, the tool
-// bar starts the tour, the clock moves it on, a window's menu pauses, resumes and jumps, live view
-// ends it with nothing left streaming, and the next start brings the groups back.
+// Tour groups as an operator meets them, on the process clock: a first start with three simulated
+// devices in one area (a DVR of four channels and two single cameras), group management fills group 1 with
+// the DVR's channels by button and group 2 with one channel of each camera by drag and renames
+// it, the preview bar's mode menu starts the tour, the second group plays once the first one's
+// dwell is over, the bar's pause holds it and its play button goes on, a window's menu jumps,
+// live view ends it with nothing left streaming, and the next start brings the groups back.
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
@@ -10,6 +12,7 @@
 #include "e2e/SimDvrSeams.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
@@ -18,7 +21,6 @@
 #include "Style/SkinLook.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
-#include "shell/frame/TRightViewDlg.h"
 #include "trees/CGroupTreeDlg.h"
 #include "trees/DialogSeams.h"
 #include "trees/TAddGroupDlg.h"
@@ -28,23 +30,79 @@
 #include <QtGui/QCursor>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <memory>
 
 namespace {
 
-constexpr int kChannels = 8;
+constexpr int kDvrChannels = 4;
+
+// What an operator can do: click what is visible and enabled, pick from the menu that is open.
+void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {}) {
+    ASSERT_TRUE(widget);
+    ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->metaObject()->className();
+    QTest::mouseClick(widget, button, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+}
 
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
     const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
 }
 
-QTreeWidgetItem* GroupItem(QTreeWidget* tree, int id) {
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id) return tree->topLevelItem(i);
+void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
+    ASSERT_TRUE(item);
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    const QPoint centre = tree->visualItemRect(item).center();
+    if (button == Qt::RightButton) {
+        // A right click reaches a tree view as its context-menu event.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, tree->viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(tree->viewport(), &menu);
+        return;
+    }
+    Click(tree->viewport(), button, centre);
+}
+
+// Once a menu is open, follows the texts: each but the last names an item that opens a submenu
+// (pointed at, then opened with the right arrow key), the last is clicked. A text that is not
+// there, or not enabled, closes the menus and leaves *chosen false.
+void ChooseWhenOpen(const QStringList& path, bool* chosen) {
+    auto step = std::make_shared<int>(0);
+    WhenShown([path, chosen, step] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == path[*step] && action->isEnabled() && action->isVisible()) found = action;
+        if (!found) {
+            while (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) open->close();
+            return true;
+        }
+        const QPoint centre = menu->actionGeometry(found).center();
+        if (++*step < path.size()) {
+            QTest::mouseMove(menu, centre);
+            QTest::keyClick(menu, Qt::Key_Right);
+            return false;  // the submenu is the next popup
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
+        *chosen = true;
+        return true;
+    });
+}
+
+QPushButton* ButtonNamed(QWidget* dialog, const QString& text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text) return button;
     return nullptr;
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
 }
 
 void DragOut(TDragTreeCtrl* tree, QTreeWidgetItem* item, const QPoint& screenTarget) {
@@ -77,11 +135,29 @@ protected:
         ShownProgramFixture::TearDown();
     }
 
-    void Start(int rtspPort, bool addDevice) {
+    // The DVR and the two cameras through the first start's device rows.
+    void Start(bool addDevices) {
         AppSeams seams = Seams();
-        if (addDevice) seams = WithSimDvr(seams, rtspPort, kChannels, "Yard", "Yard DVR", "Cam ");
+        if (addDevices) {
+            const int gatePort = gate.port(), doorPort = door.port();
+            seams = WithSimDvr(seams, dvr.port(), kDvrChannels, "Yard", "Yard DVR", "Cam ", [=](qint64 dvrId, qint64) {
+                AddCamera(dvrId, "Gate camera", gatePort, "Gate cam");
+                AddCamera(dvrId, "Door camera", doorPort, "Door cam");
+            });
+        }
         ApplySkinLook(*qApp);
         StartShown(seams);
+    }
+    // A single camera in the DVR's area.
+    static void AddCamera(qint64 dvrId, const QString& name, int port, const QString& channelName) {
+        const qint64 device = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort,"
+                                                           " nType, ChannelNum, LoginName, LoginPsw) values"
+                                                           " ((select AreaID from DevMng where DevID = ?),?,?,?,1,1,"
+                                                           "'admin','admin')"),
+                                            {dvrId, name, QStringLiteral("127.0.0.1"), port});
+        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
+                                     " StreamType) values (?,1,?,1,1,1)"),
+                      {device, channelName});
     }
 
     // Channel names shown in windows 0..n-1 ("" for an empty window).
@@ -106,109 +182,127 @@ protected:
         if (g_pDeviceCache) g_pDeviceCache->GetConnectedChannels(connected);
         return int(connected.size());
     }
+    // The preview bar's mode button opens its menu; the item with that text is chosen.
+    bool ChoosePreviewMode(int textId) {
+        bool chosen = false;
+        ChooseWhenOpen({GetLangText(textId)}, &chosen);
+        Click(view->PreviewBar().Button(PreviewTool::kPreviewMode));
+        return chosen;
+    }
+    // A right click on a playing window's picture opens its menu; the item with that text is chosen.
+    bool ChooseInWindowMenu(int window, const QStringList& path) {
+        bool chosen = false;
+        ChooseWhenOpen(path, &chosen);
+        CVideoPViewDlg* target = Grid().GetWnd(window);
+        Click(target, Qt::RightButton, target->VideoArea()->geometry().center());
+        return chosen;
+    }
+
+    SimRtspProcess dvr{kDvrChannels, "admin", "admin", "640x360", "352x288"};
+    SimRtspProcess gate{1, "admin", "admin", "640x360", "352x288"};
+    SimRtspProcess door{1, "admin", "admin", "640x360", "352x288"};
 };
 
 }  // namespace
 
-TEST_F(TourOperatorTest, GroupsTourPauseJumpStopAndComeBack) {
-    SimRtspProcess sim(kChannels, "admin", "admin", "640x360", "352x288");
-    ASSERT_TRUE(sim.isReady());
-    Start(sim.port(), true);
+TEST_F(TourOperatorTest, GroupsTourOnTheClockPauseGoOnJumpStopAndComeBack) {
+    ASSERT_TRUE(dvr.isReady() && gate.isReady() && door.isReady());
+    Start(true);
     ASSERT_TRUE(view);
     ASSERT_TRUE(g_pGroupTreeDlg);
-    uint32_t now = 5000;
-    g_pGroupTreeDlg->SetClock([&now] { return now; });
 
-    // Group management from the top bar: 1-4 into group 1 by button, 5-8 into group 2 by drag,
-    // then group 2 is renamed and given a dwell of 20 s.
+    // Group management from the top bar: Cam 1-4 into group 1 by button, the two cameras into
+    // group 2 by drag, then group 2 renamed through its menu; the dwell stays 10 s.
     int dialogs = 0;
     SetTreeDialogRunner([&](QDialog& d) {
         ++dialogs;
+        d.show();
+        QApplication::processEvents();
         if (auto* edit = qobject_cast<TAddGroupDlg*>(&d)) {
-            edit->OnInitDialog();
-            edit->NameEdit()->setText(QStringLiteral("Gate side"));
-            edit->DwellEdit()->setText(QStringLiteral("20"));
-            edit->OnOK();
+            TypeInto(edit->NameEdit(), QStringLiteral("Gate side"));
+            Click(ButtonNamed(edit, GetLangText(10293)));
+            d.hide();
             return d.result();
         }
         auto* config = qobject_cast<TGroupConfigDlg*>(&d);
         if (!config) return int(QDialog::Rejected);
-        config->show();
-        QApplication::processEvents();
         QTreeWidget* groups = config->GroupTree();
-        for (int ch = 1; ch <= 4; ++ch) {
-            config->OnGroupTreeClick(GroupItem(groups, 1));
-            config->OnDeviceTreeClick(ItemNamed(config->DeviceTree(), QStringLiteral("Cam %1").arg(ch)));
-            config->OnAdd();
+        const QString firstGroup = groups->topLevelItem(0)->text(0);
+        const QString secondGroup = groups->topLevelItem(1)->text(0);
+        for (int ch = 1; ch <= kDvrChannels; ++ch) {
+            ClickItem(groups, ItemNamed(groups, firstGroup));
+            ClickItem(config->DeviceTree(), ItemNamed(config->DeviceTree(), QStringLiteral("Cam %1").arg(ch)));
+            Click(config->Button(GroupConfig::kAdd));
         }
-        for (int ch = 5; ch <= 8; ++ch) {
-            QTreeWidgetItem* target = GroupItem(groups, 2);
+        for (const char* camera : {"Gate cam", "Door cam"}) {
+            QTreeWidgetItem* target = ItemNamed(groups, secondGroup);
             const QPoint over = groups->viewport()->mapToGlobal(groups->visualItemRect(target).center());
-            DragOut(config->DeviceTree(), ItemNamed(config->DeviceTree(), QStringLiteral("Cam %1").arg(ch)), over);
+            DragOut(config->DeviceTree(), ItemNamed(config->DeviceTree(), QString::fromLatin1(camera)), over);
         }
-        config->OnGroupTreeClick(GroupItem(groups, 2));
-        config->OnCommand(GroupConfig::kCmdModifyGroup);
-        config->hide();
+        bool modify = false;
+        ChooseWhenOpen({GetLangText(10768)}, &modify);
+        ClickItem(groups, ItemNamed(groups, secondGroup), Qt::RightButton);
+        EXPECT_TRUE(modify);
+        d.hide();
         return int(QDialog::Rejected);
     });
-    view->TopBar().OnCommand(TopTool::kGroupManagement);
+    Click(view->TopBar().Button(TopTool::kGroupManagement));
     EXPECT_EQ(dialogs, 2);
     DEV_GROUP first, second;
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, first));
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(2, second));
     EXPECT_EQ(first.ChannelList.size(), 4u);
-    ASSERT_EQ(second.ChannelList.size(), 4u);
+    ASSERT_EQ(second.ChannelList.size(), 2u) << (boxes.empty() ? std::string() : boxes.back().message.toStdString());
     EXPECT_EQ(second.GroupName, "Gate side");
-    EXPECT_EQ(second.Delay, 20);
-    EXPECT_EQ(g_pGroupTreeDlg->GetGroupCount(), 2);
+    EXPECT_EQ(second.Delay, 10);
 
-    // Tour from the tool bar: group 1 in windows 0-3, pictures arriving.
+    // Tour from the bar's mode menu: group 1 in windows 0-3, pictures arriving.
     TPreviewToolDlg& bar = view->PreviewBar();
-    bar.OnPreviewModeCommand(PreviewTool::kCmdTour);
-    EXPECT_EQ(app->m_previewMode, 2);
-    EXPECT_TRUE(bar.Button(PreviewTool::kPause)->isEnabled());
-    EXPECT_FALSE(bar.Button(PreviewTool::kContinue)->isEnabled());
+    ASSERT_TRUE(ChoosePreviewMode(10798));
     const QStringList groupOne = {"Cam 1", "Cam 2", "Cam 3", "Cam 4"};
-    const QStringList groupTwo = {"Cam 5", "Cam 6", "Cam 7", "Cam 8"};
+    const QStringList groupTwo = {"Gate cam", "Door cam"};
     ASSERT_TRUE(WaitFor([&] { return Shown(4) == groupOne; }));
     for (int w = 0; w < 4; ++w) EXPECT_TRUE(FramesChange(w)) << "window " << w;
-
-    // Ten seconds on: group 2.
-    now += 10000;
-    ASSERT_TRUE(WaitFor([&] { return Shown(4) == groupTwo; }));
-    EXPECT_TRUE(FramesChange(0));
-
-    // Pause and resume from a window's menu; the bar follows. Then jump to group 1 there.
-    Grid().GetWnd(0)->OnCommand(ID_MENU_TOUR_PAUSE);
-    EXPECT_TRUE(g_pGroupTreeDlg->IsPaused());
-    EXPECT_FALSE(bar.Button(PreviewTool::kPause)->isEnabled());
-    EXPECT_TRUE(bar.Button(PreviewTool::kContinue)->isEnabled());
-    now += 60000;
-    QTest::qWait(200);
-    EXPECT_EQ(Shown(4), groupTwo);
-    Grid().GetWnd(0)->OnCommand(ID_MENU_TOUR_RESUME);
-    EXPECT_FALSE(g_pGroupTreeDlg->IsPaused());
     EXPECT_TRUE(bar.Button(PreviewTool::kPause)->isEnabled());
-    Grid().GetWnd(0)->OnCommand(ID_MENU_TOUR_GROUP_FIRST);  // position 1: group 1
-    ASSERT_TRUE(WaitFor([&] { return Shown(4) == groupOne; }));
-    EXPECT_EQ(g_pGroupTreeDlg->GetCurrentGroupId(), 1);
+    EXPECT_FALSE(bar.Button(PreviewTool::kContinue)->isEnabled());
 
-    // Live view: the tour ends and no channel stays connected.
-    bar.OnPreviewModeCommand(PreviewTool::kCmdLiveView);
+    // The dwell runs on the process clock: group 2 takes the grid within a little over 10 s.
+    ASSERT_TRUE(WaitFor([&] { return Shown(2) == groupTwo; }, 25000)) << Shown(4).join(',').toStdString();
+    EXPECT_TRUE(FramesChange(0));
+    EXPECT_TRUE(FramesChange(1));
+
+    // Pause on the bar: group 2 stays past its dwell. Play goes on: group 1 comes back at once,
+    // since the dwell ran out while paused.
+    Click(bar.Button(PreviewTool::kPause));
+    EXPECT_TRUE(bar.Button(PreviewTool::kContinue)->isEnabled());
+    EXPECT_FALSE(bar.Button(PreviewTool::kPause)->isEnabled());
+    QTest::qWait(12000);
+    EXPECT_EQ(Shown(2), groupTwo);
+    Click(bar.Button(PreviewTool::kContinue));
+    EXPECT_TRUE(bar.Button(PreviewTool::kPause)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Shown(4) == groupOne; }, 5000));
+    EXPECT_EQ(app->m_previewMode, 2);
+
+    // A window's menu jumps to group 2 by name.
+    ASSERT_TRUE(ChooseInWindowMenu(0, {GetLangText(10641), QStringLiteral("Gate side")}));
+    ASSERT_TRUE(WaitFor([&] { return Shown(2) == groupTwo; }, 5000));
+    EXPECT_EQ(g_pGroupTreeDlg->GetCurrentGroupId(), 2);
+
+    // Live view from the mode menu: the tour ends and no channel stays connected.
+    ASSERT_TRUE(ChoosePreviewMode(10797));
     EXPECT_EQ(app->m_previewMode, 1);
-    EXPECT_FALSE(g_pGroupTreeDlg->IsTourRunning());
+    EXPECT_FALSE(bar.Button(PreviewTool::kPause)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return ConnectedChannels() == 0; }));
-    EXPECT_EQ(Shown(8), QStringList(8, QString()));
+    EXPECT_EQ(Shown(6), QStringList(6, QString()));
 
     // The next start reads the groups back.
     frame->close();
     Close();
-    Start(sim.port(), false);
+    Start(false);
     ASSERT_TRUE(view);
     ASSERT_TRUE(g_pGroupTreeDlg);
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(2, second));
     EXPECT_EQ(second.GroupName, "Gate side");
-    EXPECT_EQ(second.Delay, 20);
-    EXPECT_EQ(second.ChannelList.size(), 4u);
+    EXPECT_EQ(second.ChannelList.size(), 2u);
     EXPECT_EQ(g_pGroupTreeDlg->GetGroupCount(), 2);
 }
