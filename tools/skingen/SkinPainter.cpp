@@ -197,6 +197,12 @@ void paintMenuCheck(QPainter& p, const SkinImage& img) {
     p.drawPolyline(QPolygonF({QPointF(w * 0.2, h * 0.55), QPointF(w * 0.42, h * 0.78), QPointF(w * 0.82, h * 0.25)}));
 }
 
+void paintCheckTick(QPainter& p, const SkinImage& img) {
+    p.setPen(QPen(QColor(QString::fromLatin1(img.glyph)), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal w = img.width, h = img.height;
+    p.drawPolyline(QPolygonF({QPointF(w * 0.18, h * 0.52), QPointF(w * 0.42, h * 0.76), QPointF(w * 0.84, h * 0.24)}));
+}
+
 // One tree icon in a size x size cell; the cell's background stays the colour key.
 void paintTreeIcon(QPainter& p, const QString& name, const QRectF& cell) {
     const qreal s = cell.width();
@@ -519,6 +525,7 @@ QImage PaintSkinImage(const SkinImage& image) {
     case SkinLook::ButtonStrip: paintButtonStrip(p, image); break;
     case SkinLook::MenuGutter: paintMenuGutter(p, image); break;
     case SkinLook::MenuCheck: paintMenuCheck(p, image); break;
+    case SkinLook::CheckTick: paintCheckTick(p, image); break;
     case SkinLook::IconStrip: paintIconStrip(p, image); break;
     case SkinLook::Splash: paintSplash(p, image); break;
     case SkinLook::SliderChannel: paintSliderChannel(p, image); break;

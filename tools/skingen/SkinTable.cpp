@@ -23,6 +23,9 @@ const std::vector<SkinImage>& SkinImages() {
         // Owner-drawn menu.
         {"MenuBK.bmp", 24, 32, SkinLook::MenuGutter, 1, kNoKey, ""},
         {"MenuCheck.bmp", 14, 14, SkinLook::MenuCheck, 1, kNoKey, ""},
+        // Check-box ticks: white on the blue box, dark on the grey box of a disabled one.
+        {"vista/CheckTick.png", 12, 12, SkinLook::CheckTick, 1, kNoKey, "#FFFFFF"},
+        {"vista/CheckTickDisabled.png", 12, 12, SkinLook::CheckTick, 1, kNoKey, "#2A3440"},
         // Tree icon strips (18 x 18 for the device trees, 16 x 16 for the map tree).
         {"ImageList.bmp", 18 * 13, 18, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},
         {"ImageList2.bmp", 16 * 13, 16, SkinLook::IconStrip, 13, kTreeMask, kTreeIcons},

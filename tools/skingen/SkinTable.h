@@ -10,6 +10,7 @@ enum class SkinLook {
     ButtonStrip,       // `frames` frames side by side: normal, hover, pressed/checked, disabled
     MenuGutter,        // the left gutter of menu items, drawn at its own size
     MenuCheck,         // the tick of a checked menu item
+    CheckTick,         // the tick inside a checked check box, on transparent ground (glyph: "#rrggbb" of the tick)
     IconStrip,         // square icons side by side on the colour key, glyphs named in `glyph` (";"-separated)
     Splash,            // the product picture of the splash window
     SliderChannel,     // opaque track, tiled across by the slider (glyph "active" for the filled form)
