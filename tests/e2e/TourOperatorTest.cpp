@@ -4,6 +4,7 @@
 // it, the preview bar's mode menu starts the tour, the second group plays once the first one's
 // dwell is over, the bar's pause holds it and its play button goes on, a window's menu jumps,
 // live view ends it with nothing left streaming, and the next start brings the groups back.
+#include "common/OperatorActions.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
@@ -22,7 +23,6 @@
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "trees/CGroupTreeDlg.h"
-#include "trees/DialogSeams.h"
 #include "trees/TAddGroupDlg.h"
 #include "trees/TDragTreeCtrl.h"
 #include "trees/TGroupConfigDlg.h"
@@ -31,67 +31,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
-#include <memory>
+
+using namespace Operator;
 
 namespace {
 
 constexpr int kDvrChannels = 4;
-
-// What an operator can do: click what is visible and enabled, pick from the menu that is open.
-void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {}) {
-    ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << widget->metaObject()->className();
-    QTest::mouseClick(widget, button, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
-}
-
-QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
-    const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
-
-void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton) {
-    ASSERT_TRUE(item);
-    tree->scrollToItem(item);
-    QApplication::processEvents();
-    const QPoint centre = tree->visualItemRect(item).center();
-    if (button == Qt::RightButton) {
-        // A right click reaches a tree view as its context-menu event.
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, centre, tree->viewport()->mapToGlobal(centre));
-        QApplication::sendEvent(tree->viewport(), &menu);
-        return;
-    }
-    Click(tree->viewport(), button, centre);
-}
-
-// Once a menu is open, follows the texts: each but the last names an item that opens a submenu
-// (pointed at, then opened with the right arrow key), the last is clicked. A text that is not
-// there, or not enabled, closes the menus and leaves *chosen false.
-void ChooseWhenOpen(const QStringList& path, bool* chosen) {
-    auto step = std::make_shared<int>(0);
-    WhenShown([path, chosen, step] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return false;
-        QAction* found = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == path[*step] && action->isEnabled() && action->isVisible()) found = action;
-        if (!found) {
-            while (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) open->close();
-            return true;
-        }
-        const QPoint centre = menu->actionGeometry(found).center();
-        if (++*step < path.size()) {
-            QTest::mouseMove(menu, centre);
-            QTest::keyClick(menu, Qt::Key_Right);
-            return false;  // the submenu is the next popup
-        }
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, centre);
-        *chosen = true;
-        return true;
-    });
-}
 
 QPushButton* ButtonNamed(QWidget* dialog, const QString& text) {
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
@@ -99,12 +46,8 @@ QPushButton* ButtonNamed(QWidget* dialog, const QString& text) {
     return nullptr;
 }
 
-void TypeInto(QLineEdit* edit, const QString& text) {
-    Click(edit);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-}
-
+// The device tree starts a drag only once the button has been held a moment after the press (a
+// click must not drag), so the press waits before the pointer moves out onto the target.
 void DragOut(TDragTreeCtrl* tree, QTreeWidgetItem* item, const QPoint& screenTarget) {
     tree->scrollToItem(item);
     QApplication::processEvents();
@@ -129,7 +72,6 @@ void DragOut(TDragTreeCtrl* tree, QTreeWidgetItem* item, const QPoint& screenTar
 class TourOperatorTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
-        SetTreeDialogRunner({});
         Close();
         qApp->setStyleSheet(QString());
         ShownProgramFixture::TearDown();
@@ -184,18 +126,14 @@ protected:
     }
     // The preview bar's mode button opens its menu; the item with that text is chosen.
     bool ChoosePreviewMode(int textId) {
-        bool chosen = false;
-        ChooseWhenOpen({GetLangText(textId)}, &chosen);
-        Click(view->PreviewBar().Button(PreviewTool::kPreviewMode));
-        return chosen;
+        return ChooseMenuItem([&] { Click(view->PreviewBar().Button(PreviewTool::kPreviewMode)); },
+                              {GetLangText(textId)});
     }
-    // A right click on a playing window's picture opens its menu; the item with that text is chosen.
+    // A right click on a playing window's picture opens its menu.
     bool ChooseInWindowMenu(int window, const QStringList& path) {
-        bool chosen = false;
-        ChooseWhenOpen(path, &chosen);
         CVideoPViewDlg* target = Grid().GetWnd(window);
-        Click(target, Qt::RightButton, target->VideoArea()->geometry().center());
-        return chosen;
+        return ChooseMenuItem(
+            [&] { RightClick(target, target->VideoArea()->geometry().center()); }, path);
     }
 
     SimRtspProcess dvr{kDvrChannels, "admin", "admin", "640x360", "352x288"};
@@ -214,39 +152,36 @@ TEST_F(TourOperatorTest, GroupsTourOnTheClockPauseGoOnJumpStopAndComeBack) {
     // Group management from the top bar: Cam 1-4 into group 1 by button, the two cameras into
     // group 2 by drag, then group 2 renamed through its menu; the dwell stays 10 s.
     int dialogs = 0;
-    SetTreeDialogRunner([&](QDialog& d) {
-        ++dialogs;
-        d.show();
-        QApplication::processEvents();
-        if (auto* edit = qobject_cast<TAddGroupDlg*>(&d)) {
-            TypeInto(edit->NameEdit(), QStringLiteral("Gate side"));
-            Click(ButtonNamed(edit, GetLangText(10293)));
-            d.hide();
-            return d.result();
-        }
-        auto* config = qobject_cast<TGroupConfigDlg*>(&d);
-        if (!config) return int(QDialog::Rejected);
-        QTreeWidget* groups = config->GroupTree();
-        const QString firstGroup = groups->topLevelItem(0)->text(0);
-        const QString secondGroup = groups->topLevelItem(1)->text(0);
-        for (int ch = 1; ch <= kDvrChannels; ++ch) {
-            ClickItem(groups, ItemNamed(groups, firstGroup));
-            ClickItem(config->DeviceTree(), ItemNamed(config->DeviceTree(), QStringLiteral("Cam %1").arg(ch)));
-            Click(config->Button(GroupConfig::kAdd));
-        }
-        for (const char* camera : {"Gate cam", "Door cam"}) {
-            QTreeWidgetItem* target = ItemNamed(groups, secondGroup);
-            const QPoint over = groups->viewport()->mapToGlobal(groups->visualItemRect(target).center());
-            DragOut(config->DeviceTree(), ItemNamed(config->DeviceTree(), QString::fromLatin1(camera)), over);
-        }
-        bool modify = false;
-        ChooseWhenOpen({GetLangText(10768)}, &modify);
-        ClickItem(groups, ItemNamed(groups, secondGroup), Qt::RightButton);
-        EXPECT_TRUE(modify);
-        d.hide();
-        return int(QDialog::Rejected);
-    });
-    Click(view->TopBar().Button(TopTool::kGroupManagement));
+    const bool managed = InDialog<TGroupConfigDlg>(
+        [&] { Click(view->TopBar().Button(TopTool::kGroupManagement)); },
+        [&](TGroupConfigDlg& config) {
+            ++dialogs;
+            QTreeWidget* groups = config.GroupTree();
+            const QString firstGroup = groups->topLevelItem(0)->text(0);
+            const QString secondGroup = groups->topLevelItem(1)->text(0);
+            for (int ch = 1; ch <= kDvrChannels; ++ch) {
+                ClickItem(groups, ItemNamed(groups, firstGroup));
+                ClickItem(config.DeviceTree(), ItemNamed(config.DeviceTree(), QStringLiteral("Cam %1").arg(ch)));
+                Click(config.Button(GroupConfig::kAdd));
+            }
+            for (const char* camera : {"Gate cam", "Door cam"}) {
+                QTreeWidgetItem* target = ItemNamed(groups, secondGroup);
+                const QPoint over = groups->viewport()->mapToGlobal(groups->visualItemRect(target).center());
+                DragOut(config.DeviceTree(), ItemNamed(config.DeviceTree(), QString::fromLatin1(camera)), over);
+            }
+            EXPECT_TRUE(InDialog<TAddGroupDlg>(
+                [&] {
+                    ChooseMenuItem([&] { RightClickItem(groups, ItemNamed(groups, secondGroup)); },
+                                   {GetLangText(10768)});
+                },
+                [&](TAddGroupDlg& edit) {
+                    ++dialogs;
+                    TypeInto(edit.NameEdit(), QStringLiteral("Gate side"));
+                    Click(ButtonNamed(&edit, GetLangText(10293)));
+                }));
+            Click(config.findChild<CPngButton*>());  // the title bar's close button, its only image button
+        });
+    ASSERT_TRUE(managed);
     EXPECT_EQ(dialogs, 2);
     DEV_GROUP first, second;
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, first));
@@ -273,12 +208,12 @@ TEST_F(TourOperatorTest, GroupsTourOnTheClockPauseGoOnJumpStopAndComeBack) {
 
     // Pause on the bar: group 2 stays past its dwell. Play goes on: group 1 comes back at once,
     // since the dwell ran out while paused.
-    Click(bar.Button(PreviewTool::kPause));
+    ASSERT_TRUE(Click(bar.Button(PreviewTool::kPause)));
     EXPECT_TRUE(bar.Button(PreviewTool::kContinue)->isEnabled());
     EXPECT_FALSE(bar.Button(PreviewTool::kPause)->isEnabled());
     QTest::qWait(12000);
     EXPECT_EQ(Shown(2), groupTwo);
-    Click(bar.Button(PreviewTool::kContinue));
+    ASSERT_TRUE(Click(bar.Button(PreviewTool::kContinue)));
     EXPECT_TRUE(bar.Button(PreviewTool::kPause)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return Shown(4) == groupOne; }, 5000));
     EXPECT_EQ(app->m_previewMode, 2);
