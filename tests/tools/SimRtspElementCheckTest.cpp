@@ -1,6 +1,6 @@
 // The simulated RTSP server names a missing GStreamer element at start instead of serving
 // streams that never play: the element list of a pipeline as a table, and one real run on a
-// plugin set without the clock overlay, as a machine without gstreamer1.0-x has.
+// plugin set without the encoder, as a machine without gstreamer1.0-plugins-ugly has.
 #include "GstLaunchElements.h"
 #include "common/TempDir.h"
 
@@ -38,8 +38,8 @@ TEST(SimRtspElementCheck, NamesTheFirstElementThatIsNotInstalled) {
 }
 
 // GStreamer is pointed at a plugin folder holding only the core and test-picture plugins, with a
-// registry of its own, so the run sees the machine as a fresh one without the overlay package.
-TEST(SimRtspElementCheck, WithoutTheOverlayPluginTheServerEndsAtOnceNamingIt) {
+// registry of its own, so the run sees the machine as a fresh one without the encoder package.
+TEST(SimRtspElementCheck, WithoutTheEncoderPluginTheServerEndsAtOnceNamingIt) {
     TempDir plugins;
     for (const char* plugin : {"libgstcoreelements.so", "libgstvideotestsrc.so"})
         ASSERT_TRUE(QFile::link(QStringLiteral(GST_PLUGINS_DIR "/") + QLatin1String(plugin), plugins.file(plugin)));
@@ -58,7 +58,7 @@ TEST(SimRtspElementCheck, WithoutTheOverlayPluginTheServerEndsAtOnceNamingIt) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 1);
-    EXPECT_EQ(server.readAllStandardError().toStdString(), "missing GStreamer element timeoverlay\n");
+    EXPECT_EQ(server.readAllStandardError().toStdString(), "missing GStreamer element x264enc\n");
     EXPECT_EQ(server.readAllStandardOutput().toStdString(), "");
 }
 

@@ -1,5 +1,7 @@
 #include "SimRecordMaker.h"
 
+#include "ClockOverlay.h"
+
 #include <gst/gst.h>
 
 namespace {
@@ -11,10 +13,9 @@ constexpr int kSoundPerBuffer = 800;  // 0.1 s
 std::string Pipeline(const std::string& path, int seconds) {
     const std::string frames = std::to_string(seconds * kFramesPerSecond);
     const std::string soundBuffers = std::to_string(seconds * kSoundRate / kSoundPerBuffer);
-    return "videotestsrc num-buffers=" + frames + " ! video/x-raw,width=320,height=240,framerate=" +
+    return "videotestsrc name=clock num-buffers=" + frames + " ! video/x-raw,format=I420,width=320,height=240,framerate=" +
            std::to_string(kFramesPerSecond) +
-           "/1 ! timeoverlay halignment=left valignment=top font-desc=\"Sans 20\" ! "
-           "x264enc speed-preset=ultrafast tune=zerolatency key-int-max=" + std::to_string(kFramesPerSecond) +
+           "/1 ! x264enc speed-preset=ultrafast tune=zerolatency key-int-max=" + std::to_string(kFramesPerSecond) +
            " bframes=0 ! video/x-h264,profile=constrained-baseline ! queue ! avimux name=mux ! filesink location=\"" +
            path + "\" audiotestsrc wave=sine num-buffers=" + soundBuffers + " samplesperbuffer=" +
            std::to_string(kSoundPerBuffer) + " ! audio/x-raw,format=S16LE,rate=" + std::to_string(kSoundRate) +
@@ -32,6 +33,10 @@ bool MakeSimRecording(const std::string& path, int seconds, std::string& error) 
         if (parseError) g_error_free(parseError);
         if (pipeline) gst_object_unref(pipeline);
         return false;
+    }
+    if (GstElement* clock = gst_bin_get_by_name(GST_BIN(pipeline), "clock")) {
+        AddClockOverlay(clock);
+        gst_object_unref(clock);
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);

@@ -1,5 +1,6 @@
 #include "SimRtspServer.h"
 
+#include "ClockOverlay.h"
 #include "GstLaunchElements.h"
 
 #include <gst/gst.h>
@@ -28,10 +29,9 @@ std::string StreamPath(int channel, int stream) {
 
 std::string LaunchLine(const SimRtspConfig& c, int width, int height, int kbps) {
     std::string video =
-        "videotestsrc is-live=true pattern=ball ! video/x-raw,format=I420,width=" + std::to_string(width) +
+        "videotestsrc name=clock is-live=true pattern=ball ! video/x-raw,format=I420,width=" + std::to_string(width) +
         ",height=" + std::to_string(height) + ",framerate=" + std::to_string(c.fps) +
-        "/1 ! timeoverlay halignment=left valignment=top font-desc=\"Sans 24\" ! "
-        "x264enc name=enc tune=zerolatency speed-preset=ultrafast key-int-max=" + std::to_string(c.gopFrames) +
+        "/1 ! x264enc name=enc tune=zerolatency speed-preset=ultrafast key-int-max=" + std::to_string(c.gopFrames) +
         " bitrate=" + std::to_string(kbps) + " ! rtph264pay name=pay0 pt=96 config-interval=-1";
     std::string audio =
         " audiotestsrc is-live=true wave=sine freq=440 volume=0.2 samplesperbuffer=320 ! "
@@ -68,6 +68,10 @@ void SetEncoder(Mount* mount, GstElement* encoder) {
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
     GstElement* bin = gst_rtsp_media_get_element(media);
     SetEncoder(static_cast<Mount*>(data), gst_bin_get_by_name(GST_BIN(bin), "enc"));
+    if (GstElement* clock = gst_bin_get_by_name(GST_BIN(bin), "clock")) {
+        AddClockOverlay(clock);
+        gst_object_unref(clock);
+    }
     gst_object_unref(bin);
 }
 

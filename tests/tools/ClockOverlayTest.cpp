@@ -1,0 +1,58 @@
+// The simulated device's clock, drawn with its own small font (no shared font renderer): the
+// text of a time, and the drawing kept inside the picture whatever its size.
+#include "ClockOverlay.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ClockOverlay, TextOfATime) {
+    const struct {
+        std::uint64_t nanoseconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00:00.000"},
+        {999999, "0:00:00.000"},
+        {1000000, "0:00:00.001"},
+        {61234000000ull, "0:01:01.234"},
+        {36000000000000ull, "10:00:00.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClockText(c.nanoseconds), c.text) << c.nanoseconds;
+}
+
+namespace {
+// A plane with a guard band after each row and below the picture, to catch drawing outside it.
+struct Plane {
+    Plane(int width, int height) : width(width), height(height), stride(width + 8), bytes(std::size_t(stride) * (height + 4), 128) {}
+    bool GuardsUntouched() const {
+        for (int row = 0; row < height + 4; ++row)
+            for (int column = 0; column < stride; ++column)
+                if ((row >= height || column >= width) && bytes[std::size_t(row * stride + column)] != 128) return false;
+        return true;
+    }
+    std::vector<std::uint8_t> Region(int x, int y, int w, int h) const {
+        std::vector<std::uint8_t> out;
+        for (int row = y; row < y + h; ++row)
+            for (int column = x; column < x + w; ++column) out.push_back(bytes[std::size_t(row * stride + column)]);
+        return out;
+    }
+    int width, height, stride;
+    std::vector<std::uint8_t> bytes;
+};
+}  // namespace
+
+TEST(ClockOverlay, EachCharacterDrawsItsOwnShapeAndNothingLandsOutsideThePicture) {
+    Plane plane(320, 60);
+    DrawClockText(plane.bytes.data(), plane.stride, plane.width, plane.height, "0123456789:.", 3);
+    EXPECT_TRUE(plane.GuardsUntouched());
+    // Character i stands at x = 8 + i * 18 and is 15 x 21 pixels.
+    std::vector<std::vector<std::uint8_t>> shapes;
+    for (int i = 0; i < 12; ++i) shapes.push_back(plane.Region(8 + i * 18, 8, 15, 21));
+    for (std::size_t a = 0; a < shapes.size(); ++a)
+        for (std::size_t b = a + 1; b < shapes.size(); ++b) EXPECT_NE(shapes[a], shapes[b]) << a << " and " << b;
+
+    for (const auto& [width, height] : {std::pair{40, 12}, {7, 7}, {1, 1}}) {
+        Plane small(width, height);
+        DrawClockText(small.bytes.data(), small.stride, small.width, small.height, "12:34:56.789", 3);
+        EXPECT_TRUE(small.GuardsUntouched()) << width << "x" << height;
+    }
+}
