@@ -6,7 +6,8 @@
 
 class HttpServerTestClient {
 public:
-    explicit HttpServerTestClient(int port) : m_port(port) {}
+    // from: the loopback address the client connects from ("127.0.0.2" ...); empty for any.
+    explicit HttpServerTestClient(int port, std::string from = std::string()) : m_port(port), m_from(std::move(from)) {}
 
     // The whole answer; empty when the connection fails or nothing comes back.
     std::string Exchange(const std::string& request) const;
@@ -23,4 +24,5 @@ public:
 
 private:
     int m_port;
+    std::string m_from;
 };

@@ -1,6 +1,7 @@
 // Wrong passwords against the real server must not occupy its five threads with password
-// hashes: a failed pair is remembered for a few seconds, a user name gets one hash at a time
-// (a second pair meanwhile is told to come again), and right answers stay as they were.
+// hashes: a failed pair is remembered for a few seconds, a client address gets one hash at a
+// time (its next request meanwhile is told to come again), other addresses are answered as
+// before, and an unknown name costs the same hash as a known one.
 // Hashes are counted through the user check's verifier, which still runs the real one.
 #include "HttpServerFixture.h"
 #include "common/WaitFor.h"
@@ -8,6 +9,8 @@
 #include "shell/http/HttpServerUserCheck.h"
 
 #include <QtCore/QUuid>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -90,7 +93,7 @@ private:
 
 }  // namespace
 
-TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerName) {
+TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerClient) {
     HttpServerCredentialCache cache;
     const auto t0 = Clock::now();
     const QString user = QStringLiteral("admin"), stored = QStringLiteral("$argon2id$stored");
@@ -112,16 +115,18 @@ TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerNam
         EXPECT_EQ(cache.HoldsFailure(c.user, c.password, c.stored, t0 + c.after), c.held) << c.what;
     EXPECT_FALSE(cache.Holds(user, QStringLiteral("bad"), stored));  // a failure is never a success
 
-    EXPECT_TRUE(cache.ClaimCheck(user));
-    EXPECT_FALSE(cache.ClaimCheck(user));
-    EXPECT_TRUE(cache.ClaimCheck(QStringLiteral("guard")));
-    cache.ReleaseCheck(user);
-    EXPECT_TRUE(cache.ClaimCheck(user));
+    const QString client = QStringLiteral("192.168.1.20");
+    EXPECT_TRUE(cache.ClaimCheck(client));
+    EXPECT_FALSE(cache.ClaimCheck(client));
+    EXPECT_TRUE(cache.ClaimCheck(QStringLiteral("192.168.1.21")));
+    cache.ReleaseCheck(client);
+    EXPECT_TRUE(cache.ClaimCheck(client));
 }
 
-TEST_F(HttpServerTest, ANameBeingCheckedAnswersOtherPairsBusyAndOtherUsersAtOnce) {
+TEST_F(HttpServerTest, AnAddressBeingCheckedIsAnsweredBusyAndOtherAddressesAtOnce) {
     CountingVerifier hashes;
     const std::string target = "/vb.htm?paratest=authority";
+    const HttpServerTestClient second(server->ListeningPort(), "127.0.0.2");
     // A right pair checked once is answered from memory afterwards, hash or no hash running.
     EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n"));
 
@@ -134,25 +139,60 @@ TEST_F(HttpServerTest, ANameBeingCheckedAnswersOtherPairsBusyAndOtherUsersAtOnce
     const std::string other = FreshWrongPassword();
     EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", other)), BusyReply());
     EXPECT_EQ(client->Get("/vb.htm?cmd=get&device=all&username=admin", Basic::BasicHeader("admin", other)), BusyReply());
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("night", other)), BusyReply());
     EXPECT_EQ(hashes.Hashes(other), 0);
     EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n"));
-    EXPECT_EQ(client->Get(target, Basic::BasicHeader("night", "night-pass")), PlainOk("OK authority=3\r\n"));
+    // Another address is checked at once, for any name, the one being checked included.
+    EXPECT_EQ(second.Get(target, Basic::BasicHeader("night", "night-pass")), PlainOk("OK authority=3\r\n"));
+    const std::string third = FreshWrongPassword();
+    EXPECT_EQ(second.Get(target, Basic::BasicHeader("admin", third)), UnauthorizedReply());
+    EXPECT_EQ(hashes.Hashes(third), 1);
 
     hashes.Release();
     slow.join();
     EXPECT_EQ(heldAnswer, UnauthorizedReply());
-    // The failed pair is answered from memory; the name is free again for another pair.
+    // The failed pair is answered from memory; the address is free again for another pair.
     EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", held)), UnauthorizedReply());
     EXPECT_EQ(hashes.Hashes(held), 1);
     EXPECT_EQ(client->Get(target, Basic::BasicHeader("admin", other)), UnauthorizedReply());
     EXPECT_EQ(hashes.Hashes(other), 1);
 }
 
-TEST_F(HttpServerTest, ManyWrongPasswordClientsLeaveTheRightOneAnsweredPromptly) {
+// An unknown name is checked against a hash like a known one: the same work, so the time of the
+// answer tells no names apart. Counted through the verifier; the times compared only as a ratio.
+TEST_F(HttpServerTest, AnUnknownNameCostsTheSameHashAsAKnownOne) {
     CountingVerifier hashes;
     const std::string target = "/vb.htm?paratest=authority";
-    const std::string right = Basic::BasicHeader("admin", "admin-pass");
-    ASSERT_EQ(client->Get(target, right), PlainOk("OK authority=255\r\n"));
+    EXPECT_EQ(client->Get(target, Basic::BasicHeader("nobody", FreshWrongPassword())), UnauthorizedReply());
+    const auto timeOf = [&](const std::string& user, const std::string& password) {
+        const auto asked = Clock::now();
+        EXPECT_EQ(client->Get(target, Basic::BasicHeader(user, password)), UnauthorizedReply()) << user;
+        return Clock::now() - asked;
+    };
+    Clock::duration unknownTime = Clock::duration::max(), knownTime = Clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+        const std::string unknownPassword = FreshWrongPassword(), knownPassword = FreshWrongPassword();
+        unknownTime = std::min(unknownTime, timeOf("nobody", unknownPassword));
+        knownTime = std::min(knownTime, timeOf("admin", knownPassword));
+        EXPECT_EQ(hashes.Hashes(unknownPassword), 1);
+        EXPECT_EQ(hashes.Hashes(knownPassword), 1);
+        // Asked again at once, both are answered from memory alike.
+        timeOf("nobody", unknownPassword);
+        timeOf("admin", knownPassword);
+        EXPECT_EQ(hashes.Hashes(unknownPassword), 1);
+        EXPECT_EQ(hashes.Hashes(knownPassword), 1);
+    }
+    const double ratio = std::chrono::duration<double>(unknownTime) / std::chrono::duration<double>(knownTime);
+    EXPECT_GT(ratio, 0.33);
+    EXPECT_LT(ratio, 3.0);
+}
+
+// A flood of wrong passwords for a name from one address: another address's right login for
+// the same name, never checked before, is answered while the flood runs.
+TEST_F(HttpServerTest, AFloodFromOneAddressLeavesAnotherAddressesRightLoginAnswered) {
+    CountingVerifier hashes;
+    const std::string target = "/vb.htm?paratest=authority";
+    const HttpServerTestClient second(server->ListeningPort(), "127.0.0.2");
 
     constexpr int kWrongClients = 12;
     std::vector<std::string> wrong;
@@ -177,18 +217,20 @@ TEST_F(HttpServerTest, ManyWrongPasswordClientsLeaveTheRightOneAnsweredPromptly)
     Clock::duration slowest{};
     for (int i = 0; i < 20; ++i) {
         const auto asked = Clock::now();
-        EXPECT_EQ(client->Get(target, right), PlainOk("OK authority=255\r\n")) << i;
+        EXPECT_EQ(second.Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n")) << i;
         slowest = std::max(slowest, Clock::now() - asked);
     }
+    EXPECT_EQ(second.Get(target, Basic::BasicHeader("night", "night-pass")), PlainOk("OK authority=3\r\n"));
     stop = true;
     for (std::thread& attacker : attackers) attacker.join();
     const auto elapsed = Clock::now() - started;
 
     // Generous: a thread free within a second or two; with every thread hashing it was many.
     EXPECT_LT(slowest, std::chrono::seconds(3));
+    EXPECT_EQ(hashes.Hashes("admin-pass"), 1);  // checked once, then answered from memory
     EXPECT_EQ(otherAnswers, 0);
     EXPECT_GT(refused, 0);
-    EXPECT_EQ(hashes.MostAtOnceForOneUser(), 1);
+    EXPECT_LE(hashes.MostAtOnceForOneUser(), 2);  // one hash per address
     // Each wrong pair costs at most one hash per memory period.
     const int periods = 1 + int(elapsed / HttpServerCredentialCache::kFailureMemory);
     for (const std::string& password : wrong) EXPECT_LE(hashes.Hashes(password), periods) << password;

@@ -61,9 +61,31 @@ int ConnectToServer(int port) {
     return fd;
 }
 
+std::string AddressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    else if (address.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+    return text;
+}
+
+int LocalPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
 }  // namespace
 
 HttpGate::~HttpGate() { Stop(); }
+
+std::string HttpGate::ClientOf(int gatePort) const {
+    std::lock_guard<std::mutex> lock(m_clientsLock);
+    const auto found = m_clientByGatePort.find(gatePort);
+    return found == m_clientByGatePort.end() ? std::string() : found->second;
+}
 
 bool HttpGate::Start(const std::string& address, int port, int serverPort, const Limits& limits) {
     if (m_thread.joinable()) return true;
@@ -153,11 +175,14 @@ void HttpGate::Run() {
 
 void HttpGate::Accept() {
     for (;;) {
-        const int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;  // none left (or out of descriptors: the next round tries again)
         if (m_waiting >= m_limits.maxWaiting) CloseOldestWaiting();
         Connection connection;
         connection.client = fd;
+        connection.clientAddress = AddressText(peer);
         connection.deadline = Clock::now() + m_limits.headWait;
         m_connections.push_back(std::move(connection));
         ++m_waiting;
@@ -203,6 +228,9 @@ void HttpGate::Pass(Connection& c) {
     c.deadline = Clock::now() + m_limits.idle;
     if (c.server >= 0) {
         ++m_passed;
+        c.gatePort = LocalPort(c.server);
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        m_clientByGatePort[c.gatePort] = c.clientAddress;
         return;
     }
     c.serverDone = true;  // nothing to pass to: the next round closes it
@@ -242,6 +270,10 @@ void HttpGate::Remove(std::list<Connection>::iterator it) {
     Connection& c = *it;
     if (c.server >= 0) {
         --m_passed;
+        {
+            std::lock_guard<std::mutex> lock(m_clientsLock);
+            m_clientByGatePort.erase(c.gatePort);
+        }
         close(c.server);
     } else if (!c.headWhole) {
         --m_waiting;

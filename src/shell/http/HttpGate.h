@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <deque>
 #include <list>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,12 +38,18 @@ public:
     // Closes every connection and ends the thread.
     void Stop();
     int Port() const { return m_port; }
+    // The server sees the gate as the peer of every request: the address of the client a
+    // request came from, by the port of the gate's own end of the passed connection; empty
+    // when no passed connection has that port. Any thread.
+    std::string ClientOf(int gatePort) const;
 
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
         int client = -1;
         int server = -1;
+        std::string clientAddress;
+        int gatePort = 0;  // of the gate's end of the connection to the server
         std::string toServer;
         std::string toClient;
         bool headWhole = false;
@@ -71,5 +79,7 @@ private:
     std::size_t m_waiting = 0;  // connections whose head is not whole yet
     std::list<Connection> m_connections;     // oldest first
     std::deque<Connection*> m_wholeHeads;    // heads waiting for their turn at the server
+    mutable std::mutex m_clientsLock;
+    std::map<int, std::string> m_clientByGatePort;  // passed connections only
     std::thread m_thread;
 };

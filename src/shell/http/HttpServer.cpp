@@ -100,7 +100,10 @@ int HttpServer::BeginRequest(mg_connection* connection) {
     if (!info) return 0;
     auto* server = static_cast<HttpServer*>(mg_get_user_data(mg_get_context(connection)));
     ConnectionReply reply(connection);
-    return server->m_handler.Handle(RequestOf(*info), reply) ? 1 : 0;
+    HttpServerRequest request = RequestOf(*info);
+    request.client = server->m_gate.ClientOf(info->remote_port);
+    if (request.client.empty()) request.client = info->remote_addr;  // not through the gate
+    return server->m_handler.Handle(request, reply) ? 1 : 0;
 }
 
 int HttpServer::LogMessage(const mg_connection*, const char* message) {

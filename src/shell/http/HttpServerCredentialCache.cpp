@@ -59,12 +59,12 @@ void HttpServerCredentialCache::RememberFailure(const QString& user, const QStri
     m_failedUntil[digest] = now + kFailureMemory;
 }
 
-bool HttpServerCredentialCache::ClaimCheck(const QString& user) {
+bool HttpServerCredentialCache::ClaimCheck(const QString& client) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_checking.insert(user).second;
+    return m_checking.insert(client).second;
 }
 
-void HttpServerCredentialCache::ReleaseCheck(const QString& user) {
+void HttpServerCredentialCache::ReleaseCheck(const QString& client) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_checking.erase(user);
+    m_checking.erase(client);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the HTTP interface remembers of the credentials it checked, so a password hash (about a
 // second of CPU and 64 MiB) is paid only when it must be: (user, password, stored hash) triples
-// that were verified, triples that failed for a few seconds, and which user names have a check
-// running. Only keyed digests are kept, never a password; the key is random per run. A changed
+// that were verified, triples that failed for a few seconds, and which client addresses have a
+// check running. Only keyed digests are kept, never a password; the key is random per run. A changed
 // stored hash (new password, re-hash) no longer matches either memory.
 #include <QtCore/QString>
 #include <array>
@@ -28,10 +28,10 @@ public:
     bool HoldsFailure(const QString& user, const QString& password, const QString& stored, Clock::time_point now) const;
     void RememberFailure(const QString& user, const QString& password, const QString& stored, Clock::time_point now);
 
-    // One check at a time per user name: true claims the name until ReleaseCheck; false when
-    // a check of that name is running already.
-    bool ClaimCheck(const QString& user);
-    void ReleaseCheck(const QString& user);
+    // One check at a time per client address: true claims the address until ReleaseCheck;
+    // false when a check for that address is running already.
+    bool ClaimCheck(const QString& client);
+    void ReleaseCheck(const QString& client);
 
     // The one cache of the program's HTTP interface.
     static HttpServerCredentialCache& Shared();

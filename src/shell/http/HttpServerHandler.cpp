@@ -20,7 +20,7 @@ constexpr std::string_view kPlainOkHeader =
     "HTTP/1.1 200 OK\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kUnauthorizedReply =
     "HTTP/1.1 401 Unauthorized\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-// The check of that user name is taken by another request: not a verdict on the password.
+// A check for the same client is running: not a verdict on the password.
 constexpr std::string_view kBusyReply =
     "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
     "Connection: close\r\n\r\n";
@@ -86,7 +86,7 @@ void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpSe
         reply.Write(kUnauthorizedReply);
         return;
     }
-    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
+    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password, request.client);
     if (!check.right) {
         reply.Write(check.busy ? kBusyReply : kUnauthorizedReply);
         return;
@@ -138,7 +138,7 @@ HttpServerHandler::Holder HttpServerHandler::HolderOf(const HttpServerRequest& r
     Credentials credentials;
     if (!value || DecodeBasic(*value, &credentials) != Decoded::Ok || credentials.user != userName)
         return Holder::Other;
-    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password);
+    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password, request.client);
     if (check.right) return Holder::Named;
     return check.busy ? Holder::Busy : Holder::Other;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 // The outcome of a user check: the UserRight of the matching user, none for wrong credentials.
-// busy: a check of that user name was running already, so this one was not made and the peer
+// busy: a check for the same client address was running already, so this one was not made and the peer
 // may ask again; right is then empty.
 struct HttpUserCheckResult {
     std::optional<int> right;
@@ -20,8 +20,10 @@ struct HttpServerServices {
     // The current time, for the Date lines.
     std::function<std::time_t()> now;
     // The UserRight of the first user whose name and password both match; none otherwise.
-    // Names and passwords arrive as 8-bit text in the system code page.
-    std::function<HttpUserCheckResult(const std::string& user, const std::string& password)> checkUser;
+    // Names and passwords arrive as 8-bit text in the system code page; client is the address
+    // the request came from.
+    std::function<HttpUserCheckResult(const std::string& user, const std::string& password, const std::string& client)>
+        checkUser;
     // The device list export text of a user (empty for an unknown user or nothing to show).
     std::function<std::string(const std::string& user)> exportDeviceList;
 

@@ -6,9 +6,12 @@
 #include "shell/http/HttpServerCredentialCache.h"
 
 #include <mutex>
+#include <sodium.h>
 #include <vector>
 
 namespace {
+
+constexpr int kNoUserId = -1;  // no UserList row has it
 
 struct UserRow {
     int userId = 0;
@@ -45,18 +48,26 @@ std::vector<UserRow> RowsNamed(const QString& user) {
     return rows;
 }
 
-// Holds a user name's one check and gives it back however the check ends.
+// What an unknown name is checked against, so its answer takes a hash like a known name's:
+// the hash of a random text nobody knows, made once.
+const QString& UnknownUserStored() {
+    static const QString stored = PasswordHash::Hash(QString::fromLatin1(QByteArray::number(qint64(randombytes_random())) +
+                                                                         QByteArray::number(qint64(randombytes_random()))));
+    return stored;
+}
+
+// Holds a client's one check and gives it back however the check ends.
 class CheckClaim {
 public:
-    CheckClaim(HttpServerCredentialCache& cache, const QString& user) : m_cache(cache), m_user(user) {}
+    CheckClaim(HttpServerCredentialCache& cache, const QString& client) : m_cache(cache), m_client(client) {}
     ~CheckClaim() {
-        if (m_held) m_cache.ReleaseCheck(m_user);
+        if (m_held) m_cache.ReleaseCheck(m_client);
     }
-    bool Take() { return m_held || (m_held = m_cache.ClaimCheck(m_user)); }
+    bool Take() { return m_held || (m_held = m_cache.ClaimCheck(m_client)); }
 
 private:
     HttpServerCredentialCache& m_cache;
-    QString m_user;
+    QString m_client;
     bool m_held = false;
 };
 
@@ -67,17 +78,21 @@ void HttpServerUserCheck::SetVerifier(Verifier verifier) {
     VerifierSlot() = verifier ? std::move(verifier) : Verifier(&PasswordHash::VerifyUser);
 }
 
-HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const std::string& password) {
+HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const std::string& password,
+                                               const std::string& client) {
     const QString wideUser = AnsiToWide(user);
     const QString widePassword = AnsiToWide(password);
     HttpServerCredentialCache& memory = HttpServerCredentialCache::Shared();
-    CheckClaim claim(memory, wideUser);
-    for (const UserRow& row : RowsNamed(wideUser)) {
-        if (memory.Holds(wideUser, widePassword, row.stored)) return {row.right, false};
-        const auto now = HttpServerCredentialCache::Clock::now();
-        if (memory.HoldsFailure(wideUser, widePassword, row.stored, now)) continue;
+    CheckClaim claim(memory, QString::fromStdString(client));
+    std::vector<UserRow> rows = RowsNamed(wideUser);
+    const bool known = !rows.empty();
+    if (!known) rows.push_back({kNoUserId, UnknownUserStored(), 0});
+    for (const UserRow& row : rows) {
+        if (known && memory.Holds(wideUser, widePassword, row.stored)) return {row.right, false};
+        if (memory.HoldsFailure(wideUser, widePassword, row.stored, HttpServerCredentialCache::Clock::now())) continue;
         if (!claim.Take()) return {std::nullopt, true};
-        if (CurrentVerifier()(row.userId, row.stored, widePassword)) {
+        const bool right = CurrentVerifier()(row.userId, row.stored, widePassword) && known;
+        if (right) {
             memory.Remember(wideUser, widePassword, row.stored);
             return {row.right, false};
         }

@@ -2,10 +2,12 @@
 // The user check behind the HTTP interface: which UserList row, if any, a name and a
 // password belong to. Safe on the server's threads (the database connection has its lock).
 //
-// A password hash costs about a second of CPU on one of the server's five threads, so peers
-// that send wrong passwords must not be able to occupy them: a pair already verified or
-// failed a moment ago is answered from memory, and a name gets one hash at a time; a second
-// pair for a name being checked is answered busy at once instead of queueing on a thread.
+// A password hash costs a good part of a second of CPU on one of the server's five threads, so
+// peers that send wrong passwords must not be able to occupy them: a pair already verified or
+// failed a moment ago is answered from memory, and a client address gets one hash at a time; a
+// second request from an address being checked is answered busy at once instead of queueing on
+// a thread, so a flood from one address leaves the other threads to everyone else. An unknown
+// name is checked against a hash too, so the time of the answer tells no names apart.
 #include "shell/http/HttpServerServices.h"
 
 #include <QtCore/QString>
@@ -19,9 +21,11 @@ public:
 
     // The UserRight of the first row, in UserID order, whose UserName equals the name
     // exactly and whose stored password (hash) accepts the password; none otherwise,
-    // also when the database cannot be read. Texts are 8-bit in the system code page.
-    static HttpUserCheckResult Check(const std::string& user, const std::string& password);
+    // also when the database cannot be read. Texts are 8-bit in the system code page; client is
+    // the address the request came from.
+    static HttpUserCheckResult Check(const std::string& user, const std::string& password, const std::string& client);
 
-    // Replaces PasswordHash::VerifyUser (tests count the hashes); an empty one restores it.
+    // Replaces PasswordHash::VerifyUser (tests count the hashes; an unknown name's check comes
+    // with user id -1); an empty one restores it.
     static void SetVerifier(Verifier verifier);
 };
