@@ -36,12 +36,15 @@ TEST_F(DlgInfoTest, SlidesUpTwoPixelsATickThenWaitsFiveSeconds) {
     EXPECT_EQ(info->Message(), QStringLiteral("Recording started"));
     ASSERT_TRUE(info->IsTimerRunning(CDlgInfo::kSlideUpTimer));
     EXPECT_EQ(info->TimerInterval(CDlgInfo::kSlideUpTimer), 5);
-    const int full = info->FullSize().height();
-    // It rises past its full height by one step, and the tick after that hands over to the hide check.
-    EXPECT_EQ(runUntilStopped(*info, CDlgInfo::kSlideUpTimer), full / 2 + 2);
-    EXPECT_EQ(info->VisibleHeight(), full + 2);
+    // It rises past its full height (its frame's, once shown) by one step, and the tick after that
+    // hands over to the hide check; all of its width stands on the screen.
+    const int ticks = runUntilStopped(*info, CDlgInfo::kSlideUpTimer);
+    const QSize outer = info->frameGeometry().size();
+    EXPECT_EQ(info->size(), info->FullSize());
+    EXPECT_EQ(ticks, outer.height() / 2 + 2);
+    EXPECT_EQ(info->VisibleHeight(), 2 * (outer.height() / 2 + 1));
     EXPECT_TRUE(info->isVisible());
-    EXPECT_EQ(info->pos(), QPoint(1280 - 250, 800 - (full + 2)));
+    EXPECT_EQ(info->pos(), QPoint(1280 - outer.width(), 800 - info->VisibleHeight()));
     ASSERT_TRUE(info->IsTimerRunning(CDlgInfo::kHideCheckTimer));
     EXPECT_EQ(info->TimerInterval(CDlgInfo::kHideCheckTimer), 5000);
 }

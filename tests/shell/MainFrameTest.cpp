@@ -2,6 +2,7 @@
 #include "devices/CChannel.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "common/WaitFor.h"
 #include "e2e/StartupFixture.h"
 #include "foundation/DbAccess.h"
 #include "sdk/ferrimo/CKVFileServer.h"
@@ -12,6 +13,8 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -231,6 +234,21 @@ TEST_F(MainFrameTest, FullScreenCollapsesTheNotificationAndItsSlide) {
     for (int id : {CDlgInfo::kSlideUpTimer, CDlgInfo::kHideCheckTimer, CDlgInfo::kSlideDownTimer})
         EXPECT_FALSE(info->IsTimerRunning(id)) << id;
     EXPECT_EQ(info->VisibleHeight(), 0);
+}
+
+// A notice rises on the frame's own notification window, at the window's full size, until all of
+// it stands on the screen.
+TEST_F(MainFrameTest, ANoticeRisesWholeOnTheFramesNotificationWindow) {
+    CDlgInfo* info = frame->DlgInfo();
+    info->ShowInfo(0, QStringLiteral("Recording started"));
+    ASSERT_TRUE(WaitFor([&] { return info->IsTimerRunning(CDlgInfo::kHideCheckTimer); }, 10000));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->size(), info->FullSize());
+    EXPECT_GT(info->FullSize().height(), 100);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect onScreen = screen & info->frameGeometry();
+    EXPECT_EQ(onScreen.width(), info->frameGeometry().width());
+    EXPECT_GE(onScreen.height(), info->FullSize().height()) << info->x() << "," << info->y();
 }
 
 // On the running program: the key typed while the splash shows hides it and reaches no field;

@@ -89,7 +89,7 @@ void CDlgInfo::OnTimer(int timerId) {
 void CDlgInfo::OnSlideUp() {
     stopTimer(kSlideDownTimer);
     stopTimer(kHideCheckTimer);
-    if (m_visibleHeight > m_fullRect.height()) {
+    if (m_visibleHeight > OuterSize().height()) {
         stopTimer(kSlideUpTimer);
         startTimer(kHideCheckTimer, kHideCheckMs);
         return;
@@ -121,8 +121,14 @@ void CDlgInfo::OnSlideDown() {
     moveToVisibleHeight();
 }
 
+// The window keeps its full size and only its place changes: the part below the screen's
+// bottom edge is what is not shown yet.
+// The window with its frame, as the desktop draws it: all of it is to stand on the screen.
+QSize CDlgInfo::OuterSize() const { return frameGeometry().size().expandedTo(m_fullRect.size()); }
+
 void CDlgInfo::moveToVisibleHeight() {
-    move(DlgInfoPosition(m_workArea, m_screenHeight, m_fullRect.size(), m_visibleHeight));
+    resize(m_fullRect.size());
+    move(DlgInfoPosition(m_workArea, m_screenHeight, OuterSize(), m_visibleHeight));
     if (m_visibleHeight > 0 && !isVisible()) show();
     update();
 }

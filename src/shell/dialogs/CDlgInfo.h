@@ -48,6 +48,7 @@ private:
     void startTimer(int timerId, int ms);
     void stopTimer(int timerId);
     bool cursorInside() const;
+    QSize OuterSize() const;
     void moveToVisibleHeight();
     void OnSlideUp();
     void OnHideCheck();

@@ -121,10 +121,8 @@ int CMainFrame::OnCreate() {
     setCentralWidget(m_wndView);
     setWindowIcon(ProgramIcon());
 
-    // The notification window starts at the work area's bottom-right corner with no size.
+    // The notification window waits below the screen's bottom edge at its full size.
     m_pDlgInfo = new CDlgInfo(this);
-    const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
-    m_pDlgInfo->setGeometry(QRect(work.bottomRight(), QSize(0, 0)));
 
     // The instance mark that a second start looks for.
     setProperty("VantrelInstance", 1);
