@@ -44,9 +44,9 @@ MyMessageBoxDialog::MyMessageBoxDialog(const QString& message, const QString& ca
     m_first->setGeometry(b.first.translated(kClientOrigin));
     m_second->setGeometry(b.second.translated(kClientOrigin));
     m_third->setGeometry(b.third.translated(kClientOrigin));
-    m_first->setText(GetLangText(b.firstText));
-    m_second->setText(GetLangText(b.secondText));
-    m_third->setText(GetLangText(b.thirdText));
+    m_first->setText(MessageBoxButtonLabel(b.firstText, GetLangText(b.firstText)));
+    m_second->setText(MessageBoxButtonLabel(b.secondText, GetLangText(b.secondText)));
+    m_third->setText(MessageBoxButtonLabel(b.thirdText, GetLangText(b.thirdText)));
     m_second->setVisible(b.secondVisible);
     m_third->setVisible(b.thirdVisible);
     CentreWindow(this);

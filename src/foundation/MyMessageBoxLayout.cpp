@@ -56,3 +56,14 @@ MessageBoxButtons LayoutMessageBoxButtons(unsigned type, int clientWidth, const 
     }
     return b;
 }
+
+QString MessageBoxButtonLabel(int textId, const QString& fromTable) {
+    if (!fromTable.isEmpty()) return fromTable;
+    switch (textId) {
+    case 10290: return QStringLiteral("Yes");
+    case 10291: return QStringLiteral("No");
+    case 10293: return QStringLiteral("OK");
+    case 10294: return QStringLiteral("Cancel");
+    default: return QString();
+    }
+}

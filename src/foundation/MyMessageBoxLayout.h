@@ -3,6 +3,7 @@
 // Pure geometry, so the dialog and its tests share one definition.
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtCore/QString>
 
 struct MessageBoxTemplate {
     QSize client;
@@ -30,3 +31,7 @@ struct MessageBoxButtons {
 // centred as a group.
 MessageBoxButtons LayoutMessageBoxButtons(unsigned type, int clientWidth, const QRect& first, const QRect& second,
                                           const QRect& third);
+
+// A button's label: its text from the UI-text table, or the English word when the table gave
+// none (a table that could not be read is told in a box too, and its button must say something).
+QString MessageBoxButtonLabel(int textId, const QString& fromTable);

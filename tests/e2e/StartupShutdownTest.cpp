@@ -159,6 +159,7 @@ TEST_F(StartupFixture, AMissingOrBrokenTextTableIsToldAndEndsTheStart) {
             CVantrelApp app(Seams());
             EXPECT_FALSE(app.InitInstance());
             EXPECT_EQ(app.LastStartupEnd(), StartupEnd::TextTableUnreadable);
+            EXPECT_EQ(StartupExitCode(app.LastStartupEnd()), 1);  // the process says it failed
             ASSERT_EQ(boxes.size(), 1u) << name;
             EXPECT_TRUE(boxes[0].message.contains(dir.file(name))) << boxes[0].message.toStdString();
             app.ExitInstance();
@@ -168,6 +169,19 @@ TEST_F(StartupFixture, AMissingOrBrokenTextTableIsToldAndEndsTheStart) {
         QFile::remove(dir.file(name));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name)));
     }
+}
+
+// A start that failed ends the process with a failure code; one the operator (or the running
+// instance, or a signal) ended ends it with 0.
+TEST(StartupExitCodeTest, FailuresAloneEndTheProcessWithAFailureCode) {
+    const std::pair<StartupEnd, int> cases[] = {
+        {StartupEnd::SdkStartFailed, 1},       {StartupEnd::TextTableUnreadable, 1},
+        {StartupEnd::DatabaseCreateFailed, 1}, {StartupEnd::ScriptFailed, 1},
+        {StartupEnd::DatabaseOpenFailed, 1},   {StartupEnd::UserListUnreadable, 1},
+        {StartupEnd::OtherInstance, 0},        {StartupEnd::LoginCancelled, 0},
+        {StartupEnd::EndRequested, 0},
+    };
+    for (const auto& [end, code] : cases) EXPECT_EQ(StartupExitCode(end), code) << int(end);
 }
 
 // A signal while the operator's exit question is open: the question goes, no second one comes,

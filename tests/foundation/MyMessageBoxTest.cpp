@@ -91,6 +91,28 @@ TEST(MyMessageBox, DialogShowsTranslatedButtonsAndAnswers) {
     }
 }
 
+// Without its words (no text table could be read, as when the program tells that very fault)
+// the box still labels its buttons, in English.
+TEST(MyMessageBox, ButtonsWithoutATableSayTheirEnglishWord) {
+    const int savedLanguage = GetUiLanguage();
+    SetUiLanguage(99);  // no column of any table: every text reads empty
+    const struct {
+        unsigned type;
+        QString first, second, third;
+    } cases[] = {
+        {MB_OK, "OK", "Cancel", "No"},
+        {MB_YESNOCANCEL, "Yes", "Cancel", "No"},
+    };
+    for (const auto& c : cases) {
+        MyMessageBoxDialog dialog(QStringLiteral("The text table is missing"), QStringLiteral("Vantrel"), c.type);
+        EXPECT_EQ(dialog.firstButton()->text(), c.first) << c.type;
+        EXPECT_EQ(dialog.secondButton()->text(), c.second) << c.type;
+        EXPECT_EQ(dialog.thirdButton()->text(), c.third) << c.type;
+    }
+    SetUiLanguage(savedLanguage);
+    EXPECT_EQ(MessageBoxButtonLabel(10293, QStringLiteral("Tamam")), QStringLiteral("Tamam"));  // the table's word first
+}
+
 TEST(MyMessageBox, AnswerFunctionAnswersWithoutShowing) {
     QString seenMessage, seenCaption;
     unsigned seenType = 99;

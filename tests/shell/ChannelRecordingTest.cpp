@@ -271,6 +271,11 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeCreatedIsNoStart) {
     EXPECT_TRUE(views->Has("icon 6 0"));
     ASSERT_FALSE(views->calls.empty());
     EXPECT_EQ(views->calls.back().rfind("info Recording could not start Gate", 0), 0u) << views->calls.back();
+    // The log row names the device and the channel, as the notice does.
+    EXPECT_TRUE(WaitFor([&] {
+        return GetRecordCount("select * from Log where LogSubType = 60002 and DETAIL like ?",
+                              {QStringLiteral("Recording could not start Gate(127.0.0.1_%1):%_CH01_%").arg(sim.port())}) == 1;
+    }));
     channel->StopLiveView();
 }
 

@@ -82,10 +82,8 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     // or the next scan would "stop" it instead of trying again.
     if (channel->IsRecording()) channel->StopRecord();
     ShowRecordState(channel);
-    if (FirstRefusal(channel)) {
-        m_views->ShowInfo(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), device, file));
-        LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60103));
-    }
+    // The log row says which device and channel (the file's name holds the channel number).
+    if (FirstRefusal(channel)) Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), device, file), QString());
     return 1;
 }
 

@@ -80,6 +80,22 @@ bool LoadTextTables() {
     return true;
 }
 
+}  // namespace
+
+int StartupExitCode(StartupEnd end) {
+    switch (end) {
+    case StartupEnd::Running:
+    case StartupEnd::OtherInstance:
+    case StartupEnd::LoginCancelled:
+    case StartupEnd::EndRequested:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
 QStringList FixedDriveRoots() {
     QStringList roots;
     GetFixedDrives(roots);

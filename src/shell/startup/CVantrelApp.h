@@ -49,6 +49,10 @@ enum class StartupEnd {
     EndRequested,        // a signal or the timed close came during start-up
 };
 
+// The process's exit code for a start-up that ended before the message loop: 0 when the
+// operator or another instance ended it, 1 for a failure.
+int StartupExitCode(StartupEnd end);
+
 class CVantrelApp : public AppViewSettings {
 public:
     explicit CVantrelApp(AppSeams seams = AppSeams());

@@ -40,8 +40,8 @@ int ProgramMain(int argc, char* argv[], AppSeams seams) {
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, [&vantrel] { vantrel.EndWithoutAsking(); });
 
-    int code = 0;
-    if (vantrel.InitInstance(app.arguments())) code = vantrel.RunMessageLoop();
+    const int code = vantrel.InitInstance(app.arguments()) ? vantrel.RunMessageLoop()
+                                                           : StartupExitCode(vantrel.LastStartupEnd());
     vantrel.ExitInstance();
     return code;
 }
