@@ -1,5 +1,6 @@
 #include "devices/TDiskServer.h"
 
+#include "devices/RecordFileRepair.h"
 #include "devices/RecordPathPart.h"
 
 #include "foundation/XmlDoc.h"
@@ -25,6 +26,18 @@ const QDateTime kNoOldestDay(QDate(2038, 1, 1), QTime(0, 0));
 
 // The server whose check thread this is; long walks on it stop early when a stop is asked.
 thread_local const TDiskServer* t_checkingServer = nullptr;
+
+// Trace lines of the work running on this thread are collected here rather than written.
+thread_local QStringList* t_heldTrace = nullptr;
+
+template <class Work>
+auto HoldingTrace(QStringList& lines, Work work) {
+    QStringList* outer = t_heldTrace;
+    t_heldTrace = &lines;
+    auto result = work();
+    t_heldTrace = outer;
+    return result;
+}
 
 uint64_t StatvfsFreeMB(QChar letter) {
     const int64_t bytes = DriveFreeBytes(letter);
@@ -92,6 +105,10 @@ std::vector<QChar> TDiskServer::RecordDisks() const {
 
 // The disk server's own trace file, one per start, beside the debug trace.
 void TDiskServer::Trace(const QString& text) {
+    if (t_heldTrace) {
+        t_heldTrace->append(text);
+        return;
+    }
     const std::string line = WideToAnsi(text);
     VTRACE("%s", line.c_str());
     m_log.Write(2, "%s", line.c_str());
@@ -100,7 +117,20 @@ void TDiskServer::Trace(const QString& text) {
 void TDiskServer::OpenTraceFile() {
     std::string base = "c:\\DiskServerLog";
     CreateDirectoryPath(base);
+    m_log.SetMaxBytes(kTraceFileBytes);
     m_log.Open(base);
+}
+
+// A refusal repeats every few seconds while the disks stay full (each channel's record start is
+// retried): its lines are written the first time and again only once the state has changed.
+void TDiskServer::TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines) {
+    {
+        std::lock_guard lock(m_traceStateLock);
+        const bool repeated = !state.isEmpty() && state == lastState;
+        lastState = state;
+        if (repeated) return;
+    }
+    for (const QString& line : lines) Trace(line);
 }
 
 // ---- start and stop ----
@@ -134,6 +164,7 @@ bool TDiskServer::Aborted() const {
 
 void TDiskServer::CheckThreadFunc() {
     t_checkingServer = this;
+    RepairCutRecordings();
     for (;;) {
         {
             std::unique_lock lock(m_wakeLock);
@@ -167,17 +198,22 @@ void TDiskServer::RunCheckPass() {
     if (Aborted()) return;
     CleanupExpired(2);
     if (Aborted()) return;
-    if (AnyDiskHasRoom()) {
+    QStringList lines;
+    if (HoldingTrace(lines, [this] { return AnyDiskHasRoom(); })) {
+        TraceUnlessRepeated(m_lastFullPass, QString(), lines);
         m_reserveUnmet = false;
         return;
     }
-    Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1"));
-    if (Options().ProcDiskFull == 0) {
-        Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为停止录像文件，将通知停止所有录像!!!!!!!!!!!!!!!!!!!!1"));
+    const int procDiskFull = Options().ProcDiskFull;
+    lines << QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1")
+          << (procDiskFull == 0
+                  ? QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为停止录像文件，将通知停止所有录像!!!!!!!!!!!!!!!!!!!!1")
+                  : QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
+    TraceUnlessRepeated(m_lastFullPass, QString::number(procDiskFull), lines);
+    if (procDiskFull == 0) {
         PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
         return;
     }
-    Trace(QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
     if (DeleteOldestDay()) {
         m_reserveUnmet = false;
         return;
@@ -261,6 +297,19 @@ bool TDiskServer::AnyDiskHasRoom() {
 }
 
 QString TDiskServer::AllocRecordPath(const QString& name, const QString& address, int port, int kind) {
+    QStringList lines;
+    const QString path = HoldingTrace(lines, [&] { return AllocRecordPathTraced(name, address, port, kind); });
+    const DiskServerOptions options = Options();
+    const QString refusal = path.isEmpty() ? QStringLiteral("%1 %2 %3")
+                                                 .arg(CurrentRecordDisk())
+                                                 .arg(options.ProcDiskFull)
+                                                 .arg(options.ResSize)
+                                           : QString();
+    TraceUnlessRepeated(m_lastRefusal, refusal, lines);
+    return path;
+}
+
+QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind) {
     // A relocation succeeds only onto a disk with room, so the loop ends at the second turn.
     for (;;) {
         const QChar disk = CurrentRecordDisk();
@@ -450,6 +499,35 @@ void TDiskServer::DeleteDayFolder(const QString& folder) {
     }
     AddPending(folder);
     Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
+}
+
+// ---- record files cut short ----
+
+void TDiskServer::RepairCutRecordings() {
+    for (const QString& drive : m_fixedDrives) {
+        for (const char* kind : {kNormal, kAlarm}) {
+            ForEachDeviceFolder(drive[0], kind, [&](const QString& deviceFolder) {
+                QDirIterator it(ToNativePath(deviceFolder), {QStringLiteral("*.avi")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext() && !Aborted()) {
+                    RepairRecording(it.next());
+                }
+            });
+        }
+        if (Aborted()) return;
+    }
+}
+
+void TDiskServer::RepairRecording(const QString& nativePath) {
+    switch (RepairRecordFileLeftCut(nativePath, m_madeAt)) {
+    case media::AviRepairResult::Repaired:
+        Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
+        break;
+    case media::AviRepairResult::AlreadyWhole:
+        break;
+    default:
+        Trace(QStringLiteral("Record file cut short could not be repaired [%1]").arg(nativePath));
+    }
 }
 
 // ---- files being recorded ----

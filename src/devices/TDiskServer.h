@@ -34,6 +34,8 @@ public:
     // recordings cannot bring back the reserve.
     static constexpr int kStopDiskFull = 1;
     static constexpr int kStopReserveUnmet = 2;
+    // The trace file's bound; the one earlier part kept beside it takes as much again.
+    static constexpr std::uint64_t kTraceFileBytes = 1u << 20;
 
     TDiskServer();
     ~TDiskServer();
@@ -69,6 +71,10 @@ public:
 
     // One pass of the check thread: pending deletions, expired days, disk room.
     void RunCheckPass();
+    // Record files left without their index and sizes by a crash or a lost disk, last written
+    // before this server was made: repaired in place of the originals. The check thread runs it
+    // once before its first pass.
+    void RepairCutRecordings();
 
     // Steps of the check and the clean-up, public for their tests.
     uint64_t GetFreeSpaceMB(QChar letter) const;
@@ -106,11 +112,15 @@ private:
     void AddPending(const QString& folder);
     void WriteDeleteInfo();
     void Trace(const QString& text);
+    void TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines);
+    QString AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind);
+    void RepairRecording(const QString& nativePath);
     void OpenTraceFile();
     template <class Visit>
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
     QStringList m_fixedDrives;  // "C:\" ... listed once at construction
+    const QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // files written before it are no recorder's
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};
@@ -130,6 +140,9 @@ private:
     QStringList m_pending;  // day folders in the "X:\..." form, in the order they were added
 
     TLog m_log;  // trace file, opened anew at every start
+    std::mutex m_traceStateLock;
+    QString m_lastRefusal;   // state of the last record path refusal traced; empty after a success
+    QString m_lastFullPass;  // state of the last full-disk check pass traced; empty once a disk has room
 
 };
 

@@ -1,5 +1,6 @@
 #include "devices/TSearchFile.h"
 
+#include "devices/RecordFileRepair.h"
 #include "foundation/global.h"
 #include "platform/Drives.h"
 #include "platform/Messages.h"
@@ -196,6 +197,8 @@ void TSearchFile::SearchDayFolder(const QString& folder) {
 
 void TSearchFile::ReportFile(const QString& folder, const QString& name, int, const QString& prefix) {
     const QString fullPath = folder + '/' + name;
+    // A file cut short by a crash of an earlier run gets its length and index before it is listed.
+    RepairRecordFileLeftCut(fullPath, ProcessStartTime());
     const QByteArray path = QFile::encodeName(fullPath);
     struct stat st {};
     if (stat(path.constData(), &st) != 0 || st.st_size < kMinReportedSize) return;

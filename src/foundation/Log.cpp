@@ -75,6 +75,13 @@ void TLog::AppendLine(const std::string& text) {
     const std::string line = LocalTime("[%Y-%m-%d %H:%M:%S]") + text + "\r\n";
     FILE* f = std::fopen(m_filePath.c_str(), "ab");
     if (!f) return;
+    if (m_maxBytes > 0 && std::fseek(f, 0, SEEK_END) == 0 && std::uint64_t(std::ftell(f)) + line.size() > m_maxBytes) {
+        // Full: the file so far becomes the one earlier part kept, and a new file begins.
+        std::fclose(f);
+        std::rename(m_filePath.c_str(), (m_filePath + ".1").c_str());
+        f = std::fopen(m_filePath.c_str(), "ab");
+        if (!f) return;
+    }
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
 }

@@ -4,6 +4,7 @@
 //   <base>\2026-12-14\20261214081500.txt
 //   [2026-12-14 08:15:03]2 free 1500 MB\r\n\r\n
 // Paths keep their drive-letter form ("C:\VOV_LOG\") and go through the drive map.
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
 
     // Tests fix the time the log sees.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Bounds the file: an entry that would take it past maxBytes moves it to "<file>.1" (replacing
+    // the one there) and starts it afresh, so a trace costs at most twice that. 0: unbounded.
+    void SetMaxBytes(std::uint64_t maxBytes) { m_maxBytes = maxBytes; }
 
 private:
     std::string LocalTime(const char* format) const;
@@ -45,4 +49,5 @@ private:
     std::string m_folderPath;
     std::mutex m_mutex;
     Clock m_clock;
+    std::uint64_t m_maxBytes = 0;
 };

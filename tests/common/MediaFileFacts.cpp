@@ -1,5 +1,7 @@
 #include "common/MediaFileFacts.h"
 
+#include <QtCore/QProcess>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -16,7 +18,10 @@ MediaFileFacts ReadMediaFile(const QString& path) {
                 facts.width = input->streams[i]->codecpar->width;
         AVPacket* packet = av_packet_alloc();
         while (av_read_frame(input, packet) >= 0) {
-            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++facts.videoPackets;
+            if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                ++facts.videoPackets;
+                facts.lastVideoDts = packet->dts;
+            }
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
@@ -28,4 +33,25 @@ MediaFileFacts ReadMediaFile(const QString& path) {
 int VideoPacketsIn(const QString& path) {
     const MediaFileFacts facts = ReadMediaFile(path);
     return facts.opened ? facts.videoPackets : -1;
+}
+
+namespace {
+QString RunTool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(120000)) return QStringLiteral("%1 did not finish").arg(tool);
+    return QString::fromUtf8(process.readAll());
+}
+}  // namespace
+
+QString FfmpegDecodeErrors(const QString& path) {
+    return RunTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+}
+
+double FfprobeSeconds(const QString& path) {
+    bool ok = false;
+    const double seconds =
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
 }

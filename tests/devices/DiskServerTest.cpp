@@ -424,3 +424,33 @@ TEST_F(DiskServerFixture, SixtyFourMegabyteDiskWithFourChannels) {
     EXPECT_EQ(frame.messages.back().wParam, WPARAM(TDiskServer::kStopReserveUnmet));
     for (const QString& file : open) server->UnregisterRecordingFile(file);
 }
+
+// Full disks refuse every record start, retried every two seconds per channel: the refusal is
+// traced once until the state changes (a start succeeds, then the disks fill again), and the
+// trace file never grows past its bound.
+TEST_F(DiskServerFixture, ARepeatedRefusalIsTracedOnceUntilTheStateChanges) {
+    freeMB = {{'D', 100}, {'E', 100}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    server->StartDiskSrvr();
+    const QString folder = tree.driveFolder('C') + "/DiskServerLog/" + QDate::currentDate().toString("yyyy-MM-dd");
+    const auto traced = [&](const char* text) {
+        int count = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile trace(folder + '/' + name);
+            trace.open(QIODevice::ReadOnly);
+            count += QString::fromUtf8(trace.readAll()).count(QString::fromUtf8(text));
+        }
+        return count;
+    };
+    const char* refused = "分配路径失败";
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(Gate(), "");
+    EXPECT_EQ(traced(refused), 1);
+    freeMB['D'] = 90000;
+    EXPECT_NE(Gate(), "");
+    freeMB['D'] = 100;
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(Gate(), "");
+    EXPECT_EQ(traced(refused), 2);
+    server->StopDiskSrvr();
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        EXPECT_LE(file.size(), qint64(TDiskServer::kTraceFileBytes)) << file.fileName().toStdString();
+}

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
@@ -98,4 +99,23 @@ TEST_F(LogFixture, EntriesFromTwoThreadsStayWhole) {
     ASSERT_EQ(entries.size(), 400);
     const QRegularExpression whole(QStringLiteral("^\\[[-0-9: ]{19}\\]([12]) thread \\1 entry \\d+ of a longer text$"));
     for (const QString& entry : entries) EXPECT_TRUE(whole.match(entry).hasMatch()) << entry.toStdString();
+}
+
+// A bounded trace keeps its latest entries: the file and its one earlier part stay within the
+// bound each, whole entries only, the newest entry always in the file.
+TEST_F(LogFixture, ABoundedFileKeepsItsLatestEntriesWithinTheBound) {
+    std::string folder = "C:\\DiskServerLog";
+    ASSERT_EQ(log.Open(folder), 1);
+    constexpr int kBound = 2000;
+    log.SetMaxBytes(kBound);
+    for (int i = 0; i < 500; ++i) log.Write(2, "entry %03d of a trace that would fill the disk", i);
+    const QString file = QFile::decodeName(log.FilePath().c_str());
+    const QByteArray current = ReadAll(file), earlier = ReadAll(file + ".1");
+    EXPECT_LE(current.size(), kBound);
+    EXPECT_LE(earlier.size(), kBound);
+    EXPECT_GT(earlier.size(), kBound / 2);
+    EXPECT_TRUE(current.endsWith("entry 499 of a trace that would fill the disk\r\n\r\n"));
+    EXPECT_TRUE(current.startsWith("[2026-12-14 08:15:03]2 entry"));
+    EXPECT_TRUE(earlier.startsWith("[2026-12-14 08:15:03]2 entry"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 2);
 }

@@ -2,12 +2,14 @@
 // made-up packets; the files are read back with FFmpeg.
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
+#include "qmavplayer/PlayerFixtures.h"
 #include "sdk/AviTestInput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/AviRecorder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 }
 #include <QtCore/QFileInfo>
 #include <csignal>
@@ -113,6 +115,64 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
     EXPECT_EQ(Count(kBegin), 1);
     recorder.stop();
     EXPECT_GE(VideoPacketsIn(path), 2);
+}
+
+// The packets of a raw H.264 file, one picture each, with the stream's parameters.
+struct RawPictures {
+    explicit RawPictures(const QString& path) {
+        AVFormatContext* input = nullptr;
+        if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0) return;
+        avformat_find_stream_info(input, nullptr);
+        parameters = avcodec_parameters_alloc();
+        avcodec_parameters_copy(parameters, input->streams[0]->codecpar);
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            pictures.push_back(av_packet_clone(packet));
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&input);
+    }
+    ~RawPictures() {
+        for (AVPacket*& picture : pictures) av_packet_free(&picture);
+        avcodec_parameters_free(&parameters);
+    }
+    AVCodecParameters* parameters = nullptr;
+    std::vector<AVPacket*> pictures;
+};
+
+// A connection that joined a running stream hands over the last slices of a picture glued in front
+// of the next keyframe. The recording stores from that keyframe: every frame of it decodes.
+TEST_F(AviRecorderTest, ARecordingThatJoinsARunningStreamStoresFromItsFirstWholeKeyframe) {
+    const QString raw = dir.file("eight-slices.h264");
+    ASSERT_TRUE(fixtures::WriteRawH264(raw, 60, 320, 240, 8));
+    RawPictures stream(raw);
+    std::size_t key = 1;
+    while (key < stream.pictures.size() && !(stream.pictures[key]->flags & AV_PKT_FLAG_KEY)) ++key;
+    ASSERT_LT(key + 10, stream.pictures.size());
+
+    AVPacket* joined = av_packet_alloc();
+    const AVPacket* before = stream.pictures[key - 1];
+    const AVPacket* keyframe = stream.pictures[key];
+    ASSERT_EQ(av_new_packet(joined, before->size + keyframe->size), 0);
+    std::memcpy(joined->data, before->data, std::size_t(before->size));
+    std::memcpy(joined->data + before->size, keyframe->data, std::size_t(keyframe->size));
+    joined->flags = AV_PKT_FLAG_KEY;
+
+    AviStreams real;
+    real.video = stream.parameters;
+    real.width = 320;
+    real.height = 240;
+    const QString path = dir.file("joined.avi");
+    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    recorder.addVideo(joined, 0, real);
+    for (std::size_t i = key + 1; i < stream.pictures.size(); ++i)
+        recorder.addVideo(stream.pictures[i], double(i - key) / 25, real);
+    recorder.stop();
+    av_packet_free(&joined);
+
+    EXPECT_EQ(VideoPacketsIn(path), int(stream.pictures.size() - key));
+    EXPECT_EQ(FfmpegDecodeErrors(path).toStdString(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "AviFile.h"
 
 #include "AviHeader.h"
+#include "AviRepair.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -177,18 +178,17 @@ bool AviFile::writeAudio(const AVPacket* source) {
 
 void AviFile::close() {
     if (m_context) {
-        if (m_context->pb && m_headerWritten) {
-            // A failed file gets no trailer: the muxer would write sizes and counts of the
-            // bytes it was handed, not of those on disk. It reads like a file cut short.
-            if (!m_failed) {
-                av_write_trailer(m_context);
-                flushToDisk();
-            }
+        // A failed file gets no trailer: the muxer would write sizes and an index of the
+        // bytes it was handed, not of those on disk. It is closed from what the disk holds.
+        if (m_context->pb && m_headerWritten && !m_failed) {
+            av_write_trailer(m_context);
+            flushToDisk();
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
         }
         if (m_context->pb) avio_closep(&m_context->pb);
         avformat_free_context(m_context);
         m_context = nullptr;
+        if (m_failed && m_headerWritten && m_fd >= 0) CloseCutAviInPlace(m_fd);
     }
     if (m_fd >= 0) {
         ::close(m_fd);

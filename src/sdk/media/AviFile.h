@@ -2,9 +2,10 @@
 // One AVI file written by remuxing received packets (no re-encoding). The video
 // stream header always carries the frame rate as rate / 1,000,000 and its current
 // frame count, rewritten about once a second, so a file cut short by a crash or a
-// pulled cable still tells its length and plays up to its last packet. A write that
-// fails (a full disk) ends the file: its header then counts only the frames whose
-// bytes reached the disk whole, so a player reads every frame the file holds.
+// pulled cable still tells its length and plays up to its last packet (and is given
+// its index by a repair later). A write that fails (a full disk) ends the file: it is
+// cut back to its last whole chunk and closed with the sizes and index of what it
+// holds, so a player reads and seeks every frame that reached the disk.
 #include <cstdint>
 #include <string>
 
@@ -37,7 +38,7 @@ public:
     bool writeAudio(const AVPacket* packet);
     // Finishes the index and the final header. Safe to call twice.
     void close();
-    // A write failed: the file takes no more and its header stands at what reached the disk.
+    // A write failed: the file takes no more; its close cuts it to what reached the disk.
     bool failed() const { return m_failed; }
 
     bool isOpen() const { return m_context != nullptr; }

@@ -1,5 +1,7 @@
 #include "AviRecorder.h"
 
+#include "KeyframeStart.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -17,6 +19,16 @@ namespace {
 // caller, bounded so a caller that never comes back costs little.
 constexpr std::size_t kHeldBytesLimit = 48u << 20;
 constexpr double kHeldSecondsLimit = 60.0;
+
+// A connection that joined a running stream may hand over the last slices of a picture it has
+// no reference for glued in front of the next keyframe: a file starts where the keyframe does.
+void DropSlicesBeforeKeyframe(AVPacket* keyframe, const AVCodecParameters* video) {
+    if (!video || (video->codec_id != AV_CODEC_ID_H264 && video->codec_id != AV_CODEC_ID_HEVC)) return;
+    const AnnexBCodec codec = video->codec_id == AV_CODEC_ID_H264 ? AnnexBCodec::H264 : AnnexBCodec::Hevc;
+    const std::size_t start = KeyframeStart(keyframe->data, std::size_t(keyframe->size), codec);
+    keyframe->data += start;  // within the same (shared) buffer: the source packet stays as it is
+    keyframe->size -= int(start);
+}
 
 bool CreateEmptyFile(const std::string& path) {
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
@@ -75,13 +87,14 @@ void AviRecorder::dropHeld() {
     m_heldBytes = 0;
 }
 
-void AviRecorder::hold(const AVPacket* packet, double seconds, bool video) {
+void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecParameters* video) {
     const bool key = video && (packet->flags & AV_PKT_FLAG_KEY);
     if (key && !m_carryOver) dropHeld();
     if (m_held.empty() && !key) return;  // held frames always begin with a keyframe
     AVPacket* copy = av_packet_clone(packet);
     if (!copy) return;
-    m_held.push_back({copy, seconds, video});
+    if (m_held.empty()) DropSlicesBeforeKeyframe(copy, video);
+    m_held.push_back({copy, seconds, video != nullptr});
     m_heldBytes += size_t(packet->size);
     if (m_heldBytes > kHeldBytesLimit || seconds - m_held.front().seconds > kHeldSecondsLimit) {
         m_carryOver = false;  // nobody took them: fall back to the latest picture group
@@ -132,7 +145,7 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
         finishFile();
         dropHeld();
     }
-    hold(frame, seconds, true);
+    hold(frame, seconds, streams.video);
     if (m_file.isOpen()) {
         if (!m_file.writeVideo(frame, seconds)) failFile();
     } else {
@@ -143,7 +156,7 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
 void AviRecorder::addAudio(const AVPacket* packet) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const double seconds = m_held.empty() ? 0 : m_held.back().seconds;
-    hold(packet, seconds, false);
+    hold(packet, seconds, nullptr);
     if (m_file.isOpen() && !m_file.writeAudio(packet)) failFile();
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+struct AVCodecParameters;
 struct AVPacket;
 
 namespace media {
@@ -45,7 +46,8 @@ private:
         double seconds;
         bool video;
     };
-    void hold(const AVPacket* packet, double seconds, bool video);
+    // video: the stream's parameters for a video frame, null for sound.
+    void hold(const AVPacket* packet, double seconds, const AVCodecParameters* video);
     void dropHeld();
     bool openPending(const AviStreams& streams);
     void finishFile();

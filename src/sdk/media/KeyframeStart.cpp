@@ -36,4 +36,14 @@ std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCode
     return 0;
 }
 
+bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+    if (!data) return false;
+    for (std::size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        if (KindOf(data[i + 3], codec) == UnitKind::RandomAccessSlice) return true;
+        i += 2;
+    }
+    return false;
+}
+
 }  // namespace media

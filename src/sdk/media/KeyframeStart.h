@@ -17,5 +17,7 @@ enum class AnnexBCodec { H264, Hevc };
 // holds no such slice (then it is fed whole). Parameter sets, delimiters and SEI
 // between them and the keyframe are kept.
 std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
+// Whether an Annex B buffer holds a random-access slice (a picture a decoder can start at).
+bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 
 }  // namespace media

@@ -1,0 +1,138 @@
+// Recordings cut short for real: a recording process from the simulated device killed with
+// SIGKILL, and one whose disk fills up. After the next start (the disk server's repair before
+// its first check), ffprobe reads each file's true length and a full decode reports no error.
+#include "RecordTree.h"
+#include "common/MediaFileFacts.h"
+#include "common/SimRtspProcess.h"
+#include "common/SmallDisk.h"
+#include "common/WaitFor.h"
+#include "devices/TDiskServer.h"
+#include "devices/TSearchFile.h"
+#include "sdk/media/AviChunkScan.h"
+#include "sdk/media/AviHeader.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordCutRepairTest : public ::testing::Test {
+protected:
+    QString RecordFile() {
+        const QString folder =
+            tree.dayFolder('D', "Normal", "Gate(127.0.0.1_554)", QDate::currentDate().toString("yyyy_MM_dd"));
+        QDir().mkpath(folder);
+        return folder + "/Gate_CH01_10_00_00.avi";
+    }
+    void StartRecording(const QString& file) {
+        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        recorder.start(RECORD_FROM_SIMDEVICE, {QString::number(device.port()), "admin", "pw", file});
+        ASSERT_TRUE(recorder.waitForStarted());
+    }
+    // What the next start of the program does with the record disks: its disk server repairs
+    // them on its check thread, before its first check.
+    static void NextStart(const QString& file) {
+        TDiskServer server;
+        server.StartDiskSrvr();
+        EXPECT_TRUE(WaitFor([&] { return media::AviFileIsWhole(file.toStdString()); }, 60000));
+        server.StopDiskSrvr();
+    }
+    // The names the record search lists for today's normal recordings on disk D.
+    static QStringList SearchToday() {
+        struct Found {
+            static void Callback(const SearchFileResult* result, quintptr user) {
+                reinterpret_cast<QStringList*>(user)->append(result->FileName);
+            }
+        };
+        QStringList names;
+        TSearchFile search;
+        search.SetSearchCB(&Found::Callback, reinterpret_cast<quintptr>(&names));
+        SearchCondition condition;
+        condition.Day = QDate::currentDate().toString("yyyy_MM_dd");
+        condition.Drives = "D";
+        EXPECT_EQ(search.DoSearch(&condition), 0);
+        EXPECT_TRUE(WaitFor([&] { return !search.IsRunning(); }, 60000));
+        names.sort();
+        return names;
+    }
+    static double SecondsOf(long long frames, const QString& file) {
+        media::AviVideoHeader header;
+        media::ReadAviVideoHeaderFromFile(file.toStdString(), header);
+        const double fps = header.scale ? double(header.rate) / header.scale : 25.0;
+        return double(frames) / fps;
+    }
+    static void ExpectWholeAndTrue(const QString& file, long long frames) {
+        EXPECT_TRUE(media::AviFileIsWhole(file.toStdString()));
+        EXPECT_EQ(ReadMediaFile(file).lastVideoDts + 1, frames);
+        EXPECT_NEAR(FfprobeSeconds(file), SecondsOf(frames, file), 1.0);
+        EXPECT_EQ(FfmpegDecodeErrors(file).toStdString(), "");
+    }
+
+    RecordTree tree;
+    SimRtspProcess device{1, "admin", "pw"};
+    QProcess recorder;
+};
+
+TEST_F(RecordCutRepairTest, ARecordingKilledMidwayIsWholeAfterTheNextStart) {
+    ASSERT_TRUE(device.isReady());
+    const QString file = RecordFile();
+    StartRecording(file);
+    // Some seconds on disk, enough for the record search to list the file, then the process dies
+    // without a word.
+    ASSERT_TRUE(WaitFor([&] {
+        media::AviVideoHeader header;
+        return media::ReadAviVideoHeaderFromFile(file.toStdString(), header) && header.length >= 100 &&
+               QFileInfo(file).size() > TSearchFile::kMinReportedSize + 100000;
+    }, 90000));
+    QThread::msleep(300);
+    ::kill(pid_t(recorder.processId()), SIGKILL);
+    ASSERT_TRUE(recorder.waitForFinished());
+    ASSERT_FALSE(media::AviFileIsWhole(file.toStdString()));
+    const long long frames = ReadMediaFile(file).lastVideoDts + 1;  // read in file order, as they lie
+    ASSERT_GE(frames, 100);
+
+    // The record search meets a copy left by an earlier run and repairs it before listing it;
+    // the file of this run it leaves alone.
+    const QString earlier = QFileInfo(file).absolutePath() + "/Gate_CH02_09_00_00.avi";
+    ASSERT_TRUE(QFile::copy(file, earlier));
+    {
+        QFile old(earlier);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(SearchToday(), QStringList({"Gate_CH01_10_00_00.avi", "Gate_CH02_09_00_00.avi"}));
+    ExpectWholeAndTrue(earlier, frames);
+    EXPECT_FALSE(media::AviFileIsWhole(file.toStdString()));
+
+    NextStart(file);
+    ExpectWholeAndTrue(file, frames);
+}
+
+TEST_F(RecordCutRepairTest, ARecordingStoppedByAFullDiskIsWholeAtOnceAndAfterTheNextStart) {
+    ASSERT_TRUE(device.isReady());
+    SmallDisk disk(tree.driveFolder('D'), "4m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const QString file = RecordFile();
+    {
+        // Another file takes all but 400 KB: a few seconds of pictures.
+        QFile filler(tree.driveFolder('D') + "/other.bin");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(filler.resize(0));
+        const QByteArray block(64 * 1024, 'x');
+        for (int i = 0; i < 58; ++i) ASSERT_EQ(filler.write(block), block.size());
+    }
+    StartRecording(file);
+    ASSERT_TRUE(recorder.waitForFinished(90000));
+    EXPECT_EQ(recorder.exitCode(), 3);  // the recording reported its write error
+    EXPECT_TRUE(recorder.readAllStandardOutput().contains("write-error"));
+    const long long frames = ReadMediaFile(file).lastVideoDts + 1;
+    ASSERT_GE(frames, 10);
+    ExpectWholeAndTrue(file, frames);
+
+    NextStart(file);
+    ExpectWholeAndTrue(file, frames);
+}
+
+}  // namespace
