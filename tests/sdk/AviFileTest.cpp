@@ -2,6 +2,7 @@
 // the file grows, and a file cut off before it was closed.
 #include "common/TempDir.h"
 #include "sdk/AviTestInput.h"
+#include "sdk/media/AviChunkScan.h"
 #include "sdk/media/AviFile.h"
 #include "sdk/media/AviHeader.h"
 
@@ -123,6 +124,9 @@ TEST_F(AviFileTest, AFileCutByAFullDiskCountsOnlyWholeFramesAndReadsToTheLast) {
     EXPECT_LE(int(header.length), chunks.withData);
     EXPECT_GE(int(header.length), accepted - 25 * 13);  // at most the muxer's buffer and one second lost
     EXPECT_GE(chunks.lastPts + 1, int64_t(header.length));  // read up to the last counted frame
+    // Closed as a whole file: its sizes end where its bytes do, and its index lists its chunks.
+    EXPECT_TRUE(AviFileIsWhole(path));
+    EXPECT_EQ(int(header.length), chunks.withData);
 }
 
 TEST_F(AviFileTest, UnwritablePathFails) {
