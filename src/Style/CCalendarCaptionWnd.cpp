@@ -3,9 +3,11 @@
 #include "Style/CCalendarWnd.h"
 #include "Style/CColorStatic.h"
 #include "Style/Frame3d.h"
+#include "Style/TextFit.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -59,6 +61,16 @@ int CCalendarCaptionWnd::HitColumn(const QPoint& point) const {
     return 0;
 }
 
+QFont CCalendarCaptionWnd::ColumnFont() const {
+    QFont smallest = font();
+    for (int column = 1; column <= 7; ++column) {
+        // A pixel of space on each side keeps neighbouring names apart.
+        const QFont fitting = FontFittingWidth(font(), ColumnName(column), m_columns[column - 1].width() - 2);
+        if (QFontInfo(fitting).pixelSize() < QFontInfo(smallest).pixelSize()) smallest = fitting;
+    }
+    return smallest;
+}
+
 void CCalendarCaptionWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int w = width(), h = height();
@@ -71,6 +83,7 @@ void CCalendarCaptionWnd::paintEvent(QPaintEvent*) {
     const QRect header(QPoint(0, title.bottom() + 1), QPoint(w - 1, h - 1));
     p.fillRect(header, m_multiSelect ? pal.color(QPalette::Button) : ColorFromRef(kCaptionBlue));
     const QColor nameColour = m_multiSelect ? pal.color(QPalette::ButtonText) : QColor(Qt::white);
+    p.setFont(ColumnFont());
     for (int column = 1; column <= 7; ++column) {
         QRect cell = m_columns[column - 1];
         const bool down = column == m_pressed && column == m_hot;

@@ -3,6 +3,7 @@
 // mode a click on a weekday name selects (or with Ctrl adds) all days of that weekday.
 #include "Style/CalendarDates.h"
 
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <array>
 
@@ -24,6 +25,9 @@ public:
     QRect ColumnRect(int column) const { return m_columns[column - 1]; }
     // The weekday name a column shows.
     QString ColumnName(int column) const;
+    // The font of the weekday names: the strip's own, or smaller where a language's names would
+    // run into each other; one size for all seven.
+    QFont ColumnFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

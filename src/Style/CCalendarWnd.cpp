@@ -54,7 +54,7 @@ CCalendarWnd::CCalendarWnd() : QWidget(nullptr) {
     m_date = CalendarNow();
     SetDateRange(CalDate{}, CalDate{});
     const QString digit = FirstDayDigitSource() ? FirstDayDigitSource()() : LocaleFirstDayDigit();
-    m_firstDayOfWeek = FirstDayOfWeekFromDigit(digit, GetUiLanguage());
+    m_firstDayOfWeek = FirstDayOfWeekFromDigit(digit);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
 }

@@ -79,17 +79,31 @@ void CPngButton::paintEvent(QPaintEvent*) {
         p.drawImage(QRect(0, 0, m_frameWidth, m_imageHeight), m_image, source);
     }
     // Owner-drawn: the window text of the template is never drawn, only the caption set here.
-    const QString& caption = m_caption;
-    if (caption.isEmpty()) return;
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPixelSize(qMax(1, m_fontHeight));
-    font.setWeight(m_fontWeight >= 700 ? QFont::Bold : QFont::Normal);
-    p.setFont(font);
+    const CaptionLayout caption = Caption();
+    if (caption.text.isEmpty()) return;
+    p.setFont(caption.font);
     p.setPen(ColorFromRef(m_captionColour));
+    p.drawText(caption.area, caption.flags, caption.text);
+}
+
+CPngButton::CaptionLayout CPngButton::Caption() const {
+    CaptionLayout caption;
+    if (m_caption.isEmpty()) return caption;
+    caption.font = QFont(QStringLiteral("Microsoft YaHei"));
+    caption.font.setPixelSize(qMax(1, m_fontHeight));
+    caption.font.setWeight(m_fontWeight >= 700 ? QFont::Bold : QFont::Normal);
+    caption.flags = TextFlagsFromDT(m_captionFormat);
     if (m_plainCaption) {
-        p.drawText(rect(), TextFlagsFromDT(m_captionFormat), caption);
-        return;
+        caption.text = m_caption;
+        caption.area = rect();
+    } else {
+        caption.text = m_vertical ? VerticalCaption(m_caption, GetUiLanguage()) : m_caption;
+        caption.area = rect().adjusted(m_captionX, m_captionY, 0, 0);
     }
-    const QRect area = rect().adjusted(m_captionX, m_captionY, 0, 0);
-    p.drawText(area, TextFlagsFromDT(m_captionFormat), m_vertical ? VerticalCaption(caption, GetUiLanguage()) : caption);
+    return caption;
+}
+
+void CPngButton::SetCaptionPixelSize(int pixelSize) {
+    m_fontHeight = pixelSize;
+    update();
 }

@@ -4,6 +4,7 @@
 // Clicks arrive as the ordinary clicked() signal.
 #include "Style/ColorRef.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
 
@@ -30,6 +31,17 @@ public:
     int CurrentFrame() const;
     bool IsHover() const { return m_hover; }
     int FontWeight() const { return m_fontWeight; }
+
+    // Where and how the caption is drawn, so a layout can be checked against the text it shows.
+    struct CaptionLayout {
+        QString text;
+        QFont font;
+        QRect area;
+        int flags = 0;
+    };
+    CaptionLayout Caption() const;
+    // A smaller caption font where the caption would not fit the picture.
+    void SetCaptionPixelSize(int pixelSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

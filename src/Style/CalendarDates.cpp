@@ -52,10 +52,9 @@ CalDate NavigateDate(const CalDate& selected, int command, const CalDate& today,
     return next;
 }
 
-int FirstDayOfWeekFromDigit(const QString& digit, int uiLanguage) {
+int FirstDayOfWeekFromDigit(const QString& digit) {
     if (digit.size() != 1 || digit[0] < QLatin1Char('0') || digit[0] > QLatin1Char('6')) return 1;
-    const int value = digit[0].unicode() - '0';
-    return uiLanguage == 1 || uiLanguage == 3 ? (value + 2) % 7 : (value + 1) % 7;
+    return (digit[0].unicode() - '0' + 1) % 7;
 }
 
 QString LocaleFirstDayDigit() {

@@ -37,8 +37,9 @@ CalDate NavigateDate(const CalDate& selected, int command, const CalDate& today,
                      const CalDate& max);
 
 // First day of the week (0 Sunday .. 6 Saturday) from the locale's digit (0 Monday .. 6 Sunday):
-// (digit + 1) mod 7, or (digit + 2) mod 7 under UI languages 1 and 3; 1 when not a digit.
-int FirstDayOfWeekFromDigit(const QString& digit, int uiLanguage);
+// (digit + 1) mod 7 in every UI language (a day later under some languages started an English
+// week on Tuesday); 1 when not a digit.
+int FirstDayOfWeekFromDigit(const QString& digit);
 // The locale's digit of the system's first day of the week.
 QString LocaleFirstDayDigit();
 

@@ -1,6 +1,7 @@
 #include "SkinLook.h"
 
 #include "Style/SkinPaths.h"
+#include "Style/TextFit.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
@@ -47,4 +48,5 @@ void ApplySkinLook(QApplication& app) {
     font.setPixelSize(13);
     app.setFont(font);
     app.setStyleSheet(SkinStyleSheet());
+    FitTextsOfEveryShownWindow(app);
 }

@@ -1,5 +1,6 @@
 #include "config/TDeviceMngDlg.h"
 
+#include "Style/SkinLook.h"
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
@@ -27,7 +28,7 @@
 using namespace DeviceMng;
 
 namespace {
-constexpr COLORREF kTitleColour = RGB(255, 255, 255);
+constexpr COLORREF kTitleColour = kSkinTitleColour;
 // Adding and deleting areas and devices is for the administrators who may also open its menu.
 constexpr int kEditingLevel = 1;
 
@@ -63,14 +64,23 @@ void OpenRemoteConfig(const RemoteConfigRequest& request, int deviceKind, QWidge
     dialog.DoModal();
 }
 
+// The hint takes up to three lines left of the buttons, under the title; the tree starts below it.
+QRect HintRect() {
+    const QRect title = FixedDialogUnitRect(7, 6, 136, 13);
+    const int left = FixedDialogUnitRect(19, 0, 0, 0).left(), buttonsLeft = FixedDialogUnitRect(175, 0, 0, 0).left();
+    return QRect(QPoint(left, title.bottom() + 2), QPoint(buttonsLeft - 8, title.bottom() + 2 + 3 * 17));
+}
+
 QRect TreeRect(const QRect& client) {
-    return QRect(QPoint(client.left() + 15, client.top() + 55), QPoint(client.left() + 220, client.bottom() - 25));
+    return QRect(QPoint(client.left() + 15, HintRect().bottom() + 4), QPoint(client.left() + 220, client.bottom() - 25));
 }
 
 // Both pages share one rectangle right of the tree.
 QRect PageRect(const QRect& client) {
     const QRect tree = TreeRect(client);
-    return QRect(tree.right() + 4, tree.top() + 60, client.width() - 15 - tree.right(), client.height() - 87 - tree.top());
+    // Under the second row of buttons, wherever the tree starts.
+    const int top = client.top() + 115;
+    return QRect(tree.right() + 4, top, client.width() - 15 - tree.right(), client.bottom() - 26 - top);
 }
 
 // Which commands change the installation (and so need the editing rights).
@@ -95,7 +105,9 @@ TDeviceMngDlg::TDeviceMngDlg(QWidget* parent) : TBaseDialog(parent) {
     m_title = CColorStatic::Create(this, GetLangText(10992), kTitleColour);
     m_title->setGeometry(FixedDialogUnitRect(7, 6, 136, 13));
     m_hint = new QLabel(GetLangText(10888), this);
-    m_hint->setGeometry(FixedDialogUnitRect(19, 26, 252, 10));
+    m_hint->setGeometry(HintRect());
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (const ButtonLayout& layout : kButtonLayout) {
         auto* button = new QPushButton(GetLangText(layout.text), this);
         QRect rect = FixedDialogUnitRect(layout.left, layout.top, layout.width, layout.height);

@@ -394,7 +394,7 @@ void TServerInfoDlg::RestartDeviceChannels(QTreeWidgetItem* item) {
 }
 
 void TServerInfoDlg::BrowseSoundFile() {
-    OpenFileDialog dialog(QStringLiteral("(*.wav) (*.wav)"), GetProgramDir() + QStringLiteral("sound/Alarm1.wav"), this);
+    OpenFileDialog dialog(QStringLiteral("(*.wav) (*.wav)"), GetProgramDir() + QStringLiteral("Sound/Alarm1.wav"), this);
     if (dialog.DoModal()) m_fields.soundFile->setText(dialog.Path());
 }
 

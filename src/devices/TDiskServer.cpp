@@ -332,6 +332,11 @@ QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& a
     }
 }
 
+bool TDiskServer::RecordsOn(QChar disk) const {
+    const QString recordRoot = ToNativePath(QStringLiteral("%1:\\VOV\\Record").arg(disk));
+    return !recordRoot.isEmpty() && AnyFileInUseUnder(recordRoot);
+}
+
 bool TDiskServer::RelocateRecordDisk() {
     const DiskServerOptions options = Options();
     const uint64_t need = static_cast<uint64_t>(std::max(options.ResSize, 0)) + kRelocateHeadroomMB;
@@ -341,7 +346,9 @@ bool TDiskServer::RelocateRecordDisk() {
         const uint64_t free = GetFreeSpaceMB(disk);
         if (free > need) {
             m_currentDisk = disk.unicode();
-            PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
+            // Only recordings on the disk left behind need new files; a recording being
+            // started (the first allocation) simply begins on the new disk.
+            if (RecordsOn(current)) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
             Trace(QStringLiteral("重定位录像磁盘成功~~~~切换录像磁盘[%1:], 剩余空间为【%2】 ").arg(disk).arg(free));
             return true;
         }

@@ -103,6 +103,8 @@ private:
     struct RecordedDay;
     std::vector<RecordedDay> RecordedDays();
     QDate Today() const;
+    // Whether a recording file is being written on the disk.
+    bool RecordsOn(QChar disk) const;
     void RequestCleanup();
     std::vector<QChar> RecordDisks() const;
     DiskServerOptions Options() const;

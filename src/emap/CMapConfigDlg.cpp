@@ -1,6 +1,7 @@
 #include "emap/CMapConfigDlg.h"
 
 #include "Style/CShowStaic.h"
+#include "Style/TextFit.h"
 #include "emap/MapFiles.h"
 #include "foundation/DbAccess.h"
 #include "foundation/MyMessageBox.h"
@@ -83,6 +84,7 @@ void CMapConfigDlg::OnInitDialog() {
     m_browse->setText(GetLangText(10461));
     m_ok->setText(GetLangText(10293));
     m_cancel->setText(GetLangText(10294));
+    MakeRoomForTexts();
     if (m_nMode == kModify) {
         setWindowTitle(GetLangText(10213));
         ShowPreview();
@@ -96,6 +98,19 @@ void CMapConfigDlg::OnInitDialog() {
         m_strMapName = NewMapName(GetRecordCount(QStringLiteral("SELECT * FROM [MapMng]")));
     }
     UpdateControls();
+}
+
+// Longer translations: the label column widens into the edits, and the browse button into the
+// path edit beside it.
+void CMapConfigDlg::MakeRoomForTexts() {
+    WidenLabelColumn({{static_cast<QLabel*>(m_nameLabel), m_nameEdit},
+                      {static_cast<QLabel*>(m_pathLabel), m_pathEdit},
+                      {static_cast<QLabel*>(m_parentLabel), m_parentEdit}});
+    const int need = m_browse->fontMetrics().horizontalAdvance(m_browse->text()) + 12;
+    if (need <= m_browse->width()) return;
+    const int grow = std::min(need - m_browse->width(), m_pathEdit->width() / 2);
+    m_browse->setGeometry(m_browse->geometry().adjusted(-grow, 0, 0, 0));
+    m_pathEdit->setGeometry(m_pathEdit->geometry().adjusted(0, 0, -grow, 0));
 }
 
 void CMapConfigDlg::showEvent(QShowEvent* event) {

@@ -50,6 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void MakeRoomForTexts();
     void ShowPreview();
     void UpdateControls();
     bool Refuse(int textId, int captionId);

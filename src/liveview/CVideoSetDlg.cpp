@@ -128,10 +128,15 @@ void CVideoSetDlg::keyPressEvent(QKeyEvent* e) {
 void CVideoSetDlg::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (!m_icons[0]) return;
-    int x = 20, y = 12;
-    m_icons[0]->setGeometry(x - 2, y - 2, 22, 22);
-    y += 24;
-    for (int row = 1; row < 4; ++row, y += 22) m_icons[row]->setGeometry(x, y, 18, 18);
+    // Each icon stands level with its own slider (fixed steps of 24 and 22 pixels drifted from
+    // the sliders' 29, putting the hue icon beside the saturation slider); the brightness icon
+    // is a little larger.
+    const int x = 20;
+    for (int row = 0; row < 4; ++row) {
+        const int size = row == 0 ? 22 : 18;
+        const int sliderMiddle = m_sliders[row]->geometry().center().y();
+        m_icons[row]->setGeometry(row == 0 ? x - 2 : x, sliderMiddle - size / 2, size, size);
+    }
 }
 
 void CVideoSetDlg::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@ public:
     explicit CVideoSetDlg(QWidget* parent = nullptr);
 
     CBitmapSlider* Slider(int row) const { return m_sliders[row]; }
+    CShowStaic* Icon(int row) const { return m_icons[row]; }
     CPngButton* DefaultButton() const { return m_default; }
     bool IsLoaded() const { return m_loaded; }
 

@@ -1,5 +1,7 @@
 #include "LocalPlayBar.h"
 
+#include "platform/Drives.h"
+
 #include "LocalRecordNames.h"
 #include "TLocalPlayMngDlg.h"
 
@@ -26,7 +28,9 @@
 namespace {
 
 constexpr int kKindChannel = 2;
-constexpr COLORREF kBackground = 0xDF8600;
+// The skin's dark blue: its white texts and the calendar's white days need the darker shade to
+// read well (white on the lighter accent blue reaches only 3.8:1).
+constexpr COLORREF kBackground = 0x8A4F0B;
 
 LocalPlayBar::OpenFileFunction& OpenFileSeam() {
     static LocalPlayBar::OpenFileFunction function;
@@ -52,7 +56,7 @@ LocalPlayBar::LocalPlayBar(QWidget* parent, TLocalPlayMngDlg* manager, std::func
     m_calendar = new CCalendarWnd();
     m_calendar->Create(false, 0, 0, this);
     m_calendar->SetMultiSelect(false);
-    m_calendar->m_background = ColorFromRef(0xDF8600);
+    m_calendar->m_background = ColorFromRef(kBackground);
     m_calendar->m_highlight3d = ColorFromRef(0x000000);
     m_calendar->m_shadow3d = ColorFromRef(0xC28F50);
     m_calendar->m_text = ColorFromRef(0xFFFFFF);
@@ -104,7 +108,8 @@ bool LocalPlayBar::InitDriveTree() {
     if (!GetFixedDrives(roots)) return false;
     const QIcon icon(SkinFile(QStringLiteral("res/IDI_286.png")));
     for (const QString& root : roots) {
-        auto* item = new QTreeWidgetItem(QStringList{root});
+        auto* item = new QTreeWidgetItem(QStringList{DriveRootWithFolder(root)});
+        item->setToolTip(0, item->text(0));
         item->setIcon(0, icon);
         m_drives->addTopLevelItem(item);
         CheckDrive(item);

@@ -1,5 +1,6 @@
 #include "localplay/TLogDlg.h"
 
+#include "Style/SkinLook.h"
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
@@ -33,7 +34,7 @@ const QSize kDialogSize = FixedDialogUnitRect(0, 0, 634, 365).size();
 constexpr int kMargin = 5;
 constexpr int kTreeWidth = 250;
 constexpr int kCriteriaBottom = 120;
-const QString kWhiteText = QStringLiteral("color: white; background: transparent;");
+const QString kLabelText = QStringLiteral("color: #1E2A36; background: transparent;");
 
 QString EventText(const LanguageTexts& texts) {
     std::string text;
@@ -69,7 +70,7 @@ void RunLogQueryDialog(const LogQueryUser& user) {
 TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent), m_user(user) {
     setObjectName(QStringLiteral("TLogDlg"));
     resize(kDialogSize);
-    m_title = CColorStatic::Create(this, GetLangText(10999), RGBRef(255, 255, 255));
+    m_title = CColorStatic::Create(this, GetLangText(10999), kSkinTitleColour);
     m_title->setGeometry(FixedDialogUnitRect(20, 3, 106, 13));
     m_close = new CPngButton(this);
     m_close->setObjectName(QStringLiteral("1581"));
@@ -84,7 +85,7 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     m_endLabel->setGeometry(FixedDialogUnitRect(269, 35, 41, 8));
     m_hostLabel = new QLabel(GetLangText(11156), this);
     m_hostLabel->setGeometry(FixedDialogUnitRect(24, 53, 50, 8));
-    for (QLabel* label : {m_startLabel, m_endLabel, m_hostLabel}) label->setStyleSheet(kWhiteText);
+    for (QLabel* label : {m_startLabel, m_endLabel, m_hostLabel}) label->setStyleSheet(kLabelText);
     m_startDate = new QDateEdit(this);
     m_startDate->setGeometry(FixedDialogUnitRect(78, 32, 74, 15));
     m_startTime = new QTimeEdit(this);

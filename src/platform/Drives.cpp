@@ -92,6 +92,14 @@ QString DriveFolder(QChar letter) {
     return it == folders.end() ? QString() : it->second;
 }
 
+QString DriveRootWithFolder(const QString& root) {
+    if (root.isEmpty()) return root;
+    QString folder = DriveFolder(root.at(0));
+    if (folder.isEmpty()) return root;
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return root + QStringLiteral("  ") + folder;
+}
+
 QStringList GetMappedDriveRoots() {
     std::lock_guard lock(g_mapMutex);
     QStringList roots;

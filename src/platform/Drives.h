@@ -14,6 +14,10 @@ QString DriveFolder(QChar letter);
 // The mapped letters in order, as roots "C:\", "D:\" ...
 QStringList GetMappedDriveRoots();
 
+// A drive root as the operator is shown it: the letter means nothing on this system, so the
+// folder it maps to stands beside it ("C:\  /var/lib/vantrel/C"); the root alone when unmapped.
+QString DriveRootWithFolder(const QString& root);
+
 // Turns a drive-letter path, as the files and settings keep it, into a native one: "X:\a\b" -> <folder of X>/a/b.
 // Paths without a drive letter only get their backslashes turned into slashes.
 // A path on an unmapped letter stays recognisable but unusable (returned empty).

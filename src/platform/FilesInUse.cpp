@@ -28,3 +28,10 @@ bool IsFileInUse(const QString& path) {
     std::lock_guard lock(g_inUseMutex);
     return g_inUse.count(key(path)) > 0;
 }
+
+bool AnyFileInUseUnder(const QString& folder) {
+    const QString prefix = key(folder) + QLatin1Char('/');
+    std::lock_guard lock(g_inUseMutex);
+    const auto first = g_inUse.lower_bound(prefix);
+    return first != g_inUse.end() && first->first.startsWith(prefix);
+}

@@ -7,6 +7,8 @@
 void MarkFileInUse(const QString& path);
 void ReleaseFileInUse(const QString& path);
 bool IsFileInUse(const QString& path);
+// Whether any marked file lies below the folder (a native path).
+bool AnyFileInUseUnder(const QString& folder);
 
 // Marks a file for the lifetime of the object.
 class FileInUseGuard {

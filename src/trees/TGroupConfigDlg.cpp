@@ -1,5 +1,6 @@
 #include "trees/TGroupConfigDlg.h"
 
+#include "Style/SkinLook.h"
 #include "Style/CColorStatic.h"
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
@@ -64,7 +65,7 @@ TGroupConfigDlg::TGroupConfigDlg(QWidget* parent) : TBaseDialog(parent) {
     m_groupTree->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
     m_label = CColorStatic::Create(this, GetLangText(10767), RGBRef(0, 0, 0));
     m_label->setGeometry(FixedDialogUnitRect(343, 24, 69, 8));
-    m_title = CColorStatic::Create(this, GetLangText(10764), RGBRef(255, 255, 255));
+    m_title = CColorStatic::Create(this, GetLangText(10764), kSkinTitleColour);
     m_title->setGeometry(FixedDialogUnitRect(7, 3, 118, 18));
     m_close = new CPngButton(this);
     m_close->LoadImage(SkinFile(QStringLiteral("vista\\close.png")), false);

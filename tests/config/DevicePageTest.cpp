@@ -254,7 +254,7 @@ TEST_F(DevicePage, BrowseTakesTheChosenFileAndCancelKeepsTheField) {
         return QString("/sounds/" + Dup("x", 4000) + ".wav");
     });
     page->BrowseSoundFile();
-    EXPECT_EQ(proposed, GetProgramDir() + "sound/Alarm1.wav");
+    EXPECT_EQ(proposed, GetProgramDir() + "Sound/Alarm1.wav");
     F().playSound->setChecked(true);
     EXPECT_TRUE(page->SaveDevice());
     EXPECT_EQ(Stored("SoundFile").size(), 4000 + 12);

@@ -130,3 +130,21 @@ TEST(ScheduleGridMath, DayDigitsAreTheLoadersInverse) {
     EXPECT_EQ(DayToDigits(full), QString(96, u'3'));
     EXPECT_EQ(DayToDigits(full).size(), 96);
 }
+
+TEST(ScheduleGridMath, TimeLabelsStayWholeInsideTheWindow) {
+    // Labels 30 pixels wide on the 1013-pixel grid, whose last cell ends at 100 + 96 * 9 = 964.
+    const struct {
+        int slot, windowWidth, left;
+    } cases[] = {
+        {0, 1013, 100},       // "0:00" starts at the first cell
+        {48, 1013, 532 - 15},  // noon centred on its border
+        {96, 1013, 964 - 30},  // the end of the day ends where the cells end
+        {96, 950, 950 - 30},   // in a narrower window it still ends inside it
+        {0, 20, 0},           // a window narrower than the label: at least its start shows
+    };
+    for (const auto& c : cases) {
+        const int left = TimeLabelLeft(kGrid, c.slot, 30, c.windowWidth);
+        EXPECT_EQ(left, c.left) << c.slot << " in " << c.windowWidth;
+        EXPECT_GE(left, 0);
+    }
+}

@@ -85,11 +85,32 @@ TEST_F(DiskServerFixture, FullCurrentDiskRelocatesOrStopsRecording) {
     ASSERT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
     EXPECT_EQ(frame.messages[0].wParam, 1u);
 
+    // A recording still writes on E: moving to D gives it a new file there.
+    const QString onE = "E:\\VOV\\Record\\Normal\\Yard(192.168.1.65_554)\\2014_01_01\\Yard.avi";
+    server->RegisterRecordingFile(onE);
     freeMB['D'] = 5000;
     EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
     EXPECT_EQ(server->CurrentRecordDisk(), 'D');
     Deliver();
     EXPECT_EQ(frame.count(WM_DISK_RESTART_RECORD), 1);
+    server->UnregisterRecordingFile(onE);
+}
+
+TEST_F(DiskServerFixture, AFirstRecordingMovedToAnotherDiskStartsOnce) {
+    // Nothing records yet and the current disk is no record disk (no disk answered at the first
+    // choice): the first allocation moves to the disk with room and restarts nothing, so the
+    // recording being started is not stopped and started again.
+    server->OnRecordOptionsChanged(Options("C"), 0);
+    EXPECT_EQ(server->CurrentRecordDisk(), 'D');
+    freeMB = {{'C', 80000}};
+    // A recording on another disk's folder of the same name does not count.
+    const QString elsewhere = "D:\\VOV\\Record2\\x.avi";
+    server->RegisterRecordingFile(elsewhere);
+    EXPECT_EQ(Gate(), "C:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    EXPECT_EQ(server->CurrentRecordDisk(), 'C');
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_RESTART_RECORD), 0);
+    server->UnregisterRecordingFile(elsewhere);
 }
 
 TEST_F(DiskServerFixture, SavedSettingsSwitchOnlyWhenTheDiskOrReserveChanges) {

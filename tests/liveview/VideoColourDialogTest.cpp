@@ -6,6 +6,7 @@
 
 #include "Style/CBitmapSlider.h"
 #include "Style/CPngButton.h"
+#include "Style/CShowStaic.h"
 #include "devices/CIPCamera.h"
 #include "liveview/CVideoSetDlg.h"
 #include "liveview/PreviewMenuModel.h"
@@ -70,6 +71,17 @@ TEST_F(VideoColourTest, WithoutAChannelTheSlidersStayAtTheirStartAndNothingIsSen
     QCoreApplication::processEvents();
     QTest::mouseClick(dialog.DefaultButton(), Qt::LeftButton);
     EXPECT_EQ(Positions(dialog), (std::array<int, 4>{32, 33, 32, 32}));
+}
+
+TEST_F(VideoColourTest, EachIconStandsLevelWithItsSlider) {
+    CVideoSetDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (int row = 0; row < 4; ++row) {
+        const QRect icon = dialog.Icon(row)->geometry(), slider = dialog.Slider(row)->geometry();
+        EXPECT_LE(std::abs(icon.center().y() - slider.center().y()), 1) << "row " << row;
+        EXPECT_LT(icon.right(), slider.left()) << "row " << row;  // to its left
+    }
 }
 
 TEST_F(VideoColourTest, TheMakersNvrCannotReportTheValues) {

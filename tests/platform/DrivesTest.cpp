@@ -52,6 +52,15 @@ TEST(Drives, PathsOfTheWindowsFormBecomeNative) {
     };
     for (const auto& c : cases) EXPECT_EQ(ToNativePath(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(GetMappedDriveRoots(), (QStringList{"C:\\", "D:\\", "E:\\", "G:\\"}));
+
+    // What the operator is shown for a root: its folder beside the letter.
+    const struct { QString root, shown; } shown[] = {
+        {"C:\\", "C:\\  " + dir.path() + "C"},
+        {"G:\\", "G:\\  /mnt/a,b"},
+        {"F:\\", "F:\\"},  // unmapped: the letter alone
+        {"", ""},
+    };
+    for (const auto& c : shown) EXPECT_EQ(DriveRootWithFolder(c.root), c.shown) << c.root.toStdString();
 }
 
 TEST(Drives, ExplicitCEntryReplacesTheDefault) {

@@ -17,6 +17,8 @@
 #include "shell/startup/RegistryLanguage.h"
 #include "shell/startup/SystemConfigFile.h"
 
+#include "platform/Drives.h"
+
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -128,7 +130,9 @@ TEST_F(LocalSettingsPageTest, DiskListShowsTheMappedDrivesAndRefreshesFreeSpaceO
     CDlgPath* page = OpenPage();
     CCheckListCtrl* list = page->DiskList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(0)->text(1), "C:\\");
+    // The letter with the folder it stands for.
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "C:\\  " + DriveFolder('C').chopped(1));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "D:\\  " + DriveFolder('D').chopped(1));
     EXPECT_TRUE(list->GetCheck(0));  // the shipped file records on C
     EXPECT_FALSE(list->GetCheck(1));
     EXPECT_EQ(list->topLevelItem(1)->text(2), "500.00 GB");

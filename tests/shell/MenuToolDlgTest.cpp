@@ -5,10 +5,13 @@
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 #include "shell/dialogs/LoginSession.h"
+#include "shell/frame/SectionPainting.h"
+#include "shell/frame/SettingManagerBands.h"
 #include "shell/frame/TMenuToolDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -182,4 +185,22 @@ TEST_F(MenuToolTest, MissingLayoutFileGivesNoHeight) {
     section.OnInitDialog();
     EXPECT_EQ(section.ExpandedHeight(), 0);
     EXPECT_EQ(section.PlaybackSwitch(), 0);  // no "Lan.ini" either
+}
+
+TEST_F(MenuToolTest, EveryRowLabelOfBothCommandSectionsFitsItsBandInEveryLanguage) {
+    // The operations and configuration sections paint their row labels themselves; a longer
+    // translation is drawn smaller, and must then fit whole.
+    std::vector<Label> labels = MenuTool::RowLabels(2);
+    for (const Label& label : SettingManager::RowLabels()) labels.push_back(label);
+    QStringList cut;
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SetUiLanguage(language);
+        for (const Label& label : labels) {
+            const QString text = GetLangText(label.text);
+            if (QFontMetrics(SectionLabelFont(label)).horizontalAdvance(text) > label.band.width())
+                cut << QStringLiteral("%1: %2").arg(language).arg(text);
+        }
+    }
+    SetUiLanguage(1);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
 }

@@ -9,6 +9,8 @@
 #include "platform/WinTime.h"
 
 #include <QtCore/QDateTime>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -84,10 +86,10 @@ TEST(CalendarDates, NavigationCutsTheDayAndStopsAtTheRange) {
 }
 
 TEST(CalendarDates, FirstDayColumnsAndMovedSelections) {
-    struct Case { const char* digit; int language; int first; };
-    const Case cases[] = {{"0", 0, 1}, {"6", 0, 0}, {"0", 1, 2}, {"6", 3, 1}, {"5", 2, 6},
-                          {"x", 0, 1}, {"", 0, 1},  {"7", 0, 1}, {"-1", 0, 1}};
-    for (const Case& c : cases) EXPECT_EQ(FirstDayOfWeekFromDigit(c.digit, c.language), c.first) << c.digit << "/" << c.language;
+    // The same in every UI language: a Monday-first locale starts on Monday in English too.
+    struct Case { const char* digit; int first; };
+    const Case cases[] = {{"0", 1}, {"6", 0}, {"5", 6}, {"x", 1}, {"", 1}, {"7", 1}, {"-1", 1}};
+    for (const Case& c : cases) EXPECT_EQ(FirstDayOfWeekFromDigit(c.digit), c.first) << c.digit;
 
     // January 2023 starts on a Sunday: first column with Sunday first, last with Monday first.
     const QRect grid(10, 40, 140, 120);
@@ -225,4 +227,20 @@ TEST_F(CalendarFixture, ArrowsRepeatElevenTimesSlowlyThenFast) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->ButtonRect(kToday).center());
     EXPECT_EQ(calendar->GetSelectedDate(), (CalDate{2021, 3, 31, 10, 20, 0}));
     EXPECT_TRUE(bar->ButtonTip(kToday).isEmpty());
+}
+
+TEST_F(CalendarFixture, WeekdayNamesStayApartInEveryLanguage) {
+    // The names are painted one per column; a longer language's names must not run into each
+    // other ("TueWedThu"): each fits its column with a pixel to spare on either side.
+    CCalendarCaptionWnd* caption = calendar->Caption();
+    QStringList touching;
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SetUiLanguage(language);
+        const QFontMetrics fm(caption->ColumnFont());
+        EXPECT_GE(QFontInfo(caption->ColumnFont()).pixelSize(), 9);
+        for (int column = 1; column <= 7; ++column)
+            if (fm.horizontalAdvance(caption->ColumnName(column)) > caption->ColumnRect(column).width() - 2)
+                touching << QStringLiteral("%1: %2").arg(language).arg(caption->ColumnName(column));
+    }
+    EXPECT_TRUE(touching.isEmpty()) << touching.join('\n').toStdString();
 }

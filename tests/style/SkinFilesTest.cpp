@@ -3,6 +3,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -55,4 +56,29 @@ TEST(SkinFiles, ButtonStripsDivideIntoFourFrames) {
     const QImage close(kSkin + QStringLiteral("vista/close.png"));
     ASSERT_FALSE(close.isNull());
     EXPECT_EQ(close.width() % 4, 0);
+}
+
+TEST(SkinFiles, PtzDirectionArrowsPointAwayFromTheCentre) {
+    // The tip of each arrow is its ink pixel farthest from the frame's centre; it must lie in the
+    // button's direction (degrees, 0 right, counter-clockwise), the diagonals included.
+    const struct {
+        const char* name;
+        double degrees;
+    } arrows[] = {{"left_up", 135}, {"top", 90},     {"right_up", 45},     {"left", 180},
+                  {"right", 0},     {"left_down", 225}, {"bottom", 270}, {"right_down", 315}};
+    for (const auto& a : arrows) {
+        const QImage strip(kSkin + QStringLiteral("vista/%1.png").arg(QLatin1String(a.name)));
+        ASSERT_FALSE(strip.isNull()) << a.name;
+        const int frame = strip.width() / 4;
+        const double cx = (frame - 1) / 2.0, cy = (strip.height() - 1) / 2.0;
+        double farthest = 0, tipDegrees = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < frame; ++x) {
+                if (qGray(strip.pixel(x, y)) < 200) continue;  // not the white ink of the normal frame
+                const double dx = x - cx, dy = cy - y, d = std::hypot(dx, dy);
+                if (d > farthest) farthest = d, tipDegrees = std::atan2(dy, dx) * 180 / M_PI;
+            }
+        const double off = std::fmod(std::abs(tipDegrees - a.degrees) + 360, 360);
+        EXPECT_LT(std::min(off, 360 - off), 25) << a.name << " points at " << tipDegrees;
+    }
 }

@@ -126,13 +126,17 @@ void paintGlyph(QPainter& p, const QString& glyph, const QRectF& box, const QCol
         p.drawRoundedRect(QRectF(g.center().x() - g.width() * 0.2, g.top(), g.width() * 0.4, g.height() * 0.6), 2, 2);
         p.drawLine(QPointF(g.center().x(), g.height() * 0.6 + g.top()), QPointF(g.center().x(), g.bottom()));
     } else if (glyph.startsWith(QLatin1String("arrow:"))) {
-        // A filled triangle pointing at the angle (degrees, 0 right, counter-clockwise).
+        // An arrow pointing at the angle (degrees, 0 right, counter-clockwise): a head with a
+        // right-angled tip on a short shaft, so its tip stands out as the point farthest from
+        // the centre at any angle (a near-equilateral triangle turned 45 degrees reads as
+        // pointing anywhere).
         p.translate(g.center());
         p.rotate(-glyph.mid(6).toDouble());
-        const qreal r = qMin(g.width(), g.height()) * 0.75;
+        const qreal r = qMin(g.width(), g.height()) * 0.95;
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        p.drawPolygon(QPolygonF({QPointF(r, 0), QPointF(-r * 0.6, -r * 0.8), QPointF(-r * 0.6, r * 0.8)}));
+        p.drawPolygon(QPolygonF({QPointF(r, 0), QPointF(0, -r * 0.8), QPointF(0, -r * 0.3), QPointF(-r * 0.6, -r * 0.3),
+                                 QPointF(-r * 0.6, r * 0.3), QPointF(0, r * 0.3), QPointF(0, r * 0.8)}));
     } else if (glyph == QLatin1String("print")) {
         const QRectF wide = box.adjusted(box.width() * 0.15, box.height() * 0.2, -box.width() * 0.15, -box.height() * 0.2);
         p.drawRect(QRectF(wide.left() + wide.width() * 0.2, wide.top(), wide.width() * 0.6, wide.height() * 0.35));

@@ -42,15 +42,16 @@ void CScheduleWnd::PaintTimeLabels(QPainter& painter) {
     struct Label {
         int slot;
         const char* text;
-        int shift;
     };
-    static constexpr Label kLabels[] = {{0, "0:00", 0}, {24, "6:00", 0}, {48, "12:00", 0}, {72, "18:00", -5}, {96, "24:00", 0}};
+    static constexpr Label kLabels[] = {{0, "0:00"}, {24, "6:00"}, {48, "12:00"}, {72, "18:00"}, {96, "24:00"}};
     painter.setFont(m_labelFont);
     const QFontMetrics metrics(m_labelFont);
     for (int day = 0; day < _UNIT_SCHEDULE::kDays; ++day)
-        for (const Label& label : kLabels)
-            painter.drawText(m_geometry.left + 72 + m_geometry.cellWidth * label.slot + label.shift,
-                             m_geometry.RowTop(day) - 15 + metrics.ascent(), QLatin1String(label.text));
+        for (const Label& label : kLabels) {
+            const QString text = QLatin1String(label.text);
+            painter.drawText(TimeLabelLeft(m_geometry, label.slot, metrics.horizontalAdvance(text), width()),
+                             m_geometry.RowTop(day) - 15 + metrics.ascent(), text);
+        }
 }
 
 void CScheduleWnd::paintEvent(QPaintEvent*) {

@@ -92,3 +92,11 @@ QString DayToDigits(const std::array<int, _UNIT_SCHEDULE::kSlotsPerDay>& day) {
     for (int slot = 0; slot < kSlots; ++slot) text[slot] = QChar(char16_t(u'0' + day[slot]));
     return text;
 }
+
+int TimeLabelLeft(const GridGeometry& g, int slot, int textWidth, int windowWidth) {
+    const int border = g.CellLeft(slot);
+    int left = border - textWidth / 2;
+    if (slot == 0) left = border;
+    if (slot >= _UNIT_SCHEDULE::kQuarterHours) left = border - textWidth;
+    return std::clamp(left, 0, std::max(0, windowWidth - textWidth));
+}

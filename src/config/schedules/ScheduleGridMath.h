@@ -36,6 +36,11 @@ struct GridCell {
 // The cell under a point; invalid beside every cell. The border pixel of two cells is the left one's.
 GridCell HitCell(const GridGeometry& g, int x, int y);
 
+// Where a time label above the cells starts: "0:00" at the first cell, the end of the day ending
+// at the last cell's right edge, the hours between centred on their cell border; always whole
+// inside the window (the end-of-day label was cut off at the window's edge).
+int TimeLabelLeft(const GridGeometry& g, int slot, int textWidth, int windowWidth);
+
 // The slot a drag has reached at x: clamped to 0 left of the cells and to 95 right of them.
 int DragSlot(const GridGeometry& g, int x);
 

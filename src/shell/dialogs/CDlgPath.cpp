@@ -1,5 +1,6 @@
 #include "shell/dialogs/CDlgPath.h"
 
+#include "Style/SkinLook.h"
 #include "Style/CCheckListCtrl.h"
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
@@ -10,6 +11,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/TextTable.h"
 #include "foundation/XmlDoc.h"
+#include "platform/Drives.h"
 #include "foundation/global.h"
 #include "platform/ProgramDir.h"
 #include "platform/WindowPlacement.h"
@@ -90,7 +92,7 @@ void CDlgPath::CreateControls() {
         frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_frames.push_back(frame);
     }
-    m_title = CColorStatic::Create(this, QString(), 0xFFFFFF);
+    m_title = CColorStatic::Create(this, QString(), kSkinTitleColour);
     m_close = new CPngButton(this);
     m_picture = NewFolderEdit(this);
     m_download = NewFolderEdit(this);
@@ -300,7 +302,7 @@ void CDlgPath::BuildDiskList() {
         const QString& root = m_roots[row];
         const DriveSize size = QueryDriveSize(root.at(0));
         m_shownFree[row] = size.freeBytes;
-        m_disks->AddRow({QString(), root, FormatDriveSize(size.totalBytes), FormatDriveSize(size.freeBytes)},
+        m_disks->AddRow({QString(), DriveRootWithFolder(root), FormatDriveSize(size.totalBytes), FormatDriveSize(size.freeBytes)},
                         disks.left(SystemConfigRecord::kMaxDisks).contains(root.at(0)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "shell/dialogs/LoginSession.h"
 #include "shell/dialogs/LoginUserList.h"
+#include "Style/SkinLook.h"
 #include "Style/CColorStatic.h"
 #include "Style/SkinLayout.h"
 #include "foundation/MyMessageBox.h"
@@ -27,8 +28,8 @@ CUserRegister::CUserRegister(QWidget* parent) : TBaseDialog(parent) {
     m_passwordEdit = newEdit(this, 15, true);
     m_confirmEdit = newEdit(this, 15, true);
     m_nameEdit = newEdit(this, 10, false);
-    m_title = CColorStatic::Create(this, QString(), 0);
-    m_title->hide();  // the template keeps the title hidden
+    // A first start greets the operator with what the dialog is for.
+    m_title = CColorStatic::Create(this, QString(), kSkinTitleColour);
     m_passwordLabel = CColorStatic::Create(this, QString(), 0);
     m_confirmLabel = CColorStatic::Create(this, QString(), 0);
     m_nameLabel = CColorStatic::Create(this, QString(), 0);

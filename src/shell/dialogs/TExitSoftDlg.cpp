@@ -33,7 +33,7 @@ TExitSoftDlg::TExitSoftDlg(QWidget* parent)
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setMaxLength(15);
     m_errorLabel = CColorStatic::Create(this, QString(), RGBRef(255, 0, 0));
-    m_titleLabel = CColorStatic::Create(this, QString(), 0);
+    m_titleLabel = CColorStatic::Create(this, QString(), RGBRef(255, 255, 255));  // on the dark band
     m_titleLabel->hide();
     connect(m_okButton, &QPushButton::clicked, this, &TExitSoftDlg::OnCheck);
     connect(m_cancelButton, &QPushButton::clicked, this, &TExitSoftDlg::reject);

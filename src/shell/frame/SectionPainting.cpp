@@ -1,6 +1,7 @@
 #include "shell/frame/SectionPainting.h"
 
 #include "Style/SkinPaths.h"
+#include "Style/TextFit.h"
 #include "foundation/TextTable.h"
 
 #include <QtGui/QPainter>
@@ -14,6 +15,10 @@ QFont YaHei(int points) {
 }
 
 }  // namespace
+
+QFont SectionLabelFont(const MenuTool::Label& label) {
+    return FontFittingWidth(YaHei(8), GetLangText(label.text), label.band.width());
+}
 
 const QImage& CachedSkinPicture(const char* name, QImage& picture) {
     if (picture.isNull()) picture.load(SkinFile(QString::fromLatin1(name)));
@@ -31,9 +36,12 @@ void PaintCommandSection(QPainter& painter, QSize size, const QImage& background
         painter.drawImage(target.topLeft(), hoverBar, QRect(QPoint(0, 0), target.size()));
     }
     painter.setPen(Qt::white);
-    painter.setFont(YaHei(9));
-    painter.drawText(QRect(QPoint(42, 11), QPoint(131, 39)), Qt::AlignLeft | Qt::AlignTop, GetLangText(headerText));
-    painter.setFont(YaHei(8));
-    for (const MenuTool::Label& label : labels)
+    // A longer translation is drawn smaller rather than cut off at the band's end.
+    const QRect header(QPoint(42, 11), QPoint(131, 39));
+    painter.setFont(FontFittingWidth(YaHei(9), GetLangText(headerText), header.width()));
+    painter.drawText(header, Qt::AlignLeft | Qt::AlignTop, GetLangText(headerText));
+    for (const MenuTool::Label& label : labels) {
+        painter.setFont(SectionLabelFont(label));
         painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
+    }
 }

@@ -3,6 +3,7 @@
 // corner, the hover bar under the hovered row, the white header text and the row labels.
 #include "shell/frame/MenuToolBands.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <vector>
 
@@ -11,6 +12,10 @@ class QPainter;
 // A skin picture loaded at its first use and kept for the whole process; a missing file is tried
 // again next time.
 const QImage& CachedSkinPicture(const char* name, QImage& picture);
+
+// The font a row label is drawn in: the section's 8-point font, smaller for a translation that
+// would not fit its band.
+QFont SectionLabelFont(const MenuTool::Label& label);
 
 void PaintCommandSection(QPainter& painter, QSize size, const QImage& background, int hoverRow, int headerText,
                          const std::vector<MenuTool::Label>& labels);

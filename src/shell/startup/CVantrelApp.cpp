@@ -284,6 +284,9 @@ void CVantrelApp::CreateRecordFolders() {
     }
     for (const QString* folder : {&m_sysConfig.RecordCut, &m_sysConfig.Picture, &m_sysConfig.DownRecord})
         if (!folder->isEmpty()) CreateDirectoryPath(folder->toStdString());
+    // A disk's folder that did not exist yet reported no free space at the first choice; choose
+    // again now that it does, before anything records.
+    DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
 }
 
 void CVantrelApp::CreateDeviceCache() {

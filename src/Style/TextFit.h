@@ -1,0 +1,49 @@
+#pragma once
+// Texts of every language in controls placed for the shortest one. Once a window's texts are set,
+// FitTextsToWidgets gives each label, button and check box that cannot show its text the room it
+// needs, in this order of preference: free room beside it (up to the next control or the window's
+// edge), a second line below it for a label, then a smaller font, never below 9 pixels or three
+// quarters of its own size.
+#include <QtCore/QRect>
+#include <utility>
+#include <vector>
+
+class QApplication;
+class QLabel;
+class QWidget;
+
+// How far a control at `place` may grow to the right without touching a sibling that shares any of
+// its rows, or the parent's right edge (`parentWidth`); a gap of `gap` pixels is kept. Never less
+// than its own right edge.
+int RoomToTheRight(const QRect& place, const std::vector<QRect>& siblings, int parentWidth, int gap = 4);
+
+// The same downwards: the lowest bottom edge it may take without touching a sibling that shares
+// any of its columns, or the parent's bottom edge.
+int RoomBelow(const QRect& place, const std::vector<QRect>& siblings, int parentHeight, int gap = 2);
+
+// The smallest pixel size a text may shrink to from `pixelSize`.
+int SmallestFittingPixelSize(int pixelSize);
+
+// For texts a window paints itself: the font at the largest size, from its own down to the
+// smallest allowed, at which the text fits the width on one line (the smallest when none does).
+class QFont;
+class QString;
+QFont FontFittingWidth(const QFont& font, const QString& text, int width);
+
+// Rows of a label and its field placed for short labels: when a label's text is wider than its
+// place, every row's label widens to the widest text and each field gives up that width from its
+// left side, keeping its right edge and at least half of its width.
+void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int gap = 4);
+
+// Where the ink of a text drawn into area with the Qt text flags lands: its laid-out line boxes,
+// narrowed in height to the glyphs themselves (a line box is taller than its letters).
+QRect TextInkRect(const QFont& font, const QRect& area, int flags, const QString& text);
+
+// Fits every visible text control under the window; controls in a layout are only allowed to
+// wrap. Run it after the window's texts and places are set (and again after they change).
+void FitTextsToWidgets(QWidget* window);
+
+// Fits the texts of every window the application shows, once it has shown (and set up) itself.
+void FitTextsOfEveryShownWindow(QApplication& app);
+// Ends that (tests that looked at the skin).
+void StopFittingTexts(QApplication& app);

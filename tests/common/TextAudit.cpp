@@ -1,0 +1,265 @@
+#include "TextAudit.h"
+
+#include "Style/CPngButton.h"
+#include "Style/TextFit.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+double RelativeLuminance(QRgb colour) {
+    const auto linear = [](int component) {
+        const double c = component / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+double ContrastRatio(QRgb a, QRgb b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+QString Describe(const QWidget* w, const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString name = w->objectName().isEmpty() ? QString() : QLatin1Char('#') + w->objectName();
+    return QStringLiteral("%1%2 '%3'").arg(QLatin1String(w->metaObject()->className()), name, shown);
+}
+
+bool Shown(const QWidget* w, const QWidget* window) { return w->isVisible() && w->window() == window->window(); }
+
+// The text a widget shows and the part of it that holds the text; empty text for widgets the
+// audits do not read (pictures, empty captions).
+struct ShownText {
+    QString text;
+    QRect area;  // widget coordinates
+};
+
+ShownText LabelText(QLabel* label) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) return {};
+    return {label->text(), label->contentsRect()};
+}
+
+template <class Button, QStyle::SubElement Contents>
+ShownText IndicatorButtonText(Button* button) {
+    if (button->text().isEmpty()) return {};
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    return {button->text(), button->style()->subElementRect(Contents, &option, button)};
+}
+
+QRect GroupTitleArea(QGroupBox* box) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+}
+
+// Runs draw with the widget's text taken away, then puts it back; layouts are not run between,
+// so nothing moves.
+void WithoutText(QWidget* w, const std::function<void()>& draw) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QString text = label->text();
+        label->setText(QString());
+        draw();
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = button->text();
+        button->setText(QString());
+        draw();
+        button->setText(text);
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        const QString text = box->title();
+        box->setTitle(QString());
+        draw();
+        box->setTitle(text);
+    }
+}
+
+// The contrast of the ink against what lies under it, from two renderings of the same area.
+double InkContrast(const QImage& with, const QImage& without) {
+    std::vector<std::pair<QRgb, QRgb>> changed;  // (drawn, under)
+    double strongest = 1.0;
+    QRgb ink = 0;
+    for (int y = 0; y < with.height() && y < without.height(); ++y)
+        for (int x = 0; x < with.width() && x < without.width(); ++x) {
+            const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+            const double ratio = ContrastRatio(a, b);
+            if (ratio < 1.5) continue;  // antialiasing fringe or unchanged
+            changed.emplace_back(a, b);
+            if (ratio > strongest) strongest = ratio, ink = a;
+        }
+    if (changed.empty()) return 1.0;
+    std::vector<double> ratios;
+    ratios.reserve(changed.size());
+    for (const auto& [drawn, under] : changed) ratios.push_back(ContrastRatio(ink, under));
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 10];
+}
+
+}  // namespace
+
+QStringList TextsBelowContrast(QWidget* window, double minimum) {
+    QStringList faults;
+    const auto audit = [&](QWidget* w, const ShownText& shown) {
+        // Text of a control that cannot be used (disabled) is exempt, as the guidelines have it.
+        if (shown.text.isEmpty() || !Shown(w, window) || !w->isEnabled()) return;
+        const QRect area = QRect(w->mapTo(window, shown.area.topLeft()), shown.area.size()) & window->rect();
+        if (area.isEmpty()) return;
+        const QImage with = window->grab(area).toImage();
+        QImage without;
+        WithoutText(w, [&] { without = window->grab(area).toImage(); });
+        const double ratio = InkContrast(with, without);
+        if (ratio < minimum)
+            faults << QStringLiteral("%1: contrast %2").arg(Describe(w, shown.text)).arg(ratio, 0, 'f', 2);
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) audit(label, LabelText(label));
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        audit(box, IndicatorButtonText<QCheckBox, QStyle::SE_CheckBoxContents>(box));
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>())
+        audit(radio, IndicatorButtonText<QRadioButton, QStyle::SE_RadioButtonContents>(radio));
+    for (QGroupBox* box : window->findChildren<QGroupBox*>())
+        if (!box->title().isEmpty()) audit(box, {box->title(), GroupTitleArea(box)});
+    return faults;
+}
+
+namespace {
+
+QString WithoutMnemonic(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// A text fits when its ink lies inside the part of the widget that the control clips its text
+// to, and inside every parent up to the window (one pixel of slack for rounding).
+bool InkFits(QWidget* w, const QWidget* window, const QRect& ink, const QRect& clip) {
+    QRect rect = ink.adjusted(1, 1, -1, -1);
+    if (!clip.contains(rect)) return false;
+    for (QWidget* at = w; at; at = at->parentWidget()) {
+        if (!at->rect().contains(rect)) return false;
+        if (at == window) break;
+        rect.translate(at->pos());
+    }
+    return true;
+}
+
+// clipped: the control cuts its text off at the area (a styled button's padding), not at its edge.
+void AuditDrawnText(QStringList& faults, QWidget* w, const QWidget* window, const QFont& font, const QRect& area,
+                    int flags, const QString& text, bool clipped = false) {
+    if (text.trimmed().isEmpty() || !Shown(w, window)) return;
+    const QRect ink = TextInkRect(font, area, flags, text);
+    if (!InkFits(w, window, ink, clipped ? area : w->rect()))
+        faults << QStringLiteral("%1 needs %2x%3, has %4x%5")
+                      .arg(Describe(w, text))
+                      .arg(ink.width())
+                      .arg(ink.height())
+                      .arg(w->width())
+                      .arg(w->height());
+}
+
+void AuditLabel(QStringList& faults, QLabel* label, const QWidget* window) {
+    const ShownText shown = LabelText(label);
+    if (shown.text.isEmpty() || !Shown(label, window)) return;
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown.text))) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setHtml(shown.text);
+        doc.setDocumentMargin(0);
+        if (label->wordWrap()) doc.setTextWidth(shown.area.width());
+        const QSize need = doc.size().toSize();
+        if (need.width() > shown.area.width() + 1 || need.height() > label->height() + 1)
+            faults << QStringLiteral("%1 needs %2x%3, has %4x%5")
+                          .arg(Describe(label, doc.toPlainText()))
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(label->width())
+                          .arg(label->height());
+        return;
+    }
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    AuditDrawnText(faults, label, window, label->font(), shown.area, flags, shown.text);
+}
+
+void AuditHeader(QStringList& faults, QHeaderView* header, const QWidget* window) {
+    if (!Shown(header, window) || !header->model()) return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics fm(header->font());
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0) continue;
+        const QString text = header->model()->headerData(logical, header->orientation()).toString();
+        if (text.isEmpty()) continue;
+        int need = fm.horizontalAdvance(text) + 2 * margin;
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
+            need += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+        // A column beyond the list's width is scrolled to; only a column narrower than its
+        // caption cuts it.
+        if (need > header->sectionSize(logical))
+            faults << QStringLiteral("%1 header '%2' needs %3, has %4")
+                          .arg(QLatin1String(header->parentWidget() ? header->parentWidget()->metaObject()->className()
+                                                                    : header->metaObject()->className()),
+                               text)
+                          .arg(need)
+                          .arg(header->sectionSize(logical));
+    }
+}
+
+}  // namespace
+
+QStringList TextsThatDoNotFit(QWidget* window) {
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) AuditLabel(faults, label, window);
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (auto* png = qobject_cast<CPngButton*>(button)) {
+            const CPngButton::CaptionLayout caption = png->Caption();
+            AuditDrawnText(faults, png, window, caption.font, caption.area, caption.flags, caption.text);
+        } else if (auto* box = qobject_cast<QCheckBox*>(button)) {
+            const ShownText shown = IndicatorButtonText<QCheckBox, QStyle::SE_CheckBoxContents>(box);
+            AuditDrawnText(faults, box, window, box->font(), shown.area, Qt::AlignLeft | Qt::AlignVCenter,
+                           WithoutMnemonic(shown.text), true);
+        } else if (auto* radio = qobject_cast<QRadioButton*>(button)) {
+            const ShownText shown = IndicatorButtonText<QRadioButton, QStyle::SE_RadioButtonContents>(radio);
+            AuditDrawnText(faults, radio, window, radio->font(), shown.area, Qt::AlignLeft | Qt::AlignVCenter,
+                           WithoutMnemonic(shown.text), true);
+        } else if (auto* push = qobject_cast<QPushButton*>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(push);
+            option.text = push->text();
+            const QRect area = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            AuditDrawnText(faults, push, window, push->font(), area, Qt::AlignCenter, WithoutMnemonic(push->text()), true);
+        }
+    }
+    for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+        if (box->title().isEmpty()) continue;
+        QRect area = GroupTitleArea(box);
+        area.setWidth(std::max(area.width(), QFontMetrics(box->font()).horizontalAdvance(box->title())));
+        AuditDrawnText(faults, box, window, box->font(), area, Qt::AlignLeft | Qt::AlignVCenter,
+                       WithoutMnemonic(box->title()));
+    }
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) AuditHeader(faults, header, window);
+    return faults;
+}
