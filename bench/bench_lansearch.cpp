@@ -1,5 +1,7 @@
 // The LAN search dialog under a burst of 1,000 replies, each from a distinct address, as a large
-// network answers one search: from the first datagram sent to the 1,000th row listed. The
+// network answers one search: from the first datagram sent to the 1,000th row listed. A second
+// benchmark floods it with 10,000 addresses: the list stops at its bound, and the longest single
+// pass of the event loop (what the operator feels as a frozen window) is reported beside the time. The
 // baseline is a plain recvfrom loop receiving the same burst on a loopback socket: what the
 // datagrams cost without recognising, queueing, listing and the configured-device lookup. Both
 // run in turn in each round (the machine is shared); the installation has 50 configured devices.
@@ -30,12 +32,14 @@ constexpr int kReplies = 1000;
 // default receive buffer, so neither receiver loses a datagram to the burst itself.
 constexpr int kChunk = 32;
 
-std::vector<QByteArray> BurstDatagrams() {
+constexpr int kFloodReplies = 10000;
+
+std::vector<QByteArray> BurstDatagrams(int count = kReplies) {
     std::vector<QByteArray> datagrams;
     SimLanAnswer answer;
     answer.devicePort = 8000;
-    for (int i = 0; i < kReplies; ++i) {
-        answer.address = QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250 + 1);
+    for (int i = 0; i < count; ++i) {
+        answer.address = QStringLiteral("10.%1.%2.%3").arg(9 + i / 62500).arg(i / 250 % 250).arg(i % 250 + 1);
         datagrams.push_back(EncodeLanReply(answer));
     }
     return datagrams;
@@ -74,15 +78,23 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Runs the burst into the dialog (on one local address, its requests going to a socket nobody
-// reads) until every reply is listed; seconds taken, or a negative value when rows are missing.
-double DialogRound(TServerScanfDlg& dialog, const std::vector<QByteArray>& datagrams) {
+// reads) until `rows` replies are listed; seconds taken, or a negative value when rows are
+// missing. *longestPass: the longest single pass of the event loop meanwhile, in seconds.
+double DialogRound(TServerScanfDlg& dialog, const std::vector<QByteArray>& datagrams, int rows = kReplies,
+                   double* longestPass = nullptr) {
     dialog.SearchButton()->click();  // empties the list
     const auto start = std::chrono::steady_clock::now();
     std::thread sender = SendBurst(datagrams, dialog.SocketPorts().at(0));
-    while (dialog.List()->topLevelItemCount() < kReplies && Seconds(start) < 30) QApplication::processEvents();
+    double longest = 0;
+    while (dialog.List()->topLevelItemCount() < rows && Seconds(start) < 30) {
+        const auto pass = std::chrono::steady_clock::now();
+        QApplication::processEvents();
+        longest = std::max(longest, Seconds(pass));
+    }
     const double seconds = Seconds(start);
     sender.join();
-    return dialog.List()->topLevelItemCount() == kReplies ? seconds : -1;
+    if (longestPass) *longestPass = longest;
+    return dialog.List()->topLevelItemCount() == rows ? seconds : -1;
 }
 
 // The same burst into a plain recvfrom loop; negative when datagrams were lost.
@@ -99,6 +111,30 @@ double RecvfromRound(int s, uint16_t port, const std::vector<QByteArray>& datagr
     return received == kReplies ? seconds : -1;
 }
 
+// The dialog on one local address, its requests going to a socket nobody reads, and a plain
+// loopback socket for the baseline.
+struct SearchRig {
+    SearchRig() : sinkSocket(LoopbackSocket(sink)), plainSocket(LoopbackSocket(plain)), dialog(nullptr, Setting(sink)) {
+        dialog.show();
+        QApplication::processEvents();
+    }
+    ~SearchRig() {
+        dialog.StopSearch();
+        ::close(sinkSocket);
+        ::close(plainSocket);
+    }
+    static LanSearchSetting Setting(const sockaddr_in& sink) {
+        LanSearchSetting setting;
+        setting.destination = 0x7F000001u;
+        setting.port = ntohs(sink.sin_port);
+        setting.localAddresses = {0x7F000001u};
+        return setting;
+    }
+    sockaddr_in sink{}, plain{};
+    int sinkSocket, plainSocket;
+    TServerScanfDlg dialog;
+};
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -108,16 +144,10 @@ double Median(std::vector<double> values) {
 // The iteration time is the dialog's; the counters give both medians (ms) and their ratio.
 void BM_BurstToRowsAgainstRecvfrom(benchmark::State& state) {
     const std::vector<QByteArray> datagrams = BurstDatagrams();
-    sockaddr_in sink{}, plain{};
-    const int sinkSocket = LoopbackSocket(sink);
-    const int plainSocket = LoopbackSocket(plain);
-    LanSearchSetting setting;
-    setting.destination = 0x7F000001u;
-    setting.port = ntohs(sink.sin_port);
-    setting.localAddresses = {0x7F000001u};
-    TServerScanfDlg dialog(nullptr, setting);
-    dialog.show();
-    QApplication::processEvents();
+    SearchRig rig;
+    TServerScanfDlg& dialog = rig.dialog;
+    const int plainSocket = rig.plainSocket;
+    const sockaddr_in plain = rig.plain;
     std::vector<double> dialogTimes, plainTimes;
     for (auto _ : state) {
         const double listed = DialogRound(dialog, datagrams);
@@ -131,16 +161,56 @@ void BM_BurstToRowsAgainstRecvfrom(benchmark::State& state) {
         plainTimes.push_back(received * 1000);
     }
     dialog.StopSearch();
-    ::close(sinkSocket);
-    ::close(plainSocket);
     if (dialogTimes.empty()) return;
     state.counters["dialog_ms"] = Median(dialogTimes);
     state.counters["recvfrom_ms"] = Median(plainTimes);
     state.counters["ratio"] = Median(dialogTimes) / Median(plainTimes);
 }
 
+// 10,000 distinct addresses: the list fills to its bound and no more, the reply queues stay
+// within theirs, and the event loop keeps turning. The baseline is the same flood into recvfrom.
+void BM_FloodOf10000AddressesAgainstRecvfrom(benchmark::State& state) {
+    const std::vector<QByteArray> datagrams = BurstDatagrams(kFloodReplies);
+    SearchRig rig;
+    TServerScanfDlg& dialog = rig.dialog;
+    const int plainSocket = rig.plainSocket;
+    const sockaddr_in plain = rig.plain;
+    std::vector<double> dialogTimes, plainTimes, passes;
+    int mostQueued = 0;
+    for (auto _ : state) {
+        double longestPass = 0;
+        const double listed = DialogRound(dialog, datagrams, TServerScanfDlg::kMaxRows, &longestPass);
+        mostQueued = std::max(mostQueued, dialog.QueuedReplies());
+        // The receiver may have dropped some of the flood, so the baseline counts what arrives.
+        char buffer[1024];
+        const auto start = std::chrono::steady_clock::now();
+        std::thread sender = SendBurst(datagrams, ntohs(plain.sin_port));
+        pollfd p{plainSocket, POLLIN, 0};
+        while (::poll(&p, 1, 200) > 0) ::recvfrom(plainSocket, buffer, sizeof buffer, 0, nullptr, nullptr);
+        sender.join();
+        const double received = Seconds(start) - 0.2;
+        if (listed < 0) {
+            state.SkipWithError("the list did not fill to its bound");
+            break;
+        }
+        state.SetIterationTime(listed);
+        dialogTimes.push_back(listed * 1000);
+        plainTimes.push_back(received * 1000);
+        passes.push_back(longestPass * 1000);
+    }
+    dialog.StopSearch();
+    if (dialogTimes.empty()) return;
+    state.counters["dialog_ms"] = Median(dialogTimes);
+    state.counters["recvfrom_ms"] = Median(plainTimes);
+    state.counters["ratio"] = Median(dialogTimes) / Median(plainTimes);
+    state.counters["longest_event_pass_ms"] = Median(passes);
+    state.counters["rows"] = dialog.List()->topLevelItemCount();
+    state.counters["most_queued"] = mostQueued;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FloodOf10000AddressesAgainstRecvfrom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BurstToRowsAgainstRecvfrom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv) { return RunInstallationBenchmarks<QApplication>(argc, argv, 50, 1); }

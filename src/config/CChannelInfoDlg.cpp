@@ -9,6 +9,7 @@
 #include "devices/TDeviceCache.h"
 #include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
+#include "foundation/DbErrorReport.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
@@ -292,6 +293,7 @@ void CChannelInfoDlg::FollowScheduleChange(int newSchedule) {
     if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(m_channel);
 }
 
+// ui-text-ids: 11975
 void CChannelInfoDlg::OnApplyStreamTypeToAll() {
     const int streamType = m_fields.streamType->currentIndex();
     if (streamType < 0) return;
@@ -303,15 +305,26 @@ void CChannelInfoDlg::OnApplyStreamTypeToAll() {
     if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
     for (CIDevice* object : objects)
         if (object->IsChannel() && !channels.contains(object->GetID())) channels.insert(object->GetID(), object);
+    // A row that refuses keeps its object as it was and the others go on; the refusals are told
+    // once at the end, not in one box per channel.
+    int refused = 0;
+    QString firstError;
+    const DbErrorHandler previous = SetDatabaseErrorHandler([&firstError](const QString& message) {
+        if (firstError.isEmpty()) firstError = message;
+    });
     for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext()) {
         const int channelId = VariantToInt(rows.Field("ChannelID"));
-        // A row that refuses is reported and keeps its object as it was; the others go on.
-        if (!ExecuteSQL(QStringLiteral("update ChannelMng set StreamType = ? where ChannelID = ?"), {streamType, channelId}))
+        if (!ExecuteSQL(QStringLiteral("update ChannelMng set StreamType = ? where ChannelID = ?"), {streamType, channelId})) {
+            ++refused;
             continue;
+        }
         if (m_channel && m_channelId.toInt() == channelId) m_loaded.streamType = streamType;
         CIDevice* channel = channels.value(channelId, nullptr);
         if (!channel || channel->GetStreamType() == streamType) continue;
         channel->SetStreamType(streamType);
         if (channel->IsConnected()) RestartChannelStream(channel);
     }
+    SetDatabaseErrorHandler(previous);
+    if (refused > 0)
+        ReportDatabaseError(GetLangText(11975).replace(QLatin1String("%d"), QString::number(refused)) + '\n' + firstError);
 }

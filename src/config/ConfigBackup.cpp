@@ -84,14 +84,13 @@ QString QuickCheck(sqlite3* db) {
     return answer;
 }
 
-bool CheckUnpacked(const QString& folder, QString* why) {
-    const bool hasDatabase = QFileInfo(folder + kDatabaseFile).isFile();
-    const bool hasSettings = QFileInfo(folder + kSettingsFile).isFile();
-    const bool hasMaps = !QDir(folder + QStringLiteral("Map")).entryList(QDir::Files).isEmpty();
-    if (!hasDatabase && !hasSettings && !hasMaps) return Fail(why, QStringLiteral("the archive holds no configuration"));
-    if (hasDatabase && !IsConfigurationDatabase(folder + kDatabaseFile, why)) return false;
-    if (hasSettings && !IsSettingsFile(folder + kSettingsFile, why)) return false;
-    return true;
+// A backup of this program always holds the database and the settings; the next start would put
+// a part of an archive over the installation's own files, so a part is refused.
+bool CheckUnpacked(const QString& folder, const SettingsCheck& settingsCheck, QString* why) {
+    if (!QFileInfo(folder + kDatabaseFile).isFile()) return Fail(why, QStringLiteral("the archive holds no database"));
+    if (!QFileInfo(folder + kSettingsFile).isFile()) return Fail(why, QStringLiteral("the archive holds no settings"));
+    if (!IsConfigurationDatabase(folder + kDatabaseFile, why)) return false;
+    return settingsCheck ? settingsCheck(folder + kSettingsFile, why) : IsSettingsFile(folder + kSettingsFile, why);
 }
 
 bool Rename(const QString& from, const QString& to) {
@@ -193,7 +192,7 @@ bool IsSettingsFile(const QString& path, QString* why) {
 }
 
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why) {
+                          QString* why, const SettingsCheck& settingsCheck) {
     kaspo::UnzipLimits limits;
     limits.maxTotalBytes = quint64(6) << 30;
     const kaspo::ArchiveListing listing = kaspo::ListArchive(archivePath, limits);
@@ -210,7 +209,7 @@ bool RestoreConfiguration(const QString& archivePath, const QString& programDir,
     if (!kaspo::UnzipDir(archivePath, work.path(), limits, progress))
         return Fail(why, QStringLiteral("the archive does not unpack"));
     const QString unpacked = work.filePath(QString::fromLatin1(kStagingName));
-    if (!CheckUnpacked(unpacked + '/', why)) return false;
+    if (!CheckUnpacked(unpacked + '/', settingsCheck, why)) return false;
     return PutInPlace(unpacked, programDir + kStagingName, work.path(), why);
 }
 

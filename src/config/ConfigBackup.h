@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 
 class Database;
 
@@ -38,11 +39,13 @@ bool IsRestoreEntry(const QString& name);
 quint64 RestoreEntryLimit(const QString& name);
 
 // Checks the archive, unpacks it into a temporary folder inside the program folder, checks the
-// database (opens as SQLite, passes quick_check, holds the program's tables) and the settings
-// (parse), then puts the folder in place as the waiting "SystempConfig" (an older waiting one is
+// database (opens as SQLite, passes quick_check, holds the program's tables) and the settings,
+// both of which a backup always holds (map pictures only when there are maps), then puts the folder in place as the waiting "SystempConfig" (an older waiting one is
 // replaced only at that moment). On any failure the program folder is as it was and *why says why.
+// settingsCheck judges the unpacked settings file (IsSettingsFile when empty).
+using SettingsCheck = std::function<bool(const QString& path, QString* why)>;
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why);
+                          QString* why, const SettingsCheck& settingsCheck = {});
 
 // The checks of an unpacked database and settings file.
 bool IsConfigurationDatabase(const QString& path, QString* why);

@@ -2,11 +2,19 @@
 
 #include "platform/RegistryFile.h"
 
-DefaultDeviceLogin DefaultDeviceLogin::Load(const QString& registryFilePath) {
-    DefaultDeviceLogin login;
+namespace {
+DefaultDeviceLogin Read(const QString& registryFilePath, const QString& key, DefaultDeviceLogin login) {
     const RegistryFile registry(registryFilePath);
-    if (const auto user = registry.ReadString(kDefaultDeviceLoginKey, QStringLiteral("UserName"))) login.userName = *user;
-    if (const auto password = registry.ReadString(kDefaultDeviceLoginKey, QStringLiteral("Password")))
-        login.password = *password;
+    if (const auto user = registry.ReadString(key, QStringLiteral("UserName"))) login.userName = *user;
+    if (const auto password = registry.ReadString(key, QStringLiteral("Password"))) login.password = *password;
     return login;
+}
+}  // namespace
+
+DefaultDeviceLogin DefaultDeviceLogin::Load(const QString& registryFilePath) {
+    return Read(registryFilePath, kDefaultDeviceLoginKey, DefaultDeviceLogin());
+}
+
+DefaultDeviceLogin DefaultDeviceLogin::LoadForLan(const QString& registryFilePath) {
+    return Read(registryFilePath, kLanDeviceLoginKey, DefaultDeviceLogin{QStringLiteral("admin"), QStringLiteral("80697")});
 }

@@ -162,7 +162,7 @@ void TAddServerDlg::OnConfirm() {
     const AddDeviceInput input = ReadFields();
     AddDeviceLookups lookups;
     lookups.isNameUsed = &TAddServerDlg::IsDeviceNameUsed;
-    lookups.isAddressUsed = &TAddServerDlg::IsDeviceAddressUsed;
+    lookups.isAddressUsed = [](const QString& address, const QString& port) { return IsDeviceAddressUsed(address, port); };
     lookups.storedChannelRows = [] { return GetTableRowCount(QStringLiteral("ChannelMng")); };
     const AddDeviceRefusal refusal = FirstAddDeviceRefusal(input, lookups);
     if (refusal.check != 0) {
@@ -206,13 +206,13 @@ bool TAddServerDlg::RegisterDevice(int devId) {
     return m_addedDevice != nullptr;
 }
 
-bool TAddServerDlg::IsDeviceAddressUsed(const QString& address, const QString& port) {
-    Recordset rows = OpenRecordset(QStringLiteral("SELECT * FROM [DevMng] order by  DevID"));
-    for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext()) {
-        if (VariantToString(rows.Field("DevIP")) == address && VariantToString(rows.Field("DevPort")) == port)
-            return true;
-    }
-    return false;
+bool TAddServerDlg::IsDeviceAddressUsed(const QString& address, const QString& port, int exceptDevId) {
+    bool isNumber = false;
+    const int portNumber = port.trimmed().toInt(&isNumber);
+    if (!isNumber) return false;  // the port's own check refuses it
+    return GetRecordCount(QStringLiteral("select DevID from DevMng where DevIP = ? and CAST(DevPort AS INTEGER) = ? "
+                                         "and DevID <> ?"),
+                          {address, portNumber, exceptDevId}) > 0;
 }
 
 bool TAddServerDlg::IsDeviceNameUsed(const QString& name) {

@@ -54,9 +54,9 @@ public:
     void OnTypeChanged(int position);
     void OnConfirm();
 
-    // Whether a DevMng row has exactly this address and device port text. Shared with the LAN
-    // search, which applies the same test to the devices it finds.
-    static bool IsDeviceAddressUsed(const QString& address, const QString& port);
+    // Whether a DevMng row other than exceptDevId has this address and device port. Ports are
+    // compared as numbers ("08000" is port 8000). Shared with the device page and the LAN search.
+    static bool IsDeviceAddressUsed(const QString& address, const QString& port, int exceptDevId = 0);
     // Whether any registered device or channel shows exactly this name.
     static bool IsDeviceNameUsed(const QString& name);
 

@@ -122,11 +122,21 @@ TDeviceMngDlg::TDeviceMngDlg(QWidget* parent) : TBaseDialog(parent) {
     }
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     OnInitDialog();
+    // A selection reached with the arrow keys, or cleared by a click beside the items, is the one
+    // the buttons act on, so pages and buttons follow every change, not only mouse clicks.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TDeviceMngDlg::FollowSelection);
 }
 
 TDeviceMngDlg::~TDeviceMngDlg() {
     // The pages and the tree go with the window; the objects they show belong to the registry.
+    disconnect(m_tree, nullptr, this, nullptr);
     m_tree->SetOwner(nullptr);
+}
+
+void TDeviceMngDlg::FollowSelection() {
+    CIDevice* selected = SelectedObject();
+    m_tree->OnClickItem(selected);
+    if (!selected) UpdateButtons();
 }
 
 void TDeviceMngDlg::OnInitDialog() {
@@ -197,8 +207,8 @@ void TDeviceMngDlg::ShowChannelPage(CIDevice* channel, bool enabled) {
 }
 
 CIDevice* TDeviceMngDlg::SelectedObject() const {
-    QTreeWidgetItem* item = m_tree->CurrentItem();
-    return item && item->isSelected() ? TBaseTree::ItemObject(item) : nullptr;
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : TBaseTree::ItemObject(selected.first());
 }
 
 void TDeviceMngDlg::UpdateButtons() {
@@ -228,10 +238,12 @@ void TDeviceMngDlg::OnCommand(int buttonId) {
     switch (buttonId) {
     case kAddArea:
         if (!selected && m_tree->topLevelItemCount() > 0) return ShowNoSelection(11211);
+        // A new area goes under an area (or beside a device), never under a channel.
+        if (selected && !area && !device) return ShowNoSelection(11212);
         AddArea(selected);
         break;
     case kDeleteArea:
-        if (!selected || device) return ShowNoSelection(11212);
+        if (!area) return ShowNoSelection(11212);
         m_tree->DeleteArea(selected);
         break;
     case kModify:
@@ -263,7 +275,7 @@ void TDeviceMngDlg::AddArea(CIDevice* selected) {
     if (!selected) return m_tree->AddArea(nullptr);
     if (IsDeviceKind(selected->GetType())) {
         // Beside the device: under the area that holds it.
-        QTreeWidgetItem* item = m_tree->CurrentItem();
+        QTreeWidgetItem* item = m_tree->ItemOf(selected);
         QTreeWidgetItem* parent = item ? item->parent() : nullptr;
         return m_tree->AddArea(parent ? TBaseTree::ItemObject(parent) : nullptr);
     }

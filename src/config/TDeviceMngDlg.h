@@ -61,6 +61,8 @@ protected:
 private:
     // The object of the tree's selected item; null when nothing is selected.
     CIDevice* SelectedObject() const;
+    // Shows the page of the selected node and sets the buttons for it.
+    void FollowSelection();
     void AddArea(CIDevice* selected);
     void OpenWebConfiguration(CIDevice* device);
     void ShowNoSelection(int textCode);

@@ -34,11 +34,14 @@ TRemoteConfigDlg::Opener TRemoteConfigDlg::SetOpener(Opener opener) {
     return previous;
 }
 
-// ui-text-ids: 17151 10122
+// ui-text-ids: 17151 10122 11976
 bool TRemoteConfigDlg::DoModal() {
     const std::optional<QUrl> url = DeviceWebPageUrl(m_address, m_httpPort);
     if (!url) {
+        // An address with a path, credentials or spaces would open some other page: nothing opens,
+        // and the operator is told why.
         VTRACE("web configuration: no page for this address\n");
+        MyMessageBox(GetLangText(11976), GetLangText(10122), MB_OK, m_parent).DoModal();
         return false;
     }
     const Opener& opener = OpenerSlot();

@@ -1,6 +1,7 @@
 #include "config/TServerInfoDlg.h"
 
 #include "Style/CColorStatic.h"
+#include "config/TAddServerDlg.h"
 #include "config/ChannelRestart.h"
 #include "config/ConfigPageHooks.h"
 #include "config/OpenFileDialog.h"
@@ -289,7 +290,7 @@ int TServerInfoDlg::FirstRefusal(const Values& v) {
     // part of record folder and file names.
     if (v.address.isEmpty() || !IsPlainHostAddress(v.address)) return 5;
     if (!IsPortTextInRange(v.devicePort)) return 6;
-    if (IsAddressUsed(v.address, v.devicePort)) return kAddressTaken;
+    if (TAddServerDlg::IsDeviceAddressUsed(v.address, v.devicePort, m_device->GetID())) return kAddressTaken;
     if (v.httpPort.isEmpty()) return 8;
     if (!IsPortTextInRange(v.httpPort)) return 9;
     if (v.userName.isEmpty()) return 10;
@@ -369,16 +370,6 @@ bool TServerInfoDlg::IsNameUsed(const QString& name) {
     for (CIDevice* object : objects)
         // By object, not by identifier: a channel's ChannelID may equal this device's DevID.
         if (object != m_device && object->GetName() == name) return true;
-    return false;
-}
-
-bool TServerInfoDlg::IsAddressUsed(const QString& address, const QString& port) {
-    Recordset rows = OpenRecordset(QStringLiteral("SELECT * FROM [DevMng] order by  DevID"));
-    for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext()) {
-        if (VariantToInt(rows.Field("DevID")) == m_device->GetID()) continue;
-        if (VariantToString(rows.Field("DevIP")) == address && VariantToString(rows.Field("DevPort")) == port)
-            return true;
-    }
     return false;
 }
 

@@ -58,7 +58,6 @@ public:
 
     bool IsNameUsed(const QString& name);
     // Whether another DevMng row has the same address and port texts (compared as typed).
-    bool IsAddressUsed(const QString& address, const QString& port);
     // 1 when the row (a device) or the object (a channel) took the values, 0 when the row refused.
     int ApplyOfflineHandling(CIDevice* object, int playSound, const QString& soundFile, int ringTime);
     // Plays again every open channel at or below the live-tree item.

@@ -37,7 +37,7 @@ QString RowText(const CSortListCtrl* list, int row, int column) { return list->t
 
 }  // namespace
 
-// ui-text-ids: 11050 11038 10292 10064
+// ui-text-ids: 11050 11038 10292 10064 11974
 void TServerScanfDlg::OnAddDevices() {
     const int rowCount = m_list->topLevelItemCount();  // rows arriving meanwhile are not visited
     bool anyTicked = false;
@@ -48,19 +48,27 @@ void TServerScanfDlg::OnAddDevices() {
     }
     CIDevice* area = m_tree ? m_tree->CurrentObject() : nullptr;
     if (!area || area->GetType() != DEV_AREA) return;  // no area to add to: the button is off then
+    int notAdded = 0;
     for (int row = 0; row < rowCount && row < m_list->topLevelItemCount(); ++row) {
         if (m_list->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
-        if (!AddRow(row, area->GetID())) return;  // the channel limit: the dialog stays open
+        const AddResult result = AddRow(row, area->GetID());
+        if (result == AddResult::ChannelLimit) return;  // the dialog stays open
+        if (result == AddResult::NotAdded) ++notAdded;
     }
     m_tree->viewport()->update();
+    // Rows that stay out (a kind that makes no device, a refused write) are told, not dropped unseen.
+    if (notAdded > 0)
+        MyMessageBox(GetLangText(11974).replace(QLatin1String("%d"), QString::number(notAdded)), GetLangText(10292),
+                     MB_OK, this)
+            .DoModal();
     StopSearch();
     accept();
 }
 
-bool TServerScanfDlg::AddRow(int row, int areaId) {
+TServerScanfDlg::AddResult TServerScanfDlg::AddRow(int row, int areaId) {
     const QString address = RowText(m_list, row, kAddressColumn);
     const QString devicePort = RowText(m_list, row, kDevicePortColumn);
-    if (TAddServerDlg::IsDeviceAddressUsed(address, devicePort)) return true;
+    if (TAddServerDlg::IsDeviceAddressUsed(address, devicePort)) return AddResult::AlreadyThere;
     VTRACE("Select list index = %d\n", row);
     Row values;
     values.model = RowText(m_list, row, 1);
@@ -73,20 +81,21 @@ bool TServerScanfDlg::AddRow(int row, int areaId) {
     values.userValue = int(m_list->GetItemData(row));
     const DerivedDevice device = DeriveDevice(values);
     // A kind that makes no device object, or a port no device can have: nothing is written.
-    if (!device.addable) return true;
+    if (!device.addable) return AddResult::NotAdded;
     if (GetTableRowCount(QStringLiteral("ChannelMng")) + device.channels > kMaxInstalledChannels) {
         MyMessageBox(GetLangText(11038), GetLangText(10292), MB_OK, this).DoModal();
-        return false;
+        return AddResult::ChannelLimit;
     }
     const int devId = StoreRows(row, areaId, device);
-    if (devId >= 0) RegisterStoredDevice(m_tree, devId);
-    return true;
+    if (devId < 0) return AddResult::NotAdded;
+    RegisterStoredDevice(m_tree, devId);
+    return AddResult::Added;
 }
 
 // The device row and its channel rows, all or none; the new DevID, or -1 when the database
 // refused (it has shown why, caption 10122).
 int TServerScanfDlg::StoreRows(int row, int areaId, const DerivedDevice& device) {
-    const DefaultDeviceLogin login = DefaultDeviceLogin::Load();
+    const DefaultDeviceLogin login = DefaultDeviceLogin::LoadForLan();
     const QString address = RowText(m_list, row, kAddressColumn);
     // The statements carry the password: only their shape is traced.
     VTRACE("insert into DevMng ... %s (%d channels)\n", qPrintable(device.name), device.channels);

@@ -1,12 +1,15 @@
 #include "config/TServerScanfDlg.h"
 
 #include "Style/CSortListCtrl.h"
-#include "config/TAddServerDlg.h"
+#include "foundation/DbAccess.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/TextTable.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <iterator>
 
 TServerScanfDlg::TServerScanfDlg(TConfigTree* tree, LanSearchSetting setting)
     : QDialog(nullptr), m_tree(tree), m_setting(std::move(setting)) {
@@ -69,27 +72,45 @@ void TServerScanfDlg::done(int result) {
     QDialog::done(result);
 }
 
-bool TServerScanfDlg::HasRowWithAddress(const QString& address) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        if (m_list->topLevelItem(i)->text(lansearch::kAddressColumn) == address) return true;
-    return false;
+namespace {
+// A device's address with its device port as a number, so "08000" and "8000" are one key.
+QString StoredAddressKey(const QString& address, const QString& port) {
+    return address + QLatin1Char('\n') + QString::number(port.trimmed().toInt());
+}
+}  // namespace
+
+void TServerScanfDlg::LoadStoredAddresses() {
+    m_storedAddresses.clear();
+    Recordset rows = OpenRecordset(QStringLiteral("select DevIP, DevPort from DevMng"));
+    for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext())
+        m_storedAddresses.insert(StoredAddressKey(VariantToString(rows.Field("DevIP")), VariantToString(rows.Field("DevPort"))));
 }
 
 void TServerScanfDlg::OnReply(lansearch::ReplyForm form) {
-    std::unique_ptr<lansearch::Reply> reply;
+    std::deque<std::unique_ptr<lansearch::Reply>> batch;
+    bool more = false;
     {
         std::lock_guard lock(m_queueLock[int(form)]);
-        if (m_queue[int(form)].empty()) return;
-        reply = std::move(m_queue[int(form)].front());
-        m_queue[int(form)].pop_front();
+        auto& queue = m_queue[int(form)];
+        const size_t take = std::min(queue.size(), size_t(kRepliesPerMessage));
+        std::move(queue.begin(), queue.begin() + take, std::back_inserter(batch));
+        queue.erase(queue.begin(), queue.begin() + take);
+        more = !queue.empty();
     }
-    const auto row = lansearch::ReplyToRow(*reply);
-    // One row per address: the first reply wins, whatever its form.
-    if (!row || HasRowWithAddress(row->address)) return;
+    if (batch.empty()) return;
     m_list->setUpdatesEnabled(false);
+    for (const auto& reply : batch) ListReply(form, *reply);
+    m_list->setUpdatesEnabled(true);
+    if (more) PostMsg(this, WM_NETSEARCH_REPLY, 0, int(form));
+}
+
+void TServerScanfDlg::ListReply(lansearch::ReplyForm form, const lansearch::Reply& reply) {
+    const auto row = lansearch::ReplyToRow(reply);
+    // One row per address: the first reply wins, whatever its form.
+    if (!row || m_listedAddresses.size() >= kMaxRows || m_listedAddresses.contains(row->address)) return;
+    m_listedAddresses.insert(row->address);
     const int index = m_list->AddItem(lansearch::RowColumns(*row, m_list->topLevelItemCount() + 1));
     if (form == lansearch::ReplyForm::C) m_list->SetItemData(index, quint32(row->userValue));
-    m_list->setUpdatesEnabled(true);
-    if (TAddServerDlg::IsDeviceAddressUsed(row->address, row->devicePort))
+    if (m_storedAddresses.contains(StoredAddressKey(row->address, row->devicePort)))
         m_list->topLevelItem(index)->setCheckState(0, Qt::Checked);
 }

@@ -7,6 +7,7 @@
 #include "config/LanSearchSetting.h"
 #include "platform/Messages.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QDialog>
 
 #include <atomic>
@@ -36,6 +37,13 @@ public:
     static constexpr int kWaitMs = 100;
     static constexpr int kIdlePauseMs = 10;
     static constexpr int kDrainPerPass = 64;
+    // A flood of replies (a hostile or broken host, a huge LAN) must not grow memory or the list
+    // without end: beyond these, further replies and addresses are dropped.
+    static constexpr int kMaxQueuedReplies = 4096;  // per reply form
+    static constexpr int kMaxRows = 4096;
+    // Rows listed per posted message; the rest follow in the next one, so input and painting
+    // keep their turn in between.
+    static constexpr int kRepliesPerMessage = 128;
 
     // tree: the device manager's configuration tree whose selected area receives added devices;
     // null when the opener has none (then nothing can be added).
@@ -73,9 +81,12 @@ private:
     bool ReceiveOne(RECVSOCK& entry, uint8_t* buffer);
     void PostCatchUpWhenQueued();
     void OnReply(lansearch::ReplyForm form);
-    bool HasRowWithAddress(const QString& address) const;
-    // The add step for one ticked row: false when the whole add must end (channel limit).
-    bool AddRow(int row, int areaId);
+    void ListReply(lansearch::ReplyForm form, const lansearch::Reply& reply);
+    // The address and device port of every stored device, read once per search.
+    void LoadStoredAddresses();
+    // The add step for one ticked row; ChannelLimit ends the whole add.
+    enum class AddResult { Added, AlreadyThere, NotAdded, ChannelLimit };
+    AddResult AddRow(int row, int areaId);
     int StoreRows(int row, int areaId, const lansearch::DerivedDevice& device);
 
     TConfigTree* m_tree;
@@ -88,6 +99,8 @@ private:
     std::vector<RECVSOCK> m_sockets;
     std::mutex m_queueLock[3];
     std::deque<std::unique_ptr<lansearch::Reply>> m_queue[3];
+    QSet<QString> m_listedAddresses;  // the address column of every row
+    QSet<QString> m_storedAddresses;  // StoredAddressKey of every DevMng row
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_threadEnded{false};
     std::thread m_thread;

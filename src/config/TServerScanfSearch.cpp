@@ -64,6 +64,8 @@ ssize_t SendFrom(const RECVSOCK& entry, const QByteArray& datagram, const sockad
 
 void TServerScanfDlg::OnSearch() {
     m_list->DeleteAllItems();
+    m_listedAddresses.clear();
+    LoadStoredAddresses();
     OpenSearchSockets();
     std::lock_guard lock(m_socketLock);
     for (const RECVSOCK& entry : m_sockets)
@@ -149,11 +151,15 @@ bool TServerScanfDlg::ReceiveOne(RECVSOCK& entry, uint8_t* buffer) {
     auto reply = RecognizeDatagram(buffer, size_t(length));
     if (!reply) return true;
     const int form = int(reply->form);
+    bool wasEmpty = false;
     {
         std::lock_guard queueLock(m_queueLock[form]);
+        if (m_queue[form].size() >= size_t(kMaxQueuedReplies)) return true;  // dropped: the queue is full
+        wasEmpty = m_queue[form].empty();
         m_queue[form].push_back(std::make_unique<Reply>(std::move(*reply)));
     }
-    PostMsg(this, WM_NETSEARCH_REPLY, 0, form);
+    // One message per batch, not per datagram: the dialog takes what has gathered when it comes.
+    if (wasEmpty) PostMsg(this, WM_NETSEARCH_REPLY, 0, form);
     return true;
 }
 

@@ -246,7 +246,7 @@ QString runningProgramPath() {
 }
 }  // namespace
 
-void AddAutoRun() { WriteAutoStartEntry(runningProgramPath()); }
+bool AddAutoRun() { return WriteAutoStartEntry(runningProgramPath()); }
 
 int RemoveAutoRun() { return RemoveAutoStartEntry() ? 1 : 0; }
 

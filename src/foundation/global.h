@@ -102,8 +102,8 @@ int InsertListColumns(QTableWidget* list, const QString& definitions);
 // are down and the loopback interface are left out.
 void GetLocalIPv4Addresses(std::vector<std::string>& out);
 
-// Writes the auto-start entry for the running program.
-void AddAutoRun();
+// Writes the auto-start entry for the running program; false when it could not be written.
+bool AddAutoRun();
 // Removes the auto-start entry; 1 when no entry remains, 0 when it could not be removed.
 int RemoveAutoRun();
 

@@ -9,8 +9,10 @@
 #include "trees/TConfigTree.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <functional>
 
 namespace {
@@ -158,7 +160,7 @@ TEST_F(AddDeviceDialog, EachCheckRefusesInOrderAndStoresNothing) {
     EXPECT_EQ(Rows("ChannelMng"), channels);
 }
 
-TEST_F(AddDeviceDialog, AddressesCompareAsTypedAndPortsCountApart) {
+TEST_F(AddDeviceDialog, AddressesCompareAsTypedPortsAsNumbers) {
     // The DVR's address with another port, and the same address written with leading zeros.
     for (const auto& [address, port] : {std::pair{"127.0.0.10", "8001"}, std::pair{"127.000.000.010", "8000"}}) {
         TAddServerDlg fresh(&window);
@@ -169,8 +171,22 @@ TEST_F(AddDeviceDialog, AddressesCompareAsTypedAndPortsCountApart) {
         fresh.OnConfirm();
         EXPECT_EQ(fresh.result(), QDialog::Accepted) << address << port << boxes.join('|').toStdString();
     }
-    EXPECT_TRUE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.10", "8000"));
-    EXPECT_FALSE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.10", "08000"));
+    // The DVR's port written with a leading zero is the DVR's port: refused, nothing stored.
+    const int devices = Rows("DevMng");
+    TAddServerDlg zero(&window);
+    zero.OnInitDialog();
+    zero.Controls().name->setText("Leading zero");
+    zero.Controls().address->setText("127.0.0.10");
+    zero.Controls().devicePort->setText("08000");
+    zero.show();
+    boxes.clear();
+    QTest::mouseClick(zero.Controls().ok, Qt::LeftButton);
+    EXPECT_NE(zero.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes, QStringList{GetLangText(10820)});
+    EXPECT_EQ(Rows("DevMng"), devices);
+    for (const char* port : {"8000", "08000", "008000"})
+        EXPECT_TRUE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.10", port)) << port;
+    EXPECT_FALSE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.10", "80000"));
 }
 
 TEST_F(AddDeviceDialog, AtMost360ChannelsInAll) {

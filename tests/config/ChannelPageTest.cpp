@@ -4,8 +4,10 @@
 
 #include "config/CChannelInfoDlg.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 class ChannelPage : public PageTest {
 protected:
@@ -178,12 +180,15 @@ TEST_F(ChannelPage, RefusedWriteChangesNothingElse) {
 TEST_F(ChannelPage, StreamTypeToAllReachesEveryRowAndRestartsWhatChanged) {
     StreamingChannel* shown = AddStreamingChannel("Door", 5);
     StreamingChannel* refused = AddStreamingChannel("Refused", 6);
-    RefuseUpdates("ChannelMng", QStringLiteral("old.ChannelID = %1").arg(refused->GetID()));
+    StreamingChannel* alsoRefused = AddStreamingChannel("Also refused", 7);
+    RefuseUpdates("ChannelMng", QStringLiteral("old.ChannelID in (%1, %2)").arg(refused->GetID()).arg(alsoRefused->GetID()));
     page->SetChannel(shown);
     F().streamType->setCurrentIndex(2);
-    page->OnApplyStreamTypeToAll();
-    EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(GetQueryRowCount("SELECT * FROM [ChannelMng] where StreamType <> 2"), 1);
+    QTest::mouseClick(F().applyToAll, Qt::LeftButton);
+    // One report for all refusals, saying how many.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(GetLangText(11975).replace("%d", "2"))) << errors[0].toStdString();
+    EXPECT_EQ(GetQueryRowCount("SELECT * FROM [ChannelMng] where StreamType <> 2"), 2);
     EXPECT_EQ(Stored(refused->GetID(), "StreamType"), "1");
     EXPECT_EQ(m_cache->FindChannel(ids.cameraChannel)->GetStreamType(), 2);  // another device's channel
     EXPECT_EQ(shown->GetStreamType(), 2);

@@ -61,6 +61,23 @@ protected:
         const QRect rect = dlg->Tree()->visualItemRect(item);
         QTest::mouseClick(dlg->Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
     }
+    // Arrow-key moves in the tree until the object's item is current, opening a closed item on
+    // the way with the Right key, as the operator does.
+    void KeyTo(CIDevice* object, Qt::Key key) {
+        QTreeWidgetItem* target = dlg->Tree()->ItemOf(object);
+        ASSERT_NE(target, nullptr);
+        auto holds = [target](QTreeWidgetItem* item) {
+            for (QTreeWidgetItem* up = target->parent(); up; up = up->parent())
+                if (up == item) return true;
+            return false;
+        };
+        for (int step = 0; step < 60 && dlg->Tree()->currentItem() != target; ++step) {
+            QTreeWidgetItem* current = dlg->Tree()->currentItem();
+            QTest::keyClick(dlg->Tree(), current && holds(current) && !current->isExpanded() ? Qt::Key_Right : key);
+        }
+        ASSERT_EQ(dlg->Tree()->currentItem(), target);
+    }
+    void Press(int buttonId) { QTest::mouseClick(dlg->Button(buttonId), Qt::LeftButton); }
     std::vector<int> EnabledNow() {
         std::vector<int> enabled;
         for (int id : kButtons)
@@ -160,6 +177,48 @@ TEST_F(DeviceManager, ClicksShowThePageAndSetTheButtons) {
     EXPECT_EQ(EnabledNow(), std::vector<int>({kDeleteDevice, kWebConfig}));
 }
 
+TEST_F(DeviceManager, ArrowKeysMoveThePagesTheButtonsAndWhatTheyActOn) {
+    dlg->show();
+    dlg->activateWindow();
+    Click(Area(ids.lobby));
+    CIDevice* channel = m_cache->FindChannel(ids.firstDvrChannel);
+    KeyTo(channel, Qt::Key_Down);
+    // On a channel no button acts: pressing them leaves the channel in both trees and every row.
+    EXPECT_TRUE(EnabledNow().empty());
+    EXPECT_TRUE(dlg->ChannelPage()->isVisible());
+    EXPECT_FALSE(dlg->DevicePage()->isVisible());
+    const int areas = GetTableRowCount("AreaMng");
+    typedAreaName = "Under a channel";
+    Press(kDeleteArea);
+    Press(kAddArea);
+    EXPECT_NE(dlg->Tree()->ItemOf(channel), nullptr);
+    EXPECT_EQ(m_cache->FindChannel(ids.firstDvrChannel), channel);
+    EXPECT_EQ(GetTableRowCount("AreaMng"), areas);
+
+    // Back up to the DVR: its page and its buttons.
+    KeyTo(Device(ids.dvr), Qt::Key_Up);
+    EXPECT_EQ(EnabledNow(), std::vector<int>({kDeleteDevice, kWebConfig}));
+    EXPECT_TRUE(dlg->DevicePage()->isVisible());
+    EXPECT_EQ(dlg->DevicePage()->Device(), Device(ids.dvr));
+
+    // Up to the area reached by keys alone: Add area nests the new area under it.
+    KeyTo(Area(ids.lobby), Qt::Key_Up);
+    EXPECT_EQ(Sorted(EnabledNow()), Sorted({kAddArea, kDeleteArea, kModify, kManualAdd, kAutoSearch}));
+    Press(kAddArea);
+    const int newId = GetLastRowField("AreaMng", "AreaID");
+    EXPECT_EQ(Field("AreaMng", "AreaName", "AreaID", newId), "Under a channel");
+    EXPECT_EQ(Field("AreaMng", "ParentAreaID", "AreaID", newId), QString::number(ids.lobby));
+
+    // The commands follow the tree's selection too: on a channel each refuses with its message.
+    dlg->Tree()->setCurrentItem(dlg->Tree()->ItemOf(channel));
+    boxes.clear();
+    dlg->OnCommand(kDeleteArea);
+    dlg->OnCommand(kAddArea);
+    EXPECT_EQ(boxes, QStringList({GetLangText(11212), GetLangText(11212)}));
+    EXPECT_NE(dlg->Tree()->ItemOf(channel), nullptr);
+    EXPECT_EQ(GetTableRowCount("AreaMng"), areas + 1);
+}
+
 TEST_F(DeviceManager, EachButtonWithoutSelectionShowsItsMessage) {
     dlg->Tree()->clearSelection();
     dlg->Tree()->setCurrentItem(nullptr);
@@ -233,6 +292,27 @@ TEST_F(DeviceManager, WebPageOpensForCamerasAndNvrsOnly) {
     dlg->OnCommand(kWebConfig);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("http://127.0.0.11:8080"));
+}
+
+// A stored address that is not a plain host (written before the page checked it) opens nothing,
+// and the operator is told why rather than left wondering.
+TEST_F(DeviceManager, AWebPageThatCannotOpenSaysWhy) {
+    dlg->show();
+    CIDevice* camera = Device(ids.camera);
+    struct Case {
+        const char* address;
+        int httpPort;
+    };
+    const Case cases[] = {{"admin:pw@127.0.0.12", 8080}, {"127.0.0.12/admin", 8080}, {"127.0.0.12", 70000}};
+    for (const Case& c : cases) {
+        camera->SetIP(QString::fromUtf8(c.address));
+        camera->SetHttpPort(c.httpPort);
+        Click(camera);
+        boxes.clear();
+        Press(kWebConfig);
+        EXPECT_EQ(boxes, QStringList{GetLangText(11976)}) << c.address;
+    }
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(DeviceManager, OnlyAdministratorsChangeTheInstallation) {

@@ -82,6 +82,8 @@ TEST_F(DevicePage, EachRefusalShowsItsMessageAndStoresNothing) {
         {"port of eleven digits", [](auto& f) { f.devicePort->setText("99999999999"); }, GetLangText(10062)},
         {"negative port", [](auto& f) { f.devicePort->setText("-1"); }, GetLangText(10062)},
         {"taken address and port", [](auto& f) { f.address->setText("127.0.0.11"); }, GetLangText(10820)},
+        {"taken port with a leading zero", [](auto& f) { f.address->setText("127.0.0.11"), f.devicePort->setText("08000"); },
+         GetLangText(10820)},
         {"empty HTTP port", [](auto& f) { f.httpPort->setText(""); }, GetLangText(10075)},
         {"HTTP port 70000", [](auto& f) { f.httpPort->setText("70000"); }, GetLangText(10062)},
         {"empty user", [](auto& f) { f.userName->setText(""); }, GetLangText(10009)},
@@ -130,7 +132,7 @@ TEST_F(DevicePage, EdgeValuesPassAndAreStoredAsTyped) {
     // The longest host name there is: four labels, 253 characters.
     const QString longAddress = Dup("a", 63) + "." + Dup("b", 63) + "." + Dup("c", 63) + "." + Dup("d", 61);
     const Case cases[] = {
-        {"Lobby DVR", "127.0.0.11", "08000", "pw", "8000"},        // "08000" is not the NVR's "8000"
+        {"Lobby DVR", "127.0.0.11", "08001", "pw", "8001"},        // a free port, written with a leading zero
         {"Tab\there \"quoted\"", "10.0.0.1", "65535", "p\"w", "65535"},  // quotes reach the row unchanged
         {"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "x", "0", "pw", "0"},  // 32 characters
     };
@@ -146,13 +148,20 @@ TEST_F(DevicePage, EdgeValuesPassAndAreStoredAsTyped) {
         EXPECT_EQ(Stored("DevPort"), c.storedPort);
         EXPECT_EQ(Stored("LoginPsw"), c.password);
     }
-    F().address->setText(longAddress);
+    // The notice names the device and its address in full, and never its password.
+    F().name->setText("Gatehouse");
+    F().address->setText("10.0.0.2");
+    F().devicePort->setText("8000");
     F().password->setText("Secret1");
+    EXPECT_TRUE(page->SaveDevice());
+    EXPECT_TRUE(notices.last().endsWith("Gatehouse (10.0.0.2_8000)")) << notices.last().toStdString();
+    EXPECT_FALSE(notices.last().contains("Secret1"));
+
+    F().address->setText(longAddress);
     EXPECT_TRUE(page->SaveDevice());
     EXPECT_EQ(Stored("DevIP"), longAddress);
     // The log text is cut to the log's detail field; the notice shows what the log keeps.
     EXPECT_EQ(notices.last().size(), tagLOG_EVENT::kDetailChars);
-    EXPECT_FALSE(notices.last().contains("Secret1"));
 }
 
 TEST_F(DevicePage, SavedValuesFollowTheListsAsLoaded) {

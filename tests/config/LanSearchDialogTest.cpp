@@ -7,6 +7,7 @@
 #include "common/OpenDescriptors.h"
 #include "common/SimDeviceProcess.h"
 #include "common/WaitFor.h"
+#include "SimLanReply.h"
 #include "common/TempDir.h"
 #include "config/TAddServerDlg.h"
 #include "config/TDeviceMngDlg.h"
@@ -21,7 +22,15 @@
 #include <QtCore/QJsonObject>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -183,7 +192,7 @@ TEST_F(LanSearchDialog, AddingStoresAndRegistersTickedDevices) {
         int devId;
         const char *column, *value;
     } expects[] = {{camId, "ServerName", nullptr}, {camId, "nType", "4"},        {camId, "DevModel", "0"},
-                   {camId, "ScheduleID", "1"},     {camId, "LoginName", "admin"}, {camId, "LoginPsw", "tivon"},
+                   {camId, "ScheduleID", "1"},     {camId, "LoginName", "admin"}, {camId, "LoginPsw", "80697"},
                    {nvrId, "nType", "1"},          {nvrId, "DevModel", "3"},      {nvrId, "ChannelNum", "4"},
                    {nvrId, "BackPort", "5000"},    {nvrId, "AreaID", nullptr}};
     for (const Expect& e : expects) {
@@ -249,6 +258,7 @@ TEST_F(LanSearchDialog, ARefusedDeviceRowLeavesNothingOfThatRow) {
     const int channels = Rows("ChannelMng");
     dialog->AddButton()->click();
     EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(boxes, QStringList{GetLangText(11974).replace("%d", "1")});
     EXPECT_FALSE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.2", Port("cam")));
     EXPECT_TRUE(TAddServerDlg::IsDeviceAddressUsed("127.0.0.3", Port("nvr")));
     EXPECT_EQ(Rows("ChannelMng"), channels + 4) << "only the NVR's channels";
@@ -349,4 +359,75 @@ TEST(LanSearchSettingFile, DestinationAndLocalAddresses) {
     ASSERT_EQ(addresses.size(), 2);
     EXPECT_EQ(addresses[0], (LocalAddress{kLoopback1, 0}));
     EXPECT_EQ(addresses[1], (LocalAddress{kLoopback2, 0}));
+}
+
+// Ticked with the keyboard and added with the mouse: a row that makes no device is told, the
+// others are added with the LAN login of the settings file.
+TEST_F(LanSearchDialog, RowsThatCannotBeAddedAreToldAndTheLanLoginIsASetting) {
+    QFile registry(programDir.file("Registry.ini"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write("[HKEY_LOCAL_MACHINE\\Software\\Dalvenor\\Surveillance client\\LanDevice]\n"
+                   "UserName=viewer\nPassword=from the settings\n");
+    registry.close();
+    StartDevices({QStringLiteral("name=odd,lan=A,lanip=127.0.0.4,lanmodel=500")});  // a kind no device has
+    ASSERT_TRUE(Search(3));
+    Settle();
+    for (const char* address : {"127.0.0.2", "127.0.0.4"}) {
+        QTreeWidgetItem* item = List()->topLevelItem(RowOf(address));
+        List()->scrollToItem(item);
+        // A click in the first column (the one with the check box) makes the row current; Space ticks it.
+        const int x = List()->header()->sectionViewportPosition(0) + List()->header()->sectionSize(0) / 2;
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, QPoint(x, List()->visualItemRect(item).center().y()));
+        QTest::keyClick(List(), Qt::Key_Space);
+        ASSERT_EQ(item->checkState(0), Qt::Checked) << address;
+    }
+    boxes.clear();
+    QTest::mouseClick(dialog->AddButton(), Qt::LeftButton);
+    EXPECT_EQ(boxes, QStringList{GetLangText(11974).replace("%d", "1")});
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const int camId = DevIdAt("127.0.0.2");
+    EXPECT_EQ(Field("DevMng", "LoginName", "DevID", camId), "viewer");
+    EXPECT_EQ(Field("DevMng", "LoginPsw", "DevID", camId), "from the settings");
+    EXPECT_EQ(DevIdAt("127.0.0.4"), -1);
+}
+
+// More distinct addresses than the list holds, sent as fast as loopback takes them: the list
+// stops at its bound, the queues stay within theirs, and the dialog still answers the operator.
+TEST_F(LanSearchDialog, AFloodOfAddressesStopsAtTheListsBound) {
+    ASSERT_TRUE(sim.start({QStringLiteral("name=cam,lan=A,lanip=127.0.0.2")})) << qPrintable(sim.errorString());
+    OpenDialog();
+    ASSERT_TRUE(Search(1));
+    const int rowsBefore = RowCount();
+    const int flood = TServerScanfDlg::kMaxRows + 1000;
+    const uint16_t port = dialog->SocketPorts().at(0);
+    std::thread sender([flood, port] {
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        SimLanAnswer answer;
+        answer.devicePort = 8000;
+        for (int i = 0; i < flood; ++i) {
+            answer.address = QStringLiteral("10.8.%1.%2").arg(i / 250).arg(i % 250 + 1);
+            const QByteArray datagram = EncodeLanReply(answer);
+            if (i % 32 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::sendto(s, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        ::close(s);
+    });
+    int mostQueued = 0;
+    const bool filled = WaitFor([&] {
+        mostQueued = std::max(mostQueued, dialog->QueuedReplies());
+        return RowCount() >= TServerScanfDlg::kMaxRows;
+    }, 30000);
+    sender.join();
+    Settle();
+    EXPECT_TRUE(filled) << RowCount() << " rows of " << flood + rowsBefore;
+    EXPECT_EQ(RowCount(), TServerScanfDlg::kMaxRows);
+    EXPECT_LE(mostQueued, 3 * TServerScanfDlg::kMaxQueuedReplies);
+    // Still the operator's: Escape ends the dialog and the search.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->ThreadRunning());
 }

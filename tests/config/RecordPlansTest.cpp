@@ -10,6 +10,9 @@
 #include "devices/DeviceKinds.h"
 #include "trees/TCheckBoxTree.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -115,8 +118,37 @@ TEST_F(RecordPlans, PlanDialogAssignsExactlyTheTickedChannels) {
     EXPECT_EQ(recordingOnOne->stops, 1);  // out of its plan: its recording stops
     EXPECT_EQ(idleOnOne->stops, 0);
     EXPECT_EQ(onTwo->GetRecScheduleID(), 1);
-    EXPECT_EQ(toggled, std::vector<CIDevice*>{onTwo});  // a channel put on a plan starts recording
+    EXPECT_TRUE(toggled.empty());  // plan 1 is not active now: nothing starts before its time
     EXPECT_EQ(m_cache->FindChannel(ids.firstDvrChannel)->GetRecScheduleID(), 0);
+}
+
+// Ticked with the mouse and OK pressed: an idle channel starts recording only when its plan is
+// active in the current quarter hour; one that already records is left alone either way.
+TEST_F(RecordPlans, OkStartsIdleChannelsOnlyWhileThePlanIsActive) {
+    for (const bool activeNow : {false, true}) {
+        SCOPED_TRACE(activeNow);
+        const int plan = activeNow ? 4 : 3;  // a plan of its own: no channel of the other round on it
+        activeSchedule = activeNow ? plan : -1;
+        RecordingChannel* idle = AddRecording(activeNow ? "Idle B" : "Idle A", 0, 0);
+        RecordingChannel* busy = AddRecording(activeNow ? "Busy B" : "Busy A", 0, 6);
+        auto dialog = OpenPlan(plan);
+        for (CIDevice* channel : {static_cast<CIDevice*>(idle), static_cast<CIDevice*>(busy)}) {
+            QTreeWidgetItem* item = dialog->Tree()->FindItemByGuid(dialog->Tree()->invisibleRootItem(), channel->GetTreeKey());
+            ASSERT_TRUE(item);
+            dialog->Tree()->scrollToItem(item);
+            QTest::mouseClick(dialog->Tree()->viewport(), Qt::LeftButton, {},
+                              dialog->Tree()->StateIconRect(item).center());
+        }
+        toggled.clear();
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(ok && ok->isVisible() && ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(Plan(idle->GetID()), plan);
+        EXPECT_EQ(idle->GetRecScheduleID(), plan);
+        EXPECT_EQ(busy->GetRecScheduleID(), plan);
+        EXPECT_EQ(toggled, activeNow ? std::vector<CIDevice*>{idle} : std::vector<CIDevice*>{});
+    }
 }
 
 TEST_F(RecordPlans, RefusedCommitChangesNeitherRowsNorChannels) {

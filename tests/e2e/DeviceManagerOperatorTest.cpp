@@ -346,7 +346,7 @@ TEST_F(DeviceManagerOperatorTest, FiftyDevicesComeAndGoWhilePlayingAndAlarming) 
 // trees, the camera plays with the login the search gives new devices, and a new search shows both
 // ticked. The search setting points at the responder, as scripts/run --with-simulator does.
 TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
-    const QString user = QStringLiteral("admin"), password = QStringLiteral("tivon");  // the setting's defaults
+    const QString user = QStringLiteral("admin"), password = QStringLiteral("80697");  // the LAN login setting's defaults
     SimRtspProcess cameraMedia(1, user, password, "640x360", "352x288", "127.0.0.2");
     ASSERT_TRUE(cameraMedia.isReady());
     const QString login = QStringLiteral(",user=%1,password=%2").arg(user, password);

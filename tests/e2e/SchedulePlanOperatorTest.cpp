@@ -207,9 +207,9 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
     EXPECT_EQ(channel->GetRecScheduleID(), 2);
     EXPECT_EQ(GetFieldWhere("ChannelMng", "RecScheduleID", "ChannelID", channel->GetID()), "2");
 
-    // The running program's 2 s scan: nothing records outside the stretch, and the top bar's
-    // recording-management button lists no channel.
-    EXPECT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }, 10000)) << channel->IsRecording();
+    // Outside the stretch neither OK nor the running program's 2 s scan starts a recording, and
+    // the top bar's recording-management button lists no channel.
+    EXPECT_FALSE(WaitFor([&] { return channel->IsRecording() != 0; }, 5000)) << channel->IsRecording();
     EXPECT_TRUE(RecordingList().empty());
 
     // Monday 08:10: the scan starts the recording on the channel's own record stream (the main

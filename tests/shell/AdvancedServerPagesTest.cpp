@@ -17,6 +17,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -237,3 +238,60 @@ TEST_F(AdvancedServerPagesTest, TheDialogNeedsTheLocalSettingsRight) {
 }
 
 }  // namespace
+
+namespace {
+// The page reached as an operator reaches it: its tree item clicked, the port retyped, OK clicked.
+void RetypePortAndOk(TDlgAdvancedParam& dialog, int port) {
+    dialog.show();
+    QTreeWidgetItem* item = dialog.HttpItem();
+    dialog.Tree()->scrollToItem(item);
+    QTest::mouseClick(dialog.Tree()->viewport(), Qt::LeftButton, {}, dialog.Tree()->visualItemRect(item).center());
+    ASSERT_TRUE(dialog.HttpPage()->isVisible());
+    QLineEdit* edit = dialog.HttpPage()->PortEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::number(port));
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+}
+}  // namespace
+
+// A new port for a running server is listened on at once; when the row cannot be written the
+// server goes back to the port it had and nothing of the change stays.
+TEST_F(AdvancedServerPagesTest, ANewPortRestartsTheServerAndARefusedRowPutsItBack) {
+    const int first = FreePort();
+    WebServerConfig running = Row();
+    running.EnableServer = 1;
+    running.ListenPort = first;
+    running.HttpHomePath = dir.file("web home");
+    ASSERT_TRUE(running.Save());
+    frame->m_webServerConfig = running;
+    ASSERT_TRUE(frame->StartWebServer(running));
+    const auto answers = [](int port) { return !HttpServerTestClient(port).Get("/vb.htm?paratest=authority").empty(); };
+    ASSERT_TRUE(answers(first));
+
+    const int second = FreePort();
+    {
+        TDlgAdvancedParam dialog(*frame);
+        RetypePortAndOk(dialog, second);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(frame->WebServer()->ListeningPort(), second);
+    EXPECT_TRUE(answers(second));
+    EXPECT_FALSE(answers(first));
+    EXPECT_EQ(Row().ListenPort, second);
+
+    ASSERT_TRUE(ExecuteSQL("create trigger refuse_http before update on HTTPSERVER "
+                           "begin select raise(abort, 'attempt to write a readonly database'); end"));
+    const WebServerConfig before = Row();
+    const int third = FreePort();
+    TDlgAdvancedParam dialog(*frame);
+    RetypePortAndOk(dialog, third);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(boxes.empty());
+    EXPECT_EQ(Row(), before);
+    EXPECT_EQ(frame->m_webServerConfig, before);
+    EXPECT_EQ(frame->WebServer()->ListeningPort(), second);
+    EXPECT_TRUE(answers(second));
+    EXPECT_FALSE(answers(third));
+}

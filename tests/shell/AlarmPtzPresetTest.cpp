@@ -3,11 +3,15 @@
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
+#include "devices/PtzRequestQueue.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "foundation/TGlobal.h"
 #include "shell/alarms/AlarmPtzPreset.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonObject>
+#include <QtNetwork/QTcpServer>
 #include <gtest/gtest.h>
 
 TEST(AlarmPtzPreset, PresetQueryCarriesThePresetNumberAndThePanelSpeed) {
@@ -47,6 +51,7 @@ TEST(AlarmPtzPreset, SentToAConnectedRecorderChannelOnly) {
 
     ASSERT_EQ(channel->StartLiveView(nullptr, nullptr), 1);
     EXPECT_EQ(CallPtzPreset(701, 7), 1);
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(15000));
     const QJsonArray asked = sim.requests("dvr", true);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].toObject().value("request").toString(),
@@ -67,7 +72,72 @@ TEST(AlarmPtzPreset, SentToAConnectedRecorderChannelOnly) {
     cache.AddDevice(ipcChannel);
     ASSERT_EQ(ipcChannel->StartLiveView(nullptr, nullptr), 1);
     EXPECT_EQ(CallPtzPreset(801, 7), 0);
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(15000));
     EXPECT_TRUE(sim.requests("dvr", true).isEmpty());
     ipcChannel->StopLiveView();
     SetGlobalDeviceCache(nullptr);
+}
+
+namespace {
+// A recorder at a loopback HTTP port with one connected channel, in a registry of its own.
+struct PresetRig {
+    explicit PresetRig(int httpPort, uint32_t key) {
+        DeviceRecord d;
+        d.UniqueID = key;
+        d.DevIP = QStringLiteral("127.0.0.1");
+        d.DevPort = 1;
+        d.HttpPort = httpPort;
+        d.LoginName = QStringLiteral("admin");
+        d.LoginPsw = QStringLiteral("1234");
+        DeviceRecord c;
+        c.UniqueID = key + 1;
+        c.ChNo = 1;
+        c.ChnLinkType = 1;
+        c.Name = QStringLiteral("Dock");
+        device = new CDVS(d);
+        channel = new CChannel(c);
+        channel->SetParent(device);
+        cache.AddDevice(device);
+        cache.AddDevice(channel);
+        SetGlobalDeviceCache(&cache);
+        started = channel->StartLiveView(nullptr, nullptr) == 1;
+    }
+    ~PresetRig() {
+        channel->StopLiveView();
+        SetGlobalDeviceCache(nullptr);
+    }
+    TDeviceCache cache;
+    CDVS* device = nullptr;
+    CChannel* channel = nullptr;
+    bool started = false;
+};
+}  // namespace
+
+// The alarm handling runs on the UI thread: a device that takes the connection and never
+// answers must not hold it (the request would wait out its whole time-out there).
+TEST(AlarmPtzPreset, ADeviceThatNeverAnswersHoldsUpNothing) {
+    QTcpServer silent;  // connections wait in its backlog, unanswered
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    PresetRig rig(silent.serverPort(), 900);
+    ASSERT_TRUE(rig.started);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(CallPtzPreset(901, 4), 1);
+    EXPECT_LT(timer.elapsed(), 2000);
+    silent.close();  // resets the waiting connection, so the lane's request ends
+    EXPECT_TRUE(PtzRequestQueue::Instance().WaitIdle(15000));
+}
+
+// A preset the device refuses is written to the device log as a failure.
+TEST(AlarmPtzPreset, AFailedPresetIsLoggedAsAFailure) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int refusing = probe.serverPort();
+    probe.close();  // nothing listens there now
+    PresetRig rig(refusing, 910);
+    ASSERT_TRUE(rig.started);
+    const size_t queued = LogServer().QueuedCount();
+    EXPECT_EQ(CallPtzPreset(911, 5), 1);
+    ASSERT_TRUE(PtzRequestQueue::Instance().WaitIdle(15000));
+    EXPECT_EQ(LogServer().QueuedCount(), queued + 1);
 }

@@ -186,8 +186,9 @@ struct HostileCase {
     QByteArray rawBytes;  // instead of an archive: these bytes as the file
 };
 
-std::vector<HostileCase> HostileCases(const QByteArray& goodSettings) {
+std::vector<HostileCase> HostileCases(const QByteArray& goodSettings, const QByteArray& goodDatabase) {
     const ArchiveEntry settings{kRoot + "Systemcfg.xml", goodSettings};
+    const ArchiveEntry database{kRoot + "SysConfig.mdb", goodDatabase};
     std::vector<ArchiveEntry> manyEntries{settings};
     for (int i = 0; i < 10000; ++i) manyEntries.push_back({kRoot + QStringLiteral("Map/%1.jpg").arg(i), "x"});
     return {
@@ -208,7 +209,7 @@ std::vector<HostileCase> HostileCases(const QByteArray& goodSettings) {
         {"10,000 entries", manyEntries},
         {"1000:1 bomb", {settings, {kRoot + "Map/big.jpg", QByteArray(100 << 20, '\0')}}},
         {"not a database", {settings, {kRoot + "SysConfig.mdb", "SQLite format 3 but not really"}}},
-        {"settings that do not parse", {{kRoot + "Systemcfg.xml", "<Config><unclosed>"}}},
+        {"settings that do not parse", {database, {kRoot + "Systemcfg.xml", "<Config><unclosed>"}}},
         {"no configuration", {{kRoot, {}, true}}},
     };
 }
@@ -217,7 +218,11 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
     ASSERT_TRUE(WriteFile(programDir.file("SystempConfig/Systemcfg.xml"), "a restore already waiting"));
     const QByteArray settings = ReadAll(programDir.file("Systemcfg.xml"));
     TempDir outside;
-    for (const HostileCase& c : HostileCases(settings)) {
+    QString error;
+    ASSERT_TRUE(CopyDatabase(Database::Shared(), outside.file("good.mdb"), &error)) << error.toStdString();
+    const QByteArray database = ReadAll(outside.file("good.mdb"));
+    ASSERT_TRUE(QFile::remove(outside.file("good.mdb")));
+    for (const HostileCase& c : HostileCases(settings, database)) {
         SCOPED_TRACE(c.what);
         const QString archive = outside.file("hostile.conf");
         QFile::remove(archive);

@@ -20,6 +20,7 @@
 #include "platform/Drives.h"
 
 #include <QtCore/QDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -219,9 +220,10 @@ TEST_F(LocalSettingsPageTest, EveryRefusalShowsItsMessageAndKeepsWhatWasStoredBe
     }
 }
 
-TEST_F(LocalSettingsPageTest, DiskRefusalsKeepTheRecordDisksAndTheFileElementsWrittenBefore) {
+TEST_F(LocalSettingsPageTest, DiskRefusalsKeepEverySettingAsItWas) {
     Start();
     CDlgPath* page = OpenPage();
+    const QByteArray before = ReadFileBytes(SystemConfigPath());
     page->ReserveEdit()->setText("45000");  // C has 50 GB free, D 40 GB
     page->SwitchTimeEdit()->setText("60");
     page->DiskList()->SetCheck(1, true);
@@ -231,10 +233,8 @@ TEST_F(LocalSettingsPageTest, DiskRefusalsKeepTheRecordDisksAndTheFileElementsWr
     EXPECT_EQ(page->ReserveEdit()->text(), "2048");
     EXPECT_EQ(app->m_sysConfig.Disk, "C");
     EXPECT_EQ(app->m_sysConfig.ResSize, 2048u);
-    EXPECT_EQ(app->m_sysConfig.SwitchTime, 60);
-    EXPECT_EQ(Element("SwitchTime"), "60");
-    EXPECT_EQ(Element("ResSize"), "45000");
-    EXPECT_EQ(Element("Disk"), "C");
+    EXPECT_EQ(app->m_sysConfig.SwitchTime, 30);
+    EXPECT_EQ(ReadFileBytes(SystemConfigPath()), before);
 
     // Nothing checked.
     page->ReserveEdit()->setText("10240");
@@ -311,7 +311,7 @@ TEST_F(LocalSettingsPageTest, OperatorMovesRecordingToDiskDWithFifteenMinuteFile
     EXPECT_TRUE(page->isVisible());  // the page stays open after a save
 }
 
-TEST_F(LocalSettingsPageTest, AStreamChangeRestartsTheRecorderOnceEvenAfterARefusedSave) {
+TEST_F(LocalSettingsPageTest, AStreamChangeRestartsTheRecorderOnceAndNotAfterARefusedSave) {
     Start();
     CDlgPath* page = OpenPage();
     StreamChangeCounter counter;
@@ -319,8 +319,8 @@ TEST_F(LocalSettingsPageTest, AStreamChangeRestartsTheRecorderOnceEvenAfterARefu
     page->ReserveEdit()->setText("10240");
     page->RecordStreamList()->setCurrentIndex(1);
     page->DiskList()->SetCheck(0, false);
-    EXPECT_FALSE(page->OnSave());  // no disk: refused after the stream was taken
-    EXPECT_EQ(app->m_sysConfig.RecordStreamType, 1);
+    EXPECT_FALSE(page->OnSave());  // no disk: refused, and the stream is not taken either
+    EXPECT_EQ(app->m_sysConfig.RecordStreamType, 0);
     page->DiskList()->SetCheck(0, true);
     EXPECT_TRUE(page->OnSave());
     EXPECT_TRUE(page->OnSave());
@@ -355,6 +355,76 @@ TEST_F(LocalSettingsPageTest, UnknownReconnectionValueIsStoredAsDefaultAndAutoSt
     ASSERT_TRUE(page->OnSave());
     EXPECT_FALSE(HasAutoStartEntry());
     EXPECT_EQ(Element("AutoRun"), "0");
+}
+
+// Typed and clicked as an operator does: a refusal at any field, a folder over the length limit,
+// or an auto-start entry that cannot be written leaves memory, the settings file and the
+// auto-start entry exactly as they were.
+TEST_F(LocalSettingsPageTest, ARefusedSaveChangesNothingAnywhere) {
+    Start();
+    CDlgPath* page = OpenPage();
+    ASSERT_TRUE(page->isVisible());
+    auto retype = [](QLineEdit* field, const QString& text) {
+        QTest::mouseDClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    };
+    auto tick = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+    const QString longFolder = dir.file(QString(SystemConfigRecord::kMaxFolderLength, 'f'));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int message;
+    };
+    const Case cases[] = {
+        {"log days 0 after every other field",
+         [&] {
+             tick(page->AutoRunCheck());
+             retype(page->ReserveEdit(), "10240");
+             retype(page->SwitchTimeEdit(), "20");
+             retype(page->AlarmLogDaysEdit(), "0");
+         },
+         10837},
+        {"picture folder over the limit",
+         [&] {
+             tick(page->AutoRunCheck());
+             retype(page->ReserveEdit(), "10240");
+             retype(page->AlarmLogDaysEdit(), "7");
+             SetFolderAnswer([&](const QString&) { return longFolder; });
+             QTest::mouseClick(page->BrowseButton(1), Qt::LeftButton);
+             EXPECT_EQ(page->PictureEdit()->text(), longFolder);  // shown whole, never cut
+         },
+         11973},
+        {"auto-start entry cannot be written",
+         [&] {
+             QDir().mkpath(dir.file("xdg"));
+             QFile blocker(dir.file("xdg/autostart"));  // a file where the entry's folder belongs
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+             tick(page->AutoRunCheck());
+             SetFolderAnswer([&](const QString&) { return dir.file("shots"); });
+             QTest::mouseClick(page->BrowseButton(1), Qt::LeftButton);
+             retype(page->SwitchTimeEdit(), "20");
+         },
+         11972},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = ReadFileBytes(SystemConfigPath());
+        const SystemConfigRecord memory = app->m_sysConfig;
+        page->AutoRunCheck()->setChecked(false);
+        boxes.clear();
+        c.change();
+        ASSERT_TRUE(page->AutoRunCheck()->isChecked());
+        QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+        EXPECT_EQ(LastBox(), Text(c.message));
+        EXPECT_EQ(ReadFileBytes(SystemConfigPath()), before);
+        EXPECT_FALSE(HasAutoStartEntry());
+        EXPECT_EQ(app->m_sysConfig.AutoRun, memory.AutoRun);
+        EXPECT_EQ(app->m_sysConfig.SwitchTime, memory.SwitchTime);
+        EXPECT_EQ(app->m_sysConfig.ResSize, memory.ResSize);
+        EXPECT_EQ(app->m_sysConfig.Picture, memory.Picture);
+    }
 }
 
 TEST_F(LocalSettingsPageTest, LanguageListFollowsTheSettingsFile) {

@@ -4,6 +4,7 @@
 #include "shell/ArchiveFixtures.h"
 
 #include "Style/SkinLook.h"
+#include "config/ConfigBackup.h"
 #include "config/OpenFileDialog.h"
 #include "config/SaveFileDialog.h"
 #include "shell/frame/TRightViewDlg.h"
@@ -11,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
 
 using namespace SettingManager;
 
@@ -169,4 +171,97 @@ TEST_F(SettingManagerTest, BackupAndRestoreFromTheMenu) {
     menuAnswer = TSettingManagerDlg::kBackupCommand;
     section.OnLButtonUp(130);
     EXPECT_EQ(notices, QStringList{GetLangText(10886)});
+}
+
+namespace {
+// Every name below a folder with its bytes: "nothing changed" in the program folder.
+QStringList FolderBytes(const QString& folder) {
+    QStringList listing;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        listing << file.fileName() + " " + (file.open(QIODevice::ReadOnly) ? file.readAll().toBase64() : "?");
+    }
+    listing.sort();
+    return listing;
+}
+
+// The section shown, as the operator sees it, to a user with the backup right.
+void ShowSection(TSettingManagerDlg& section) {
+    section.OnInitDialog();
+    section.resize(200, 220);
+    section.show();
+    CurrentUser().userRight = 0x20;
+}
+}  // namespace
+
+// A copy that failed is a failed backup: no archive, the earlier one at that place kept.
+TEST_F(SettingManagerTest, ABackupMissingAFileSaysItFailedAndWritesNoArchive) {
+    TSettingManagerDlg section;
+    ShowSection(section);
+    const QString archive = elsewhere.file("SysConfig.conf");
+    ASSERT_TRUE(QFile(archive).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::remove(programDir.file("Systemcfg.xml")));
+    const QStringList before = FolderBytes(elsewhere.path());
+    SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    menuAnswer = TSettingManagerDlg::kBackupCommand;
+    QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
+    EXPECT_EQ(notices, QStringList{GetLangText(10886)});
+    EXPECT_EQ(FolderBytes(elsewhere.path()), before);
+}
+
+// A restore takes only what a backup of this program always holds, with a settings file that has
+// every item the program reads; anything less is refused and the program folder stays as it was.
+TEST_F(SettingManagerTest, ARestoreRefusesPartOfAConfiguration) {
+    TSettingManagerDlg section;
+    ShowSection(section);
+    QString why;
+    ASSERT_TRUE(configbackup::CopyDatabase(Database::Shared(), elsewhere.file("copy.mdb"), &why)) << why.toStdString();
+    QFile copy(elsewhere.file("copy.mdb"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const ArchiveEntry database{"SystempConfig/SysConfig.mdb", copy.readAll()};
+    QFile shipped(programDir.file("Systemcfg.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray settingsText = shipped.readAll();
+    const ArchiveEntry settings{"SystempConfig/Systemcfg.xml", settingsText};
+    const ArchiveEntry map{"SystempConfig/Map/plan.png", "picture"};
+    auto without = [&](const char* item) {
+        const QRegularExpression element(QStringLiteral("<%1[ >].*</%1>").arg(QLatin1String(item)),
+                                         QRegularExpression::DotMatchesEverythingOption);
+        return ArchiveEntry{settings.name, QString::fromUtf8(settingsText).remove(element).toUtf8()};
+    };
+    QDir().mkpath(programDir.file("SystempConfig"));
+    QFile waiting(programDir.file("SystempConfig/Systemcfg.xml"));
+    ASSERT_TRUE(waiting.open(QIODevice::WriteOnly) && waiting.write("a restore already waiting") > 0);
+    waiting.close();
+    struct Case {
+        const char* what;
+        std::vector<ArchiveEntry> entries;
+    };
+    const Case refused[] = {
+        {"settings only", {settings}},
+        {"database only", {database}},
+        {"map picture only", {map}},
+        {"settings and map", {settings, map}},
+        {"settings without ping_interval", {database, without("ping_interval"), map}},
+        {"settings without the language", {database, without("Language")}},
+    };
+    const QString archive = elsewhere.file("part.conf");
+    OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    menuAnswer = TSettingManagerDlg::kRestoreCommand;
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteArchive(archive, c.entries));
+        const QStringList before = FolderBytes(programDir.path());
+        notices.clear();
+        QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
+        EXPECT_EQ(notices, QStringList{GetLangText(10874)});
+        EXPECT_EQ(FolderBytes(programDir.path()), before);
+    }
+    // The whole of a backup is taken.
+    ASSERT_TRUE(WriteArchive(archive, {database, settings, map}));
+    notices.clear();
+    QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
+    EXPECT_EQ(notices, QStringList{GetLangText(10872)});
+    EXPECT_TRUE(QFileInfo(programDir.file("SystempConfig/Map/plan.png")).isFile());
 }

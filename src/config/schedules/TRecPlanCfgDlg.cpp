@@ -1,5 +1,7 @@
 #include "config/schedules/TRecPlanCfgDlg.h"
 
+#include "config/ConfigPageHooks.h"
+
 #include "devices/CIDevice.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbTransaction.h"
@@ -86,7 +88,15 @@ bool TRecPlanCfgDlg::OnOK() {
 
     if (g_pDeviceTree) {
         for (int id : cleared) g_pDeviceTree->SetChannelRecSchedule(id, 0);  // stops its recording
-        for (CIDevice* channel : ticked) g_pDeviceTree->ApplyChannelRecSchedule(channel, m_planId);
+        // An idle channel put into the plan starts recording only when the plan is active now;
+        // otherwise the schedule scan starts it when its time comes.
+        const bool activeNow = ConfigPageIsInSchedule(m_planId);
+        for (CIDevice* channel : ticked) {
+            if (activeNow)
+                g_pDeviceTree->ApplyChannelRecSchedule(channel, m_planId);
+            else
+                channel->SetRecScheduleID(m_planId);
+        }
     }
     accept();
     return true;

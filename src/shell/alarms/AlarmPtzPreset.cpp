@@ -3,15 +3,19 @@
 #include "devices/CIDevice.h"
 #include "devices/DeviceCgi.h"
 #include "devices/DeviceKinds.h"
+#include "devices/PtzRequestQueue.h"
+#include "devices/TLogServer.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
 #include "platform/Trace.h"
+#include "shell/devicelink/DeviceEventTexts.h"
 
 std::string PtzPresetCgiQuery(int channelIndex, int speed, int preset) {
     return "/vb.htm?setptzchannel=" + std::to_string(channelIndex) + "&setptzspeed=" + std::to_string(speed / 10) +
            "&setptzpreset=" + std::to_string(preset) + "&setptzopera=" + std::to_string(kPtzGotoPresetOpera);
 }
 
+// event-text-ids: 60133
 int CallPtzPreset(uint32_t channelUniqueId, int preset) {
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(channelUniqueId) : nullptr;
     if (!channel || !channel->IsConnected()) return 0;
@@ -25,7 +29,15 @@ int CallPtzPreset(uint32_t channelUniqueId, int preset) {
                channelUniqueId, device->GetType());
         return 0;
     }
-    // The answer changes nothing and is not reported, as with every PTZ command.
-    DeviceCgiGet(DeviceCgiTarget::Of(*device), PtzPresetCgiQuery(channelIndex, speed, preset), nullptr);
+    // Sent on the device's own PTZ lane like every other PTZ command: a device that does not
+    // answer holds up neither the alarm handling nor the windows. The job carries values only.
+    const QString failure = QStringLiteral("%1: %2, %3").arg(EventText(60133), channel->GetName(), QString::number(preset));
+    PtzRequestQueue::Instance().Post(
+        device->GetUniqueID(), [target = DeviceCgiTarget::Of(*device),
+                                query = PtzPresetCgiQuery(channelIndex, speed, preset), failure, preset, channelUniqueId] {
+            if (DeviceCgiGet(target, query, nullptr) == 0) return;
+            VTRACE("alarm preset %d on channel %u failed", preset, channelUniqueId);
+            LogServer().WriteLog(LOG_TYPE_DEVICE, 60133, failure);
+        });
     return 1;
 }

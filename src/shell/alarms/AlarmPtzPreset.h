@@ -15,7 +15,8 @@ constexpr int kPtzGotoPresetOpera = 33;
 // The CGI request for the preset of the 0-based channel index.
 std::string PtzPresetCgiQuery(int channelIndex, int speed, int preset);
 
-// Moves the channel's camera to the preset. 1 when the command was sent, 0 (with a trace line)
-// when the registry does not know the channel, its live stream is not connected or its device
-// takes no PTZ (an IP camera).
+// Moves the channel's camera to the preset through the device's PTZ lane. 1 when the command was
+// queued, 0 (with a trace line) when the registry does not know the channel, its live stream is
+// not connected or its device takes no PTZ (an IP camera). A request the device refuses or
+// never answers is written to the device log as a failure.
 int CallPtzPreset(uint32_t channelUniqueId, int preset);

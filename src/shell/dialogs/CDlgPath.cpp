@@ -329,7 +329,7 @@ void CDlgPath::ReadLanIni() {
 
 void CDlgPath::ChooseFolder(QLineEdit* field, int titleText) {
     const QString folder = ::ChooseFolder(this, GetLangText(titleText));
-    if (!folder.isEmpty()) field->setText(folder.left(SystemConfigRecord::kMaxFolderLength));
+    if (!folder.isEmpty()) field->setText(folder);  // a longer one is refused by the save, with a message
 }
 
 // ui-text-ids: 11215

@@ -7,6 +7,7 @@
 // The page edits the application's settings record and "Systemcfg.xml" only when the operator
 // saves (OnSave); the language list restarts the program in the chosen language at once.
 #include "Style/TBaseDialog.h"
+#include "shell/startup/SystemConfigRecord.h"
 
 #include <QtCore/QStringList>
 #include <cstdint>
@@ -39,10 +40,6 @@ public:
 
     // Runs the advanced (server) settings modally; needs the path-and-recording right.
     static void OpenAdvancedParam();
-    // Sets the text of the first element of that name in the settings file, keeping every other
-    // byte; the file is replaced whole. False when the file or the element is missing or the
-    // file cannot be written.
-    static bool WriteConfigElement(const char* element, const QString& text);
 
     // The controls, for tests and the operator's scripts.
     QLineEdit* PictureEdit() const { return m_picture; }
@@ -84,6 +81,8 @@ private:
     bool ReadNumberField(QLineEdit* field, unsigned& value);
     bool Refuse(int messageText, int captionText, QWidget* focus = nullptr);
     bool CheckLockMinutes(unsigned& minutes);
+    // All checks of the save; fills next with the page's values only when every one passed.
+    bool CheckFields(SystemConfigRecord& next);
     bool BuildRecordDisks(unsigned reserve, QString& disks);
     void ShowSaved();
 

@@ -1,10 +1,10 @@
-// The local settings page's save and the settings-file element writer.
+// The local settings page's save.
 #include "Style/CCheckListCtrl.h"
 #include "devices/TLogServer.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
-#include "foundation/XmlDoc.h"
 #include "foundation/global.h"
+#include "platform/AutoStart.h"
 #include "platform/Messages.h"
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/dialogs/CDlgPath.h"
@@ -37,19 +37,6 @@ void ShowMessage(QWidget* owner, const QString& text, const QString& caption) {
 }
 
 }  // namespace
-
-bool CDlgPath::WriteConfigElement(const char* element, const QString& text) {
-    TXmlDoc doc;
-    const std::string path = SystemConfigPath().toStdString();
-    if (!doc.LoadFile(path) || !doc.IsWellFormed()) return false;
-    for (int i = 1;; ++i) {
-        const std::string tag = doc.GetTagNameAt(i);
-        if (tag.empty()) return false;
-        if (tag != element) continue;
-        if (doc.GetTextAt(i) == text.toStdString()) return true;  // unchanged: the file keeps its bytes
-        return doc.SetTextAt(i, text.toStdString()) && doc.SaveFile(path);
-    }
-}
 
 bool CDlgPath::Refuse(int messageText, int captionText, QWidget* focus) {
     ShowMessage(this, GetLangText(messageText), captionText ? GetLangText(captionText) : App().m_title);
@@ -97,30 +84,24 @@ bool CDlgPath::BuildRecordDisks(unsigned reserve, QString& disks) {
     return true;
 }
 
-// ui-text-ids: 10823 10824 10835 10836 10837 10838 11972
-bool CDlgPath::OnSave() {
-    CVantrelApp& app = App();
-    SystemConfigRecord& r = app.m_sysConfig;
+// Every field is checked before anything changes; a refusal leaves memory, the settings file and
+// the auto-start entry as they were.
+// ui-text-ids: 10823 10824 10835 10836 10837 10838 11973
+bool CDlgPath::CheckFields(SystemConfigRecord& next) {
+    const SystemConfigRecord& r = App().m_sysConfig;
     unsigned reserve = 0, switchTime = 0, normalDays = 0, alarmDays = 0, alarmLogDays = 0, operateLogDays = 0;
     const std::pair<QLineEdit*, unsigned*> numberFields[] = {
         {m_reserve, &reserve},     {m_switchTime, &switchTime},     {m_normalDays, &normalDays},
         {m_alarmDays, &alarmDays}, {m_alarmLogDays, &alarmLogDays}, {m_operateLogDays, &operateLogDays}};
     for (const auto& [field, value] : numberFields)
         if (!ReadNumberField(field, *value)) return false;
-
-    r.DownRecord = m_download->text();
-    r.Picture = m_picture->text();
-    r.RecordCut = m_clip->text();
-    r.PreviewWndSave = m_previewSave->isChecked() ? 1 : 0;
-    r.ShowPicture = m_showPicture->isChecked() ? 1 : 0;
-    r.PopupAlarmWnd = m_popupAlarm->isChecked() ? 1 : 0;
-    r.MainStreamOnDbClick = m_mainStream->isChecked() ? 1 : 0;
+    for (QLineEdit* folder : {m_download, m_picture, m_clip})
+        if (folder->text().size() > SystemConfigRecord::kMaxFolderLength) return Refuse(11973, kCaptionError, folder);
     unsigned lockMinutes = 0;
     if (!CheckLockMinutes(lockMinutes)) return false;
-    r.AutoLockSrceen = m_autoLock->isChecked() ? 1 : 0;
-    r.Interval = int(qMin<unsigned>(lockMinutes, std::numeric_limits<int>::max()));
 
     auto resetTo = [](QLineEdit* field, qint64 value) { field->setText(QString::number(value)); };
+    constexpr unsigned kMaxDays = unsigned(std::numeric_limits<int>::max());
     if (reserve < kMinReserveMb) {
         resetTo(m_reserve, r.ResSize);
         return Refuse(10823, kCaptionError, m_reserve);
@@ -129,59 +110,69 @@ bool CDlgPath::OnSave() {
         resetTo(m_switchTime, r.SwitchTime);
         return Refuse(10824, kCaptionError, m_switchTime);
     }
-    r.SwitchTime = int(switchTime);
-    if (normalDays < 1 || normalDays > unsigned(std::numeric_limits<int>::max())) {
+    if (normalDays < 1 || normalDays > kMaxDays) {
         resetTo(m_normalDays, r.NormalRecSaved);
         return Refuse(10835, 0, m_normalDays);
     }
-    r.NormalRecSaved = int(normalDays);
-    if (alarmDays < 1 || alarmDays > unsigned(std::numeric_limits<int>::max())) {
+    if (alarmDays < 1 || alarmDays > kMaxDays) {
         resetTo(m_alarmDays, r.AlarmRecSaved);
         return Refuse(10836, kCaptionError, m_alarmDays);
     }
-    r.AlarmRecSaved = int(alarmDays);
-    r.ProcDiskFull = qMax(0, m_diskFull->currentIndex());
-    r.RecordStreamType = qMax(0, m_recordStream->currentIndex());
-    if (alarmLogDays < 1 || alarmLogDays > unsigned(std::numeric_limits<int>::max()))
-        return Refuse(10837, kCaptionError, m_alarmLogDays);
-    r.AlarmLogSaved = int(alarmLogDays);
-    if (operateLogDays < 1 || operateLogDays > unsigned(std::numeric_limits<int>::max()))
-        return Refuse(10838, kCaptionError, m_operateLogDays);
-    r.OperateLogSaved = int(operateLogDays);
-
-    r.AutoRun = m_autoRun->isChecked() ? 1 : 0;
-    if (r.AutoRun)
-        AddAutoRun();
-    else
-        RemoveAutoRun();
-    const int connectionTime = ConnectionTimeOfIndex(m_reconnect->currentIndex());
-    if (connectionTime != r.ConnectionTime) {
-        r.ConnectionTime = connectionTime;
-        app.SetNetWaitTime(connectionTime);
-    }
-
-    WriteConfigElement("SwitchTime", QString::number(r.SwitchTime));
-    WriteConfigElement("NormalRecSaved", QString::number(r.NormalRecSaved));
-    WriteConfigElement("AlarmRecSaved", QString::number(r.AlarmRecSaved));
-    WriteConfigElement("ProcDiskFull", QString::number(r.ProcDiskFull));
-    WriteConfigElement("ResSize", QString::number(reserve));
-
+    if (alarmLogDays < 1 || alarmLogDays > kMaxDays) return Refuse(10837, kCaptionError, m_alarmLogDays);
+    if (operateLogDays < 1 || operateLogDays > kMaxDays) return Refuse(10838, kCaptionError, m_operateLogDays);
     QString disks;
     if (!BuildRecordDisks(reserve, disks)) return false;
-    r.Disk = disks;
-    r.ResSize = reserve;
 
-    WriteConfigElement("AlarmLogSaved", QString::number(r.AlarmLogSaved));
-    WriteConfigElement("OperateLogSaved", QString::number(r.OperateLogSaved));
-    WriteConfigElement("AutoRun", QString::number(r.AutoRun));
-    WriteConfigElement("ConnectionTime", QString::number(r.ConnectionTime));
-    if (!app.SaveSystemConfig()) return Refuse(kSettingsNotWritten, kCaptionError);
+    next = r;
+    next.DownRecord = m_download->text();
+    next.Picture = m_picture->text();
+    next.RecordCut = m_clip->text();
+    next.PreviewWndSave = m_previewSave->isChecked() ? 1 : 0;
+    next.ShowPicture = m_showPicture->isChecked() ? 1 : 0;
+    next.PopupAlarmWnd = m_popupAlarm->isChecked() ? 1 : 0;
+    next.MainStreamOnDbClick = m_mainStream->isChecked() ? 1 : 0;
+    next.AutoLockSrceen = m_autoLock->isChecked() ? 1 : 0;
+    next.Interval = int(qMin<unsigned>(lockMinutes, std::numeric_limits<int>::max()));
+    next.ResSize = reserve;
+    next.SwitchTime = int(switchTime);
+    next.NormalRecSaved = int(normalDays);
+    next.AlarmRecSaved = int(alarmDays);
+    next.ProcDiskFull = qMax(0, m_diskFull->currentIndex());
+    next.RecordStreamType = qMax(0, m_recordStream->currentIndex());
+    next.AlarmLogSaved = int(alarmLogDays);
+    next.OperateLogSaved = int(operateLogDays);
+    next.AutoRun = m_autoRun->isChecked() ? 1 : 0;
+    next.ConnectionTime = ConnectionTimeOfIndex(m_reconnect->currentIndex());
+    next.Disk = disks;
+    return true;
+}
+
+// The file is written in one replacement, then the auto-start entry follows; when that fails the
+// file goes back, and memory takes the new values only once both stand.
+// ui-text-ids: 11972
+bool CDlgPath::OnSave() {
+    CVantrelApp& app = App();
+    SystemConfigRecord next;
+    if (!CheckFields(next)) return false;
+    const SystemConfigRecord previous = app.m_sysConfig;
+    app.m_sysConfig = next;
+    const bool autoStartChanged = next.AutoRun != (HasAutoStartEntry() ? 1 : 0);
+    const bool autoStartSet = !autoStartChanged || (next.AutoRun ? AddAutoRun() : RemoveAutoRun() != 0);
+    if (!autoStartSet || !app.SaveSystemConfig()) {
+        app.m_sysConfig = previous;
+        if (autoStartSet && autoStartChanged) {
+            if (previous.AutoRun)
+                AddAutoRun();
+            else
+                RemoveAutoRun();
+        }
+        return Refuse(kSettingsNotWritten, kCaptionError);
+    }
+    if (next.ConnectionTime != previous.ConnectionTime) app.SetNetWaitTime(next.ConnectionTime);
 
     ShowSaved();
-    // The recorder restarts once for every stream change that reached the file, also for one
-    // made in a save that a later step refused.
-    if (r.RecordStreamType != m_appliedStreamType) {
-        m_appliedStreamType = r.RecordStreamType;
+    if (next.RecordStreamType != m_appliedStreamType) {
+        m_appliedStreamType = next.RecordStreamType;
         PostMsg(app.GetMainWnd(), WM_RECORD_STREAM_CHANGED, 0, 0);
     }
     return true;

@@ -97,15 +97,23 @@ int TDlgHttpServer::SaveSettings() {
     settings.HttpHomePath = home;
     settings.HttpSvrIP = m_address->currentText();
     if (settings == m_frame.m_webServerConfig) return 1;
-
-    // The frame's copy takes the new values only once the server runs (or stopped) and the row
-    // holds them: a failed start leaves both, and the next OK tries again.
-    if (settings.EnableServer) {
-        if (!m_frame.StartWebServer(settings)) return Refuse(11142);
-    } else {
+    // A running server keeps the port, folder and address it started with, so a change restarts
+    // it. The frame's copy takes the new values only once the server runs (or stopped) and the
+    // row holds them: a failed start or write puts the server back as it was, and the next OK
+    // tries again.
+    const WebServerConfig previous = m_frame.m_webServerConfig;
+    const auto runWith = [this](const WebServerConfig& config) {
         m_frame.StopWebServer();
+        return !config.EnableServer || m_frame.StartWebServer(config);
+    };
+    if (!runWith(settings)) {
+        runWith(previous);
+        return Refuse(11142);
     }
-    if (!WriteKeepingError([&settings] { return settings.Save(); }, m_errorText)) return 0;
+    if (!WriteKeepingError([&settings] { return settings.Save(); }, m_errorText)) {
+        runWith(previous);
+        return 0;
+    }
     m_frame.m_webServerConfig = settings;
     return 1;
 }

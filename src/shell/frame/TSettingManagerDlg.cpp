@@ -18,13 +18,19 @@
 #include "shell/frame/FrameNotice.h"
 #include "shell/frame/MenuToolBands.h"
 #include "shell/frame/SectionPainting.h"
+#include "shell/startup/SystemConfigFile.h"
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QProgressDialog>
+
+#include <atomic>
+#include <thread>
 
 using namespace SettingManager;
 
@@ -61,8 +67,8 @@ SettingManagerHooks DefaultHooks() {
     return hooks;
 }
 
-// A progress box for packing or unpacking: it shows only when the work takes a while, and its
-// Cancel stops the work.
+// Packing or unpacking with a progress box: the work runs on its own thread while the box stays
+// responsive; it shows only when the work takes a while, and its Cancel stops the work.
 class ArchiveProgress {
 public:
     ArchiveProgress(QWidget* parent, int textId) : m_box(GetLangText(textId), GetLangText(10294), 0, 100, parent) {
@@ -70,15 +76,33 @@ public:
         m_box.setMinimumDuration(500);
         m_box.setAutoClose(false);
     }
-    kaspo::Progress Callback() {
-        return [this](double done) {
-            m_box.setValue(int(done * 100));
-            return !m_box.wasCanceled();
+    // Runs work(progress) off the UI thread and waits for it with the event loop running.
+    bool Run(const std::function<bool(const kaspo::Progress&)>& work) {
+        const kaspo::Progress progress = [this](double done) {
+            m_percent = int(done * 100);
+            return !m_cancelled.load();
         };
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &m_box, [this] {
+            m_box.setValue(m_percent.load());
+            if (m_box.wasCanceled()) m_cancelled = true;
+        });
+        poll.start(50);
+        std::atomic<bool> result{false};
+        std::thread worker([&] {
+            result = work(progress);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        return result;
     }
 
 private:
     QProgressDialog m_box;
+    std::atomic<int> m_percent{0};
+    std::atomic<bool> m_cancelled{false};
 };
 
 }  // namespace
@@ -188,19 +212,35 @@ void TSettingManagerDlg::OnBackupConfig() {
     const configbackup::StageReport report =
         configbackup::StageConfiguration(GetProgramDir(), Database::Shared(), staging);
     if (!report.mapListError.isEmpty()) MyMessageBox(report.mapListError, GetLangText(10122), MB_OK, this).DoModal();
+    // An archive without one of its files would be announced as a backup and could not restore
+    // what it lacks: no archive is written and the failure is said.
+    if (!report.failedCopies.isEmpty()) {
+        for (const QString& path : report.failedCopies) VTRACE("backup: not copied: %s", qUtf8Printable(path));
+        ShowNotice(10886);
+        return;
+    }
     SaveFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
     if (!dialog.DoModal()) return;
+    const QString archive = dialog.Path();
     ArchiveProgress progress(this, 11960);
-    ShowNotice(kaspo::zipDir(staging, dialog.Path(), progress.Callback()) != 0 ? 10885 : 10886);
+    const bool packed =
+        progress.Run([&](const kaspo::Progress& step) { return kaspo::zipDir(staging, archive, step) != 0; });
+    ShowNotice(packed ? 10885 : 10886);
 }
 
 // ui-text-ids: 10872 10873 10874 11961
 void TSettingManagerDlg::OnRestoreConfig() {
     OpenFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
     if (!dialog.DoModal()) return;
+    const QString archive = dialog.Path();
+    const QString programDir = GetProgramDir();
     ArchiveProgress progress(this, 11961);
     QString why;
-    if (!configbackup::RestoreConfiguration(dialog.Path(), GetProgramDir(), progress.Callback(), &why)) {
+    // Unpacking and the database check take a while on a large installation: off the UI thread.
+    const bool restored = progress.Run([&](const kaspo::Progress& step) {
+        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile);
+    });
+    if (!restored) {
         VTRACE("restore refused: %s", qUtf8Printable(why));
         ShowNotice(10874);
         return;

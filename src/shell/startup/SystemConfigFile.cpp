@@ -131,14 +131,11 @@ int ParseConfigNumber(const std::string& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
-                                        SystemConfigRecord& r, AppViewSettings& view) {
-    SystemConfigReadResult result;
-    TXmlDoc doc;
-    if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return result;
-    result.loaded = true;
-
-    const std::vector<ReadStep> steps = {
+namespace {
+// The items the program reads, in reading order, each with what taking its text does.
+std::vector<ReadStep> ReadSteps(const QString& programDir, const QStringList& fixedRoots, SystemConfigRecord& r,
+                                AppViewSettings& view) {
+    return {
         {"Picture", nullptr, [&](auto& t) { TakeFolder(t, r.Picture, programDir + "Capture", true); }},
         {"DownRecord", nullptr, [&](auto& t) { TakeFolder(t, r.DownRecord, programDir + "DownLoad/", false); }},
         {"RecordCut", nullptr, [&](auto& t) { TakeFolder(t, r.RecordCut, programDir + "RecordCut/", false); }},
@@ -175,13 +172,45 @@ SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& prog
              if (index >= 0 && index <= 14) view.m_nLanguage = index;
          }},
     };
-    for (const ReadStep& step : steps) {
+}
+}  // namespace
+
+SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
+                                        SystemConfigRecord& r, AppViewSettings& view) {
+    SystemConfigReadResult result;
+    TXmlDoc doc;
+    if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return result;
+    result.loaded = true;
+    for (const ReadStep& step : ReadSteps(programDir, fixedRoots, r, view)) {
         std::string text;
         if (!ReadItem(doc, step.element, step.attribute, text)) break;
         step.take(text);
         ++result.stepsTaken;
     }
     return result;
+}
+
+bool IsProgramSettingsFile(const QString& path, QString* why) {
+    TXmlDoc doc;
+    if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) {
+        if (why) *why = QStringLiteral("the settings do not parse");
+        return false;
+    }
+    // Only the names of the steps are used here; nothing is taken.
+    SystemConfigRecord record;
+    AppViewSettings view;
+    const QString noFolder;
+    const QStringList noRoots;
+    for (const ReadStep& step : ReadSteps(noFolder, noRoots, record, view)) {
+        std::string text;
+        if (ReadItem(doc, step.element, step.attribute, text)) continue;
+        if (why)
+            *why = QStringLiteral("the settings lack %1%2")
+                       .arg(QLatin1String(step.element),
+                            step.attribute ? QStringLiteral(" %1").arg(QLatin1String(step.attribute)) : QString());
+        return false;
+    }
+    return true;
 }
 
 int ReadSystemConfigLanguage(const QString& path, int fallback) {
@@ -206,6 +235,10 @@ bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const A
         {"NormalRecSaved", nullptr, Num(r.NormalRecSaved)},
         {"AlarmRecSaved", nullptr, Num(r.AlarmRecSaved)},
         {"Disk", nullptr, r.Disk.left(SystemConfigRecord::kMaxDisks).toStdString()},
+        {"AlarmLogSaved", nullptr, Num(r.AlarmLogSaved)},
+        {"OperateLogSaved", nullptr, Num(r.OperateLogSaved)},
+        {"ConnectionTime", nullptr, Num(r.ConnectionTime)},
+        {"AutoRun", nullptr, Num(r.AutoRun)},
         {"ShowCaption", nullptr, Num(view.ShowCaption)},
         {"PreviewWndSpliter", nullptr, Num(view.PreviewWndSpliter)},
         {"PreWndSpType", nullptr, Num(view.PreWndSpType)},

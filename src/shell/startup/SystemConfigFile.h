@@ -34,10 +34,14 @@ struct SystemConfigReadResult {
 SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
                                         SystemConfigRecord& record, AppViewSettings& view);
 
+// Whether the file parses and holds every item ReadSystemConfig reads (a restored settings file
+// must: a missing item would leave the rest of the reading undone). *why names the first gap.
+bool IsProgramSettingsFile(const QString& path, QString* why);
+
 // The UI language index the file selects, read without touching anything; fallback when the
 // file or the attribute is missing or out of range.
 int ReadSystemConfigLanguage(const QString& path, int fallback);
 
-// Writes the twenty owned items; false (and the file untouched) when the file does not load,
+// Writes the owned items in one replacement of the file; false (and the file untouched) when the file does not load,
 // an item is missing or the save fails.
 bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view);
