@@ -158,7 +158,7 @@ bool CDlgPath::OnSave() {
     app.m_sysConfig = next;
     const bool autoStartChanged = next.AutoRun != (HasAutoStartEntry() ? 1 : 0);
     const bool autoStartSet = !autoStartChanged || (next.AutoRun ? AddAutoRun() : RemoveAutoRun() != 0);
-    if (!autoStartSet || !app.SaveSystemConfig()) {
+    if (!autoStartSet || !app.SaveSystemConfig(true)) {
         app.m_sysConfig = previous;
         if (autoStartSet && autoStartChanged) {
             if (previous.AutoRun)

@@ -270,8 +270,8 @@ void CVantrelApp::LoadSystemConfig() {
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
 }
 
-bool CVantrelApp::SaveSystemConfig() {
-    if (!WriteSystemConfig(SystemConfigPath(), m_sysConfig, *this)) return false;
+bool CVantrelApp::SaveSystemConfig(bool withPageItems) {
+    if (!WriteSystemConfig(SystemConfigPath(), m_sysConfig, *this, withPageItems)) return false;
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 1);
     return true;
 }

@@ -68,8 +68,9 @@ public:
     int ExitInstance();
 
     void LoadSystemConfig();
-    // False when the settings file could not be written (it stays as it was).
-    bool SaveSystemConfig();
+    // False when the settings file could not be written (it stays as it was). withPageItems: the
+    // local settings page's save, which also writes the items only that page changes.
+    bool SaveSystemConfig(bool withPageItems = false);
     void CreateRecordFolders();
     void CreateDeviceCache();
     void DeleteDeviceCache();

@@ -221,10 +221,11 @@ int ReadSystemConfigLanguage(const QString& path, int fallback) {
     return index >= 0 && index <= 14 ? index : fallback;
 }
 
-bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const AppViewSettings& view) {
+bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const AppViewSettings& view,
+                       bool withPageItems) {
     TXmlDoc doc;
     if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return false;
-    const std::vector<WriteItem> items = {
+    std::vector<WriteItem> items = {
         {"Picture", nullptr, r.Picture.toStdString()},
         {"DownRecord", nullptr, r.DownRecord.toStdString()},
         {"RecordCut", nullptr, r.RecordCut.toStdString()},
@@ -235,10 +236,6 @@ bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const A
         {"NormalRecSaved", nullptr, Num(r.NormalRecSaved)},
         {"AlarmRecSaved", nullptr, Num(r.AlarmRecSaved)},
         {"Disk", nullptr, r.Disk.left(SystemConfigRecord::kMaxDisks).toStdString()},
-        {"AlarmLogSaved", nullptr, Num(r.AlarmLogSaved)},
-        {"OperateLogSaved", nullptr, Num(r.OperateLogSaved)},
-        {"ConnectionTime", nullptr, Num(r.ConnectionTime)},
-        {"AutoRun", nullptr, Num(r.AutoRun)},
         {"ShowCaption", nullptr, Num(view.ShowCaption)},
         {"PreviewWndSpliter", nullptr, Num(view.PreviewWndSpliter)},
         {"PreWndSpType", nullptr, Num(view.PreWndSpType)},
@@ -250,6 +247,12 @@ bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const A
         {"AutoLockSrceen", nullptr, Num(r.AutoLockSrceen)},
         {"Language", "cursel", Num(view.m_nLanguage + 1)},
     };
+    if (withPageItems) {
+        items.push_back({"AlarmLogSaved", nullptr, Num(r.AlarmLogSaved)});
+        items.push_back({"OperateLogSaved", nullptr, Num(r.OperateLogSaved)});
+        items.push_back({"ConnectionTime", nullptr, Num(r.ConnectionTime)});
+        items.push_back({"AutoRun", nullptr, Num(r.AutoRun)});
+    }
     for (const WriteItem& item : items) {
         std::string current;
         if (!ReadItem(doc, item.element, item.attribute, current)) return false;

@@ -42,6 +42,9 @@ bool IsProgramSettingsFile(const QString& path, QString* why);
 // file or the attribute is missing or out of range.
 int ReadSystemConfigLanguage(const QString& path, int fallback);
 
-// Writes the owned items in one replacement of the file; false (and the file untouched) when the file does not load,
-// an item is missing or the save fails.
-bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view);
+// Writes the twenty owned items in one replacement of the file; withPageItems adds the four the
+// local settings page also keeps there (log days, reconnection, auto-start), so a page save is one
+// write. False (and the file untouched) when the file does not load, an item is missing or the
+// save fails.
+bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view,
+                       bool withPageItems = false);
