@@ -47,6 +47,9 @@ std::vector<QByteArray> BurstDatagrams(int count = kReplies) {
 
 int LoopbackSocket(sockaddr_in& bound) {
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // The receive room the dialog's own sockets ask for, so the baseline loses no more to a burst.
+    const int receiveBuffer = 1 << 20;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     bound = {};
     bound.sin_family = AF_INET;
     bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -97,18 +100,20 @@ double DialogRound(TServerScanfDlg& dialog, const std::vector<QByteArray>& datag
     return dialog.List()->topLevelItemCount() == rows ? seconds : -1;
 }
 
-// The same burst into a plain recvfrom loop; negative when datagrams were lost.
-double RecvfromRound(int s, uint16_t port, const std::vector<QByteArray>& datagrams) {
+// The same burst into a plain recvfrom loop until `count` datagrams arrived (the rest are read
+// and dropped untimed); negative when datagrams were lost.
+double RecvfromRound(int s, uint16_t port, const std::vector<QByteArray>& datagrams, int count = kReplies) {
     char buffer[1024];
     const auto start = std::chrono::steady_clock::now();
     std::thread sender = SendBurst(datagrams, port);
     int received = 0;
     pollfd p{s, POLLIN, 0};
-    while (received < kReplies && ::poll(&p, 1, 2000) > 0)
+    while (received < count && ::poll(&p, 1, 2000) > 0)
         if (::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr) > 0) ++received;
     const double seconds = Seconds(start);
     sender.join();
-    return received == kReplies ? seconds : -1;
+    while (::poll(&p, 1, 100) > 0) ::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr);
+    return received == count ? seconds : -1;
 }
 
 // The dialog on one local address, its requests going to a socket nobody reads, and a plain
@@ -168,7 +173,8 @@ void BM_BurstToRowsAgainstRecvfrom(benchmark::State& state) {
 }
 
 // 10,000 distinct addresses: the list fills to its bound and no more, the reply queues stay
-// within theirs, and the event loop keeps turning. The baseline is the same flood into recvfrom.
+// within theirs, and the event loop keeps turning. The baseline is the same flood into recvfrom,
+// timed to as many datagrams as the list holds.
 void BM_FloodOf10000AddressesAgainstRecvfrom(benchmark::State& state) {
     const std::vector<QByteArray> datagrams = BurstDatagrams(kFloodReplies);
     SearchRig rig;
@@ -181,16 +187,10 @@ void BM_FloodOf10000AddressesAgainstRecvfrom(benchmark::State& state) {
         double longestPass = 0;
         const double listed = DialogRound(dialog, datagrams, TServerScanfDlg::kMaxRows, &longestPass);
         mostQueued = std::max(mostQueued, dialog.QueuedReplies());
-        // The receiver may have dropped some of the flood, so the baseline counts what arrives.
-        char buffer[1024];
-        const auto start = std::chrono::steady_clock::now();
-        std::thread sender = SendBurst(datagrams, ntohs(plain.sin_port));
-        pollfd p{plainSocket, POLLIN, 0};
-        while (::poll(&p, 1, 200) > 0) ::recvfrom(plainSocket, buffer, sizeof buffer, 0, nullptr, nullptr);
-        sender.join();
-        const double received = Seconds(start) - 0.2;
-        if (listed < 0) {
-            state.SkipWithError("the list did not fill to its bound");
+        const double received =
+            RecvfromRound(plainSocket, ntohs(plain.sin_port), datagrams, TServerScanfDlg::kMaxRows);
+        if (listed < 0 || received < 0) {
+            state.SkipWithError(listed < 0 ? "the list did not fill to its bound" : "datagrams were lost");
             break;
         }
         state.SetIterationTime(listed);

@@ -80,6 +80,7 @@ private:
     // One datagram from a readable socket; false when none waits or the socket failed (and was closed).
     bool ReceiveOne(RECVSOCK& entry, uint8_t* buffer);
     void PostCatchUpWhenQueued();
+    void ClearQueues();
     void OnReply(lansearch::ReplyForm form);
     void ListReply(lansearch::ReplyForm form, const lansearch::Reply& reply);
     // The address and device port of every stored device, read once per search.

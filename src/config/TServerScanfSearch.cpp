@@ -63,6 +63,8 @@ ssize_t SendFrom(const RECVSOCK& entry, const QByteArray& datagram, const sockad
 }  // namespace
 
 void TServerScanfDlg::OnSearch() {
+    // A new search starts from an empty list: replies of the last one still waiting go too.
+    ClearQueues();
     m_list->DeleteAllItems();
     m_listedAddresses.clear();
     LoadStoredAddresses();
@@ -182,6 +184,10 @@ void TServerScanfDlg::StopSearch() {
         if (entry.socket >= 0) ::close(entry.socket);
         entry.socket = -1;
     }
+    ClearQueues();
+}
+
+void TServerScanfDlg::ClearQueues() {
     for (int form = 0; form < 3; ++form) {
         std::lock_guard lock(m_queueLock[form]);
         m_queue[form].clear();
