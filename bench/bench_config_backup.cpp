@@ -9,6 +9,7 @@
 //                                       <dir>/target, then removes it again
 // Baselines: `zip -q -r -6 ../zip.conf SystempConfig` in <dir>/staged and
 // `unzip -q -o <dir>/ours.conf -d <dir>/unzipped`.
+// VANTREL_BENCH_LOG_ROWS and VANTREL_BENCH_MAPS make the prepared installation smaller.
 #include "bench_installation.h"
 
 #include "config/ConfigBackup.h"
@@ -21,7 +22,14 @@
 
 namespace {
 
-constexpr int kMaps = 20;
+int EnvCount(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+constexpr int kDefaultMaps = 20;
+constexpr int kDefaultLogRows = 1000000;
 constexpr int kMapBytes = 5 << 20;
 
 bool AddLogRows(int rows) {
@@ -36,7 +44,8 @@ bool AddLogRows(int rows) {
 // Pictures do not compress: random bytes stand in for them.
 bool AddMaps(const QString& folder) {
     QDir().mkpath(folder);
-    for (int m = 1; m <= kMaps; ++m) {
+    const int maps = EnvCount("VANTREL_BENCH_MAPS", kDefaultMaps);
+    for (int m = 1; m <= maps; ++m) {
         QByteArray bytes(kMapBytes, Qt::Uninitialized);
         QRandomGenerator generator{quint32(m)};
         generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), kMapBytes / 4);
@@ -67,7 +76,7 @@ int Prepare(const QString& dir) {
     QDir().mkpath(dir + "program");
     QTemporaryDir program(dir + "program/tmp-XXXXXX");
     // The installation is built in place: the helper takes a temporary folder, so build there and move.
-    if (!BuildBenchInstallation(program, 1000, 16, {"Systemcfg.xml"}) || !AddLogRows(1000000) ||
+    if (!BuildBenchInstallation(program, 1000, 16, {"Systemcfg.xml"}) || !AddLogRows(EnvCount("VANTREL_BENCH_LOG_ROWS", kDefaultLogRows)) ||
         !AddMaps(dir + "maps/"))
         return 1;
     Database::Shared().Close();

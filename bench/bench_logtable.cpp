@@ -2,6 +2,8 @@
 // database helpers, then the history dialog's query shapes timed on them. Each query is
 // also run with its index switched off (NOT INDEXED): that full scan is the baseline the
 // indexed figure is read against. Inserts are read against raw prepared sqlite3 inserts.
+//   VANTREL_BENCH_LOG_ROWS changes the number of Log rows (Alarm rows are a fifth of it); the
+//   figures in bench/README.md are of the default.
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
@@ -18,8 +20,7 @@
 
 namespace {
 
-constexpr int kLogRows = 1000000;
-constexpr int kAlarmRows = 200000;
+constexpr int kDefaultLogRows = 1000000;
 constexpr int kBatch = 1000;
 constexpr int kSecondsBetweenRows = 30;  // 1,000,000 rows span about 347 days
 // UTC: local-time conversions would re-read the zone file for every row and swamp the figures.
@@ -179,9 +180,11 @@ int main(int argc, char** argv) {
         ConfigDbBuild::Created)
         return 1;
 
-    const double helpers = SecondsOf([] { InsertThroughHelpers(kInsertLog, kLogRows, LogRowFromStart); });
-    const double raw = SecondsOf([&] { InsertRaw(folder + QStringLiteral("raw.mdb"), kLogRows); });
-    InsertThroughHelpers(kInsertAlarm, kAlarmRows, AlarmRow);
+    const int asked = qEnvironmentVariableIntValue("VANTREL_BENCH_LOG_ROWS");
+    const int logRows = asked > 0 ? asked : kDefaultLogRows;
+    const double helpers = SecondsOf([&] { InsertThroughHelpers(kInsertLog, logRows, LogRowFromStart); });
+    const double raw = SecondsOf([&] { InsertRaw(folder + QStringLiteral("raw.mdb"), logRows); });
+    InsertThroughHelpers(kInsertAlarm, logRows / 5, AlarmRow);
     std::printf("Inserted %d Log rows in batches of %d: helpers %.2f s, raw prepared sqlite3 (baseline) %.2f s, ratio %.2f\n",
                 GetTableRowCount(QStringLiteral("Log")), kBatch, helpers, raw, helpers / raw);
 

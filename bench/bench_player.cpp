@@ -100,7 +100,8 @@ void BM_PlayFastest(benchmark::State& state) {
 
 void BM_SeekAndOpen(benchmark::State& state) {
     BenchWindow surface;
-    const int target = File().seconds / 2 + 1;
+    // Inside the recording however short it is made: a seek to its end never shows the picture.
+    const int target = std::min(File().seconds / 2 + 1, std::max(0, File().seconds - 1));
     for (auto _ : state) {
         std::vector<double> seeks, opens;
         for (int round = 0; round < 5; ++round) {
@@ -110,15 +111,20 @@ void BM_SeekAndOpen(benchmark::State& state) {
             QM_OpenRecFile(File().path.toUtf8().constData(), &port);
             QM_Play(port, &surface);
             QM_Pause(port, 1);
-            WaitFor([&] { return !surface.currentFrame().isNull() && fixtures::ReadNumber(surface.currentFrame()) == 0; });
+            const bool opened =
+                WaitFor([&] { return !surface.currentFrame().isNull() && fixtures::ReadNumber(surface.currentFrame()) == 0; });
             opens.push_back(double(timer.nsecsElapsed()) / 1e6);
             timer.restart();
             QM_SetPlayTime(port, target);
-            WaitFor([&] { return fixtures::ReadNumber(surface.currentFrame()) == target * fixtures::kFps; });
+            const bool sought = WaitFor([&] { return fixtures::ReadNumber(surface.currentFrame()) == target * fixtures::kFps; });
             seeks.push_back(double(timer.nsecsElapsed()) / 1e6);
             QM_Stop(port);
             QM_CloseRecFile(port);
             surface.clearFrame();
+            if (!opened || !sought) {
+                state.SkipWithError(opened ? "the sought picture was never shown" : "the first picture was never shown");
+                return;
+            }
             RunFor(20);
         }
         std::vector<double> ffmpegSeeks;

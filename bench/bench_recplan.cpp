@@ -2,6 +2,7 @@
 // (16,000 channels) from one plan to the other: the ticked channels, the plan's rows, one
 // transaction of updates and the channel objects. Baseline in the same run: one prepared UPDATE
 // of the same 16,000 rows in one transaction, straight through SQLite.
+//   VANTREL_BENCH_ROUNDS (5): repetitions of four iterations each.
 #include "bench_installation.h"
 #include "config/schedules/TRecPlanCfgDlg.h"
 #include "devices/TDeviceCache.h"
@@ -14,8 +15,10 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <utility>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -77,11 +80,12 @@ void BM_PreparedUpdate(benchmark::State& state) {
 
 }  // namespace
 
-// Paired: ours and the baseline alternate, several repetitions each.
-BENCHMARK(BM_PlanDialogOk)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
-BENCHMARK(BM_PreparedUpdate)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5);
-
 int main(int argc, char** argv) {
+    // Paired: ours and the baseline, several repetitions each.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_ROUNDS"));
+    const int repetitions = qEnvironmentVariableIsSet("VANTREL_BENCH_ROUNDS") ? rounds : 5;
+    for (auto [name, function] : {std::pair{"BM_PlanDialogOk", &BM_PlanDialogOk}, {"BM_PreparedUpdate", &BM_PreparedUpdate}})
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(repetitions);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

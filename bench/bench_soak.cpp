@@ -6,7 +6,8 @@
 // closed and their length against the wall time, alarms raised against Alarm rows, reconnect
 // times. Not a test: run it by hand.
 //   bench_soak [--quick]          60 minutes in 5-minute stretches; --quick: 5 in 1-minute ones
-//   VANTREL_SOAK_MINUTES, VANTREL_SOAK_STRETCH_S, VANTREL_SOAK_CHANNELS override the sizes.
+//   VANTREL_SOAK_MINUTES, VANTREL_SOAK_STRETCH_S, VANTREL_SOAK_CHANNELS override the sizes;
+//   VANTREL_SOAK_SECONDS, the whole length in seconds, overrides the minutes.
 #include "bench_live_support.h"
 #include "common/MediaFileFacts.h"
 #include "common/OpenDescriptors.h"
@@ -50,6 +51,7 @@ constexpr int kAlarmEveryS = 10;
 
 struct Sizes {
     int minutes = 60;
+    int seconds = 3600;
     int stretchSeconds = 300;
     int channels = 16;
 };
@@ -61,6 +63,7 @@ Sizes SizesFrom(const QStringList& args) {
         s.stretchSeconds = 60;
     }
     s.minutes = EnvInt("VANTREL_SOAK_MINUTES", s.minutes);
+    s.seconds = EnvInt("VANTREL_SOAK_SECONDS", s.minutes * 60);
     s.stretchSeconds = EnvInt("VANTREL_SOAK_STRETCH_S", s.stretchSeconds);
     s.channels = std::clamp(EnvInt("VANTREL_SOAK_CHANNELS", s.channels), 1, 16);
     return s;
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
     auto elapsedS = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
     double stretchCpu = SelfCpuSeconds();
     long stretchPictures = 0;
-    for (int stretchEnd = sizes.stretchSeconds; stretchEnd <= sizes.minutes * 60; stretchEnd += sizes.stretchSeconds) {
+    for (int stretchEnd = sizes.stretchSeconds; stretchEnd <= sizes.seconds; stretchEnd += sizes.stretchSeconds) {
         while (elapsedS() < stretchEnd) {
             const int now = int(elapsedS());
             if (now >= nextDrop) {
