@@ -81,7 +81,9 @@ LocalPlayBar::LocalPlayBar(QWidget* parent, TLocalPlayMngDlg* manager, std::func
     m_open = new CPngButton(this);
     for (auto [button, text] : {std::pair{m_search, 10186}, std::pair{m_open, 10942}}) {
         button->LoadImage(SkinFile(QStringLiteral("PlayBack_Search.png")), false);
-        button->SetButtonText(40, 6, 0, GetLangText(text), 0xFFFFFF, 14, false);
+        // Centred on the plain button: a caption starting 40 pixels in left too little room for
+        // longer languages ("Rechercher").
+        button->SetButtonText(0, 6, DT_CENTER, GetLangText(text), 0xFFFFFF, 14, false);
         button->setFocusPolicy(Qt::NoFocus);
     }
     connect(m_search, &QPushButton::clicked, this, [this] { OnSearch(); });

@@ -5,6 +5,7 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
@@ -42,7 +43,26 @@ QString Describe(const QWidget* w, const QString& text) {
     return QStringLiteral("%1%2 '%3'").arg(QLatin1String(w->metaObject()->className()), name, shown);
 }
 
-bool Shown(const QWidget* w, const QWidget* window) { return w->isVisible() && w->window() == window->window(); }
+// Whether widgets stacked above the widget or above any of its parents cover it wholly (a panel
+// shown over a part of another).
+bool Covered(const QWidget* w, const QWidget* window) {
+    QRegion left(w->rect());
+    QPoint offset(0, 0);  // from w to the current level's coordinates
+    for (const QWidget* at = w; at && at != window && !left.isEmpty(); at = at->parentWidget()) {
+        offset += at->pos();
+        const QObjectList& siblings = at->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(at)) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings.at(i));
+            if (above && above->isVisible() && !above->isWindow()) left -= above->geometry().translated(-offset);
+        }
+    }
+    return left.isEmpty();
+}
+
+// Visible in the window and not wholly covered by another widget.
+bool Shown(const QWidget* w, const QWidget* window) {
+    return w->isVisible() && w->window() == window->window() && !Covered(w, window);
+}
 
 // The text a widget shows and the part of it that holds the text; empty text for widgets the
 // audits do not read (pictures, empty captions).

@@ -26,7 +26,13 @@
 #include "foundation/TextTableFile.h"
 #include "devices/CIDevice.h"
 #include "liveview/CVideoSetDlg.h"
+#include "localplay/TLocalPlayMngDlg.h"
 #include "localplay/TLogDlg.h"
+#include "emap/CDlgMapMng.h"
+#include "shell/alarms/TAlarmRecordDlg.h"
+#include "shell/dialogs/CDlgPath.h"
+#include "shell/frame/TRightViewDlg.h"
+#include "liveview/TPtzControlDlg.h"
 #include "playback/CQuayletDIALOG.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/dialogs/CLoginDlg.h"
@@ -87,7 +93,11 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    // The main screen with each section of the right accordion open, and the windows of the top bar.
+    // The main screen with each section of the right accordion open, and its parts made anew in
+    // the language: the PTZ section in both its panels and the windows of the top bar. The program
+    // builds them once at its start, so the frame itself shows the start's language. (The device
+    // and tour-group sections show names from the database; the two command sections paint their
+    // labels, which MenuToolTest checks.)
     void VisitMainScreen(const WindowVisitor& look) {
         TRightViewDlg& accordion = view->RightPanel();
         for (int section = 0; section <= 10; ++section) {
@@ -96,11 +106,30 @@ protected:
             QApplication::processEvents();
             look(QStringLiteral("main screen, accordion section %1").arg(section), *frame);
         }
-        TDlgBottomTool& bar = view->TopBar();
-        for (QWidget* owned : {bar.SettingsPage(), bar.LocalPlayback(), bar.AlarmList(), bar.Emap()}) {
-            if (!owned) continue;
-            ShowAndLook(*owned, QLatin1String(owned->metaObject()->className()), look);
+        {
+            QWidget host;
+            host.resize(TRightViewDlg::kSectionWidth, 420);
+            auto* ptz = new TPtzControlDlg(&host);
+            ptz->resize(host.size());
+            ptz->OnInitDialog();
+            host.show();
+            QApplication::processEvents();
+            look(QStringLiteral("PTZ section"), host);
+            ptz->ShowExtendedPanel();
+            QApplication::processEvents();
+            look(QStringLiteral("PTZ section, extended panel"), host);
         }
+
+        QWidget* bar = &view->TopBar();
+        {
+            auto* settings = new CDlgPath(bar);
+            settings->OnInitDialog();
+            ShowAndLook(*settings, QStringLiteral("settings page"), look);
+            delete settings;
+        }
+        OpenAndLook<TLocalPlayMngDlg>(QStringLiteral("local playback"), look, {}, bar);
+        OpenAndLook<TAlarmRecordDlg>(QStringLiteral("alarm list"), look, {}, bar, TAlarmRecordDlg::PopupSetting{});
+        OpenAndLook<CDlgMapMng>(QStringLiteral("e-map"), look, {}, bar);
     }
 
     void VisitDeviceDialogs(const WindowVisitor& look) {
@@ -286,13 +315,16 @@ TEST_F(DialogTextAuditTest, EveryLabelAndTitleStandsOutFromItsBackground) {
     ASSERT_TRUE(app);
     QStringList faults;
     int windows = 0;
-    // VANTREL_AUDIT_SHOTS=<folder> keeps a picture of every window looked at, for a person.
+    // VANTREL_AUDIT_SHOTS=<folder> keeps a picture of every window looked at, for a person, in
+    // the language VANTREL_AUDIT_LANGUAGE names (an index, English when unset).
     const QString shots = qEnvironmentVariable("VANTREL_AUDIT_SHOTS");
-    VisitEverything(1, [&](const QString& name, QWidget& window) {
+    const int language = qEnvironmentVariableIsSet("VANTREL_AUDIT_LANGUAGE") ? qEnvironmentVariableIntValue("VANTREL_AUDIT_LANGUAGE") : 1;
+    VisitEverything(language, [&](const QString& name, QWidget& window) {
         ++windows;
         if (!shots.isEmpty()) window.grab().save(shots + QLatin1Char('/') + QString(name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')) + QStringLiteral(".png"));
         for (const QString& fault : TextsBelowContrast(&window)) faults << name + QStringLiteral(": ") + fault;
     });
+    SetUiLanguage(1);
     EXPECT_GT(windows, 30);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -60,6 +60,12 @@ TEST(TextAudit, ContrastFindsLightTextOnTheLightDialogOnly) {
     auto* check = new QCheckBox(QStringLiteral("Keep alarm log"), &dialog.window);
     check->setStyleSheet(QStringLiteral("color: white;"));
     check->setGeometry(10, 130, 200, 20);
+    // A label wholly under a panel shown over it is not read at all.
+    auto* covered = new QLabel(QStringLiteral("Zoom"), &dialog.window);
+    covered->setStyleSheet(QStringLiteral("color: white;"));
+    covered->setGeometry(220, 10, 60, 20);
+    auto* panel = new QWidget(&dialog.window);
+    panel->setGeometry(210, 0, 100, 40);
     dialog.Show();
 
     const QStringList faults = TextsBelowContrast(&dialog.window);

@@ -28,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -304,7 +305,12 @@ void CDlgPath::BuildDiskList() {
         m_shownFree[row] = size.freeBytes;
         m_disks->AddRow({QString(), DriveRootWithFolder(root), FormatDriveSize(size.totalBytes), FormatDriveSize(size.freeBytes)},
                         disks.left(SystemConfigRecord::kMaxDisks).contains(root.at(0)));
+        m_disks->topLevelItem(row)->setToolTip(1, DriveRootWithFolder(root));
     }
+    // The folder beside the letter is what tells the disks apart: its column takes the room the
+    // other columns leave.
+    const int others = m_disks->columnWidth(0) + m_disks->columnWidth(2) + m_disks->columnWidth(3);
+    m_disks->setColumnWidth(1, std::max(m_disks->columnWidth(1), m_disks->width() - 4 - others));
 }
 
 void CDlgPath::RefreshFreeSpace() {
