@@ -196,6 +196,8 @@ QPushButton* TDeviceMngDlg::Button(int id) const {
     return nullptr;
 }
 
+QPushButton* TDeviceMngDlg::CloseButton() const { return m_close; }
+
 void TDeviceMngDlg::ShowDevicePage(CIDevice* device, bool enabled) {
     m_devicePage->SelectDevice(device);
     m_devicePage->setEnabled(enabled);

@@ -48,6 +48,8 @@ public:
     TServerInfoDlg* DevicePage() const { return m_devicePage; }
     CChannelInfoDlg* ChannelPage() const { return m_channelPage; }
     QPushButton* Button(int id) const;
+    // The image button at the top right that closes the manager.
+    QPushButton* CloseButton() const;
 
     // The button commands, as a press runs them.
     void OnCommand(int buttonId);

@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,13 @@ QModelIndex IndexOf(QTreeWidget* tree, QTreeWidgetItem* item) {
 // The open menu of the program, the newest when one opened from another.
 QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+// Whether the window is the modal one or belongs to it (its menus and lists, other windows of it).
+bool Inside(const QWidget* window, const QWidget* modal) {
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal) return true;
+    return false;
+}
+
 QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
 
 QStringList VisibleItems(const QMenu& menu) {
@@ -115,7 +124,7 @@ QString WhyUnreachable(const QWidget* widget, QPoint point) {
     if (hit != widget && !widget->isAncestorOf(hit)) return name + QStringLiteral(" is covered by ") + Describe(hit);
     if (const QWidget* popup = QApplication::activePopupWidget(); popup && popup != window)
         return name + QStringLiteral(" is behind the open menu ") + Describe(popup);
-    if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && !modal->isAncestorOf(window))
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && !Inside(window, modal))
         return name + QStringLiteral(" is blocked by the modal window ") + Describe(modal);
     return {};
 }
@@ -153,6 +162,19 @@ bool RightClick(QWidget* widget, QPoint point) {
         QApplication::sendEvent(target, &request);
     }
     if (target) QTest::mouseRelease(target, Qt::RightButton, {}, point);
+    return true;
+}
+
+bool Press(QWidget* widget, QPoint point) {
+    if (!Reachable(widget, point)) return false;
+    Activate(widget);
+    QTest::mousePress(widget, Qt::LeftButton, {}, Aim(widget, point));
+    return true;
+}
+
+bool Release(QWidget* widget, QPoint point) {
+    if (!widget) return Fail(QStringLiteral("there is no widget to let go on"));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, Aim(widget, point));
     return true;
 }
 
@@ -199,6 +221,31 @@ bool DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item) { return DoubleCl
 
 bool RightClickItem(QTreeWidget* tree, QTreeWidgetItem* item) { return RightClickItem(tree, IndexOf(tree, item)); }
 
+bool ExpandItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (!tree || !item) return Fail(QStringLiteral("no item to open in %1").arg(Describe(tree)));
+    if (item->parent() && !item->parent()->isExpanded() && !ExpandItem(tree, item->parent())) return false;
+    if (item->isExpanded()) return true;
+    QPoint point;
+    if (!ItemPoint(tree, IndexOf(tree, item), &point)) return false;
+    const QRect row = tree->visualItemRect(item);
+    if (!Click(tree->viewport(), QPoint(row.left() - tree->indentation() / 2, row.center().y()))) return false;
+    return item->isExpanded() || Fail(QStringLiteral("a click on the arrow of \"%1\" in %2 did not open it")
+                                          .arg(item->text(0), Describe(tree)));
+}
+
+bool ToggleCheck(QTreeWidget* tree, QTreeWidgetItem* item) {
+    QPoint point;
+    const QModelIndex index = IndexOf(tree, item);
+    if (!ItemPoint(tree, index, &point)) return false;
+    // The box where the style draws it in the item's cell.
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    return Click(tree->viewport(), box.center());
+}
+
 bool DragItem(QTreeWidget* tree, QTreeWidgetItem* item, QWidget* to, QPoint toPoint) {
     QPoint point;
     return ItemPoint(tree, IndexOf(tree, item), &point) && Drag(tree->viewport(), point, to, toPoint);
@@ -208,6 +255,25 @@ QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
     if (!tree) return nullptr;
     const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+QAbstractButton* ButtonReading(QWidget* window, const QString& text) {
+    QStringList buttons;
+    if (window) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            if (Plain(button->text()) == text) return button;
+            if (!button->text().isEmpty()) buttons << Plain(button->text());
+        }
+    }
+    Fail(QStringLiteral("%1 shows no button \"%2\"; it shows \"%3\"")
+             .arg(Describe(window), text, buttons.join(QStringLiteral("\", \""))));
+    return nullptr;
+}
+
+bool ClickButton(QWidget* window, const QString& text) {
+    QAbstractButton* button = ButtonReading(window, text);
+    return button && Click(button);
 }
 
 bool TypeInto(QWidget* field, const QString& text) {
@@ -225,8 +291,16 @@ bool TypeInto(QWidget* field, const QString& text) {
 bool PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (!Reachable(widget, kMiddle)) return false;
     if (widget->window()->focusWidget() != widget)
-        return Fail(Describe(widget) + QStringLiteral(" does not have the keyboard focus"));
+        return Fail(Describe(widget) + QStringLiteral(" does not have the keyboard focus; ") +
+                    Describe(widget->window()->focusWidget()) + QStringLiteral(" has"));
     QTest::keyClick(widget, key, modifiers);
+    return true;
+}
+
+bool PressKeyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!Reachable(window, kMiddle)) return false;
+    QWidget* focus = window->focusWidget();
+    QTest::keyClick(focus && focus->isVisible() ? focus : window, key, modifiers);
     return true;
 }
 
@@ -376,17 +450,11 @@ bool AnswerMessageBox(const std::function<void()>& act, const QString& buttonTex
                 for (QObject* child : box->findChildren<QLabel*>())
                     if (const QString text = child->property("text").toString(); !text.isEmpty()) *message = text;
             }
-            QStringList buttons;
-            for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-                if (!button->isVisible()) continue;
-                if (Plain(button->text()) == buttonText) {
-                    *failed = !Click(button);
-                    return true;
-                }
-                buttons << button->text();
+            if (QAbstractButton* button = ButtonReading(box, buttonText)) {
+                *failed = !Click(button);
+                return true;
             }
-            *failed = !Fail(QStringLiteral("the message box has no button \"%1\"; it has \"%2\"")
-                                .arg(buttonText, buttons.join(QStringLiteral("\", \""))));
+            *failed = true;
             static_cast<QDialog*>(box)->reject();
             return true;
         },

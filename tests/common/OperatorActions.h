@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
 class QModelIndex;
@@ -44,6 +45,9 @@ bool Click(QWidget* widget, QPoint point = kMiddle, Qt::KeyboardModifiers modifi
 bool DoubleClick(QWidget* widget, QPoint point = kMiddle);
 // A right button press, the context-menu request the window system sends with it, the release.
 bool RightClick(QWidget* widget, QPoint point = kMiddle);
+// The left button pressed and held on the widget, and let go (on the widget that took the press).
+bool Press(QWidget* widget, QPoint point = kMiddle);
+bool Release(QWidget* widget, QPoint point = kMiddle);
 // Presses on one point, moves in steps with the button held, releases over the other point.
 bool Drag(QWidget* from, QPoint fromPoint, QWidget* to, QPoint toPoint);
 
@@ -55,14 +59,28 @@ bool RightClickItem(QAbstractItemView* view, const QModelIndex& index);
 bool ClickItem(QTreeWidget* tree, QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {});
 bool DoubleClickItem(QTreeWidget* tree, QTreeWidgetItem* item);
 bool RightClickItem(QTreeWidget* tree, QTreeWidgetItem* item);
+// Opens the item's branch, and the collapsed branches above it first, by clicking their arrows.
+bool ExpandItem(QTreeWidget* tree, QTreeWidgetItem* item);
+// Ticks or unticks the check box of a list row with a click on the box.
+bool ToggleCheck(QTreeWidget* tree, QTreeWidgetItem* item);
 bool DragItem(QTreeWidget* tree, QTreeWidgetItem* item, QWidget* to, QPoint toPoint = kMiddle);
 // The item of the tree whose first column reads text (searched through collapsed branches too).
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text);
+
+// The shown button of the window that reads text (the & of a shortcut aside); null, after a
+// failure that names the buttons there are, when there is none.
+QAbstractButton* ButtonReading(QWidget* window, const QString& text);
+// Clicks the shown button of the window that reads text.
+bool ClickButton(QWidget* window, const QString& text);
 
 // Clicks the field, selects what it holds and types text over it, key by key.
 bool TypeInto(QWidget* field, const QString& text);
 // A key pressed while the widget has the keyboard focus of its window.
 bool PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// A key pressed where the window's keyboard focus is (the window itself when nothing in it has
+// it), as an operator leaves a dialog with Escape.
+bool PressKeyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 // Opens the combo box's list with a click and clicks the entry that reads text.
 bool ChooseComboEntry(QComboBox* combo, const QString& text);

@@ -18,16 +18,21 @@
 #include "config/TServerScanfDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "common/OperatorActions.h"
+#include "common/ShownMessageBoxes.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
 #include "foundation/HttpRequest.h"
 #include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
 #include "platform/RegistryFile.h"
 #include "platform/VideoSurface.h"
+#include "trees/CDlgDev.h"
 #include "shell/frame/TDlgBottomTool.h"
-#include "trees/DialogSeams.h"
+#include "shell/frame/TRightViewDlg.h"
 #include "trees/TVelTree.h"
 
 #include <QtCore/QFileInfo>
@@ -41,15 +46,12 @@
 
 namespace {
 
+using namespace Operator;
+
 struct NewDevice {
     int type = 0, connectionMode = -1, port = 0, httpPort = 80, channels = 1;
     QString name, user, password;
 };
-
-QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
-    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
 
 QStringList Names(QTreeWidget& tree) {
     QStringList names;
@@ -61,62 +63,46 @@ QStringList Names(QTreeWidget& tree) {
 class DeviceManagerOperatorTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
-        SetTreeDialogRunner(previousRunner);
         TRemoteConfigDlg::SetOpener(previousOpener);
         ShownProgramFixture::TearDown();
     }
 
-    // Every modal dialog of the walk comes here: the device manager runs the step the test set,
-    // the area and add-device dialogs are filled as an operator types.
-    int Answer(QDialog& dialog) {
-        if (auto* manager = qobject_cast<TDeviceMngDlg*>(&dialog)) {
-            manager->show();
-            QApplication::processEvents();
-            inManager(*manager);
-            manager->hide();
-            return QDialog::Accepted;
-        }
-        if (auto* area = qobject_cast<CAreaAddDlg*>(&dialog)) {
-            area->OnInitDialog();
-            area->NameEdit()->setText(areaName);
-            area->OnOK();
-            return area->result();
-        }
-        if (auto* add = qobject_cast<TAddServerDlg*>(&dialog)) {
-            add->OnInitDialog();
-            const TAddServerDlg::Fields& f = add->Controls();
-            f.deviceType->setCurrentIndex(device.type);
-            if (device.connectionMode >= 0) f.connectionMode->setCurrentIndex(device.connectionMode);
-            f.name->setText(device.name);
-            f.address->setText("127.0.0.1");
-            f.devicePort->setText(QString::number(device.port));
-            f.httpPort->setText(QString::number(device.httpPort));
-            f.userName->setText(device.user);
-            f.password->setText(device.password);
-            f.channelCount->setText(QString::number(device.channels));
-            add->OnConfirm();
-            return add->result();
-        }
-        // The search dialog opens its sockets when shown, then the step the test set runs.
-        if (auto* search = qobject_cast<TServerScanfDlg*>(&dialog)) {
-            search->show();
-            QApplication::processEvents();
-            inSearch(*search);
-            search->hide();
-            return search->result();
-        }
-        return QDialog::Rejected;
+    void InManager(const std::function<void(TDeviceMngDlg&)>& steps) { InDeviceManager(view, steps); }
+    static void Select(TDeviceMngDlg& manager, const QString& name) { ClickItemNamed(manager.Tree(), name); }
+    // The area dialog of the button (add or rename), answered with the name typed and OK.
+    static void NameArea(TDeviceMngDlg& manager, int button, const QString& name) {
+        ASSERT_TRUE(InDialog<CAreaAddDlg>([&] { Click(manager.Button(button)); },
+                                          [&](CAreaAddDlg& area) {
+                                              ASSERT_TRUE(TypeInto(area.NameEdit(), name));
+                                              ClickButton(&area, GetLangText(10293));
+                                          }));
     }
-    void InManager(std::function<void(TDeviceMngDlg&)> step) {
-        inManager = std::move(step);
-        view->TopBar().OnCommand(TopTool::kDeviceManagement);
+    // The add-device dialog filled in as an operator does: the type and mode chosen from their
+    // lists (the entries at those places), the fields typed, then OK.
+    static void AddDevice(TDeviceMngDlg& manager, const NewDevice& device) {
+        ASSERT_TRUE(InDialog<TAddServerDlg>([&] { Click(manager.Button(DeviceMng::kManualAdd)); },
+                                            [&](TAddServerDlg& add) {
+                                                const TAddServerDlg::Fields& f = add.Controls();
+                                                ASSERT_TRUE(ChooseComboEntry(f.deviceType, f.deviceType->itemText(device.type)));
+                                                if (device.connectionMode >= 0) {
+                                                    ASSERT_TRUE(ChooseComboEntry(
+                                                        f.connectionMode, f.connectionMode->itemText(device.connectionMode)));
+                                                }
+                                                ASSERT_TRUE(TypeInto(f.name, device.name));
+                                                ASSERT_TRUE(TypeInto(f.address, "127.0.0.1"));
+                                                ASSERT_TRUE(TypeInto(f.devicePort, QString::number(device.port)));
+                                                ASSERT_TRUE(TypeInto(f.httpPort, QString::number(device.httpPort)));
+                                                ASSERT_TRUE(TypeInto(f.userName, device.user));
+                                                ASSERT_TRUE(TypeInto(f.password, device.password));
+                                                ASSERT_TRUE(TypeInto(f.channelCount, QString::number(device.channels)));
+                                                Click(f.ok);
+                                            }));
     }
-    static void Select(TDeviceMngDlg& manager, const QString& name) {
-        QTreeWidgetItem* item = ItemNamed(*manager.Tree(), name);
-        ASSERT_TRUE(item) << name.toStdString();
-        manager.Tree()->setCurrentItem(item);
-        manager.Tree()->OnClickItem(TBaseTree::ItemObject(item));
+    // A delete button of the manager, confirmed with OK in the question it asks.
+    static void DeleteConfirmed(TDeviceMngDlg& manager, int button) {
+        ASSERT_TRUE(AnswerMessageBox([&] { Click(manager.Button(button)); }, GetLangText(10293)));
     }
+    void Watch(const QString& device, int window) { WatchInWindow(view, device, window); }
     bool FramesArrive(CVideoPViewDlg* window) {
         int frames = 0;
         auto connection = QObject::connect(window->VideoArea(), &VideoSurface::frameArrived, [&](QSize) { ++frames; });
@@ -125,15 +111,15 @@ protected:
         return arrived;
     }
     int Rows(const char* table) { return GetTableRowCount(QLatin1String(table)); }
-    void SearchLan(TDeviceMngDlg& manager, const QString& area, std::function<void(TServerScanfDlg&)> step) {
+    // The area selected, its search dialog opened with the search button and the steps taken in it.
+    static void SearchLan(TDeviceMngDlg& manager, const QString& area, const std::function<void(TServerScanfDlg&)>& steps) {
         Select(manager, area);
-        inSearch = std::move(step);
-        manager.OnCommand(DeviceMng::kAutoSearch);
+        ASSERT_TRUE(InDialog<TServerScanfDlg>([&] { Click(manager.Button(DeviceMng::kAutoSearch)); }, steps));
     }
     // Searches and waits until `rows` are listed and whatever else was on its way came in; the
     // addresses listed, sorted, each with whether it shows ticked.
     static QStringList SearchedRows(TServerScanfDlg& search, int rows) {
-        search.SearchButton()->click();
+        Click(search.SearchButton());
         CSortListCtrl* list = search.List();
         WaitFor([&] { return list->topLevelItemCount() >= rows; }, 10000);
         WaitFor([] { return false; }, 400);
@@ -153,12 +139,7 @@ protected:
         ASSERT_TRUE(registry.WriteString(kLanSearchSettingKey, QStringLiteral("LocalAddresses"), QStringLiteral("127.0.0.1")));
     }
 
-    std::function<void(TDeviceMngDlg&)> inManager;
-    std::function<void(TServerScanfDlg&)> inSearch;
-    QString areaName;
-    NewDevice device;
     std::vector<QUrl> opened;
-    TreeDialogRunner previousRunner;
     TRemoteConfigDlg::Opener previousOpener;
 };
 
@@ -174,7 +155,7 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
     StartShown(Seams());
     ASSERT_TRUE(view && g_pDeviceTree);
     ASSERT_EQ(registrations, 1);
-    previousRunner = SetTreeDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
+    ShownMessageBoxes shownBoxes;
     previousOpener = TRemoteConfigDlg::SetOpener([this](const QUrl& url) {
         opened.push_back(url);
         return true;
@@ -183,26 +164,21 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
     // Area "Site" with area "Gate" in it; the DVR in Gate, the camera in Site.
     InManager([&](TDeviceMngDlg& m) {
         ASSERT_EQ(m.Tree()->topLevelItemCount(), 0);
-        areaName = "Site";
-        m.OnCommand(DeviceMng::kAddArea);
-        areaName = "Gate";
+        NameArea(m, DeviceMng::kAddArea, "Site");
         Select(m, "Site");
-        m.OnCommand(DeviceMng::kAddArea);
+        NameArea(m, DeviceMng::kAddArea, "Gate");
         Select(m, "Gate");
-        device = {0, 1, dvrMedia.port(), 80, 4, "Door DVR", "admin", "admin"};
-        m.OnCommand(DeviceMng::kManualAdd);
+        AddDevice(m, {0, 1, dvrMedia.port(), 80, 4, "Door DVR", "admin", "admin"});
         Select(m, "Site");
-        device = {1, -1, cameraMedia.port(), cameraWeb.httpPort("yard"), 1, "Yard camera", "cam", "campw"};
-        m.OnCommand(DeviceMng::kManualAdd);
+        AddDevice(m, {1, -1, cameraMedia.port(), cameraWeb.httpPort("yard"), 1, "Yard camera", "cam", "campw"});
         for (const char* name : {"Door DVR", "Yard camera", "Channel01", "Channel04"}) {
-            EXPECT_TRUE(ItemNamed(*m.Tree(), name)) << name;
-            EXPECT_TRUE(ItemNamed(*g_pDeviceTree, name)) << name;
+            EXPECT_TRUE(ItemNamed(m.Tree(), name)) << name;
+            EXPECT_TRUE(ItemNamed(g_pDeviceTree, name)) << name;
         }
         // The camera's own pages: the browser gets its address and HTTP port, nothing more.
         Select(m, "Yard camera");
-        m.OnCommand(DeviceMng::kWebConfig);
+        Click(m.Button(DeviceMng::kWebConfig));
     });
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].message.toStdString());
     EXPECT_EQ(Rows("DevMng"), 2);
     EXPECT_EQ(Rows("ChannelMng"), 5);
     ASSERT_EQ(opened.size(), 1u);
@@ -215,14 +191,12 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
     EXPECT_TRUE(CHttpRequest::IsAccepted(header)) << header;
     EXPECT_FALSE(body.empty());
 
-    // Watching: a double-click on a DVR channel plays it in the selected window.
-    QTreeWidgetItem* dvrItem = ItemNamed(*g_pDeviceTree, "Door DVR");
+    // Watching: a double-click on a DVR channel plays it in the window clicked before.
+    QTreeWidgetItem* dvrItem = ItemNamed(g_pDeviceTree, "Door DVR");
     ASSERT_TRUE(dvrItem && dvrItem->childCount() == 4);
     CIDevice* dvrChannel = TBaseTree::ItemObject(dvrItem->child(0));
     ASSERT_TRUE(dvrChannel);
-    Grid().SelectWnd(0);
-    g_pDeviceTree->OnDblClickItem(dvrChannel);
-    QApplication::processEvents();
+    Watch("Door DVR", 0);
     CVideoPViewDlg* window0 = Grid().GetWnd(0);
     ASSERT_EQ(window0->CurrentChannel(), dvrChannel);
     EXPECT_TRUE(FramesArrive(window0));
@@ -230,33 +204,35 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
     // Renames: the area in the manager, the DVR and its channel on their pages.
     InManager([&](TDeviceMngDlg& m) {
         Select(m, "Gate");
-        areaName = "North gate";
-        m.OnCommand(DeviceMng::kModify);
+        NameArea(m, DeviceMng::kModify, "North gate");
         Select(m, "Door DVR");
-        m.DevicePage()->Controls().name->setText("Gate DVR");
-        EXPECT_TRUE(m.DevicePage()->SaveDevice());
-        QTreeWidgetItem* dvrItem = ItemNamed(*m.Tree(), "Gate DVR");
+        ASSERT_TRUE(TypeInto(m.DevicePage()->Controls().name, "Gate DVR"));
+        ASSERT_TRUE(Click(m.DevicePage()->Controls().save));
+        QTreeWidgetItem* dvrItem = ItemNamed(m.Tree(), "Gate DVR");
         ASSERT_TRUE(dvrItem);
-        m.Tree()->setCurrentItem(dvrItem->child(0));
-        m.Tree()->OnClickItem(TBaseTree::ItemObject(dvrItem->child(0)));
-        m.ChannelPage()->Controls().name->setText("Front door");
-        EXPECT_TRUE(m.ChannelPage()->OnModify());
+        ASSERT_TRUE(ExpandItem(m.Tree(), dvrItem));
+        ASSERT_TRUE(ClickItem(m.Tree(), dvrItem->child(0)));
+        ASSERT_TRUE(TypeInto(m.ChannelPage()->Controls().name, "Front door"));
+        ASSERT_TRUE(Click(m.ChannelPage()->Controls().modify));
         for (const char* name : {"North gate", "Gate DVR", "Front door"}) {
-            EXPECT_TRUE(ItemNamed(*m.Tree(), name)) << name;
-            EXPECT_TRUE(ItemNamed(*g_pDeviceTree, name)) << name;
+            EXPECT_TRUE(ItemNamed(m.Tree(), name)) << name;
+            EXPECT_TRUE(ItemNamed(g_pDeviceTree, name)) << name;
         }
     });
     EXPECT_EQ(window0->TitleText(), "Gate DVR-Front door");
     EXPECT_EQ(window0->CurrentChannel(), dvrChannel);
 
-    // The camera plays in window 1, the DVR channel records in window 0.
-    QTreeWidgetItem* cameraItem = ItemNamed(*g_pDeviceTree, "Yard camera");
+    // The camera plays in window 1, the DVR channel records in window 0 (its record button).
+    QTreeWidgetItem* cameraItem = ItemNamed(g_pDeviceTree, "Yard camera");
     ASSERT_TRUE(cameraItem && cameraItem->childCount() == 1);
     CIDevice* cameraChannel = TBaseTree::ItemObject(cameraItem->child(0));
+    Watch("Yard camera", 1);
     CVideoPViewDlg* window1 = Grid().GetWnd(1);
-    ASSERT_EQ(window1->PlayChannel(cameraChannel), 1);
+    ASSERT_EQ(window1->CurrentChannel(), cameraChannel);
     EXPECT_TRUE(FramesArrive(window1));
-    window0->ToggleRecord();
+    ASSERT_TRUE(WaitFor([&] { return dvrChannel->GetLinkState() == 1; }));
+    ASSERT_TRUE(Click(window0));
+    ASSERT_TRUE(Click(window0->Button(IDC_PREVIEW_RECORD)));
     ASSERT_TRUE(WaitFor([&] { return dvrChannel->IsRecording() != 0; }));
     const QString recordFile = dvrChannel->GetRecordFileName();
     ASSERT_FALSE(recordFile.isEmpty());
@@ -266,9 +242,9 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
     const int dvrId = dvrChannel->GetParent()->GetID();
     InManager([&](TDeviceMngDlg& m) {
         Select(m, "Yard camera");
-        m.OnCommand(DeviceMng::kDeleteDevice);
+        DeleteConfirmed(m, DeviceMng::kDeleteDevice);
         Select(m, "North gate");
-        m.OnCommand(DeviceMng::kDeleteArea);
+        DeleteConfirmed(m, DeviceMng::kDeleteArea);
     });
     EXPECT_EQ(window1->IsPlaying(), 0);
     EXPECT_EQ(window0->IsPlaying(), 0);
@@ -299,30 +275,29 @@ TEST_F(DeviceManagerOperatorTest, FiftyDevicesComeAndGoWhilePlayingAndAlarming) 
     const QString simName[2] = {"a", "b"};
     StartShown(Seams());
     ASSERT_TRUE(view && g_pDeviceTree);
-    previousRunner = SetTreeDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
-    InManager([&](TDeviceMngDlg& m) {
-        areaName = "Load";
-        m.OnCommand(DeviceMng::kAddArea);
-    });
+    ShownMessageBoxes shownBoxes;
+    InManager([&](TDeviceMngDlg& m) { NameArea(m, DeviceMng::kAddArea, "Load"); });
 
     constexpr int kDevices = 50;
     for (int i = 0; i < kDevices; ++i) {
         const int side = i % 2;
         // The maker's private model: its alarms come over its event channel.
-        device = {4, -1, media[side].port(), sim.httpPort(simName[side]), 1, QStringLiteral("Load %1").arg(i), "admin",
-                  "secret"};
+        const NewDevice device{4,        -1, media[side].port(), sim.httpPort(simName[side]), 1, QStringLiteral("Load %1").arg(i),
+                               "admin", "secret"};
         InManager([&](TDeviceMngDlg& m) {
             Select(m, "Load");
-            m.OnCommand(DeviceMng::kManualAdd);
+            AddDevice(m, device);
             if (i > 0) {  // the device of the round before, still playing in the other window
                 Select(m, QStringLiteral("Load %1").arg(i - 1));
-                m.OnCommand(DeviceMng::kDeleteDevice);
+                DeleteConfirmed(m, DeviceMng::kDeleteDevice);
             }
         });
-        QTreeWidgetItem* item = ItemNamed(*g_pDeviceTree, QStringLiteral("Load %1").arg(i));
+        ASSERT_FALSE(HasFatalFailure()) << i;
+        QTreeWidgetItem* item = ItemNamed(g_pDeviceTree, QStringLiteral("Load %1").arg(i));
         ASSERT_TRUE(item && item->childCount() == 1) << i;
+        Watch(QStringLiteral("Load %1").arg(i), side);
         CVideoPViewDlg* window = Grid().GetWnd(side);
-        ASSERT_EQ(window->PlayChannel(TBaseTree::ItemObject(item->child(0))), 1) << i;
+        ASSERT_EQ(window->CurrentChannel(), TBaseTree::ItemObject(item->child(0))) << i;
         sim.get(simName[side], QStringLiteral("/sim/alarm?ch=1&kind=motion&on=1"));
         if (i % 10 == 0) EXPECT_TRUE(FramesArrive(window)) << i;
         sim.get(simName[side], QStringLiteral("/sim/alarm?ch=1&kind=motion&on=0"));
@@ -331,7 +306,7 @@ TEST_F(DeviceManagerOperatorTest, FiftyDevicesComeAndGoWhilePlayingAndAlarming) 
     }
     InManager([&](TDeviceMngDlg& m) {
         Select(m, QStringLiteral("Load %1").arg(kDevices - 1));
-        m.OnCommand(DeviceMng::kDeleteDevice);
+        DeleteConfirmed(m, DeviceMng::kDeleteDevice);
     });
     EXPECT_EQ(Rows("DevMng"), 0);
     EXPECT_EQ(Rows("ChannelMng"), 0);
@@ -358,30 +333,28 @@ TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
     PointLanSearchAt(sim.lanPort());
     StartShown(Seams());
     ASSERT_TRUE(view && g_pDeviceTree);
-    previousRunner = SetTreeDialogRunner([this](QDialog& dialog) { return Answer(dialog); });
+    ShownMessageBoxes shownBoxes;
 
     const QString camera = QStringLiteral("IPC_127.0.0.2_%1").arg(cameraMedia.port());
     const QString nvr = QStringLiteral("NVR_127.0.0.3_%1").arg(sim.httpPort("nvr"));
     QStringList found;
     InManager([&](TDeviceMngDlg& m) {
-        areaName = "Site";
-        m.OnCommand(DeviceMng::kAddArea);
+        NameArea(m, DeviceMng::kAddArea, "Site");
         SearchLan(m, "Site", [&](TServerScanfDlg& search) {
             found = SearchedRows(search, 2);
             for (int i = 0; i < search.List()->topLevelItemCount(); ++i)
-                search.List()->topLevelItem(i)->setCheckState(0, Qt::Checked);
-            search.AddButton()->click();
+                ASSERT_TRUE(ToggleCheck(search.List(), search.List()->topLevelItem(i)));
+            Click(search.AddButton());
         });
         for (const QString& name : {camera, nvr}) {
-            EXPECT_TRUE(ItemNamed(*m.Tree(), name)) << name.toStdString();
-            EXPECT_TRUE(ItemNamed(*g_pDeviceTree, name)) << name.toStdString();
+            EXPECT_TRUE(ItemNamed(m.Tree(), name)) << name.toStdString();
+            EXPECT_TRUE(ItemNamed(g_pDeviceTree, name)) << name.toStdString();
         }
     });
     EXPECT_EQ(found, QStringList({"127.0.0.2 not ticked", "127.0.0.3 not ticked"}));
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].message.toStdString());
     EXPECT_EQ(Rows("DevMng"), 2);
     EXPECT_EQ(Rows("ChannelMng"), 5);
-    QTreeWidgetItem* nvrItem = ItemNamed(*g_pDeviceTree, nvr);
+    QTreeWidgetItem* nvrItem = ItemNamed(g_pDeviceTree, nvr);
     ASSERT_TRUE(nvrItem);
     EXPECT_EQ(nvrItem->childCount(), 4);
 
@@ -392,13 +365,11 @@ TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
         EXPECT_EQ(request.toObject().value("sender").toString(), QStringLiteral("127.0.0.1"));
 
     // The found camera plays: its address and RTSP port came from its answer.
-    QTreeWidgetItem* cameraItem = ItemNamed(*g_pDeviceTree, camera);
+    QTreeWidgetItem* cameraItem = ItemNamed(g_pDeviceTree, camera);
     ASSERT_TRUE(cameraItem && cameraItem->childCount() == 1);
     CIDevice* cameraChannel = TBaseTree::ItemObject(cameraItem->child(0));
     ASSERT_TRUE(cameraChannel);
-    Grid().SelectWnd(0);
-    g_pDeviceTree->OnDblClickItem(cameraChannel);
-    QApplication::processEvents();
+    Watch(camera, 0);
     CVideoPViewDlg* window = Grid().GetWnd(0);
     ASSERT_EQ(window->CurrentChannel(), cameraChannel);
     EXPECT_TRUE(FramesArrive(window));
@@ -408,7 +379,7 @@ TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
     InManager([&](TDeviceMngDlg& m) {
         SearchLan(m, "Site", [&](TServerScanfDlg& search) {
             again = SearchedRows(search, 2);
-            search.reject();
+            PressKeyIn(&search, Qt::Key_Escape);
         });
     });
     EXPECT_EQ(again, QStringList({"127.0.0.2 ticked", "127.0.0.3 ticked"}));

@@ -14,6 +14,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/DbAccess.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoMngDlg.h"
@@ -32,6 +33,8 @@
 #include <QtWidgets/QLineEdit>
 
 namespace {
+
+using namespace Operator;
 
 class PropertyPagesOperatorTest : public ShownProgramFixture {
 protected:
@@ -65,15 +68,15 @@ protected:
         StartShown(seams);
     }
 
-    // The registry's DVR and its channel, playing in window 0.
+    // The registry's DVR and its channel, played in window 0 from the device panel.
     void PlayTheChannel() {
         std::vector<CIDevice*> objects;
         g_pDeviceCache->GetAllDevices(0, objects);
         for (CIDevice* object : objects) (object->IsChannel() ? channel : dvr) = object;
         ASSERT_TRUE(dvr && channel);
-        Grid().SelectWnd(0);
+        WatchInWindow(view, "Front door", 0);
         window0 = Grid().GetWnd(0);
-        ASSERT_EQ(window0->PlayChannel(channel), 1);
+        ASSERT_EQ(window0->CurrentChannel(), channel);
         ASSERT_GT(FramesFrom(5), 0);
         ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
     }
@@ -85,6 +88,23 @@ protected:
         const bool arrived = WaitFor([&] { return frames >= count; }, 15000);
         QObject::disconnect(connection);
         return arrived ? frames : 0;
+    }
+    // The device manager opened, the item clicked, and the steps taken on the page it shows.
+    void OnDevicePage(const std::function<void(const TServerInfoDlg::Fields&)>& steps) {
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+            ClickItemNamed(manager.Tree(), dvr->GetName());
+            ASSERT_TRUE(manager.DevicePage()->isVisible());
+            steps(manager.DevicePage()->Controls());
+            Click(manager.DevicePage()->Controls().save);
+        });
+    }
+    void OnChannelPage(const std::function<void(const CChannelInfoDlg::Fields&)>& steps) {
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+            ClickItemNamed(manager.Tree(), channel->GetName());
+            ASSERT_TRUE(manager.ChannelPage()->isVisible());
+            steps(manager.ChannelPage()->Controls());
+            Click(manager.ChannelPage()->Controls().modify);
+        });
     }
     int PictureWidth() {
         StreamPictureInfo info;
@@ -106,13 +126,8 @@ TEST_F(PropertyPagesOperatorTest, RenamePasswordAndStreamTypeOnAPlayingDvr) {
     PlayTheChannel();
     ASSERT_FALSE(HasFatalFailure());
 
-    TServerInfoDlg devicePage;
-    devicePage.SelectDevice(dvr);
-    const TServerInfoDlg::Fields& device = devicePage.Controls();
-
     // A rename: the tree item and the window's caption follow; the stream never stops.
-    device.name->setText("Gate DVR");
-    ASSERT_TRUE(devicePage.SaveDevice());
+    OnDevicePage([](const TServerInfoDlg::Fields& device) { ASSERT_TRUE(TypeInto(device.name, "Gate DVR")); });
     EXPECT_EQ(dvr->GetName(), "Gate DVR");
     EXPECT_EQ(dvr->GetTreeItem()->text(0), "Gate DVR");
     EXPECT_EQ(window0->TitleText(), "Gate DVR-Front door");
@@ -121,22 +136,19 @@ TEST_F(PropertyPagesOperatorTest, RenamePasswordAndStreamTypeOnAPlayingDvr) {
     EXPECT_GT(FramesFrom(5), 0);
 
     // A wrong password: the same window reconnects and fails; the right one brings frames back.
-    device.password->setText("wrong");
-    ASSERT_TRUE(devicePage.SaveDevice());
+    OnDevicePage([](const TServerInfoDlg::Fields& device) { ASSERT_TRUE(TypeInto(device.password, "wrong")); });
     EXPECT_EQ(window0->CurrentChannel(), channel);
     EXPECT_TRUE(WaitFor([&] { return channel->GetLinkState() != 1; }, 15000));
     EXPECT_EQ(FramesFrom(1), 0);
-    device.password->setText("admin");
-    ASSERT_TRUE(devicePage.SaveDevice());
+    OnDevicePage([](const TServerInfoDlg::Fields& device) { ASSERT_TRUE(TypeInto(device.password, "admin")); });
     EXPECT_EQ(window0->CurrentChannel(), channel);
     EXPECT_GT(FramesFrom(5), 0);
 
     // The channel page: sub stream to main restarts the channel in its window at 1280 x 720.
     EXPECT_EQ(PictureWidth(), 352);
-    CChannelInfoDlg channelPage;
-    channelPage.SetChannel(channel);
-    channelPage.Controls().streamType->setCurrentIndex(0);
-    ASSERT_TRUE(channelPage.OnModify());
+    OnChannelPage([](const CChannelInfoDlg::Fields& page) {
+        ASSERT_TRUE(ChooseComboEntry(page.streamType, page.streamType->itemText(0)));
+    });
     EXPECT_EQ(channel->GetStreamType(), 0);
     EXPECT_EQ(window0->CurrentChannel(), channel);
     ASSERT_GT(FramesFrom(5), 0);
@@ -163,15 +175,14 @@ TEST_F(PropertyPagesOperatorTest, TransferServerCarriesTheChannelAndDirectBrings
     };
     ASSERT_TRUE(relayed().isEmpty());
 
-    TServerInfoDlg devicePage;
-    devicePage.SelectDevice(dvr);
-    QComboBox* servers = devicePage.Controls().transferServer;
-    ASSERT_EQ(servers->count(), 2);  // "direct" and the relay
-    EXPECT_EQ(servers->currentIndex(), 0);
-
     // Behind the relay: the same window plays again, its stream through the relay.
-    servers->setCurrentIndex(1);
-    ASSERT_TRUE(devicePage.SaveDevice());
+    QString direct;
+    OnDevicePage([&](const TServerInfoDlg::Fields& device) {
+        ASSERT_EQ(device.transferServer->count(), 2);  // "direct" and the relay
+        EXPECT_EQ(device.transferServer->currentIndex(), 0);
+        direct = device.transferServer->itemText(0);
+        ASSERT_TRUE(ChooseComboEntry(device.transferServer, "Relay"));
+    });
     EXPECT_NE(dvr->GetVtduID(), 0);
     const QString device = QStringLiteral("127.0.0.1:%1/").arg(sim.port());
     ASSERT_TRUE(WaitFor([&] { return !relayed().isEmpty(); }, 15000));
@@ -180,8 +191,7 @@ TEST_F(PropertyPagesOperatorTest, TransferServerCarriesTheChannelAndDirectBrings
     EXPECT_GT(FramesFrom(5), 0);
 
     // Direct again: frames come back without the relay being asked once more.
-    servers->setCurrentIndex(0);
-    ASSERT_TRUE(devicePage.SaveDevice());
+    OnDevicePage([&](const TServerInfoDlg::Fields& device) { ASSERT_TRUE(ChooseComboEntry(device.transferServer, direct)); });
     EXPECT_EQ(dvr->GetVtduID(), 0);
     const int relayedBefore = int(relayed().size());
     EXPECT_EQ(window0->CurrentChannel(), channel);
@@ -215,22 +225,20 @@ TEST_F(PropertyPagesOperatorTest, NewRecordingScheduleStartsOrStopsRecordingByTh
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(channel->IsRecording(), 0);
 
-    CChannelInfoDlg channelPage;
-    channelPage.SetChannel(channel);
-    QComboBox* schedules = channelPage.Controls().recSchedule;
-    ASSERT_GT(schedules->count(), 3);
-
     // A schedule active now: recording starts at once, in the playing window's stream.
-    schedules->setCurrentIndex(2);
-    ASSERT_TRUE(channelPage.OnModify());
+    QString inactiveOnMonday;
+    OnChannelPage([&](const CChannelInfoDlg::Fields& page) {
+        ASSERT_GT(page.recSchedule->count(), 3);
+        inactiveOnMonday = page.recSchedule->itemText(3);
+        ASSERT_TRUE(ChooseComboEntry(page.recSchedule, page.recSchedule->itemText(2)));
+    });
     EXPECT_EQ(channel->GetRecScheduleID(), 2);
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
     EXPECT_EQ(window0->CurrentChannel(), channel);
     ASSERT_GT(FramesFrom(50), 0);
 
     // A schedule not active on Monday: the recording ends and the file reads back.
-    schedules->setCurrentIndex(3);
-    ASSERT_TRUE(channelPage.OnModify());
+    OnChannelPage([&](const CChannelInfoDlg::Fields& page) { ASSERT_TRUE(ChooseComboEntry(page.recSchedule, inactiveOnMonday)); });
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
     EXPECT_EQ(channel->GetLinkState(), 1);
     QStringList records;

@@ -20,6 +20,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
@@ -32,7 +33,6 @@
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TChildView.h"
 #include "Style/CPngButton.h"
-#include "trees/DialogSeams.h"
 #include "trees/TCheckBoxTree.h"
 
 #include <QtCore/QDate>
@@ -49,10 +49,7 @@
 
 namespace {
 
-void Mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
+using namespace Operator;
 
 QPoint Cell(const CScheduleWnd& grid, int day, int slot) {
     return {grid.Geometry().CellLeft(slot) + grid.Geometry().cellWidth / 2, grid.Geometry().RowTop(day) + 8};
@@ -88,7 +85,6 @@ struct RecordingListRow {
 class SchedulePlanOperatorTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
-        SetTreeDialogRunner({});
         ShownProgramFixture::TearDown();
         SetClockSource({});
         ActionServer().SetClock(nullptr);
@@ -137,18 +133,25 @@ protected:
     }
     std::vector<RecordingListRow> RecordingList() {
         std::vector<RecordingListRow> rows;
-        SetTreeDialogRunner([&](QDialog& dialog) {
-            if (auto* records = qobject_cast<TRecManagerDlg*>(&dialog))
-                for (int i = 0; i < records->List()->topLevelItemCount(); ++i) {
-                    QTreeWidgetItem* item = records->List()->topLevelItem(i);
-                    rows.push_back({item->data(0, Qt::UserRole).toInt(), item->text(7)});
-                }
-            return int(QDialog::Accepted);
-        });
-        EXPECT_TRUE(view->TopBar().Button(1116));
-        if (view->TopBar().Button(1116)) view->TopBar().Button(1116)->click();
-        SetTreeDialogRunner({});
+        EXPECT_TRUE(InDialog<TRecManagerDlg>([&] { Click(view->TopBar().Button(TopTool::kRecordManagement)); },
+                                             [&](TRecManagerDlg& records) {
+                                                 for (int i = 0; i < records.List()->topLevelItemCount(); ++i) {
+                                                     QTreeWidgetItem* item = records.List()->topLevelItem(i);
+                                                     rows.push_back({item->data(0, Qt::UserRole).toInt(), item->text(7)});
+                                                 }
+                                                 ClickButton(&records, GetLangText(10293));
+                                             }));
         return rows;
+    }
+    // Schedule 2 of the schedule editor the configuration section opens, and the steps there.
+    void InScheduleEditor(const std::function<void(TTimeScheduleDlg&)>& steps) {
+        InConfigurationDialog<TTimeScheduleDlg>(view, ConfigRow::kTimeSchedules, [&](TTimeScheduleDlg& editor) {
+            QTreeWidget* list = editor.List();
+            ASSERT_GE(list->topLevelItemCount(), 2);
+            ASSERT_TRUE(ClickItem(list, list->topLevelItem(1)));
+            ASSERT_EQ(editor.SelectedRow(), 1);
+            steps(editor);
+        });
     }
 
     std::atomic<int64_t> alarmClock{0};
@@ -169,41 +172,30 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
 
     // Before the stretch, the channel playing in the first window.
     SetNow(monday, 7, 50);
-    Grid().SelectWnd(0);
-    ASSERT_EQ(Grid().GetWnd(0)->PlayChannel(channel), 1);
+    WatchInWindow(view, "Gate", 0);
+    ASSERT_EQ(Grid().GetWnd(0)->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 15000));
 
-    // The schedule editor as the configuration section runs it: schedule 2, Monday 08:00-12:30.
-    TTimeScheduleDlg editor;
-    editor.show();
-    QTreeWidget* list = editor.List();
-    ASSERT_GE(list->topLevelItemCount(), 2);
-    Mouse(list->viewport(), QEvent::MouseButtonPress, list->visualItemRect(list->topLevelItem(1)).center(),
-          Qt::LeftButton, Qt::LeftButton);
-    ASSERT_EQ(editor.SelectedRow(), 1);
-    CScheduleWnd* grid = editor.Grid();
-    Mouse(grid, QEvent::MouseButtonPress, Cell(*grid, 1, 32), Qt::LeftButton, Qt::LeftButton);
-    for (int slot : {36, 44, 49}) Mouse(grid, QEvent::MouseMove, Cell(*grid, 1, slot), Qt::NoButton, Qt::LeftButton);
-    Mouse(grid, QEvent::MouseButtonRelease, Cell(*grid, 1, 49), Qt::LeftButton, Qt::NoButton);
-    editor.SaveButton()->click();
+    // The schedule editor of the configuration section: schedule 2, Monday 08:00-12:30 painted
+    // with the mouse and saved; then its recording-plan button, the channel ticked there and OK.
     const QString stretch = QString(32, u'0') + QString(18, u'3') + QString(46, u'0');
-    EXPECT_EQ(GetFieldWhere("TimeSchedule", "Monday", "ID", 2), stretch);
-    _UNIT_SCHEDULE held;
-    ASSERT_EQ(frame->GetSchedule(2, held), 1);
-    EXPECT_EQ(DayToDigits(held.Slots[1]), stretch);
+    InScheduleEditor([&](TTimeScheduleDlg& editor) {
+        CScheduleWnd* grid = editor.Grid();
+        ASSERT_TRUE(Drag(grid, Cell(*grid, 1, 32), grid, Cell(*grid, 1, 49)));
+        ASSERT_TRUE(Click(editor.SaveButton()));
+        EXPECT_EQ(GetFieldWhere("TimeSchedule", "Monday", "ID", 2), stretch);
+        _UNIT_SCHEDULE held;
+        ASSERT_EQ(frame->GetSchedule(2, held), 1);
+        EXPECT_EQ(DayToDigits(held.Slots[1]), stretch);
 
-    // Button 16047: the channel ticked in the recording-plan dialog, then OK.
-    SetTreeDialogRunner([&](QDialog& dialog) {
-        auto* plan = qobject_cast<TRecPlanCfgDlg*>(&dialog);
-        if (!plan) return int(QDialog::Rejected);
-        dialog.show();
-        QTreeWidgetItem* item = ItemOf(plan->Tree()->invisibleRootItem(), channel);
-        EXPECT_TRUE(item);
-        if (item) plan->Tree()->OnStateIconClick(item);
-        EXPECT_TRUE(plan->OnOK());
-        return dialog.result();
+        ASSERT_TRUE(InDialog<TRecPlanCfgDlg>([&] { Click(editor.RecPlanButton()); },
+                                             [&](TRecPlanCfgDlg& plan) {
+                                                 QTreeWidgetItem* item = ItemOf(plan.Tree()->invisibleRootItem(), channel);
+                                                 ASSERT_TRUE(item);
+                                                 ASSERT_TRUE(ClickStateIcon(plan.Tree(), item));
+                                                 ClickButton(&plan, GetLangText(10293));
+                                             }));
     });
-    editor.RecPlanButton()->click();
     EXPECT_EQ(channel->GetRecScheduleID(), 2);
     EXPECT_EQ(GetFieldWhere("ChannelMng", "RecScheduleID", "ChannelID", channel->GetID()), "2");
 
@@ -270,26 +262,19 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     };
 
     SetNow(monday, 12, 40);
-    Grid().SelectWnd(0);
-    ASSERT_EQ(Grid().GetWnd(0)->PlayChannel(channel), 1);
+    WatchInWindow(view, "Gate", 0);
+    ASSERT_EQ(Grid().GetWnd(0)->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 15000));
 
     // The arming form of schedule 2, the recorder ticked.
-    TTimeScheduleDlg editor;
-    editor.show();
-    Mouse(editor.List()->viewport(), QEvent::MouseButtonPress,
-          editor.List()->visualItemRect(editor.List()->topLevelItem(1)).center(), Qt::LeftButton, Qt::LeftButton);
-    ASSERT_EQ(editor.SelectedRow(), 1);
-    SetTreeDialogRunner([&](QDialog& dialog) {
-        auto* form = qobject_cast<TDeviceFormDlg*>(&dialog);
-        if (!form) return int(QDialog::Rejected);
-        dialog.show();
-        EXPECT_EQ(form->List()->topLevelItemCount(), 1);
-        form->List()->SetCheck(0, true);
-        EXPECT_TRUE(form->OnOK());
-        return dialog.result();
+    InScheduleEditor([&](TTimeScheduleDlg& editor) {
+        ASSERT_TRUE(InDialog<TDeviceFormDlg>([&] { Click(editor.DefenceButton()); },
+                                             [&](TDeviceFormDlg& form) {
+                                                 ASSERT_EQ(form.List()->topLevelItemCount(), 1);
+                                                 ASSERT_TRUE(ToggleCheck(form.List(), form.List()->topLevelItem(0)));
+                                                 ClickButton(&form, GetLangText(10293));
+                                             }));
     });
-    editor.DefenceButton()->click();
     CIDevice* recorder = channel->GetParent();
     EXPECT_EQ(recorder->IsDefence(), 1);
     EXPECT_EQ(recorder->GetScheduleID(), 2);
@@ -308,14 +293,15 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     EXPECT_EQ(channel->IsAlarmRecording(), 0);
 
     // Plan 1, the channel's motion plan, records 10 s from now on.
-    TAlarmScheduleDlg plans;
-    plans.show();
-    plans.OnPlanListClick(0);
-    const TAlarmScheduleDlg::Fields& fields = plans.Controls();
-    fields.record->setChecked(true);
-    plans.OnAlarmRecordCheck();
-    fields.recordTime->setCurrentIndex(fields.recordTime->findText(QStringLiteral("10")));
-    ASSERT_TRUE(plans.OnSavePlan());
+    InConfigurationDialog<TAlarmScheduleDlg>(view, ConfigRow::kAlarmPlans, [&](TAlarmScheduleDlg& plans) {
+        const TAlarmScheduleDlg::Fields& fields = plans.Controls();
+        ASSERT_TRUE(ClickItem(fields.list, fields.list->topLevelItem(0)));
+        ASSERT_EQ(plans.SelectedRow(), 0);
+        ASSERT_TRUE(Click(fields.record));
+        ASSERT_TRUE(ChooseComboEntry(fields.recordTime, QStringLiteral("10")));
+        ASSERT_TRUE(Click(fields.save));
+    });
+    ASSERT_FALSE(HasFatalFailure());
     _ALARM_LINKAGE plan;
     ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
     EXPECT_EQ(plan.AlarmRec, 1);

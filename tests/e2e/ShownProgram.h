@@ -34,6 +34,7 @@ protected:
 
     // Leaves app null (a failed assertion) when the start-up did not reach the main frame.
     void StartShown(AppSeams seams) {
+        ClearEndedLoops();
         app = std::make_unique<CVantrelApp>(std::move(seams));
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
         frame = app->GetMainWnd();
@@ -53,6 +54,14 @@ protected:
     }
 
     CVideoMngDlg& Grid() { return view->Grid(); }
+
+    // A program closed before in this process ended every event loop of the thread for good
+    // (its frame calls QCoreApplication::exit), so the next one's dialogs and menus would close as
+    // they open. A run of the application loop that ends at once clears that.
+    static void ClearEndedLoops() {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 
     std::unique_ptr<CVantrelApp> app;
     CMainFrame* frame = nullptr;

@@ -239,6 +239,6 @@ TEST(OperatorActions, AnswersTheProgramsMessageBoxByItsButton) {
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_EQ(message, "Delete the area?");
 
-    EXPECT_NONFATAL_FAILURE(AnswerMessageBox([&] { Click(window.button); }, "Maybe"), "no button \"Maybe\"");
+    EXPECT_NONFATAL_FAILURE(AnswerMessageBox([&] { Click(window.button); }, "Maybe"), "shows no button \"Maybe\"");
     EXPECT_EQ(answer, IDCANCEL);
 }

@@ -1,0 +1,107 @@
+#pragma once
+// Steps several operator tests take in the started program, each through the widgets an operator
+// uses: the device manager opened from the top tool bar, an item of a tree clicked, a channel
+// played in a window of the grid by a double-click in the device panel.
+#include "common/OperatorActions.h"
+#include "common/WaitFor.h"
+#include "Style/CPngButton.h"
+#include "config/TDeviceMngDlg.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "shell/frame/TRightViewDlg.h"
+#include "shell/frame/TSettingManagerDlg.h"
+#include "trees/CDlgDev.h"
+#include "trees/TVelTree.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+#include <functional>
+
+// Opens the device manager with its button on the top tool bar, takes the steps in it and closes
+// it with its close button.
+inline void InDeviceManager(TChildView* view, const std::function<void(TDeviceMngDlg&)>& steps) {
+    ASSERT_TRUE(Operator::InDialog<TDeviceMngDlg>(
+        [&] { Operator::Click(view->TopBar().Button(TopTool::kDeviceManagement)); },
+        [&](TDeviceMngDlg& manager) {
+            steps(manager);
+            if (!::testing::Test::HasFatalFailure()) Operator::Click(manager.CloseButton());
+        }));
+}
+
+// Clicks the item of the tree that reads name, its branch opened first.
+inline void ClickItemNamed(QTreeWidget* tree, const QString& name) {
+    QTreeWidgetItem* item = Operator::ItemNamed(tree, name);
+    ASSERT_TRUE(item) << name.toStdString();
+    if (item->parent()) {
+        ASSERT_TRUE(Operator::ExpandItem(tree, item->parent()));
+    }
+    ASSERT_TRUE(Operator::ClickItem(tree, item));
+}
+
+// Clicks the state image (the tick box) of the item of one of the program's trees.
+inline bool ClickStateIcon(TBaseTree* tree, QTreeWidgetItem* item) {
+    if (item->parent() && !Operator::ExpandItem(tree, item->parent())) return false;
+    tree->scrollToItem(item);  // as the operator scrolls
+    return Operator::Click(tree->viewport(), tree->StateIconRect(item).center());
+}
+
+// Opens the device panel of the main view when it is closed; its tree.
+inline TVelTree* OpenDevicePanel(TChildView* view) {
+    CDlgDev& panel = view->RightPanel().DevicePanel();
+    if (!panel.IsExpanded()) Operator::Click(&panel, QPoint(60, 15));
+    return WaitFor([&] { return panel.Tree().isVisible(); }) ? &panel.Tree() : nullptr;
+}
+
+// Clicks the grid's window, then double-clicks the channel (of the device, the first one) in the
+// device panel's tree: the channel plays in that window.
+inline void WatchInWindow(TChildView* view, const QString& deviceOrChannel, int window) {
+    TVelTree* tree = OpenDevicePanel(view);
+    ASSERT_TRUE(tree);
+    QTreeWidgetItem* item = Operator::ItemNamed(tree, deviceOrChannel);
+    ASSERT_TRUE(item) << deviceOrChannel.toStdString();
+    if (item->childCount() > 0) {
+        ASSERT_TRUE(Operator::ExpandItem(tree, item));
+        item = item->child(0);
+    } else if (item->parent()) {
+        ASSERT_TRUE(Operator::ExpandItem(tree, item->parent()));
+    }
+    ASSERT_TRUE(Operator::Click(view->Grid().GetWnd(window)));
+    ASSERT_TRUE(Operator::DoubleClickItem(tree, item));
+    QApplication::processEvents();
+}
+
+// The rows of the configuration section in the right panel, by where an operator clicks them.
+namespace ConfigRow {
+constexpr int kHeader = 20;
+constexpr int kDeviceManagement = 50;
+constexpr int kTimeSchedules = 80;
+constexpr int kAlarmPlans = 100;
+constexpr int kBackupMenu = 130;
+constexpr int kTourGroups = 160;
+}  // namespace ConfigRow
+
+// Opens the configuration section when it is closed and clicks one of its rows.
+inline bool ClickConfigurationRow(TChildView* view, int y) {
+    TSettingManagerDlg& section = view->RightPanel().ConfigurationSection();
+    if (!section.IsExpanded() && !Operator::Click(&section, QPoint(60, ConfigRow::kHeader))) return false;
+    if (!WaitFor([&] { return section.IsExpanded() && section.height() > y; })) {
+        ADD_FAILURE() << "the configuration section did not open";
+        return false;
+    }
+    return Operator::Click(&section, QPoint(60, y));
+}
+
+// The dialog a row of the configuration section opens, the steps taken in it, and the dialog left
+// with Escape when the steps left it open.
+template <typename D>
+void InConfigurationDialog(TChildView* view, int row, const std::function<void(D&)>& steps) {
+    ASSERT_TRUE(Operator::InDialog<D>([&] { ClickConfigurationRow(view, row); },
+                                      [&](D& dialog) {
+                                          steps(dialog);
+                                          if (!::testing::Test::HasFatalFailure() && dialog.isVisible())
+                                              Operator::PressKeyIn(&dialog, Qt::Key_Escape);
+                                      }));
+}
