@@ -15,7 +15,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionViewItem>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
+#include <QtGui/QAction>
 #include <gtest/gtest.h>
 
 #include "common/WaitFor.h"
@@ -255,6 +257,21 @@ QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
     if (!tree) return nullptr;
     const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+bool ClickAction(QAction* action) {
+    if (!action) return Fail(QStringLiteral("there is no action to click"));
+    for (QObject* object : action->associatedObjects())
+        if (auto* button = qobject_cast<QToolButton*>(object); button && button->isVisible()) return Click(button);
+    return Fail(QStringLiteral("no shown button carries the action \"%1\"").arg(action->text()));
+}
+
+bool CloseWithTitleBar(QWidget* window) {
+    if (!Reachable(window, kMiddle)) return false;
+    if (!window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return Fail(Describe(window) + QStringLiteral(" has no title bar to close it with"));
+    window->close();
+    return true;
 }
 
 QAbstractButton* ButtonReading(QWidget* window, const QString& text) {

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QAction;
 class QAbstractItemView;
 class QComboBox;
 class QModelIndex;
@@ -66,6 +67,12 @@ bool ToggleCheck(QTreeWidget* tree, QTreeWidgetItem* item);
 bool DragItem(QTreeWidget* tree, QTreeWidgetItem* item, QWidget* to, QPoint toPoint = kMiddle);
 // The item of the tree whose first column reads text (searched through collapsed branches too).
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text);
+
+// Clicks the shown tool button of a tool bar that carries the action.
+bool ClickAction(QAction* action);
+// Closes a window with the close button of its title bar, which the window system draws: only a
+// window with a frame has one.
+bool CloseWithTitleBar(QWidget* window);
 
 // The shown button of the window that reads text (the & of a shortcut aside); null, after a
 // failure that names the buttons there are, when there is none.

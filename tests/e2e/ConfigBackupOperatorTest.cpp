@@ -1,6 +1,10 @@
 // The configuration section as an operator uses it: in installation A the section opens the tour
 // groups, and its menu backs the configuration up; in a fresh installation B the menu restores
 // that archive, and B's next start runs with A's devices and maps.
+#include "common/ShownMessageBoxes.h"
+#include "config/schedules/TAlarmScheduleDlg.h"
+#include "config/schedules/TTimeScheduleDlg.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
 #include "shell/ArchiveFixtures.h"
@@ -11,7 +15,7 @@
 #include "shell/frame/TSettingManagerDlg.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
-#include "trees/DialogSeams.h"
+#include "trees/TGroupConfigDlg.h"
 #include "trees/TVelTree.h"
 
 #include <QtWidgets/QDialog>
@@ -19,23 +23,20 @@
 
 namespace {
 
+using namespace Operator;
+
 class ConfigBackupOperatorTest : public ShownProgramFixture {
 protected:
     void TearDown() override {
-        SetTreeDialogRunner({});
         SaveFileDialog::SetAnswerFunction({});
         OpenFileDialog::SetAnswerFunction({});
         ResetSettingManagerHooks();
         ShownProgramFixture::TearDown();
     }
 
-    TSettingManagerDlg& Section() { return view->RightPanel().ConfigurationSection(); }
-
-    // The operator opens the section and picks a command of its backup menu.
-    void RunMenuCommand(int command) {
-        GetSettingManagerHooks().trackBackupMenu = [command](const QPoint&, QWidget*) { return command; };
-        if (!Section().IsExpanded()) Section().OnLButtonUp(20);
-        Section().OnLButtonUp(130);
+    // The operator clicks the section's backup row and chooses an item of the menu it opens.
+    bool ChooseBackupMenuItem(int textId) {
+        return ChooseMenuItem([&] { ClickConfigurationRow(view, ConfigRow::kBackupMenu); }, {GetLangText(textId)});
     }
 
     static int Count(const char* sql) {
@@ -59,20 +60,16 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) values(?,?,?,?)"),
                            {QStringLiteral("Site"), -1, picture.fileName(), QStringLiteral("FALSE")}));
 
-    // Each row opens its dialog.
-    QStringList dialogs;
-    SetTreeDialogRunner([&](QDialog& dialog) {
-        dialogs << QString::fromLatin1(dialog.metaObject()->className());
-        return int(QDialog::Rejected);
-    });
-    Section().OnLButtonUp(20);
-    ASSERT_TRUE(Section().IsExpanded());
-    for (int y : {50, 80, 100, 160}) Section().OnLButtonUp(y);
-    EXPECT_EQ(dialogs, (QStringList{"TDeviceMngDlg", "TTimeScheduleDlg", "TAlarmScheduleDlg", "TGroupConfigDlg"}));
+    // Each row opens its dialog; the operator closes it with its close button or Escape.
+    InConfigurationDialog<TDeviceMngDlg>(view, ConfigRow::kDeviceManagement,
+                                         [](TDeviceMngDlg& manager) { Click(manager.CloseButton()); });
+    InConfigurationDialog<TTimeScheduleDlg>(view, ConfigRow::kTimeSchedules, [](TTimeScheduleDlg&) {});
+    InConfigurationDialog<TAlarmScheduleDlg>(view, ConfigRow::kAlarmPlans, [](TAlarmScheduleDlg&) {});
+    InConfigurationDialog<TGroupConfigDlg>(view, ConfigRow::kTourGroups, [](TGroupConfigDlg&) {});
 
     const QString archive = outside.file("SysConfig.conf");
     SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
-    RunMenuCommand(TSettingManagerDlg::kBackupCommand);
+    ASSERT_TRUE(ChooseBackupMenuItem(10795));
     QStringList entries = UnzipListing(archive);
     entries.sort();
     EXPECT_EQ(entries, (QStringList{"SystempConfig/", "SystempConfig/Map/", "SystempConfig/Map/plan.png",
@@ -89,10 +86,12 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
         ASSERT_TRUE(view);
         EXPECT_EQ(Count("select count(*) as n from DevMng"), 0);
         OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
-        boxes.clear();
-        RunMenuCommand(TSettingManagerDlg::kRestoreCommand);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().message, GetLangText(10873));
+        {
+            ShownMessageBoxes shownBoxes;
+            QString told;
+            ASSERT_TRUE(AnswerMessageBox([&] { ChooseBackupMenuItem(10796); }, GetLangText(10293), &told));
+            EXPECT_EQ(told, GetLangText(10873));
+        }
         EXPECT_TRUE(QFileInfo(other.file("SystempConfig/SysConfig.mdb")).isFile());
         Close();
 

@@ -1,6 +1,6 @@
 // Deleting a device as an operator does it: the simulated DVR's two channels play in windows 0
 // and 1, one of them is in a tour group, the other in an alarm pop-up; the DVR is deleted from the
-// configuration tree and confirmed. Both windows stop, no stream stays open, the group loses the
+// device manager and confirmed. Both windows stop, no stream stays open, the group loses the
 // channel, the pop-up closes, the rows are gone, and the next start shows no DVR. The first channel
 // also records on schedule: the deletion ends its recording with a file FFmpeg reads to its end.
 #include "common/MediaFileFacts.h"
@@ -8,10 +8,13 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "common/ShownMessageBoxes.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
 #include "platform/FilesInUse.h"
@@ -31,17 +34,9 @@
 
 namespace {
 
-class NoPages : public IConfigTreeOwner {
-public:
-    void ShowDevicePage(CIDevice*, bool) override {}
-    void ShowChannelPage(CIDevice*, bool) override {}
-    void UpdateButtons() override {}
-};
+using namespace Operator;
 
-QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
-    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
+QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) { return Operator::ItemNamed(&tree, text); }
 
 class DeleteDeviceOperatorTest : public ShownProgramFixture {
 protected:
@@ -69,8 +64,10 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     CIDevice* door2 = TBaseTree::ItemObject(ItemNamed(live, "Door 2"));
     ASSERT_TRUE(door1 && door2);
     const int dvrId = door1->GetParent()->GetID();
-    ASSERT_EQ(Grid().GetWnd(0)->PlayChannel(door1), 1);
-    ASSERT_EQ(Grid().GetWnd(1)->PlayChannel(door2), 1);
+    WatchInWindow(view, "Door 1", 0);
+    WatchInWindow(view, "Door 2", 1);
+    ASSERT_EQ(Grid().GetWnd(0)->CurrentChannel(), door1);
+    ASSERT_EQ(Grid().GetWnd(1)->CurrentChannel(), door2);
     ASSERT_TRUE(WaitFor([&] { return door1->GetLinkState() == 1 && door2->GetLinkState() == 1; }));
     ASSERT_GT(ExecuteInsert("insert into GroupCHMng (GroupID, ChannelID, DevID, GroupSeq, UserID) values (1,?,?,0,1)",
                             {door1->GetID(), dvrId}),
@@ -83,31 +80,28 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     int popup = -1;
     const std::string door2Key = door2->GetTreeKey();
     ASSERT_TRUE(outputs->Popups().FindAlarmPopup(door2Key.c_str(), &popup));
-    // Door 1 records all week; the schedule scan starts it.
+    // Door 1 records all week; the program's schedule scan starts it.
     const QString allDay(96, QChar('3'));
     ASSERT_TRUE(ExecuteSQL("insert into TimeSchedule (ID, Name, Sunday, Monday, Tuesday, Wednesday, Thursday, Friday,"
                            " Saturday) values (60, 'Always', ?, ?, ?, ?, ?, ?, ?)",
                            {allDay, allDay, allDay, allDay, allDay, allDay, allDay}));
     frame->Plans()->LoadTimeSchedule();
     door1->SetRecScheduleID(60);
-    frame->OnTimer(ChannelRecorder::kScheduleTimer);
-    ASSERT_NE(door1->IsRecording(), 0);
+    ASSERT_TRUE(WaitFor([&] { return door1->IsRecording() != 0; }, 15000));
     const QString recording = door1->GetRecordFileName();
     int frames = 0;
     QObject::connect(Grid().GetWnd(0)->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
     ASSERT_TRUE(WaitFor([&] { return frames > 30; }));
     ASSERT_TRUE(IsFileInUse(recording));
 
-    // The configuration tree in its dialog's place; the DVR deleted and confirmed.
-    QWidget host;
-    NoPages pages;
-    TConfigTree tree;
-    tree.SetOwner(&pages);
-    tree.CreateTree(16000, &host);
-    QTreeWidgetItem* dvrItem = ItemNamed(tree, "Hall DVR");
-    ASSERT_TRUE(dvrItem);
-    tree.setCurrentItem(dvrItem);
-    tree.DeleteDevice(TBaseTree::ItemObject(dvrItem));
+    // The DVR deleted in the device manager and the question confirmed.
+    ShownMessageBoxes shownBoxes;
+    bool managerListsIt = true;
+    InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+        ClickItemNamed(manager.Tree(), "Hall DVR");
+        ASSERT_TRUE(AnswerMessageBox([&] { Click(manager.Button(DeviceMng::kDeleteDevice)); }, GetLangText(10293)));
+        managerListsIt = ItemNamed(*manager.Tree(), "Hall DVR") != nullptr;
+    });
 
     EXPECT_EQ(Grid().GetWnd(0)->IsPlaying(), 0);
     EXPECT_EQ(Grid().GetWnd(1)->IsPlaying(), 0);
@@ -117,7 +111,7 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, group));
     EXPECT_TRUE(group.ChannelList.empty());
     EXPECT_FALSE(ItemNamed(live, "Hall DVR"));
-    EXPECT_FALSE(ItemNamed(tree, "Hall DVR"));
+    EXPECT_FALSE(managerListsIt);
     EXPECT_FALSE(g_pDeviceCache->FindDeviceByDevID(dvrId));
     EXPECT_EQ(GetQueryRowCount("select * from DevMng where DevID=?", {dvrId}), 0);
     EXPECT_EQ(GetQueryRowCount("select * from ChannelMng where DevID=?", {dvrId}), 0);
@@ -128,7 +122,7 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     EXPECT_GT(facts.videoPackets, 5);  // from the first key picture after the start on
     EXPECT_GT(facts.seconds, 0);  // the index and header are written only when the file is closed
 
-    frame->close();
+    ASSERT_TRUE(CloseWithTitleBar(frame));
     Close();
     Start(sim.port(), false);
     ASSERT_TRUE(view && g_pDeviceTree);

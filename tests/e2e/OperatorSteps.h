@@ -10,6 +10,7 @@
 #include "liveview/CVideoPViewDlg.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
+#include "shell/frame/TMenuToolDlg.h"
 #include "shell/frame/TRightViewDlg.h"
 #include "shell/frame/TSettingManagerDlg.h"
 #include "trees/CDlgDev.h"
@@ -75,7 +76,6 @@ inline void WatchInWindow(TChildView* view, const QString& deviceOrChannel, int 
 
 // The rows of the configuration section in the right panel, by where an operator clicks them.
 namespace ConfigRow {
-constexpr int kHeader = 20;
 constexpr int kDeviceManagement = 50;
 constexpr int kTimeSchedules = 80;
 constexpr int kAlarmPlans = 100;
@@ -83,16 +83,27 @@ constexpr int kBackupMenu = 130;
 constexpr int kTourGroups = 160;
 }  // namespace ConfigRow
 
-// Opens the configuration section when it is closed and clicks one of its rows.
-inline bool ClickConfigurationRow(TChildView* view, int y) {
-    TSettingManagerDlg& section = view->RightPanel().ConfigurationSection();
-    if (!section.IsExpanded() && !Operator::Click(&section, QPoint(60, ConfigRow::kHeader))) return false;
+// Opens a section of the right panel when it is closed (a click on its header) and clicks a row.
+template <typename Section>
+bool ClickSectionRow(Section& section, int y) {
+    if (!section.IsExpanded() && !Operator::Click(&section, QPoint(60, 20))) return false;
     if (!WaitFor([&] { return section.IsExpanded() && section.height() > y; })) {
-        ADD_FAILURE() << "the configuration section did not open";
+        ADD_FAILURE() << "the section " << section.metaObject()->className() << " did not open";
         return false;
     }
     return Operator::Click(&section, QPoint(60, y));
 }
+
+inline bool ClickConfigurationRow(TChildView* view, int y) {
+    return ClickSectionRow(view->RightPanel().ConfigurationSection(), y);
+}
+
+// The operations section's rows.
+namespace OperationsRow {
+constexpr int kLogQuery = 55;
+}  // namespace OperationsRow
+
+inline bool ClickOperationsRow(TChildView* view, int y) { return ClickSectionRow(view->RightPanel().OperationsSection(), y); }
 
 // The dialog a row of the configuration section opens, the steps taken in it, and the dialog left
 // with Escape when the steps left it open.
