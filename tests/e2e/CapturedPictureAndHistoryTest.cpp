@@ -6,10 +6,13 @@
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
 #include "e2e/ArmedRecorderFixture.h"
+#include "e2e/OperatorSteps.h"
 #include "foundation/DbAccess.h"
 #include "foundation/EventTextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "liveview/PreviewSurface.h"
+#include "platform/VideoSurface.h"
 #include "localplay/CPreShowView.h"
 #include "localplay/CPreview.h"
 #include "localplay/LogRowModel.h"
@@ -27,11 +30,14 @@
 #include <QtGui/QAction>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
+
+using namespace Operator;
 
 class CapturedPictureAndHistoryTest : public ArmedRecorderFixture {
 protected:
@@ -41,7 +47,6 @@ protected:
         ActionServer().SetClock([] { return int64_t(0); });
     }
     void TearDown() override {
-        SetLogDialogRunner({});
         SetPrinterChooser({});
         ActionServer().SetClock(nullptr);
         ArmedRecorderFixture::TearDown();
@@ -65,19 +70,25 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
     CChannel* channel = AddArmedRecorder();
     app->m_sysConfig.ShowPicture = 1;
 
+    frame->showNormal();
+    frame->resize(1280, 800);
     CVideoMngDlg& grid = frame->View()->Grid();
-    grid.SelectWnd(0);
+    ASSERT_TRUE(Click(grid.GetWnd(0)));
+    // The fixture's recorder lives in the registry only, not in the device tree an operator
+    // double-clicks, so it is put into the chosen window directly.
     grid.PlayInSelectedWindow(channel);
     CVideoPViewDlg* window = grid.GetWnd(0);
+    ASSERT_EQ(window->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 30000));
-    ASSERT_TRUE(WaitFor([&] { return window->CaptureSnapshot() == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 10000));
+    ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_CAPTURE)));
     ASSERT_TRUE(WaitFor([&] { return !Viewers().empty(); }));
     QPointer<CPreview> viewer = Viewers().front();
     EXPECT_EQ(viewer->windowTitle(), window->LastSnapshotPath());
     EXPECT_FALSE(viewer->View()->PictureSize().isEmpty());
-    viewer->Action(CPreview::kZoomIn)->trigger();
+    ASSERT_TRUE(ClickAction(viewer->Action(CPreview::kZoomIn)));
     EXPECT_EQ(viewer->View()->ZoomStep(), 1);
-    viewer->Action(CPreview::kFit)->trigger();
+    ASSERT_TRUE(ClickAction(viewer->Action(CPreview::kFit)));
     EXPECT_TRUE(viewer->View()->IsFitMode());
     const QString pdf = QDir(QDir::tempPath()).filePath(QStringLiteral("vantrel_capture_%1.pdf").arg(QCoreApplication::applicationPid()));
     SetPrinterChooser([&](QWidget*) {
@@ -88,38 +99,42 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
         choice.printer->setOutputFileName(pdf);
         return choice;
     });
-    viewer->Action(CPreview::kPrint)->trigger();
+    ASSERT_TRUE(ClickAction(viewer->Action(CPreview::kPrint)));
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
     QFile::remove(pdf);
-    viewer->close();
+    ASSERT_TRUE(CloseWithTitleBar(viewer));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return GetRecordCount(QStringLiteral("select ID from Alarm"), {}) == 1; }, 30000));
 
     // The operations section's log-query entry opens the dialog; the operator picks motion and
-    // the recorder, and searches.
+    // the recorder, searches, and closes the dialog.
     int listed = -1;
     QStringList cells;
-    SetLogDialogRunner([&](TLogDlg& dialog) {
-        dialog.show();
-        QTreeWidgetItem* motion = dialog.KindItem(40001);
-        ASSERT_TRUE(motion);
-        dialog.KindTree()->scrollToItem(motion);
-        QTest::mouseClick(dialog.KindTree()->viewport(), Qt::LeftButton, {},
-                          dialog.KindTree()->visualItemRect(motion).center());
-        dialog.HostList()->setCurrentIndex(dialog.HostList()->findText(QStringLiteral("Yard("), Qt::MatchStartsWith));
-        ASSERT_GT(dialog.HostList()->currentIndex(), 0);
-        dialog.OnSearch();
-        dialog.FinishReading();
-        listed = dialog.Rows()->rowCount();
-        for (int c = 0; c < 5 && listed > 0; ++c) cells << dialog.Rows()->index(0, c).data().toString();
-        dialog.accept();
-    });
+    const auto query = [&] {
+        listed = -1;
+        cells.clear();
+        ASSERT_TRUE(InDialog<TLogDlg>([&] { ClickOperationsRow(frame->View(), OperationsRow::kLogQuery); },
+                                      [&](TLogDlg& dialog) {
+                                          QTreeWidgetItem* motion = dialog.KindItem(40001);
+                                          ASSERT_TRUE(motion);
+                                          ASSERT_TRUE(ClickItem(dialog.KindTree(), motion));
+                                          const int host = dialog.HostList()->findText(QStringLiteral("Yard("), Qt::MatchStartsWith);
+                                          ASSERT_GT(host, 0);
+                                          ASSERT_TRUE(ChooseComboEntry(dialog.HostList(), dialog.HostList()->itemText(host)));
+                                          ASSERT_TRUE(Click(dialog.SearchButton()));
+                                          ASSERT_TRUE(WaitFor([&] { return !dialog.IsReading(); }));
+                                          listed = dialog.Rows()->rowCount();
+                                          for (int c = 0; c < 5 && listed > 0; ++c)
+                                              cells << dialog.Rows()->index(0, c).data().toString();
+                                          Click(dialog.findChild<QAbstractButton*>(QStringLiteral("1581")));
+                                      }));
+    };
     CurrentUser().userRight |= TMenuToolDlg::kRightLogQuery;
     // The dialog's range ends at the second it opens, exclusive: an alarm of that very second is
     // outside it, so the operator opens it a moment later.
     QTest::qWait(1100);
-    GetMenuToolHooks().runLogQuery();
+    query();
     ASSERT_EQ(listed, 1);
     std::string kind;
     g_EventTextTable.GetText(40001, kind);
@@ -130,7 +145,7 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
     // An operator of another level and number sees none of it.
     CurrentUser().userId = 99;
     CurrentUser().userLevel = 3;
-    GetMenuToolHooks().runLogQuery();
+    query();
     EXPECT_EQ(listed, 0);
     grid.StopAll();
 }
