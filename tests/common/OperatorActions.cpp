@@ -192,8 +192,8 @@ bool Drag(QWidget* from, QPoint fromPoint, QWidget* to, QPoint toPoint) {
     constexpr int kSteps = 8;
     for (int step = 1; step <= kSteps && grabber; ++step) {
         const QPoint global = start + (end - start) * step / kSteps;
-        SendMouse(grabber, QEvent::MouseMove, grabber->mapFromGlobal(global), Qt::NoButton, Qt::LeftButton);
-        QApplication::processEvents();
+        QTest::qWait(20);  // a hand takes its time: a drag of 8 steps lasts about 160 ms
+        if (grabber) SendMouse(grabber, QEvent::MouseMove, grabber->mapFromGlobal(global), Qt::NoButton, Qt::LeftButton);
     }
     if (grabber) SendMouse(grabber, QEvent::MouseButtonRelease, grabber->mapFromGlobal(end), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();

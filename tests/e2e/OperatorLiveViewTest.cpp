@@ -8,10 +8,12 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/DoorDvr.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
+#include "liveview/TPreviewToolDlg.h"
 #include "platform/Messages.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TRightViewDlg.h"
@@ -27,6 +29,8 @@
 #include <QtWidgets/QApplication>
 
 namespace {
+
+using namespace Operator;
 
 void RunFor(int ms) {
     WaitFor([] { return false; }, ms);
@@ -77,16 +81,11 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     ASSERT_TRUE(view);
     EXPECT_EQ(registrations, 1);
 
-    // Double-click the channel in the device tree: it plays in the selected window 0.
-    QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    // Window 0 clicked, then a double-click on the channel in the device tree: it plays there.
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
     TVelTree& tree = view->RightPanel().DevicePanel().Tree();
     QTreeWidgetItem* channelItem = ItemNamed(tree, QStringLiteral("Front door"));
     ASSERT_TRUE(channelItem);
-    tree.scrollToItem(channelItem);
-    QApplication::processEvents();
-    const QPoint itemCentre = tree.visualItemRect(channelItem).center();
-    Grid().SelectWnd(0);
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre);
 
     CVideoPViewDlg* window0 = Grid().GetWnd(0);
     ASSERT_TRUE(WaitFor([&] { return window0->IsPlaying() != 0; }));
@@ -99,8 +98,11 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     const QImage later = window0->VideoArea()->grab().toImage();
     EXPECT_NE(first, later);
 
-    // Sixteen windows, then drag the channel onto window 5.
-    PostMsg(frame, WM_CHANGE_LAYOUT, 16, 0);
+    // Sixteen windows with the preview bar's layout button, then drag the channel onto window 5.
+    int sixteen = 0;
+    for (int id = PreviewTool::kLayoutFirst; id <= PreviewTool::kLayoutLast; ++id)
+        if (TPreviewToolDlg::LayoutCount(id) == 16) sixteen = id;
+    ASSERT_TRUE(Click(view->PreviewBar().Button(sixteen)));
     ASSERT_TRUE(WaitFor([&] { return Grid().WindowCount() == 16; }));
     CVideoPViewDlg* window5 = Grid().GetWnd(5);
     const QPoint dropAt = window5->mapToGlobal(window5->rect().center());
@@ -110,18 +112,18 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     CIDevice* channel = TBaseTree::ItemObject(channelItem);
     ASSERT_TRUE(channel);
     EXPECT_EQ(window0->CurrentChannel(), channel);
-    PostMsg(Grid().GridWindow(), WM_TREE_ITEM_DROPPED, WPARAM(channel), LPARAM(hit));
+    ASSERT_TRUE(DragItem(&tree, channelItem, window5));
     ASSERT_TRUE(WaitFor([&] { return window5->IsPlaying() != 0 && window0->IsPlaying() == 0; }));
     EXPECT_EQ(Grid().WndOfChannel(channel), window5);
 
     // Record for five seconds and take a snapshot from the window's title strip.
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
-    window5->Button(IDC_PREVIEW_RECORD)->click();
+    ASSERT_TRUE(Click(window5->Button(IDC_PREVIEW_RECORD)));
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
     EXPECT_EQ(window5->IsRecordShown(), 1);
-    window5->Button(IDC_PREVIEW_CAPTURE)->click();
+    ASSERT_TRUE(Click(window5->Button(IDC_PREVIEW_CAPTURE)));
     RunFor(5000);
-    window5->Button(IDC_PREVIEW_RECORD)->click();
+    ASSERT_TRUE(Click(window5->Button(IDC_PREVIEW_RECORD)));
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
 
     const QStringList records = FilesUnder(dir.path(), {QStringLiteral("*.avi")});
@@ -137,7 +139,7 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     // question; the next start restores sixteen windows with the channel in window 5.
     app->m_sysConfig.PreviewWndSave = 1;
     app->m_saveAtExit = 1;
-    frame->close();
+    ASSERT_TRUE(CloseWithTitleBar(frame));
     EXPECT_EQ(exitQuestions, 1);
     Close();
     Start(sim.port(), false);

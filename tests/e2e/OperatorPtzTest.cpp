@@ -6,6 +6,7 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/PtzRequestQueue.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
@@ -22,6 +23,8 @@
 #include <QtWidgets/QApplication>
 
 namespace {
+
+using namespace Operator;
 
 class OperatorPtzTest : public ShownProgramFixture {
 protected:
@@ -70,37 +73,27 @@ TEST_F(OperatorPtzTest, HeldZoomInMovesTheRecordersHeadUntilReleased) {
     // The PTZ section sits in the accordion; a click on its header opens it.
     TPtzControlDlg& ptz = view->RightPanel().PtzSection();
     ASSERT_TRUE(ptz.isVisible());
-    QTest::mouseClick(&ptz, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
+    ASSERT_TRUE(Click(&ptz, QPoint(100, 15)));
     ASSERT_TRUE(WaitFor([&] { return ptz.height() == ptz.ExpandedHeight(); }));
     EXPECT_TRUE(ptz.IsExpanded());
 
-    // The channel plays in the selected window.
-    // Opening the PTZ section closed the device panel; its header opens it again.
-    if (!view->RightPanel().DevicePanel().IsExpanded())
-        QTest::mouseClick(&view->RightPanel().DevicePanel(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
-    ASSERT_TRUE(WaitFor([&] { return view->RightPanel().DevicePanel().Tree().isVisible(); }));
+    // The channel plays in the window clicked first. Opening the PTZ section closed the device
+    // panel; its header opens it again.
+    WatchInWindow(view, QStringLiteral("Dome"), 0);
     TVelTree& tree = view->RightPanel().DevicePanel().Tree();
     const auto items = tree.findItems(QStringLiteral("Dome"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1);
-    tree.scrollToItem(items.first());
-    QApplication::processEvents();
-    Grid().SelectWnd(0);
-    // On the label, as an operator double-clicks: like the system tree it mirrors, the tree takes
-    // only the icon and the label as the item, and a row's centre lies past a short name.
-    const QRect row = tree.visualItemRect(items.first());
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 10, row.center().y()));
     CVideoPViewDlg* window = Grid().GetWnd(0);
     ASSERT_TRUE(WaitFor([&] { return window->CurrentChannel() && window->CurrentChannel()->GetLinkState() == 1; }, 20000));
     EXPECT_EQ(window->CurrentChannel(), TBaseTree::ItemObject(items.first()));
     // Opening the device panel collapsed the PTZ section; open it again.
-    if (!ptz.IsExpanded()) QTest::mouseClick(&ptz, Qt::LeftButton, Qt::NoModifier, QPoint(100, 15));
+    if (!ptz.IsExpanded()) ASSERT_TRUE(Click(&ptz, QPoint(100, 15)));
     ASSERT_TRUE(WaitFor([&] { return ptz.height() == ptz.ExpandedHeight(); }));
 
     CPngButton* zoomIn = ptz.Button(1014);
-    ASSERT_TRUE(zoomIn->isVisible());
-    QTest::mousePress(zoomIn, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(Press(zoomIn, QPoint(5, 5)));
     EXPECT_TRUE(WaitFor([&] { return Moving() == 20; }));
-    QTest::mouseRelease(zoomIn, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(Release(zoomIn, QPoint(5, 5)));
     EXPECT_TRUE(WaitFor([&] { return Moving() == 0; }));
     EXPECT_TRUE(PtzRequestQueue::Instance().WaitIdle(10000));
 }
