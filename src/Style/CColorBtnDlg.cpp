@@ -69,6 +69,8 @@ CColorBtnDlg::CColorBtnDlg(QWidget* parent) : QDialog(parent, Qt::Popup | Qt::Fr
         m_cells[i]->setToolTip(QStringLiteral("color"));
     }
     m_custom = new QPushButton(GetLangText(11232), this);
+    // The skin's padding and least height made the button taller than its gap, over the row below.
+    m_custom->setStyleSheet(QStringLiteral("padding: 0px 4px; min-height: 0px;"));
     m_custom->setGeometry(0, kButtonTop, kClientSize.width(), kButtonGap);
     connect(m_custom, &QPushButton::clicked, this, &CColorBtnDlg::ChooseOwnColour);
 }

@@ -24,6 +24,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -68,7 +69,7 @@ LocalPlayBar::LocalPlayBar(QWidget* parent, TLocalPlayMngDlg* manager, std::func
 
     m_typeLabel = new QLabel(GetLangText(10369), this);
     m_typeLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_typeLabel->setGeometry(2, 4, 60, 20);
+    m_typeLabel->setGeometry(2, 4, std::max(54, m_typeLabel->fontMetrics().horizontalAdvance(m_typeLabel->text()) + 4), 20);
     m_driveLabel = new QLabel(GetLangText(10370), this);
     m_driveLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
@@ -268,8 +269,10 @@ bool LocalPlayBar::event(QEvent* event) { return DispatchMsgEvent(this, event) |
 void LocalPlayBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QRect c = rect();
-    const int labelWidth = m_typeLabel->width();
-    m_recordType->setGeometry(labelWidth, 2, c.width() - labelWidth - 2, m_recordType->height());
+    // The combo starts clear of its label: it overlapped the label's last pixels, where a
+    // right-to-left language puts the text.
+    const int comboLeft = m_typeLabel->geometry().right() + 4;
+    m_recordType->setGeometry(comboLeft, 2, c.width() - comboLeft - 2, m_recordType->height());
     const int typeBottom = 2 + m_recordType->height();
     m_driveLabel->setGeometry(2, typeBottom + 2, c.width() - 4, 18);
     const int drivesTop = typeBottom + m_driveLabel->height() + 10;

@@ -260,7 +260,8 @@ void TLogDlg::resizeEvent(QResizeEvent* e) {
     TBaseDialog::resizeEvent(e);
     if (!m_list) return;
     const QRect inner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    m_criteria->setGeometry(QRect(inner.topLeft(), QPoint(inner.right(), kCriteriaBottom)));
+    // The criteria frame starts under the title: its top line ran through the title's text.
+    m_criteria->setGeometry(QRect(QPoint(inner.left(), m_title->geometry().bottom() + 2), QPoint(inner.right(), kCriteriaBottom)));
     m_criteria->lower();
     m_tree->setGeometry(QRect(QPoint(inner.left(), 125), QPoint(inner.left() + kTreeWidth - 1, inner.bottom())));
     m_list->setGeometry(QRect(QPoint(inner.left() + 255, 125), inner.bottomRight()));

@@ -164,8 +164,11 @@ void TRemoteRecordQueryDlg::LayOut() {
     m_recordType->setGeometry(area.right() + 1 - kMargin - combo.width(), m_search->y() - kMargin - combo.height(),
                               combo.width(), combo.height());
     QLabel* typeLabel = m_labels[0];
-    typeLabel->setGeometry(area.left() + kMargin, m_recordType->y() + 2, typeLabel->sizeHint().width(),
-                           combo.height() + 2);
+    const int labelWidth = typeLabel->sizeHint().width();
+    // A caption longer than the room left of the combo goes on its own line above it.
+    const bool besideCombo = area.left() + kMargin + labelWidth + 4 <= m_recordType->x();
+    const int labelY = besideCombo ? m_recordType->y() + 2 : m_recordType->y() - combo.height() - 2;
+    typeLabel->setGeometry(area.left() + kMargin, labelY, labelWidth, combo.height() + 2);
     m_calendar->setGeometry(0, typeLabel->y() - 180, area.width(), kCalendarHeight);
     m_tree->setGeometry(area.left(), 0, area.width() + 3, std::max(0, m_calendar->y() - kMargin));
 }

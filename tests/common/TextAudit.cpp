@@ -187,18 +187,48 @@ bool InkFits(QWidget* w, const QWidget* window, const QRect& ink, const QRect& c
     return true;
 }
 
+QString Place(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// A visible sibling that the text's ink runs into ("the hint runs over the tree"); frames that
+// hold the whole control behind it do not count.
+const QWidget* SiblingUnderInk(const QWidget* w, const QRect& ink) {
+    if (!w->parentWidget()) return nullptr;
+    const QRect inParent = ink.adjusted(1, 1, -1, -1).translated(w->pos()) & w->geometry();
+    for (const QObject* child : w->parentWidget()->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == w || !other->isVisible() || other->isWindow()) continue;
+        if (other->geometry().contains(w->geometry())) continue;
+        QRect occupied = other->geometry();
+        if (const auto* label = qobject_cast<const QLabel*>(other); label && label->pixmap().isNull()) {
+            // A label takes only the room of its text (often less than its place).
+            if (label->text().trimmed().isEmpty()) continue;
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            occupied = TextInkRect(label->font(), label->contentsRect(), flags, label->text()).translated(label->pos()) &
+                       label->geometry();
+        }
+        if (occupied.intersects(inParent)) return other;
+    }
+    return nullptr;
+}
+
 // clipped: the control cuts its text off at the area (a styled button's padding), not at its edge.
 void AuditDrawnText(QStringList& faults, QWidget* w, const QWidget* window, const QFont& font, const QRect& area,
                     int flags, const QString& text, bool clipped = false) {
     if (text.trimmed().isEmpty() || !Shown(w, window)) return;
     const QRect ink = TextInkRect(font, area, flags, text);
-    if (!InkFits(w, window, ink, clipped ? area : w->rect()))
+    if (!InkFits(w, window, ink, clipped ? area : w->rect())) {
         faults << QStringLiteral("%1 needs %2x%3, has %4x%5")
                       .arg(Describe(w, text))
                       .arg(ink.width())
                       .arg(ink.height())
                       .arg(w->width())
                       .arg(w->height());
+        return;
+    }
+    if (const QWidget* other = SiblingUnderInk(w, ink))
+        faults << QStringLiteral("%1 at %2 runs into %3 at %4")
+                      .arg(Describe(w, text), Place(w->geometry()), QLatin1String(other->metaObject()->className()),
+                           Place(other->geometry()));
 }
 
 void AuditLabel(QStringList& faults, QLabel* label, const QWidget* window) {

@@ -26,5 +26,6 @@ QStringList TextsBelowContrast(QWidget* window, double minimum = kReadableContra
 
 // Lists "<class> '<text>' needs <w>x<h>, has <w>x<h>" for every visible label, button, check box,
 // radio button, group-box title and list header section under the window whose text does not
-// fit its widget. A word-wrapped label fits when its wrapped text fits its height.
+// fit its widget (a word-wrapped label fits when its wrapped text fits its height), and
+// "... runs into <class>" for a text that fits but runs under or over a neighbouring control.
 QStringList TextsThatDoNotFit(QWidget* window);

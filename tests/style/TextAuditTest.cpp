@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
@@ -103,13 +104,19 @@ TEST(TextAudit, FitFindsCutTextsAndAcceptsWrappedOnes) {
     list->setGeometry(150, 200, 240, 90);
     list->setHeaderLabels({QStringLiteral("Channel number"), QStringLiteral("Address")});
     list->setColumnWidth(0, 40);
+    // A label placed wider than the gap before its edit: its text runs under the edit.
+    auto* under = new QLabel(QStringLiteral("Recording length"), &dialog.window);
+    under->setGeometry(10, 250, 150, 20);
+    auto* edit = new QLineEdit(&dialog.window);
+    edit->setGeometry(60, 250, 80, 20);
     dialog.Show();
 
     const QStringList faults = TextsThatDoNotFit(&dialog.window);
     const QString all = faults.join(QLatin1Char('\n'));
-    EXPECT_EQ(faults.size(), 7) << all.toStdString();
+    EXPECT_EQ(faults.size(), 8) << all.toStdString();
     for (const char* expected : {"QLabel 'Search the LAN for devices' needs", "'Search the LAN for devices and add them",
                                  "'When the disks are full'", "QPushButton 'Remote configuration'",
-                                 "QCheckBox 'Keep alarm log (days)'", "CPngButton 'Back up configuration'", "header 'Channel number'"})
+                                 "QCheckBox 'Keep alarm log (days)'", "CPngButton 'Back up configuration'", "header 'Channel number'",
+                                 "'Recording length' at 10,250 150x20 runs into QLineEdit"})
         EXPECT_TRUE(all.contains(QLatin1String(expected))) << expected << "\n" << all.toStdString();
 }

@@ -20,6 +20,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <algorithm>
 
 namespace {
 constexpr int kFirstPlan = 1;
@@ -47,6 +48,14 @@ CColorStatic* Label(QWidget* parent, int text, QRect rect) {
     label->move(rect.topLeft());
     label->adjustSize();
     return label;
+}
+
+// A caption longer than the room before its field ends there and wraps onto two lines, rather
+// than run under the field.
+void WrapBefore(CColorStatic* label, const QWidget* field) {
+    if (label->geometry().right() + 4 < field->x()) return;
+    label->setWordWrap(true);
+    label->setGeometry(label->x(), label->y() - 6, field->x() - 4 - label->x(), 30);
 }
 
 QCheckBox* Check(QWidget* parent, int text, QRect rect) {
@@ -99,17 +108,23 @@ void TAlarmScheduleDlg::CreateControls() {
     Label(this, 10744, Du(48, 118, 46, 8));
     f.ringTime = new QComboBox(this);
     f.ringTime->setGeometry(Du(113, 116, 111, 12));
-    Label(this, 10269, Du(234, 117, 16, 8));
+    CColorStatic* ringUnit = Label(this, 10269, Du(234, 117, 16, 8));
     f.test = new QPushButton(GetLangText(10745), this);
     f.test->setGeometry(Du(255, 114, 69, 14));
+    // The button steps right of a longer unit ("seconds" ran under it), staying in its frame.
+    const int testLeft = std::max(f.test->x(), ringUnit->geometry().right() + 6);
+    const int testRight = std::min(testLeft + f.test->width() - 1, Du(43, 85, 315, 53).right() - 6);
+    f.test->setGeometry(QRect(QPoint(testLeft, f.test->y()), QPoint(testRight, f.test->geometry().bottom())));
     f.record = Check(this, 10746, Du(42, 148, 59, 10));
-    Label(this, 10747, Du(51, 175, 69, 8));
+    CColorStatic* recordLabel = Label(this, 10747, Du(51, 175, 69, 8));
     f.recordTime = new QComboBox(this);
     f.recordTime->setGeometry(Du(113, 171, 111, 12));
+    WrapBefore(recordLabel, f.recordTime);
     Label(this, 10269, Du(231, 174, 17, 8));
-    Label(this, kNoPresetText, Du(50, 211, 47, 8));
+    CColorStatic* presetLabel = Label(this, kNoPresetText, Du(50, 211, 47, 8));
     f.preset = new QComboBox(this);
     f.preset->setGeometry(Du(113, 209, 111, 12));
+    WrapBefore(presetLabel, f.preset);
     f.preset->setEditable(true);
     f.preset->setInsertPolicy(QComboBox::NoInsert);
     f.popup = Check(this, 10748, Du(42, 240, 193, 10));
