@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         Get(port, "/sim/events");
         requestMs.push_back(clock.nsecsElapsed() / 1e6);
 
-        monotonic += TActionServer::kRepeatSeconds;
+        monotonic += TActionServer::kRepeatMs;
         clock.start();
         Get(port, round % 2 ? "/sim/alarm?ch=1&kind=motion&on=1" : "/sim/alarm?ch=1&kind=motion&on=0");
         if (!WaitRows(rows + 1)) {

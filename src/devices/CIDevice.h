@@ -86,6 +86,13 @@ public:
     virtual void SetRecording(int state);                                   // 115
     virtual intptr_t ConnectDevice(int streamType, uint32_t userValue, int* error);  // 116
 
+    // Whether an alarm recording runs on either of the channel's streams (the preview stream, or
+    // the record stream when that carries the main stream); none without a preview stream, which
+    // every alarm recording needs.
+    bool HasAlarmRecordRunning() const {
+        return m_Preview.handle != 0 && (m_Preview.alarmRecording != 0 || m_RecordStream.alarmRecording != 0);
+    }
+
     // Class-wide state, set by the application and the main frame.
     static void InitStatics(QWidget* mainWindow);
     static void FreeStatics();

@@ -7,17 +7,17 @@
 #include <chrono>
 
 namespace {
-int64_t SteadySeconds() {
+int64_t SteadyMs() {
     using namespace std::chrono;
-    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 
-TActionServer::TActionServer() : m_clock(SteadySeconds) {}
+TActionServer::TActionServer() : m_clock(SteadyMs) {}
 
 TActionServer::~TActionServer() { StopActionSrvr(); }
 
-void TActionServer::SetClock(MonotonicClock clock) { m_clock = clock ? std::move(clock) : SteadySeconds; }
+void TActionServer::SetClock(MonotonicClock clock) { m_clock = clock ? std::move(clock) : SteadyMs; }
 
 int TActionServer::StartActionSrvr() {
     VTRACE("ActionServer启动联动线程...\n");
@@ -77,7 +77,7 @@ bool TActionServer::IsRepeat(const QueuedAlarm& alarm) {
         return r.alarmType == alarm.record->AlarmType && r.devUniqueID == alarm.record->DevUniqueID;
     });
     if (same != m_recent.end()) {
-        if (alarm.queuedAt - same->reportedAt < kRepeatSeconds) return true;
+        if (IsWithinRepeatTime(same->reportedAt, alarm.queuedAt)) return true;
         m_recent.erase(same);
     }
     m_recent.push_back({alarm.record->DevUniqueID, alarm.record->AlarmType, alarm.queuedAt});

@@ -41,11 +41,17 @@ struct _tagALARM_UINT {
 
 class TActionServer {
 public:
-    // Seconds on a clock that never goes back. The repeat filter measures with it, so an
-    // operator setting the wall clock back cannot silence alarms for the jump's length.
+    // Milliseconds on a clock that never goes back. The repeat filter measures with it, so an
+    // operator setting the wall clock back cannot silence alarms for the jump's length, and a
+    // repeat is let through only when a whole 10 s have passed (whole-second times would let one
+    // through after 9.1 s when the first alarm came late in its second).
     using MonotonicClock = std::function<int64_t()>;
 
-    static constexpr int64_t kRepeatSeconds = 10;
+    static constexpr int64_t kRepeatMs = 10000;
+
+    // Whether an alarm queued at queuedMs repeats the one of its device and kind let through at
+    // reportedMs (an earlier time, as a clock set back could give, counts as a repeat too).
+    static bool IsWithinRepeatTime(int64_t reportedMs, int64_t queuedMs) { return queuedMs - reportedMs < kRepeatMs; }
 
     TActionServer();
     ~TActionServer();
@@ -68,12 +74,12 @@ public:
 private:
     struct QueuedAlarm {
         std::unique_ptr<_tagALARM_UINT> record;
-        int64_t queuedAt;  // monotonic seconds
+        int64_t queuedAt;  // monotonic milliseconds
     };
     struct RecentAlarm {
         uint32_t devUniqueID;
         int alarmType;
-        int64_t reportedAt;  // monotonic seconds
+        int64_t reportedAt;  // monotonic milliseconds
     };
 
     void ActionThreadFunc();

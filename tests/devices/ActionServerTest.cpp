@@ -13,12 +13,12 @@ _tagALARM_UINT Alarm(uint32_t device, int type, int64_t wallTime = 0) {
     return a;
 }
 
-// Feeds alarms at given monotonic seconds, then a sentinel from another device, and
+// Feeds alarms at given monotonic seconds (the worker's clock counts milliseconds), then a sentinel from another device, and
 // returns what reached the main frame (sentinel removed).
 struct Fed {
     uint32_t device;
     int type;
-    int64_t at;
+    double at;
     int64_t wallTime = 0;
 };
 
@@ -29,7 +29,7 @@ std::vector<_tagALARM_UINT> FeedWorker(const std::vector<Fed>& feed) {
     server.SetClock([&now] { return now; });
     server.SetTargetWindow(&frame);
     for (const auto& f : feed) {
-        now = f.at;
+        now = int64_t(f.at * 1000);
         server.PostAlarm(Alarm(f.device, f.type, f.wallTime));
     }
     server.PostAlarm(Alarm(999999, ALARM_DISK));
@@ -52,8 +52,19 @@ std::vector<int64_t> WallTimes(const std::vector<_tagALARM_UINT>& alarms) {
 
 TEST(ActionServer, RepeatsWithinTenSecondsAreDroppedAndTheTenthSecondPasses) {
     std::vector<Fed> feed;
-    for (int64_t s : {0, 3, 9, 10, 12, 25}) feed.push_back({7, ALARM_MOTION, s, 1000 + s});
+    for (int64_t s : {0, 3, 9, 10, 12, 25}) feed.push_back({7, ALARM_MOTION, double(s), 1000 + s});
     EXPECT_EQ(WallTimes(FeedWorker(feed)), (std::vector<int64_t>{1000, 1010, 1025}));
+}
+
+// A whole 10 s, not ten changes of the second: an alarm late in its second (0.9 s) and re-raised
+// early in each later one (1.2 s, 2.2 s ...) comes through again at 11.2 s, not at 10.2 s.
+TEST(ActionServer, TheTenSecondsAreWholeSeconds) {
+    std::vector<Fed> feed{{7, ALARM_MOTION, 0.9, 0}};
+    for (int s = 1; s <= 22; ++s) feed.push_back({7, ALARM_MOTION, s + 0.2, s});
+    EXPECT_EQ(WallTimes(FeedWorker(feed)), (std::vector<int64_t>{0, 11, 21}));
+    EXPECT_TRUE(TActionServer::IsWithinRepeatTime(900, 10899));
+    EXPECT_FALSE(TActionServer::IsWithinRepeatTime(900, 10900));
+    EXPECT_TRUE(TActionServer::IsWithinRepeatTime(900, 500));  // a clock that went back
 }
 
 TEST(ActionServer, KindsAndDevicesAreFilteredApart) {

@@ -21,6 +21,7 @@
 #include "shell/frame/MainFrameEventList.h"
 
 #include <QtCore/QDirIterator>
+#include <QtTest/QTest>
 
 
 namespace {
@@ -144,5 +145,41 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(".avi"));
     EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
+    channel->StopLiveView();
+}
+
+// Motion held past the plan's recording length, on the worker's own clock: the alarm is acted on
+// again after 10 s while the recording still runs, and that repeat leaves the recording to end
+// as planned. One whole recording of the plan's 15 s, no second one cut off beside it.
+TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
+    ActionServer().SetClock(nullptr);
+    _ALARM_LINKAGE plan;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+    plan.AlarmSound = 0;
+    plan.AlarmRec = 1;
+    plan.AlarmRecTime = 15;
+    plan.AlarmPreview = 0;
+    plan.Preset = 0;
+    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    CChannel* channel = AddArmedRecorder(kDeviceId + 0x100, kChannelId + 0x100);
+    VideoSurface surface;
+    surface.resize(320, 180);
+    surface.show();
+    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
+
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() != 0; }, kLimitMs));
+    // The repeat comes 10 to 11 s later, inside the recording's 15 s.
+    ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 2; }, kLimitMs));
+    EXPECT_NE(channel->IsAlarmRecording(), 0);
+    QTest::qWait(3000);  // held past the plan's length
+    Raise("motion", 0);
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
+    const QStringList files = AlarmFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_GE(ReadMediaFile(files[0]).seconds, 14.5) << files[0].toStdString();
+    EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId + 0x100)));
     channel->StopLiveView();
 }

@@ -4,6 +4,7 @@
 #include "ChannelEventsFixture.h"
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
+#include "platform/WinTime.h"
 #include "foundation/DbAccess.h"
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/alarms/AlarmUnits.h"
@@ -166,6 +167,63 @@ TEST_F(ChannelEventsTest, OtherDevicesKeepNoPendingUnits) {
     ASSERT_TRUE(WaitFor([&] { return alarms->alarms.size() == 2; }));
     EXPECT_EQ(alarms->alarms[1].AlarmType, ALARM_VIDEO_LOST);
     EXPECT_EQ(alarms->alarms[1].RepeatState, ALARM_SINGLE);
+}
+
+// A device reports an alarm at 0.9 s and holds it; the frame re-raises its pending units on its
+// one-second timer (at 1.2 s, 2.2 s ...) until the end report. Which linkages come through, by
+// the second they were raised in: only the motion alarm of a QMAGRAccess device is followed to
+// its end, once every whole 10 s (never 9.x s after the last one); every other alarm is acted on
+// once, whatever its device keeps reporting as active. An end report 10 s or more after the
+// last linkage is a linkage of its own.
+TEST_F(ChannelEventsTest, AHeldAlarmIsActedOnAsItsKindAsks) {
+    auto probe = std::make_unique<AlarmProbe>();
+    AlarmProbe* alarms = probe.get();
+    frame->Parts().Add(std::move(probe));
+    AlarmHandler* handler = frame->Parts().Find<AlarmHandler>();
+    int64_t nowMs = 0;
+    constexpr int64_t kWallBaseMs = int64_t(1700000000) * 1000;
+    ActionServer().SetClock([&nowMs] { return nowMs; });
+    SetClockSource([&nowMs] { return kWallBaseMs + nowMs; });
+
+    struct Case {
+        const char* what;
+        int model;
+        unsigned msg;
+        int64_t endMs;
+        std::vector<int64_t> actedOnSeconds;
+    } cases[] = {
+        {"motion, QMAGRAccess", MODEL_PRIVATE_IPC, WM_DEV_MOTION_DETECT, 24500, {0, 11, 21}},
+        {"motion, QMAGRAccess, late end", MODEL_PRIVATE_IPC, WM_DEV_MOTION_DETECT, 31500, {0, 11, 21, 31}},
+        {"motion, other device", 0, WM_DEV_MOTION_DETECT, 24500, {0}},
+        {"device alarm event", MODEL_PRIVATE_IPC, WM_DEV_EVENT_201, 24500, {0}},
+        {"alarm input", MODEL_PRIVATE_IPC, WM_DEV_ALARM_INPUT, 24500, {0}},
+        {"video loss", MODEL_PRIVATE_IPC, WM_DEV_VIDEO_LOST, 24500, {0}},
+    };
+    uint32_t id = 0x60002;  // each case a channel of its own: the worker remembers the others
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        id += 0x10;
+        AddCamera<LinkedChannel>(QString::fromLatin1(c.what), 554, c.model, id);
+        const uint32_t sentinel = id + 8;
+        AddCamera<LinkedChannel>(QStringLiteral("sentinel"), 555, 0, sentinel);
+        alarms->alarms.clear();
+        const std::string on{char(1), char(0), char(1), char(0)}, off{char(1), char(0), char(0), char(0)};
+        nowMs = 900;
+        Post(c.msg, id, 0, &on);
+        for (nowMs = 1200; nowMs < c.endMs; nowMs += 1000) handler->OnTimerWork(AlarmHandler::kAlarmUnitTimer);
+        nowMs = c.endMs;
+        Post(c.msg, id, 0, &off);
+        // A sentinel of another channel, queued last, tells when the worker has seen them all.
+        Post(WM_DEV_VIDEO_LOST, sentinel, 0, &on);
+        ASSERT_TRUE(WaitFor([&] { return !alarms->alarms.empty() && alarms->alarms.back().DevUniqueID == sentinel; }));
+        std::vector<int64_t> actedOn;
+        for (const _tagALARM_UINT& a : alarms->alarms)
+            if (a.DevUniqueID == id) actedOn.push_back(a.time - kWallBaseMs / 1000);
+        EXPECT_EQ(actedOn, c.actedOnSeconds);
+        EXPECT_FALSE(handler->Units().IsPending(int(id)));
+    }
+    ActionServer().SetClock(nullptr);
+    SetClockSource({});
 }
 
 TEST_F(ChannelEventsTest, CapturedPictureOpensAWindowOnlyForAnExistingFile) {

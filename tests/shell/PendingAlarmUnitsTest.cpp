@@ -43,7 +43,7 @@ TEST(PendingAlarmUnits, ActiveUnitsAreReRaisedInKeyOrderAndTheWorkerThinsThemOut
 
     // Every second for 10 s: one more linkage per unit once 10 s have passed.
     for (int s = 1; s <= 10; ++s) {
-        monotonic = s;
+        monotonic = s * 1000;
         units.ReRaise(1000 + s, worker);
     }
     ASSERT_TRUE(ProcessUntil([&] { return frame.alarms.size() >= 4; }));
@@ -54,7 +54,7 @@ TEST(PendingAlarmUnits, ActiveUnitsAreReRaisedInKeyOrderAndTheWorkerThinsThemOut
     units.RemoveAlarmUnit(501);
     units.RemoveAlarmUnit(12345);  // no unit: nothing
     EXPECT_FALSE(units.IsPending(501));
-    monotonic = 20;
+    monotonic = 20000;
     units.ReRaise(1020, worker);
     ASSERT_TRUE(ProcessUntil([&] { return frame.alarms.size() >= 5; }));
     EXPECT_EQ(frame.alarms.back().DevUniqueID, 502u);

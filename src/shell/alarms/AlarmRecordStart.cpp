@@ -26,6 +26,10 @@ void Announce(const QString& text, CDlgInfo* info) {
 int StartAlarmRecord(uint32_t channelUniqueId, int seconds, CDlgInfo* info) {
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(channelUniqueId) : nullptr;
     if (!channel) return 0;
+    if (channel->HasAlarmRecordRunning()) {
+        VTRACE("alarm recording of %s still runs: left to end as planned\n", qUtf8Printable(channel->GetName()));
+        return 1;
+    }
     const DeviceTag device = DeviceTag::Of(channel);
     SYSTEMTIME now;
     GetLocalTime(&now);  // one reading for the folder and the file name
