@@ -82,29 +82,37 @@ protected:
         ArmedRecorderFixture::TearDown();
     }
 
+    // Plan 1 (the armed channel's motion plan) records for recordSeconds; sound and pop-up as asked.
+    void SetMotionPlan(int recordSeconds, bool sound, bool popup) {
+        _ALARM_LINKAGE plan;
+        ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
+        plan.AlarmSound = sound ? 1 : 0;
+        plan.AlarmSoundFile = QStringLiteral("/sounds/yard.wav");
+        plan.RingTime = 7;
+        plan.AlarmRec = 1;
+        plan.AlarmRecTime = recordSeconds;
+        plan.AlarmPreview = popup ? 1 : 0;
+        plan.Preset = 0;
+        ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    }
+    // The channel live in the surface, pictures arriving (an alarm recording needs the live stream).
+    void ShowLive(CChannel* channel, VideoSurface& surface) {
+        surface.resize(320, 180);
+        surface.show();
+        ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
+        ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
+    }
+
     std::unique_ptr<SoundRecorder> outputs;
 };
 
 }  // namespace
 
 TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
-    _ALARM_LINKAGE plan;
-    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-    plan.AlarmSound = 1;
-    plan.AlarmSoundFile = QStringLiteral("/sounds/yard.wav");
-    plan.RingTime = 7;
-    plan.AlarmRec = 1;
-    plan.AlarmRecTime = 10;
-    plan.AlarmPreview = 1;
-    plan.Preset = 0;
-    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
-
+    ASSERT_NO_FATAL_FAILURE(SetMotionPlan(10, true, true));
     CChannel* channel = AddArmedRecorder();
     VideoSurface surface;
-    surface.resize(320, 180);
-    surface.show();
-    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
-    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
+    ASSERT_NO_FATAL_FAILURE(ShowLive(channel, surface));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
@@ -153,20 +161,10 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
 // as planned. One whole recording of the plan's 15 s, no second one cut off beside it.
 TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     ActionServer().SetClock(nullptr);
-    _ALARM_LINKAGE plan;
-    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-    plan.AlarmSound = 0;
-    plan.AlarmRec = 1;
-    plan.AlarmRecTime = 15;
-    plan.AlarmPreview = 0;
-    plan.Preset = 0;
-    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    ASSERT_NO_FATAL_FAILURE(SetMotionPlan(15, false, false));
     CChannel* channel = AddArmedRecorder(kDeviceId + 0x100, kChannelId + 0x100);
     VideoSurface surface;
-    surface.resize(320, 180);
-    surface.show();
-    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
-    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
+    ASSERT_NO_FATAL_FAILURE(ShowLive(channel, surface));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));

@@ -122,7 +122,7 @@ protected:
 
     // A new alarm of that kind on the device's channel 1 (the repeat filter's clock moves on).
     void Raise(const char* kind, int on = 1) {
-        if (on) alarmClock += 100;
+        if (on) alarmClock += 100000;  // 100 s on the worker's millisecond clock
         sim.get("yard", QStringLiteral("/sim/alarm?ch=1&kind=%1&on=%2").arg(kind).arg(on));
     }
 

@@ -249,7 +249,7 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     const PendingAlarmUnits& units = frame->Parts().Find<AlarmHandler>()->Units();
     const int key = int(channel->GetUniqueID());
     auto raiseMotion = [&](int on) {
-        if (on) alarmClock += 100;
+        if (on) alarmClock += 100000;  // 100 s on the worker's millisecond clock
         sim.get("yard", QStringLiteral("/sim/alarm?ch=1&kind=motion&on=%1").arg(on));
     };
     // On and off, and every trace of it handled by the worker and the main frame.

@@ -23,6 +23,7 @@
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "trees/CGroupTreeDlg.h"
+#include "trees/DialogSeams.h"
 #include "trees/TAddGroupDlg.h"
 #include "trees/TDragTreeCtrl.h"
 #include "trees/TGroupConfigDlg.h"
@@ -88,6 +89,7 @@ protected:
             });
         }
         ApplySkinLook(*qApp);
+        SetTreeDialogRunner({});  // the real modal dialogs, whatever an earlier test installed
         StartShown(seams);
     }
     // A single camera in the DVR's area.
