@@ -194,8 +194,11 @@ void TSettingManagerDlg::ShowBackupMenu() {
 }
 
 void TSettingManagerDlg::OnCommand(int command) {
+    if (m_archiveBusy) return;
+    m_archiveBusy = true;
     if (command == kBackupCommand) OnBackupConfig();
     if (command == kRestoreCommand) OnRestoreConfig();
+    m_archiveBusy = false;
 }
 
 // The copies are staged in a private folder, never in the program folder's "SystempConfig", which

@@ -75,4 +75,7 @@ private:
     int m_expandedHeight = 0;
     int m_hoverRow = 0;
     bool m_initialised = false;
+    // A backup or restore is running (its thread works while the event loop turns): another
+    // command waits for it to end rather than run beside it.
+    bool m_archiveBusy = false;
 };
