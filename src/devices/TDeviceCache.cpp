@@ -46,19 +46,41 @@ void TDeviceCache::RemoveDevice(CIDevice* device) {
     if (!device) return;
     const bool isArea = device->GetType() == DEV_AREA;
     ObjectMap& map = isArea ? m_Areas : m_Devices;
-    UtilsMutex::ScopedLock hold(isArea ? m_AreaLock : m_DeviceLock);
-    auto it = map.find(device->GetUniqueID());
-    // Only the registered object itself is deleted, never another one that happens to
-    // carry the same identifier.
-    if (it == map.end() || it->second != device) {
-        const std::string name = WideToAnsi(device->GetName());
-        if (isArea) VTRACE("-------------------未找到设备[%s]------------------", name.c_str());
-        else VTRACE("-------------------未找到设备[Name=%s]------------------", name.c_str());
-        return;
+    const uint32_t uniqueId = device->GetUniqueID();
+    {
+        UtilsMutex::ScopedLock hold(isArea ? m_AreaLock : m_DeviceLock);
+        auto it = map.find(uniqueId);
+        // Only the registered object itself is deleted, never another one that happens to
+        // carry the same identifier.
+        if (it == map.end() || it->second != device) {
+            const std::string name = WideToAnsi(device->GetName());
+            if (isArea) VTRACE("-------------------未找到设备[%s]------------------", name.c_str());
+            else VTRACE("-------------------未找到设备[Name=%s]------------------", name.c_str());
+            return;
+        }
+        map.erase(it);
     }
-    delete it->second;
-    it->second = nullptr;
-    map.erase(it);
+    // Told outside the lock (a watcher may look other objects up) and before the object goes; a
+    // copy, so that a watcher may end its own watch.
+    const auto watchers = m_watchers;
+    for (const auto& entry : watchers) entry.second(uniqueId);
+    delete device;
+}
+
+int TDeviceCache::WatchRemovals(RemovalWatcher watcher) {
+    const int watch = m_nextWatch++;
+    m_watchers.emplace(watch, std::move(watcher));
+    return watch;
+}
+
+void TDeviceCache::UnwatchRemovals(int watch) { m_watchers.erase(watch); }
+
+RegistryRemovalWatch::RegistryRemovalWatch(TDeviceCache::RemovalWatcher watcher) : m_cache(g_pDeviceCache) {
+    if (m_cache) m_watch = m_cache->WatchRemovals(std::move(watcher));
+}
+
+RegistryRemovalWatch::~RegistryRemovalWatch() {
+    if (m_cache && m_cache == g_pDeviceCache) m_cache->UnwatchRemovals(m_watch);
 }
 
 CIDevice* TDeviceCache::FindDevice(uint32_t uniqueId) {

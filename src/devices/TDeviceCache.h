@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,8 +28,15 @@ public:
     int AddDevice(CIDevice* device);
     int AddArea(CIDevice* area);
     // Removes a registered object from its map and deletes it; an object that is not
-    // registered is left alone.
+    // registered is left alone. Every removal watcher hears of it first.
     void RemoveDevice(CIDevice* device);
+
+    // Windows that show an object drop it when it goes: a watcher is told the run-time
+    // identifier of each registered object just before it is deleted (UI thread). The number
+    // returned ends the watch.
+    using RemovalWatcher = std::function<void(uint32_t uniqueId)>;
+    int WatchRemovals(RemovalWatcher watcher);
+    void UnwatchRemovals(int watch);
 
     CIDevice* FindDevice(uint32_t uniqueId);
     // Devices and channels first; areas too when kindMask holds DEV_AREA.
@@ -69,10 +77,26 @@ private:
     template <typename Match>
     CIDevice* FindFirst(Match match);
 
+    std::map<int, RemovalWatcher> m_watchers;
+    int m_nextWatch = 1;
     ObjectMap m_Devices;
     UtilsMutex m_DeviceLock;
     ObjectMap m_Areas;
     UtilsMutex m_AreaLock;
+};
+
+// A watch of the published registry's removals for as long as its holder lives; it ends with
+// the holder, or is left alone when that registry has already gone.
+class RegistryRemovalWatch {
+public:
+    explicit RegistryRemovalWatch(TDeviceCache::RemovalWatcher watcher);
+    ~RegistryRemovalWatch();
+    RegistryRemovalWatch(const RegistryRemovalWatch&) = delete;
+    RegistryRemovalWatch& operator=(const RegistryRemovalWatch&) = delete;
+
+private:
+    TDeviceCache* m_cache;
+    int m_watch = 0;
 };
 
 // The registry as start-up makes it, published as g_pDeviceCache: empty. The device trees build

@@ -9,6 +9,7 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "platform/WindowPlacement.h"
 #include "trees/TBaseTree.h"
 #include "trees/TVelTree.h"
 
@@ -94,7 +95,8 @@ bool CDlgMapMng::OnInitDialog() {
     m_deviceTree->setIconSize(QSize(18, 18));
     m_deviceTree->viewport()->installEventFilter(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(QRect(QPoint(0, 0), screen->size()));
+    // The whole work area, title bar included, so the close box stays on the screen.
+    FillWorkArea(this);
     LayoutChildren();
     return true;
 }
@@ -153,7 +155,9 @@ void CDlgMapMng::AutoVideoPopup(CIDevice* channel) {
     if (Video().open) Video().open(channel);
 }
 
-void CDlgMapMng::ShowMapVideo(int) {}  // the window that shows a channel is found by the open hook
+void CDlgMapMng::ShowMapVideo(int index) {
+    if (Video().show) Video().show(index);
+}
 
 bool CDlgMapMng::event(QEvent* e) { return DispatchMsgEvent(this, e) || QWidget::event(e); }
 

@@ -72,16 +72,11 @@ public:
 
     LPARAM OnMessage(const MsgEvent& msg) override;
 
-    // Seams for tests: the map menu (returns the chosen command) and the map picture dialog.
-    using MenuRunner = std::function<int(CMyMenu& menu, const QPoint& screenPos)>;
-    static void SetMenuRunner(MenuRunner runner);
-    using MapDialogRunner = std::function<int(CMapConfigDlg& dialog)>;
-    static void SetMapDialogRunner(MapDialogRunner runner);
-
     // How the pin video windows are reached (the frame installs them): open one for a channel,
     // or bring the one that shows it forward.
     struct VideoHooks {
         std::function<void(CIDevice* channel)> open;
+        std::function<void(int index)> show;
     };
     static void SetVideoHooks(VideoHooks hooks);
 
@@ -102,7 +97,6 @@ private:
     void SelectMapItem(QTreeWidgetItem* item);
     void BlankView();
     void LoadMapOfItem(QTreeWidgetItem* item);
-    int RunMapDialog(CMapConfigDlg& dialog);
     void CopyDeviceItems(QTreeWidgetItem* live, QTreeWidgetItem* own);
     void ExpandDeviceItem(QTreeWidgetItem* item);
     bool OnDeviceTreeMouse(QEvent* event);

@@ -31,22 +31,10 @@ constexpr int kMapIdRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;  // the name as stored, to undo a refused edit
 
-CDlgMapMng::MenuRunner& MenuSeam() {
-    static CDlgMapMng::MenuRunner runner;
-    return runner;
-}
-CDlgMapMng::MapDialogRunner& DialogSeam() {
-    static CDlgMapMng::MapDialogRunner runner;
-    return runner;
-}
-
 QString MapPathOf(int mapId) {
     return GetFieldWhere(QStringLiteral("MapMng"), QStringLiteral("MapPath"), QStringLiteral("MapID"), mapId);
 }
 }  // namespace
-
-void CDlgMapMng::SetMenuRunner(MenuRunner runner) { MenuSeam() = std::move(runner); }
-void CDlgMapMng::SetMapDialogRunner(MapDialogRunner runner) { DialogSeam() = std::move(runner); }
 
 int CDlgMapMng::MapIdOf(const QTreeWidgetItem* item) { return item ? item->data(0, kMapIdRole).toInt() : -1; }
 
@@ -99,8 +87,7 @@ void CDlgMapMng::BuildMapTree(const std::vector<MapRow>& rows, int parentId, QTr
         if (row.isDefault) {
             // Several default rows: each loads in turn and the last stays shown.
             SelectMapItem(item);
-            m_mapView->m_strMapID = QString::number(row.id);
-            m_mapView->LoadMap(row.path);
+            m_mapView->ShowMap(QString::number(row.id), row.path);
         }
         BuildMapTree(rows, row.id, item);
     }
@@ -115,8 +102,7 @@ void CDlgMapMng::BlankView() {
 
 void CDlgMapMng::LoadMapOfItem(QTreeWidgetItem* item) {
     const int mapId = MapIdOf(item);
-    m_mapView->m_strMapID = QString::number(mapId);
-    m_mapView->LoadMap(MapPathOf(mapId));
+    m_mapView->ShowMap(QString::number(mapId), MapPathOf(mapId));
 }
 
 void CDlgMapMng::ShowMapOfItem(QTreeWidgetItem* item) {
@@ -155,7 +141,7 @@ void CDlgMapMng::OnMapTreeRightClick(const QPoint& point) {
         menu.AppendMenu(MF_OWNERDRAW, entries[i].second, &data[i]);
     }
     const QPoint screen = m_mapTree->viewport()->mapToGlobal(point);
-    const int command = MenuSeam() ? MenuSeam()(menu, screen) : menu.TrackPopupMenu(TPM_RIGHTBUTTON, screen, this);
+    const int command = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, screen, this);
     if (command) OnCommand(command);
 }
 
@@ -170,23 +156,17 @@ void CDlgMapMng::OnCommand(int command) {
     }
 }
 
-int CDlgMapMng::RunMapDialog(CMapConfigDlg& dialog) {
-    dialog.OnInitDialog();
-    return DialogSeam() ? DialogSeam()(dialog) : dialog.DoModal();
-}
-
 void CDlgMapMng::OnMapAdd() {
     if (!m_selectedItem) return;
     CMapConfigDlg dialog;
     dialog.m_strParentName = m_selectedItem->text(0);
     dialog.m_nParentId = MapIdOf(m_selectedItem);
     // The new map's id comes from its own insert, never from the table's last row.
-    if (RunMapDialog(dialog) != IDOK || dialog.m_nNewMapId < 0) return;
+    if (dialog.DoModal() != IDOK || dialog.m_nNewMapId < 0) return;
     QTreeWidgetItem* item = AddMapItem(m_selectedItem, dialog.m_strMapName, int(dialog.m_nNewMapId));
     m_selectedItem->setExpanded(true);
     SelectMapItem(item);
-    m_mapView->m_strMapID = QString::number(dialog.m_nNewMapId);
-    m_mapView->LoadMap(dialog.m_strPicturePath);
+    m_mapView->ShowMap(QString::number(dialog.m_nNewMapId), dialog.m_strPicturePath);
 }
 
 void CDlgMapMng::OnMapProperties() {
@@ -197,7 +177,7 @@ void CDlgMapMng::OnMapProperties() {
     dialog.m_strMapName = m_selectedItem->text(0);
     dialog.m_nMapId = MapIdOf(m_selectedItem);
     dialog.m_strPicturePath = MapPathOf(dialog.m_nMapId);
-    RunMapDialog(dialog);
+    dialog.DoModal();
 }
 
 void CDlgMapMng::OnMapModify() {
@@ -208,7 +188,7 @@ void CDlgMapMng::OnMapModify() {
     dialog.m_strMapName = m_selectedItem->text(0);
     dialog.m_nMapId = MapIdOf(m_selectedItem);
     dialog.m_strPicturePath = MapPathOf(dialog.m_nMapId);
-    if (RunMapDialog(dialog) != IDOK) return;
+    if (dialog.DoModal() != IDOK) return;
     // Only the map on show gets the new picture: another map's pins must not lie on it.
     if (m_mapView->m_strMapID == QString::number(dialog.m_nMapId)) m_mapView->ReplacePicture(dialog.m_strPicturePath);
     m_settingLabel = true;

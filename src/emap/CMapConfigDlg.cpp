@@ -3,6 +3,7 @@
 #include "Style/CShowStaic.h"
 #include "Style/TextFit.h"
 #include "emap/MapFiles.h"
+#include "emap/MapPicture.h"
 #include "foundation/DbAccess.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
@@ -139,12 +140,19 @@ void CMapConfigDlg::OnBrowse() {
     const QString chosen = Chooser() ? Chooser()(GetLangText(10066), filter, this)
                                      : QFileDialog::getOpenFileName(this, GetLangText(10066), QString(), filter);
     if (chosen.isEmpty()) return;
+    // A file that would not show as a map is refused at once; the previous choice stays.
+    if (!AcceptPicture(ReadMapPicture(chosen).fault)) return;
     m_strPicturePath = chosen;
     const MapPictureName names = PictureCopyName(chosen, Tick());
     m_strPictureFileName = names.copyName;
     m_strMapName = names.mapName;
     ShowPreview();
     UpdateControls();
+}
+
+bool CMapConfigDlg::AcceptPicture(MapPictureFault fault) {
+    if (fault == MapPictureFault::None) return true;
+    return Refuse(MapPictureFaultText(fault), 10122);
 }
 
 bool CMapConfigDlg::Refuse(int textId, int captionId) {
@@ -158,14 +166,14 @@ QString CMapConfigDlg::StorePicture(bool* copied) {
         const QString old = GetFieldWhere(QStringLiteral("MapMng"), QStringLiteral("MapPath"), QStringLiteral("MapID"), m_nMapId);
         if (m_strPicturePath == old) return old;
     }
+    // Read once, with a cap, and checked: the copy holds exactly the bytes that were found to load.
+    const MapPictureFile picture = ReadMapPicture(m_strPicturePath);
+    if (!AcceptPicture(picture.fault)) return QString();
     CreateAllDirectories(MapFolder());
     const QString destination = MapFolder() + m_strPictureFileName;
-    QFile source(m_strPicturePath);
     QSaveFile copy(destination);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) < 0 ||
-        !copy.commit()) {
-        const QString reason = source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString();
-        MyMessageBox(reason, GetLangText(10122), MB_OK, this).DoModal();
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(picture.bytes) != picture.bytes.size() || !copy.commit()) {
+        MyMessageBox(copy.errorString(), GetLangText(10122), MB_OK, this).DoModal();
         return QString();
     }
     *copied = true;

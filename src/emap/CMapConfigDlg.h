@@ -6,6 +6,7 @@
 #include <functional>
 
 class CShowStaic;
+enum class MapPictureFault;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,8 @@ public:
     QLineEdit* PathEdit() const { return m_pathEdit; }
     QLineEdit* ParentEdit() const { return m_parentEdit; }
     QPushButton* BrowseButton() const { return m_browse; }
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* CancelButton() const { return m_cancel; }
     CShowStaic* Preview() const { return m_preview; }
 
     // Seams: the file-open dialog (returns the chosen file, empty when cancelled) and the
@@ -54,6 +57,8 @@ private:
     void ShowPreview();
     void UpdateControls();
     bool Refuse(int textId, int captionId);
+    // False, after telling the operator why, for a picture that would not show as a map.
+    bool AcceptPicture(MapPictureFault fault);
     // The path the row stores: the old one, or the new copy; empty after a failed copy.
     QString StorePicture(bool* copied);
 

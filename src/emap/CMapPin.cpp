@@ -1,6 +1,8 @@
 #include "emap/CMapPin.h"
 
 #include "Style/SkinPaths.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
 #include "emap/CMapView.h"
 #include "emap/MapGeometry.h"
 
@@ -70,6 +72,10 @@ void CMapPin::SetImage(const QString& imagePath, const QString& name, COLORREF t
     update();
 }
 
+CIDevice* CMapPin::Channel() const {
+    return m_channelId && g_pDeviceCache ? g_pDeviceCache->FindDevice(m_channelId) : nullptr;
+}
+
 void CMapPin::SetAlarm(bool on) {
     if (!on) {
         m_flashCount = 0;
@@ -99,13 +105,13 @@ void CMapPin::RepaintFrame() { update(QRect(0, 0, m_frameWidth, m_picture.height
 void CMapPin::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(PinFont());
-    if (!m_picture.isNull()) {
+    // An icon that does not load leaves the name alone in its band, so the pin stays findable.
+    if (!m_picture.isNull())
         p.drawImage(QPoint(0, 0), m_picture, QRect(m_frame * m_frameWidth, 0, m_frameWidth, m_picture.height()));
-        p.setPen(ColorFromRef(m_textColor));
-        // One line, cut at the window's edge without an ellipsis.
-        p.drawText(QRect(0, m_picture.height(), 400, kPinNameBand), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   m_name);
-    }
+    p.setPen(ColorFromRef(m_textColor));
+    // One line, cut at the window's edge without an ellipsis.
+    p.drawText(QRect(0, m_picture.height(), 400, kPinNameBand), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m_name);
     if (m_highlight) {
         p.setPen(QPen(QColor(4, 153, 211), 2));
         p.setBrush(Qt::NoBrush);

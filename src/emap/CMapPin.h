@@ -7,6 +7,7 @@
 #include "Style/ColorRef.h"
 
 #include <QtGui/QImage>
+#include <cstdint>
 #include <QtWidgets/QWidget>
 
 class CIDevice;
@@ -47,10 +48,14 @@ public:
     int FrameWidth() const { return m_frameWidth; }
     QSize PictureSize() const { return m_picture.size(); }
 
+    // The channel the pin shows, found again in the device registry each time: null once the
+    // channel has been deleted.
+    CIDevice* Channel() const;
+
     // Set by the map view.
     int m_xOffset = 0;
     int m_yOffset = 0;
-    CIDevice* m_channel = nullptr;
+    uint32_t m_channelId = 0;  // the channel's run-time identifier; 0 until bound
     int m_iconIndex = 0;
 
 protected:

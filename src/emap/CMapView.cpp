@@ -14,6 +14,7 @@
 #include "foundation/TextTable.h"
 #include "foundation/global.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
@@ -36,16 +37,6 @@ qint64 NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-CMapView::MenuRunner& MenuRunnerSeam() {
-    static CMapView::MenuRunner runner;
-    return runner;
-}
-
-CMapView::PinDialogRunner& PinDialogSeam() {
-    static CMapView::PinDialogRunner runner;
-    return runner;
-}
-
 QCursor PenCursor() {
     static const QCursor cursor(QPixmap(GetSkinDir() + QStringLiteral("res/IDC_299.png")), 1, 30);
     return cursor;
@@ -64,18 +55,17 @@ QPoint MessagePoint(const MsgEvent& msg) {
 
 }  // namespace
 
-void CMapView::SetMenuRunner(MenuRunner runner) { MenuRunnerSeam() = std::move(runner); }
-void CMapView::SetPinDialogRunner(PinDialogRunner runner) { PinDialogSeam() = std::move(runner); }
-
 CMapView::CMapView(QWidget* parent) : QAbstractScrollArea(parent), m_flashTimer(new QTimer(this)) {
     setFrameShape(QFrame::Box);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     m_flashTimer->setInterval(kFlashTimerMs);
     connect(m_flashTimer, &QTimer::timeout, this, &CMapView::FlashPins);
+    m_removals = std::make_unique<RegistryRemovalWatch>([this](uint32_t uniqueId) { OnObjectRemoved(uniqueId); });
 }
 
 CMapView::~CMapView() {
+    m_removals.reset();
     m_flashTimer->stop();
     // The map held last becomes the only default map; a blank view leaves none.
     if (Database::Shared().IsOpen())
@@ -107,8 +97,11 @@ bool CMapView::LoadPicture(const QString& path) {
     return true;
 }
 
-bool CMapView::LoadMap(const QString& path) {
+bool CMapView::LoadMap(const QString& path) { return ShowMap(m_strMapID, path); }
+
+bool CMapView::ShowMap(const QString& mapId, const QString& path) {
     if (!LoadPicture(path)) return false;
+    m_strMapID = mapId;
     SetZoom(kRealSizeZoomLevel);
     m_picturePath = path;
     RemoveAllPins();
@@ -192,7 +185,7 @@ CMapPin* CMapView::CreatePin(const QString& imagePath, const QString& name, cons
 }
 
 void CMapView::Bind(CMapPin* pin, CIDevice* channel, int pinId) {
-    pin->m_channel = channel;
+    pin->m_channelId = channel->GetUniqueID();
     channel->SetPinID(pinId);
     std::lock_guard lock(m_pinLock);
     m_pins.append(pin);
@@ -268,7 +261,7 @@ void CMapView::SetEditMode(bool on) {
 CMapPin* CMapView::FindPinByChannel(CIDevice* channel) {
     std::lock_guard lock(m_pinLock);
     for (CMapPin* pin : m_pins)
-        if (channel && pin->m_channel == channel) return pin;
+        if (channel && pin->m_channelId == channel->GetUniqueID()) return pin;
     return nullptr;
 }
 
@@ -304,7 +297,7 @@ void CMapView::OnPinMoved(int pinId) {
 void CMapView::DeletePin(CMapPin* pin) {
     if (!pin || !m_pins.contains(pin)) return;
     if (!ExecuteSQL(QStringLiteral("delete from MapPinMng where PinID = ?"), {pin->GetPinId().toInt()})) return;
-    if (pin->m_channel) pin->m_channel->SetPinID(0);
+    if (CIDevice* channel = pin->Channel()) channel->SetPinID(0);
     if (m_selectedPin == pin) m_selectedPin = nullptr;
     m_pins.removeOne(pin);
     delete pin;
@@ -321,14 +314,16 @@ void CMapView::OnEditPin() {
     if (!pin) return;
     CMapPinCfg dialog(m_iconSet);
     dialog.m_strName = pin->GetName();
-    dialog.m_strChannel = pin->m_channel ? ChannelText(pin->m_channel) : QString();
+    CIDevice* channel = pin->Channel();
+    dialog.m_strChannel = channel ? ChannelText(channel) : QString();
     dialog.m_textColor = pin->TextColor();
     dialog.m_strIconPath = pin->ImagePath();
     dialog.m_nIconIndex = pin->m_iconIndex;
     dialog.m_bEditable = IsEditMode();
-    dialog.OnInitDialog();
-    const int result = PinDialogSeam() ? PinDialogSeam()(dialog) : dialog.DoModal();
-    if (result != IDOK || !IsEditMode() || !m_pins.contains(pin)) return;
+    const QPointer<CMapPin> edited(pin);
+    const int result = dialog.DoModal();
+    // The pin may have gone while the dialog was open (its channel deleted).
+    if (result != IDOK || !IsEditMode() || !edited) return;
     if (!ExecuteSQL(QStringLiteral("update MapPinMng set PinName = ?,IcoIndex = ?,TextRgb = ? where PinID = ?"),
                     {dialog.m_strName, dialog.m_nIconIndex, ColorToText(dialog.m_textColor), pin->GetPinId().toInt()}))
         return;
@@ -338,7 +333,23 @@ void CMapView::OnEditPin() {
 
 void CMapView::FlashPins() {
     for (CMapPin* pin : m_pins)
-        if (pin->m_channel) pin->FlashStep();
+        if (pin->m_channelId) pin->FlashStep();
+}
+
+void CMapView::OnObjectRemoved(uint32_t uniqueId) {
+    std::lock_guard lock(m_pinLock);
+    for (auto it = m_pins.begin(); it != m_pins.end();) {
+        CMapPin* pin = *it;
+        if (pin->m_channelId != uniqueId) {
+            ++it;
+            continue;
+        }
+        if (m_selectedPin == pin) m_selectedPin = nullptr;
+        it = m_pins.erase(it);
+        // Later: the pin may be the one whose menu or dialog is on the way back.
+        pin->hide();
+        pin->deleteLater();
+    }
 }
 
 // ---- Mouse ------------------------------------------------------------------------------
@@ -390,8 +401,9 @@ void CMapView::OnRightUp(const QPoint& screenPos) {
     deleteItem.text = GetLangText(kDeleteText);
     menu.AppendMenu(MF_OWNERDRAW, kEditCommand, &editItem);
     if (IsEditMode()) menu.AppendMenu(MF_OWNERDRAW, kDeleteCommand, &deleteItem);
-    const int command = MenuRunnerSeam() ? MenuRunnerSeam()(menu, screenPos)
-                                         : menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPos, this);
+    const QPointer<CMapPin> chosen(pin);
+    const int command = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPos, this);
+    if (!chosen || !m_pins.contains(pin)) return;  // its channel went while the menu was open
     m_selectedPin = pin;
     if (command == kEditCommand) OnEditPin();
     else if (command == kDeleteCommand) OnDeletePin();
@@ -399,11 +411,12 @@ void CMapView::OnRightUp(const QPoint& screenPos) {
 
 void CMapView::OnDoubleClick(const QPoint& screenPos) {
     CMapPin* pin = HitTestPin(viewport()->mapFromGlobal(screenPos));
-    if (!pin || IsEditMode() || !pin->m_channel || !m_host) return;
-    if (!pin->m_channel->IsMapVideoOpen())
-        m_host->AutoVideoPopup(pin->m_channel);
+    CIDevice* channel = pin ? pin->Channel() : nullptr;
+    if (!channel || IsEditMode() || !m_host) return;
+    if (!channel->IsMapVideoOpen())
+        m_host->AutoVideoPopup(channel);
     else
-        m_host->ShowMapVideo(pin->m_channel->GetMapVideoIndex());
+        m_host->ShowMapVideo(channel->GetMapVideoIndex());
 }
 
 void CMapView::OnDropped(const MapDropRecord& drop) {

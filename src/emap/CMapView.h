@@ -12,10 +12,12 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class CIDevice;
 class CMapPin;
+class RegistryRemovalWatch;
 class CMapPinCfg;
 class CMyMenu;
 class QTimer;
@@ -63,6 +65,9 @@ public:
     // Shows the map whose identifier is in m_strMapID: false, and nothing changed, when the
     // picture cannot be loaded.
     bool LoadMap(const QString& path);
+    // Shows a map: its identifier is taken only once its picture has loaded, so the identifier
+    // and the picture on show never disagree. False, and nothing changed, when it does not load.
+    bool ShowMap(const QString& mapId, const QString& path);
     // Another picture for the shown map; the pins stay.
     bool ReplacePicture(const QString& path);
     void RemoveAllPins();
@@ -99,13 +104,6 @@ public:
     QString m_strMapID;
     int m_nZoomLevel = 5;
 
-    // Seams for tests: how the pin menu runs (returns the chosen command) and how the pin
-    // dialog runs (returns IDOK or IDCANCEL).
-    using MenuRunner = std::function<int(CMyMenu& menu, const QPoint& screenPos)>;
-    static void SetMenuRunner(MenuRunner runner);
-    using PinDialogRunner = std::function<int(CMapPinCfg& dialog)>;
-    static void SetPinDialogRunner(PinDialogRunner runner);
-
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* event) override;
@@ -128,6 +126,8 @@ private:
     void OnDropped(const MapDropRecord& drop);
     void SetPinPosition(int pinId, QPoint position);
     void FlashPins();
+    // A channel the registry deletes takes its pins off the map (its rows go with the device).
+    void OnObjectRemoved(uint32_t uniqueId);
     static QString ChannelText(CIDevice* channel);
 
     CPicture m_picture;
@@ -143,4 +143,5 @@ private:
     QTimer* m_flashTimer;
     MapViewHost* m_host = nullptr;
     bool m_placing = false;
+    std::unique_ptr<RegistryRemovalWatch> m_removals;
 };

@@ -4,6 +4,7 @@
 #include "Style/CellFont.h"
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
 #include "devices/TLogServer.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
@@ -78,6 +79,17 @@ const QFont& TitleFont() {
 
 CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A channel deleted while the window shows it is let go before it goes, whatever its link.
+    m_removals = std::make_unique<RegistryRemovalWatch>([this](uint32_t uniqueId) {
+        if (!m_channel || m_channel->GetUniqueID() != uniqueId) return;
+        if (m_playing) StopPlay();
+        if (m_channel) {
+            m_channel->ShowVideo(nullptr);
+            m_video->hide();
+            ResetAfterRelease();
+            SetIdleTitle();
+        }
+    });
     m_video = new PreviewSurface(this);
     m_video->hide();
     m_video->SetRecordMarkSource([this] { return m_channel && m_channel->IsRecordStreamRecording() != 0; });
@@ -91,6 +103,7 @@ CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
 }
 
 CVideoPViewDlg::~CVideoPViewDlg() {
+    m_removals.reset();
     // A view still open (its channel moved to another window) ends with the window.
     StopMainConnection();
 }

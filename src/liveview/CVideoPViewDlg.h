@@ -12,8 +12,10 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <cstdint>
+#include <memory>
 #include <QtWidgets/QWidget>
 
+class RegistryRemovalWatch;
 class CIDevice;
 class CPngButton;
 class PreviewSurface;
@@ -165,7 +167,8 @@ private:
     void RestoreTitleBarAfterMainStream();
 
     int m_nIndex = -1;
-    CIDevice* m_channel = nullptr;  // belongs to the device registry
+    CIDevice* m_channel = nullptr;  // belongs to the device registry; let go when it is deleted
+    std::unique_ptr<RegistryRemovalWatch> m_removals;
     int m_playing = 0;
     int m_recording = 0;
     int m_sound = 0;

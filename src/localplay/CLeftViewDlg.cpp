@@ -17,6 +17,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace {
 
@@ -36,6 +37,13 @@ bool Expands(int kind) { return kind == kKindArea || kind == 1 || kind == 4 || k
 
 CIDevice* ObjectOf(const QTreeWidgetItem* item) { return item ? TBaseTree::ItemObject(item) : nullptr; }
 
+// The panel's items keep the object's run-time identifier and kind, never its address: the
+// configuration dialogs can delete the object while the panel shows it.
+constexpr int kIdRole = Qt::UserRole;
+constexpr int kKindRole = Qt::UserRole + 1;
+
+std::uint32_t IdOf(const QTreeWidgetItem* item) { return item ? item->data(0, kIdRole).toUInt() : 0; }
+
 }  // namespace
 
 CLeftViewDlg::CLeftViewDlg(TLocalPlayMngDlg* manager, QWidget* parent)
@@ -49,6 +57,19 @@ CLeftViewDlg::CLeftViewDlg(TLocalPlayMngDlg* manager, QWidget* parent)
     m_tree->setRootIsDecorated(true);
     m_tree->setIconSize(QSize(kIconSize, kIconSize));
     m_tree->viewport()->installEventFilter(this);
+    m_removals = std::make_unique<RegistryRemovalWatch>([this](std::uint32_t uniqueId) { OnObjectRemoved(uniqueId); });
+}
+
+CLeftViewDlg::~CLeftViewDlg() = default;
+
+void CLeftViewDlg::OnObjectRemoved(std::uint32_t uniqueId) {
+    if (uniqueId == m_selectedId) m_selectedId = 0;
+    // The object's children went before it, so one item at most is left to take away.
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (IdOf(*it) != uniqueId) continue;
+        delete *it;
+        return;
+    }
 }
 
 QTreeWidgetItem* CLeftViewDlg::AddItem(QTreeWidgetItem* parent, CIDevice* object) {
@@ -57,7 +78,8 @@ QTreeWidgetItem* CLeftViewDlg::AddItem(QTreeWidgetItem* parent, CIDevice* object
     const int image = ImageOfKind(object->GetType());
     if (!m_icons.isNull())
         item->setIcon(0, QIcon(QPixmap::fromImage(m_icons.copy(image * kIconSize, 0, kIconSize, kIconSize))));
-    item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(object)));
+    item->setData(0, kIdRole, object->GetUniqueID());
+    item->setData(0, kKindRole, object->GetType());
     if (parent)
         parent->addChild(item);
     else
@@ -89,8 +111,7 @@ void CLeftViewDlg::CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to) {
 void CLeftViewDlg::ExpandAll(QTreeWidgetItem* item) {
     item->setExpanded(true);
     for (int i = 0; i < item->childCount(); ++i) {
-        CIDevice* object = reinterpret_cast<CIDevice*>(item->child(i)->data(0, Qt::UserRole).value<quintptr>());
-        if (object && Expands(object->GetType())) ExpandAll(item->child(i));
+        if (Expands(item->child(i)->data(0, kKindRole).toInt())) ExpandAll(item->child(i));
     }
 }
 
@@ -98,8 +119,7 @@ void CLeftViewDlg::OnTreeClick(const QPoint& viewportPos) {
     QTreeWidgetItem* item = m_tree->itemAt(viewportPos);
     // The empty area below the items, or the expand mark left of an item, keeps the selection.
     if (!item || viewportPos.x() < m_tree->visualItemRect(item).left()) return;
-    auto* object = reinterpret_cast<CIDevice*>(item->data(0, Qt::UserRole).value<quintptr>());
-    if (object) m_selectedId = object->GetUniqueID();
+    if (const std::uint32_t id = IdOf(item)) m_selectedId = id;
 }
 
 CIDevice* CLeftViewDlg::SelectedObject() const {

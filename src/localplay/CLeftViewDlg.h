@@ -5,9 +5,11 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 #include <cstdint>
+#include <memory>
 
 class CIDevice;
 class LocalPlayBar;
+class RegistryRemovalWatch;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TLocalPlayMngDlg;
@@ -16,6 +18,7 @@ class CLeftViewDlg : public QWidget {
     Q_OBJECT
 public:
     CLeftViewDlg(TLocalPlayMngDlg* manager, QWidget* parent);
+    ~CLeftViewDlg() override;
 
     bool FillTree();
     // The object of the last item clicked on its label or icon, found again in the registry: null
@@ -36,10 +39,13 @@ private:
     void CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to);
     void ExpandAll(QTreeWidgetItem* item);
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, CIDevice* object);
+    // An area, device or channel the registry deletes leaves the tree (and the selection).
+    void OnObjectRemoved(std::uint32_t uniqueId);
 
     QImage m_background;
     QImage m_icons;
     QTreeWidget* m_tree;
     LocalPlayBar* m_bar;
     std::uint32_t m_selectedId = 0;  // the registry's identifier, never a pointer kept across rebuilds
+    std::unique_ptr<RegistryRemovalWatch> m_removals;
 };

@@ -6,6 +6,8 @@
 #include "devices/TSearchFile.h"
 #include "foundation/TextTable.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -32,8 +34,9 @@ TLocalPlayMngDlg::TLocalPlayMngDlg(QWidget* parent) : QWidget(parent, Qt::Window
     }
     m_PbRbToolDlg = new CPbRbToolDlg(this);
     m_selectionFrame = std::make_unique<SelectionFrame>(this, kSelectionColour);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
+    // The whole work area, title bar included, so the close box stays on the screen.
+    if (QGuiApplication::primaryScreen())
+        FillWorkArea(this);
     else
         resize(1280, 800);
     LayoutChildren();

@@ -1,7 +1,20 @@
 #pragma once
-// Where the program's dialogs appear: centred over their owner window, or over the work area of
-// the screen when they have none (login, registration, exit question, message box).
+// Where the program's windows appear: dialogs centred over their owner window, or over the work
+// area of the screen when they have none (login, registration, exit question, message box); the
+// large windows (e-map, local playback) over the whole work area, their frame included.
+#include <QtCore/QMargins>
+#include <QtCore/QRect>
+
 class QWidget;
 
 // Moves the window (at its current size) so its centre meets the owner's or the work area's.
 void CentreWindow(QWidget* window);
+
+// The inner rectangle of a window whose frame has the given margins, so that the window with its
+// frame covers the work area exactly (never less than 1 x 1).
+QRect InnerRectWithin(const QRect& workArea, const QMargins& frame);
+
+// Sizes a top-level window to the work area of its screen (the screen less the panels), with its
+// title bar and borders inside it, so its close box is on the screen. The window manager frames a
+// window only once it shows: the size is taken again then, when the frame has become known.
+void FillWorkArea(QWidget* window);

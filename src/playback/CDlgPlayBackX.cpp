@@ -8,6 +8,8 @@
 #include "playback/CSortListCtrl.h"
 #include "playback/MyMessageBox.h"
 #include "foundation/DesktopSeams.h"
+#include "platform/WindowPlacement.h"
+
 #include <QtCore/QFileInfo>
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
@@ -91,7 +93,8 @@ bool CDlgPlayBackX::OnInitDialog() {
     if (m_initialised) return true;
     m_initialised = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
+    // The whole work area, title bar included, so the close box stays on the screen.
+    if (QGuiApplication::primaryScreen()) FillWorkArea(this);
     QM_Initial();
     m_playerView = new CKVPlayerView(this);
     m_playerView->show();

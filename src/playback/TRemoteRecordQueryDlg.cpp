@@ -19,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace quaylet {
 
@@ -31,10 +32,22 @@ const char* const kRecordServerAddress = "192.168.1.100";  // shown only; the se
 
 enum TreeImage { kImageArea = 0, kImageDevice = 1, kImageChannel = 4 };
 
-// Both trees keep the device object of an item under Qt::UserRole.
+// The program's tree keeps the device object of an item under Qt::UserRole.
 CIDevice* ObjectOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<CIDevice*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
+
+// The copy keeps the object's run-time identifier and kind: the program may delete the object
+// while the copy shows it, and then its item in the program's tree goes with it.
+constexpr int kIdRole = Qt::UserRole;
+constexpr int kKindRole = Qt::UserRole + 1;
+
+void KeepObject(QTreeWidgetItem* copy, CIDevice* object) {
+    copy->setData(0, kIdRole, object->GetUniqueID());
+    copy->setData(0, kKindRole, object->GetType());
+}
+
+uint32_t IdOf(const QTreeWidgetItem* item) { return item ? item->data(0, kIdRole).toUInt() : 0; }
 
 int ImageOf(int kind) {
     if (kind == DEV_AREA) return kImageArea;
@@ -122,7 +135,7 @@ void TRemoteRecordQueryDlg::CopyTree() {
     CIDevice* object = ObjectOf(from);
     if (!object) return;
     auto* root = new QTreeWidgetItem(m_tree, {object->GetName()});
-    root->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+    KeepObject(root, object);
     const QImage strip(PlaybackSkinFile(QStringLiteral("ImageList.bmp")));
     for (int image : {kImageArea, kImageDevice, kImageChannel})
         m_tree->setProperty(("icon" + QByteArray::number(image)).constData(), IconFromStrip(strip, image));
@@ -140,16 +153,24 @@ void TRemoteRecordQueryDlg::CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem*
         auto* copy = new QTreeWidgetItem(to, {object->GetName()});
         const int image = ImageOf(object->GetType());
         copy->setIcon(0, m_tree->property(("icon" + QByteArray::number(image)).constData()).value<QIcon>());
-        copy->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+        KeepObject(copy, object);
         CopyChildren(child, copy);
     }
+}
+
+CIDevice* TRemoteRecordQueryDlg::LiveObject(uint32_t uniqueId) const {
+    if (!m_deviceTree || uniqueId == 0) return nullptr;
+    for (QTreeWidgetItemIterator it(m_deviceTree); *it; ++it) {
+        CIDevice* object = ObjectOf(*it);
+        if (object && object->GetUniqueID() == uniqueId) return object;
+    }
+    return nullptr;
 }
 
 void TRemoteRecordQueryDlg::ExpandAreas(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        const CIDevice* object = ObjectOf(child);
-        if (!object || const_cast<CIDevice*>(object)->GetType() != DEV_AREA) continue;
+        if (child->data(0, kKindRole).toInt() != DEV_AREA) continue;
         child->setExpanded(true);
         ExpandAreas(child);
     }
@@ -188,8 +209,8 @@ void TRemoteRecordQueryDlg::keyPressEvent(QKeyEvent* event) {
 // playback-text-ids: 100000 100001
 void TRemoteRecordQueryDlg::OnSearch() {
     QTreeWidgetItem* item = m_tree->currentItem();
-    CIDevice* channel = ObjectOf(item);
-    CIDevice* device = item ? ObjectOf(item->parent()) : nullptr;
+    CIDevice* channel = LiveObject(IdOf(item));
+    CIDevice* device = item ? LiveObject(IdOf(item->parent())) : nullptr;
     if (!channel || !device || channel->GetType() != DEV_CHANNEL) {
         MyMessageBox(GetPlaybackText(100000), GetPlaybackText(100001), kBoxOk, this).DoModal();
         return;

@@ -5,8 +5,10 @@
 // login library, any other through the NVR record server.
 #include <QtWidgets/QFrame>
 
+#include <cstdint>
 #include <functional>
 
+class CIDevice;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +68,8 @@ protected:
 private:
     void CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to);
     void ExpandAreas(QTreeWidgetItem* item);
+    // The object with that run-time identifier in the program's tree; null once it has gone.
+    CIDevice* LiveObject(uint32_t uniqueId) const;
 
     int m_recordPort = kDefaultRecordPort;
     QTreeWidget* m_deviceTree = nullptr;

@@ -51,6 +51,7 @@ protected:
         app.reset();
         frame = nullptr;
         view = nullptr;
+        ClearQuitRequest();
     }
 
     CVideoMngDlg& Grid() { return view->Grid(); }

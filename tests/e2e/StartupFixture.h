@@ -16,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -78,6 +79,15 @@ protected:
         if (frame) frame->close();
         if (app) app->ExitInstance();
         app.reset();
+        ClearQuitRequest();
+    }
+
+    // The frame's close asks the event loop to end; without a loop of the process's own running,
+    // that request stays and makes every later modal loop (menu, dialog) return at once. A
+    // program started next in this process needs them, so the request is taken back.
+    static void ClearQuitRequest() {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     void TearDown() override {

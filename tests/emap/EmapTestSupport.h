@@ -107,8 +107,6 @@ protected:
         WriteIconSet();
     }
     void TearDown() override {
-        CMapView::SetMenuRunner({});
-        CMapView::SetPinDialogRunner({});
         view.reset();
         tree.reset();
         TreeDbTest::TearDown();

@@ -1,7 +1,7 @@
 // The e-map panel with its map tree, map picture dialog and tool bar, against a real
 // configuration database and program folder: layouts and names as tables, the default map,
 // adding, renaming and deleting maps, dragging a channel onto the map, edit mode.
-#include "EmapTestSupport.h"
+#include "MapPanelFixture.h"
 
 #include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
@@ -50,48 +50,6 @@ TEST(MapPanelNames, NewMapAndPictureCopyNames) {
     }
 }
 
-class MapPanel : public EmapDbTest {
-protected:
-    void TearDown() override {
-        CDlgMapMng::SetMenuRunner({});
-        CDlgMapMng::SetMapDialogRunner({});
-        CMapConfigDlg::SetFileChooser({});
-        CMapConfigDlg::SetTickSource({});
-        panel.reset();
-        g_pDeviceTree = nullptr;
-        EmapDbTest::TearDown();
-    }
-    int InsertMap(const QString& name, int parent, const QString& path, const char* isDefault = "FALSE") {
-        return InsertRow("insert into MapMng (MapName, ParentMapID, MapPath, DefaultMap) values (?,?,?,?)",
-                         {name, parent, path, isDefault});
-    }
-    void OpenPanel() {
-        LoadTree();
-        g_pDeviceTree = tree.get();
-        panel = std::make_unique<CDlgMapMng>();
-        panel->setGeometry(0, 0, 1000, 700);
-        panel->show();
-        SendMsg(panel.get(), WM_RELOAD_MAP_TREE);
-        QCoreApplication::processEvents();
-    }
-    // Each item of the map tree: indentation and text.
-    QStringList TreeLines() {
-        QStringList out;
-        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-            out << QString(depth * 2, u' ') + item->text(0);
-            for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
-        };
-        for (int i = 0; i < panel->MapTree()->topLevelItemCount(); ++i) walk(panel->MapTree()->topLevelItem(i), 0);
-        return out;
-    }
-    QTreeWidgetItem* MapItem(const QString& text) {
-        const auto found = panel->MapTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.front();
-    }
-    int Rows(const char* sql) { return GetRecordCount(QLatin1String(sql)); }
-
-    std::unique_ptr<CDlgMapMng> panel;
-};
 
 TEST_F(MapPanel, TreeIsDepthFirstAndTheLastDefaultInAnyCaseStaysShown) {
     // The existing "Ground floor" row has no parent (0): it never shows.
@@ -116,21 +74,16 @@ TEST_F(MapPanel, AddMapCopiesThePictureAndShowsItAsTheNewDefault) {
         EXPECT_EQ(title, GetLangText(10066));
         return chosen;
     });
-    QStringList offered;
-    CDlgMapMng::SetMenuRunner([&](CMyMenu& menu, const QPoint&) {
-        for (QAction* action : menu.actions()) offered << action->text();
-        return CDlgMapMng::kAddCommand;
+    QString offeredName;
+    popup::OnModal<CMapConfigDlg>([&](CMapConfigDlg* dialog) {
+        offeredName = dialog->NameEdit()->text();
+        popup::Click(dialog->OkButton());  // no picture yet
+        popup::Click(dialog->BrowseButton());
+        popup::Click(dialog->OkButton());
     });
-    CDlgMapMng::SetMapDialogRunner([&](CMapConfigDlg& dialog) {
-        EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("NewMap2"));  // one row exists
-        dialog.OnOK();  // no picture yet
-        dialog.OnBrowse();
-        dialog.OnOK();
-        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
-    });
-    panel->ToolBar()->m_bEdit = true;
-    QTreeWidgetItem* root = panel->MapTree()->topLevelItem(0);
-    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(root).center());
+    EnterEditMode();
+    ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117);
+    EXPECT_EQ(offeredName, QStringLiteral("NewMap2"));  // one row exists
     EXPECT_EQ(boxes, QStringList({GetLangText(10121)}));
     const QString copy = MapFolder() + QStringLiteral("plan_123456.jpg");
     EXPECT_TRUE(QFile::exists(copy));
@@ -208,10 +161,11 @@ TEST_F(MapPanel, DeleteCascadeTakesRowsPinsAndOnlyPicturesInsideTheMapFolder) {
     ASSERT_EQ(panel->MapView()->Pins().size(), 1);
     EXPECT_NE(DvrChannel(2)->GetPinID(), 0);  // bound at tree load
 
-    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return 0; });
-    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(MapItem("Top")).center());
-    ASSERT_EQ(panel->SelectedMapItem(), MapItem("Top"));
-    panel->OnMapDelete();
+    EnterEditMode();
+    QStringList offered;
+    ChooseOnMapItem(MapItem("Top"), 10199, &offered);
+    EXPECT_EQ(offered, QStringList({GetLangText(10118), GetLangText(10213), GetLangText(10199)}));
+    EXPECT_EQ(boxes.first(), GetLangText(10214));
     EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
     EXPECT_EQ(PinRows(), QStringList(QStringLiteral("%1|10|10|%2|0|kept|0|#0000ff").arg(other).arg(ids.firstDvrChannel + 3)));
     for (int n : {1, 2, 3}) EXPECT_EQ(DvrChannel(n)->GetPinID(), 0) << n;
@@ -242,10 +196,8 @@ TEST_F(MapPanel, DeletingAMapWithAHundredSubMapsAndAThousandPinsLeavesNothing) {
     OpenPanel();
     ASSERT_NE(DvrChannel(1)->GetPinID(), 0);
 
-    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return 0; });
-    panel->OnMapTreeRightClick(panel->MapTree()->visualItemRect(MapItem("Campus")).center());
-    ASSERT_EQ(panel->SelectedMapItem(), MapItem("Campus"));
-    panel->OnMapDelete();
+    EnterEditMode();
+    ChooseOnMapItem(MapItem("Campus"), 10199);
     EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
     EXPECT_EQ(PinRows().size(), 1);
     EXPECT_EQ(DvrChannel(1)->GetPinID(), 0);

@@ -2,6 +2,7 @@
 // context menu, the properties dialog, double clicks, the alarm look; and screenshots of the
 // view and the pin dialog written into <build>/screenshots.
 #include "EmapTestSupport.h"
+#include "PopupActions.h"
 
 #include "Style/CColorBtn.h"
 #include "Style/CColorBtnDlg.h"
@@ -34,11 +35,6 @@ void DragPin(CMapPin* pin, QPoint grab, const std::vector<QPoint>& steps) {
     DeliverPosted();
 }
 
-QStringList MenuTexts(CMyMenu& menu) {
-    QStringList texts;
-    for (QAction* action : menu.actions()) texts << action->property("commandId").toString();
-    return texts;
-}
 }  // namespace
 
 class MapViewOperator : public EmapDbTest {
@@ -73,50 +69,40 @@ TEST_F(MapViewOperator, OutsideEditModeNoDragOnlyEditAndADoubleClickAsksForVideo
     DragPin(pin, {7, 9}, {{15, 10}, {15, 10}});
     EXPECT_EQ(pin->pos(), start);
 
+    // Outside edit mode the menu offers only the pin's properties, read only.
     QStringList offered;
-    CMapView::SetMenuRunner([&](CMyMenu& menu, const QPoint&) {
-        offered = MenuTexts(menu);
-        return CMapView::kEditCommand;
-    });
     bool fieldsEnabled = true;
-    CMapView::SetPinDialogRunner([&](CMapPinCfg& dialog) {
-        fieldsEnabled = dialog.NameEdit()->isEnabled() || dialog.IconButton()->isEnabled() ||
-                        dialog.ColorButton()->isEnabled();
-        EXPECT_TRUE(dialog.OkButton()->isEnabled());
-        EXPECT_EQ(dialog.ChannelLabel()->text(), QStringLiteral("Lobby DVR Lobby 1"));
-        dialog.NameEdit()->setText(QStringLiteral("changed"));
-        dialog.OnOK();
-        return IDOK;
+    QString channelText;
+    popup::ChooseFromMenu(GetLangText(10216), &offered);
+    popup::OnModal<CMapPinCfg>([&](CMapPinCfg* dialog) {
+        fieldsEnabled = dialog->NameEdit()->isEnabled() || dialog->IconButton()->isEnabled() ||
+                        dialog->ColorButton()->isEnabled();
+        channelText = dialog->ChannelLabel()->text();
+        popup::Click(dialog->OkButton());
     });
-    SendMouse(pin, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
-    SendMouse(pin, QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton, Qt::NoButton);
+    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
     DeliverPosted();
-    EXPECT_EQ(offered, QStringList({QString::number(CMapView::kEditCommand)}));
+    EXPECT_EQ(offered, QStringList({GetLangText(10216)}));
     EXPECT_FALSE(fieldsEnabled);
+    EXPECT_EQ(channelText, QStringLiteral("Lobby DVR Lobby 1"));
     EXPECT_EQ(PinRows(), rows);
     EXPECT_EQ(pin->GetName(), QStringLiteral("Lobby DVR Lobby 1"));
 
-    SendMouse(pin, QEvent::MouseButtonDblClick, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    QTest::mouseDClick(pin, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     DeliverPosted();
     ASSERT_EQ(host.popups.size(), 1u);
     EXPECT_EQ(host.popups[0], DvrChannel(1));
-    // Once its window is open, the window is shown instead of a second one.
-    DvrChannel(1)->SetMapVideoOpen(1);
-    DvrChannel(1)->SetMapVideoIndex(2);
-    SendMouse(pin, QEvent::MouseButtonDblClick, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-    DeliverPosted();
-    EXPECT_EQ(host.popups.size(), 1u);
-    EXPECT_EQ(host.shown, std::vector<int>({2}));
 
     // In edit mode the menu offers delete too, and a double click does nothing.
     host.editMode = true;
-    SendMouse(pin, QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton, Qt::NoButton);
-    SendMouse(pin, QEvent::MouseButtonDblClick, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-    CMapView::SetPinDialogRunner([](CMapPinCfg&) { return IDCANCEL; });
+    popup::ChooseFromMenu(QString(), &offered);
+    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
     DeliverPosted();
-    EXPECT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered, QStringList({GetLangText(10216), GetLangText(10215)}));
+    QTest::mouseDClick(pin, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    DeliverPosted();
     EXPECT_EQ(host.popups.size(), 1u);
-    EXPECT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(PinRows(), rows);
 }
 
 TEST_F(MapViewOperator, AlarmLookLastsTenToElevenFlashStepsAfterTheLastAlarm) {

@@ -3,7 +3,12 @@
 // nothing; the default map is written when the view goes.
 #include "EmapTestSupport.h"
 
-#include "Style/CMyMenu.h"
+#include "PopupActions.h"
+
+#include "Style/CColorBtn.h"
+#include "Style/CColorBtnDlg.h"
+#include "Style/CMapPinStatic.h"
+#include "emap/CMapIcoSelDlg.h"
 #include "emap/CMapPinCfg.h"
 #include "foundation/TextTable.h"
 
@@ -51,6 +56,12 @@ TEST_F(MapViewPins, LoadShowsTheMapsRowsWhoseChannelsExistAndKeepsTheOthers) {
     EXPECT_EQ(first->pos(), QPoint(90, 80));
     EXPECT_EQ(first->size(), QSize(192, 42));
     EXPECT_EQ(bare->size(), QSize(192, 12));  // no picture: the name only
+    // ... drawn in its colour (blue) over the map, not an empty window.
+    const QImage shot = view->viewport()->grab(bare->geometry()).toImage();
+    int inked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) inked += shot.pixelColor(x, y).blue() > 150 && shot.pixelColor(x, y).red() < 120;
+    EXPECT_GT(inked, 10);
     EXPECT_FALSE(first->IsMovable());
     EXPECT_EQ(DvrChannel(2)->GetPinID(), second->GetPinId().toInt());
     EXPECT_EQ(PinRows(), before);  // the rows of gone channels stay
@@ -92,23 +103,28 @@ TEST_F(MapViewPins, AddMoveEditAndDeleteWriteExactlyTheRows) {
     EXPECT_EQ(pin->pos(), shownAt);
 
     // Edited through the properties dialog: hostile name, third icon, another colour.
-    CMapView::SetMenuRunner([](CMyMenu&, const QPoint&) { return CMapView::kEditCommand; });
-    CMapView::SetPinDialogRunner([](CMapPinCfg& dialog) {
-        dialog.NameEdit()->setText(kQuotedShortName);
-        SendMsg(&dialog, WM_ICONCELL_CLICKED, 2, 0);
-        dialog.OnOK();
-        dialog.m_textColor = RGBRef(1, 2, 3);
-        return IDOK;
+    popup::ChooseFromMenu(GetLangText(10216));
+    popup::OnModal<CMapPinCfg>([](CMapPinCfg* dialog) {
+        popup::TypeInto(dialog->NameEdit(), kQuotedShortName);
+        popup::Click(dialog->IconButton());
+        ASSERT_TRUE(dialog->Picker()->isVisible());
+        popup::Click(dialog->Picker()->Cells()[2]);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        CColorBtnDlg::SetColourChooser([](const QColor&, QWidget*) -> std::optional<QColor> { return QColor(1, 2, 3); });
+        popup::Click(dialog->ColorButton());
+        CColorBtnDlg::SetColourChooser({});
+        popup::Click(dialog->OkButton());
     });
-    PostMsg(view.get(), WM_RBUTTONUP, 0, 0, std::make_unique<QPoint>(pin->mapToGlobal(QPoint(5, 5))));
+    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
     DeliverPosted();
     EXPECT_EQ(PinRows()[0].section('|', 5), kQuotedShortName + QStringLiteral("|2|#010203"));
     EXPECT_EQ(pin->GetName(), kQuotedShortName);
     EXPECT_EQ(pin->m_iconIndex, 2);
 
     // Deleted from its menu: the row goes and the channel may get a pin again.
-    CMapView::SetMenuRunner([](CMyMenu&, const QPoint&) { return CMapView::kDeleteCommand; });
-    PostMsg(view.get(), WM_RBUTTONUP, 0, 0, std::make_unique<QPoint>(pin->mapToGlobal(QPoint(5, 5))));
+    popup::ChooseFromMenu(GetLangText(10215));
+    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
     DeliverPosted();
     EXPECT_TRUE(view->Pins().isEmpty());
     EXPECT_TRUE(PinRows().isEmpty());
@@ -151,6 +167,10 @@ TEST_F(MapViewPins, CorruptPictureChangesNothing) {
     const QString shown = view->PicturePath();
     WriteText(GetProgramDir() + QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
     EXPECT_FALSE(view->LoadMap(GetProgramDir() + QStringLiteral("broken.jpg")));
+    // Another map whose picture does not load: the identifier stays with the picture on show.
+    const QString shownId = view->m_strMapID;
+    EXPECT_FALSE(view->ShowMap(QStringLiteral("77"), GetProgramDir() + QStringLiteral("broken.jpg")));
+    EXPECT_EQ(view->m_strMapID, shownId);
     EXPECT_FALSE(view->ReplacePicture(GetProgramDir() + QStringLiteral("missing.png")));
     EXPECT_EQ(view->m_nZoomLevel, 7);
     EXPECT_EQ(view->PicturePath(), shown);

@@ -2,6 +2,7 @@
 // shows the default map with its pin, a pin's double click shows the channel live in one of the
 // frame's four pin video windows, and motion raised on the simulated recorder flashes the pin.
 #include "common/SimDeviceProcess.h"
+#include "emap/PopupActions.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
@@ -11,6 +12,8 @@
 #include "e2e/StartupFixture.h"
 #include "emap/CDlgMapMng.h"
 #include "emap/CMapConfigDlg.h"
+#include "emap/CMapPinCfg.h"
+#include <QtWidgets/QLineEdit>
 #include "emap/CMapToolDlg.h"
 #include "emap/CMapPin.h"
 #include "foundation/DbAccess.h"
@@ -26,6 +29,8 @@
 #include "shell/frame/TChildView.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -43,8 +48,6 @@ protected:
     CDlgMapMng* Panel() { return qobject_cast<CDlgMapMng*>(frame->View()->TopBar().Emap()); }
 
     void TearDownSeams() {
-        CDlgMapMng::SetMenuRunner({});
-        CDlgMapMng::SetMapDialogRunner({});
         CMapConfigDlg::SetFileChooser({});
     }
 
@@ -74,6 +77,51 @@ protected:
         frame = app->GetMainWnd();
     }
 
+    // The main window shown as the operator has it, and a window opened from its top tool bar.
+    void OpenFromTopBar(int button) {
+        frame->showNormal();
+        popup::Click(frame->View()->TopBar().Button(button));
+    }
+    // A right click on a map tree item and the choice of a menu item by its text.
+    static void ChooseOnMapItem(CDlgMapMng* panel, QTreeWidgetItem* item, int textId) {
+        ASSERT_TRUE(item);
+        QTreeWidget* maps = panel->MapTree();
+        maps->scrollToItem(item);
+        const auto chosen = popup::ChooseFromMenu(GetLangText(textId));
+        popup::Click(maps->viewport(), Qt::RightButton, maps->visualItemRect(item).center());
+        EXPECT_TRUE(*chosen) << "no menu opened on " << item->text(0).toStdString();
+    }
+    static void ChooseOnPin(CMapPin* pin, int textId) {
+        ASSERT_TRUE(pin);
+        const auto chosen = popup::ChooseFromMenu(GetLangText(textId));
+        popup::Click(pin, Qt::RightButton, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(*chosen) << "no menu opened on " << pin->GetName().toStdString();
+    }
+    static CMapPin* PinNamed(CMapView* view, const QString& name) {
+        for (CMapPin* pin : view->Pins())
+            if (pin->GetName() == name) return pin;
+        return nullptr;
+    }
+    // A channel of the panel's device tree dragged with the left button onto a point of the picture.
+    static void DragChannel(CDlgMapMng* panel, const QString& channel, QPoint onPicture) {
+        QTreeWidget* devices = panel->DeviceTree();
+        const auto found = devices->findItems(channel, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        devices->scrollToItem(found[0]);
+        const QPoint start = devices->visualItemRect(found[0]).center();
+        CMapView* view = panel->MapView();
+        const QPoint target = view->viewport()->mapToGlobal(view->ImageRect().topLeft() + onPicture);
+        auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), QPointF(devices->viewport()->mapToGlobal(at)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(devices->viewport(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, devices->viewport()->mapFromGlobal(target), Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::sendPostedEvents();
+    }
+
     std::unique_ptr<CVantrelApp> app;
     CMainFrame* frame = nullptr;
 };
@@ -94,10 +142,10 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     // The frame's reload reached the panel: the default map shows with its pin.
     ASSERT_TRUE(WaitFor([&] { return panel->MapView()->Pins().size() == 1; }, 5000));
     CMapPin* pin = panel->MapView()->Pins().front();
-    ASSERT_TRUE(pin->m_channel);
-    EXPECT_EQ(pin->m_channel->GetName(), QStringLiteral("Gate 1"));
+    ASSERT_TRUE(pin->Channel());
+    EXPECT_EQ(pin->Channel()->GetName(), QStringLiteral("Gate 1"));
 
-    frame->View()->TopBar().OnCommand(TopTool::kEmap);
+    OpenFromTopBar(TopTool::kEmap);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->DeviceTree()->topLevelItemCount(), 1);
 
@@ -109,9 +157,14 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     CMapVideoDlg* window = popups.Window(0);
     ASSERT_TRUE(window->IsInUse());
     EXPECT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 20000));
-    // A second double click brings the same window forward; none other opens.
+    // The channel knows its window: a second double click brings that window forward; none
+    // other opens. Closing the window takes the mark away.
+    EXPECT_EQ(pin->Channel()->IsMapVideoOpen(), 1);
+    EXPECT_EQ(pin->Channel()->GetMapVideoIndex(), 0);
+    window->hide();
     QApplication::sendEvent(pin, &click);
     QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(popups.FreePopupSlot(), 1);
 
     // Motion on channel 1 of the recorder comes over its event channel, through the alarm
@@ -136,62 +189,66 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
 
     window->close();
     EXPECT_FALSE(window->IsInUse());
+    EXPECT_EQ(pin->Channel()->IsMapVideoOpen(), 0);
+    EXPECT_EQ(pin->Channel()->GetMapVideoIndex(), -1);
 }
 
-// A new user's first map: the e-map opened from the top tool bar, a map added from the map tree's
-// menu with a picture the file dialog hands over, edit mode on, channel 2 dragged onto the
-// picture, edit mode off; after a restart the map shows again with its pin.
-TEST_F(EmapProgramTest, AMapAddedThroughThePanelShowsItsPinAgainAfterARestart) {
+// A new user's first map, all through the program's own menus and dialogs: the e-map opened from
+// the top tool bar, edit mode on, a map added from the map tree's menu with a picture the file
+// dialog hands over, channels 2 and 3 dragged onto the picture, the first renamed and the second
+// deleted from the pin's menu; after a restart the map shows again with its pin, and deleting the
+// map from its menu takes the row, the pin and the picture copy.
+TEST_F(EmapProgramTest, AnOperatorAddsAMapPinsChannelsEditsAndDeletesThroughTheMenus) {
     SimRtspProcess sim(4, "admin", "admin", "640x360", "352x288");
     ASSERT_TRUE(sim.isReady());
     Start(sim.port(), false);
     ASSERT_TRUE(frame);
-    frame->View()->TopBar().OnCommand(TopTool::kEmap);
+    OpenFromTopBar(TopTool::kEmap);
     CDlgMapMng* panel = Panel();
     ASSERT_TRUE(panel && panel->isVisible());
     panel->resize(1000, 700);
     QApplication::processEvents();
+    CMapToolDlg* tools = panel->ToolBar();
+    popup::Click(tools->ButtonById(CMapToolDlg::kEdit));
+    ASSERT_TRUE(panel->IsEditMode());
 
     const QString chosen = dir.file("yard plan.jpg");
     QImage picture(800, 500, QImage::Format_RGB32);
     picture.fill(QColor(200, 214, 190));
     ASSERT_TRUE(picture.save(chosen));
     CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
-    CDlgMapMng::SetMenuRunner([](CMyMenu&, const QPoint&) { return CDlgMapMng::kAddCommand; });
-    CDlgMapMng::SetMapDialogRunner([](CMapConfigDlg& dialog) {
-        dialog.OnBrowse();
-        dialog.OnOK();
-        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    const auto mapDialog = popup::OnModal<CMapConfigDlg>([](CMapConfigDlg* dialog) {
+        popup::Click(dialog->BrowseButton());
+        popup::Click(dialog->OkButton());
     });
-    CMapToolDlg* tools = panel->ToolBar();
-    tools->ButtonById(CMapToolDlg::kEdit)->click();
-    ASSERT_TRUE(panel->IsEditMode());
-    QTreeWidget* maps = panel->MapTree();
-    QTreeWidgetItem* root = maps->topLevelItem(0);
-    panel->OnMapTreeRightClick(maps->visualItemRect(root).center());
+    ChooseOnMapItem(panel, panel->MapTree()->topLevelItem(0), 10117);
+    EXPECT_TRUE(*mapDialog);
+    QTreeWidgetItem* root = panel->MapTree()->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("yard plan"));
-    ASSERT_TRUE(panel->MapView()->m_bShowPicture);
-
-    // Channel 2 from the panel's device tree onto the picture.
-    QTreeWidget* devices = panel->DeviceTree();
-    devices->expandAll();
-    const auto found = devices->findItems(QStringLiteral("Gate 2"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    const QPoint start = devices->visualItemRect(found[0]).center();
     CMapView* view = panel->MapView();
-    const QPoint target = view->viewport()->mapToGlobal(view->ImageRect().topLeft() + QPoint(120, 90));
-    auto mouse = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), QPointF(devices->viewport()->mapToGlobal(at)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(devices->viewport(), &event);
-    };
-    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, devices->viewport()->mapFromGlobal(target), Qt::LeftButton, Qt::NoButton);
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(view->Pins().size(), 1);
+    ASSERT_TRUE(view->m_bShowPicture);
+    EXPECT_EQ(view->m_strMapID, QString::number(CDlgMapMng::MapIdOf(root->child(0))));
+
+    DragChannel(panel, QStringLiteral("Gate 2"), QPoint(120, 90));
+    DragChannel(panel, QStringLiteral("Gate 3"), QPoint(320, 200));
+    ASSERT_EQ(view->Pins().size(), 2);
+    EXPECT_EQ(GetQueryRowCount("select * from MapPinMng"), 2);
+
+    // The first pin renamed through its properties dialog.
+    popup::OnModal<CMapPinCfg>([](CMapPinCfg* dialog) {
+        popup::TypeInto(dialog->NameEdit(), QStringLiteral("Yard gate"));
+        popup::Click(dialog->OkButton());
+    });
+    ChooseOnPin(PinNamed(view, QStringLiteral("Gate DVR Gate 2")), 10216);
+    ASSERT_TRUE(PinNamed(view, QStringLiteral("Yard gate")));
+    EXPECT_EQ(GetQueryRowCount("select * from MapPinMng where PinName = 'Yard gate'"), 1);
+    // The second deleted: its row goes and its channel may be pinned again.
+    ChooseOnPin(PinNamed(view, QStringLiteral("Gate DVR Gate 3")), 10215);
+    EXPECT_EQ(view->Pins().size(), 1);
     EXPECT_EQ(GetQueryRowCount("select * from MapPinMng"), 1);
-    tools->ButtonById(CMapToolDlg::kEdit)->click();
+
+    popup::Click(tools->ButtonById(CMapToolDlg::kEdit));
     EXPECT_FALSE(panel->IsEditMode());
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().message, GetLangText(10913));
@@ -200,11 +257,50 @@ TEST_F(EmapProgramTest, AMapAddedThroughThePanelShowsItsPinAgainAfterARestart) {
     CloseProgram(app, frame);
     Start(sim.port(), false);
     ASSERT_TRUE(frame);
+    frame->showNormal();
     panel = Panel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(WaitFor([&] { return panel->MapView()->Pins().size() == 1; }, 5000));
-    CMapPin* pin = panel->MapView()->Pins().front();
-    ASSERT_TRUE(pin->m_channel);
-    EXPECT_EQ(pin->m_channel->GetName(), QStringLiteral("Gate 2"));
-    EXPECT_EQ(panel->MapTree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("yard plan"));
+    ASSERT_TRUE(PinNamed(panel->MapView(), QStringLiteral("Yard gate")));
+    QTreeWidgetItem* yard = panel->MapTree()->topLevelItem(0)->child(0);
+    ASSERT_TRUE(yard);
+    EXPECT_EQ(yard->text(0), QStringLiteral("yard plan"));
+    const QString copy = VariantToString(OpenRecordset("select MapPath from MapMng").Field("MapPath"));
+    EXPECT_TRUE(QFile::exists(copy));
+
+    // The map deleted from its menu, confirmed in the question that follows.
+    OpenFromTopBar(TopTool::kEmap);
+    ASSERT_TRUE(panel->isVisible());
+    popup::Click(panel->ToolBar()->ButtonById(CMapToolDlg::kEdit));
+    boxes.clear();
+    ChooseOnMapItem(panel, yard, 10199);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, GetLangText(10214));
+    EXPECT_EQ(panel->MapTree()->topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(panel->MapView()->m_bShowPicture);
+    EXPECT_TRUE(panel->MapView()->Pins().isEmpty());
+    EXPECT_EQ(GetQueryRowCount("select * from MapMng"), 0);
+    EXPECT_EQ(GetQueryRowCount("select * from MapPinMng"), 0);
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+// The e-map and local playback fill the work area with their frames, so their title bars and close
+// boxes are on the screen; every top-level window the program shows stays inside the work area.
+TEST_F(EmapProgramTest, TopLevelWindowsStayInsideTheWorkAreaWithTheirFrames) {
+    SimRtspProcess sim(1, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), false);
+    ASSERT_TRUE(frame);
+    OpenFromTopBar(TopTool::kEmap);
+    OpenFromTopBar(TopTool::kLocalPlayback);
+    QTest::qWait(500);  // the window manager's frame, where there is one
+    ASSERT_TRUE(Panel()->isVisible());
+    ASSERT_TRUE(frame->View()->TopBar().LocalPlayback()->isVisible());
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* window : {static_cast<QWidget*>(Panel()), frame->View()->TopBar().LocalPlayback()})
+        EXPECT_EQ(window->frameGeometry(), workArea) << window->metaObject()->className();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->isFullScreen())
+            EXPECT_TRUE(workArea.contains(window->frameGeometry()))
+                << window->metaObject()->className() << " " << window->frameGeometry().y();
 }

@@ -30,7 +30,13 @@ AlarmOutputsPart::AlarmOutputsPart(QWidget* frame, std::unique_ptr<AlarmSoundPla
             return;
         }
         m_popups->AutoVideoPopup(channel, 1);
-    }});
+    },
+                              [this](int index) {
+                                  if (CMapVideoDlg* window = m_popups->Window(index)) {
+                                      window->show();
+                                      window->raise();
+                                  }
+                              }});
     // A channel deleted in the configuration tree leaves no pop-up behind.
     GetTreeHooks().closeAlarmPopupsOf = [this](CIDevice* channel) {
         for (int i = 0; i < AlarmVideoPopups::kWindowCount; ++i) {

@@ -111,6 +111,9 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     if (!own.StartLiveView(window.VideoArea(), &error)) VTRACE("alarm pop-up: live view failed (%d)", error);
     own.SetMapVideoOpen(1);
     own.SetMapVideoIndex(idx);
+    // The registry's channel is marked too: a pin's double click then brings this window forward.
+    channel->SetMapVideoOpen(1);
+    channel->SetMapVideoIndex(idx);
     window.SetInUse(true);
     window.setWindowTitle(QStringLiteral("%1 %2").arg(device ? device->GetName() : QString(), channel->GetName()));
     window.show();
@@ -122,18 +125,24 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
 int AlarmVideoPopups::Close(CIDevice* channel) {
     if (!channel->IsMapVideoOpen()) return 1;
     CMapVideoDlg* window = Window(channel->GetMapVideoIndex());
-    if (!window || window->Channel() != channel) {
-        // Not a window's own channel object: only its marks go.
-        channel->SetMapVideoOpen(0);
-        channel->SetMapVideoIndex(-1);
+    // The window's own channel object, or the registry's channel that the window shows.
+    if (window && window->IsInUse() && (window->Channel() == channel || SameTreeKey(window->Channel(), channel))) {
+        EndShowing(*window);
         return 1;
     }
-    EndShowing(*window);
+    channel->SetMapVideoOpen(0);
+    channel->SetMapVideoIndex(-1);
     return 1;
 }
 
 void AlarmVideoPopups::EndShowing(CMapVideoDlg& window) {
     CChannel& own = *window.Channel();
+    // The registry's channel (when it still exists) is no longer shown here.
+    if (CIDevice* shown = g_pDeviceCache ? g_pDeviceCache->FindDevice(own.GetUniqueID()) : nullptr;
+        shown && shown->GetMapVideoIndex() == window.Index()) {
+        shown->SetMapVideoOpen(0);
+        shown->SetMapVideoIndex(-1);
+    }
     if (own.PreviewState().handle != 0) {
         if (m_ownStream[window.Index()]) {
             own.StopLiveView();
