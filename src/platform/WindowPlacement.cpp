@@ -50,12 +50,13 @@ public:
     explicit WorkAreaKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Show) return false;
+        // Shown, or restored from maximised, minimised or full screen.
+        if (event->type() != QEvent::Show && event->type() != QEvent::WindowStateChange) return false;
         // The frame's size comes from the window manager some time after mapping.
         for (int delay : {0, 100, 400}) {
             QTimer::singleShot(delay, this, [this] {
                 if (m_window && m_window->isVisible() && !m_window->isMaximized() && !m_window->isFullScreen() &&
-                    !WorkAreaOf(m_window).contains(m_window->frameGeometry()))
+                    !m_window->isMinimized() && !WorkAreaOf(m_window).contains(m_window->frameGeometry()))
                     PlaceInWorkArea(m_window);
             });
         }

@@ -13,7 +13,7 @@
 #include "e2e/SimDvrSeams.h"
 #include "emap/CDlgMapMng.h"
 #include "emap/CMapPin.h"
-#include "emap/PopupActions.h"
+#include "common/OperatorActions.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
@@ -32,15 +32,11 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
-
-QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
-    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
-}
 
 class DeletedObjectHoldersTest : public ShownProgramFixture {
 protected:
@@ -78,31 +74,24 @@ protected:
     }
     CDlgMapMng* Emap() { return qobject_cast<CDlgMapMng*>(view->TopBar().Emap()); }
     TLocalPlayMngDlg* LocalPlayback() { return qobject_cast<TLocalPlayMngDlg*>(view->TopBar().LocalPlayback()); }
-    CIDevice* Live(const char* name) { return TBaseTree::ItemObject(ItemNamed(*g_pDeviceTree, QString::fromLatin1(name))); }
+    CIDevice* Live(const char* name) { return TBaseTree::ItemObject(Operator::ItemNamed(g_pDeviceTree, QString::fromLatin1(name))); }
 
     // The device management dialog from the top tool bar; the object's item right-clicked in its
     // tree, the menu item chosen and the question confirmed (the message box answers OK).
     void DeleteFromDeviceManagement(const QString& itemText, int menuText) {
-        bool done = false;
-        popup::OnModal<TDeviceMngDlg>([&](TDeviceMngDlg* dialog) {
-            TConfigTree* tree = dialog->Tree();
-            QTreeWidgetItem* item = ItemNamed(*tree, itemText);
-            EXPECT_TRUE(item) << itemText.toStdString();
-            if (item) {
+        EXPECT_TRUE(Operator::InDialog<TDeviceMngDlg>(
+            [&] { Operator::Click(view->TopBar().Button(TopTool::kDeviceManagement)); },
+            [&](TDeviceMngDlg& dialog) {
+                TConfigTree* tree = dialog.Tree();
+                QTreeWidgetItem* item = Operator::ItemNamed(tree, itemText);
+                ASSERT_TRUE(item) << itemText.toStdString();
+                // The tree opens its menu where the pointer is.
                 tree->scrollToItem(item);
-                // On the label: the tree answers a click on the icon or the text only.
-                const QRect cell = tree->visualItemRect(item);
-                const QPoint at(cell.left() + tree->iconSize().width() + 12, cell.center().y());
-                QCursor::setPos(tree->viewport()->mapToGlobal(at));
-                const auto chosen = popup::ChooseFromMenu(GetLangText(menuText));
-                popup::Click(tree->viewport(), Qt::RightButton, at);
-                EXPECT_TRUE(*chosen) << "no menu on " << itemText.toStdString();
-                done = !ItemNamed(*tree, itemText);
-            }
-            dialog->close();
-        });
-        popup::Click(view->TopBar().Button(TopTool::kDeviceManagement));
-        EXPECT_TRUE(done) << itemText.toStdString();
+                QCursor::setPos(tree->viewport()->mapToGlobal(tree->visualItemRect(item).topLeft() + QPoint(12, 8)));
+                EXPECT_TRUE(Operator::ChooseMenuItem([&] { Operator::RightClickItem(tree, item); }, {GetLangText(menuText)}));
+                EXPECT_FALSE(Operator::ItemNamed(tree, itemText)) << itemText.toStdString();
+                dialog.close();
+            }));
     }
 };
 
@@ -122,7 +111,7 @@ TEST_F(DeletedObjectHoldersTest, DeletingADeviceAndAnAreaLeavesNoWindowHoldingTh
     CDlgMapMng* emap = Emap();
     ASSERT_TRUE(emap);
     ASSERT_TRUE(WaitFor([&] { return emap->MapView()->Pins().size() == 2; }, 5000));
-    popup::Click(view->TopBar().Button(TopTool::kEmap));
+    Operator::Click(view->TopBar().Button(TopTool::kEmap));
     ASSERT_TRUE(emap->isVisible());
     CMapView* map = emap->MapView();
     const QPoint door1PinAt = map->Pins().front()->geometry().center();
@@ -132,13 +121,13 @@ TEST_F(DeletedObjectHoldersTest, DeletingADeviceAndAnAreaLeavesNoWindowHoldingTh
     auto* outputs = dynamic_cast<AlarmOutputsPart*>(&GetAlarmOutputs());
     ASSERT_TRUE(outputs && outputs->Popups().Window(0)->IsInUse());
     // Local playback with Door 1 chosen in its side panel.
-    popup::Click(view->TopBar().Button(TopTool::kLocalPlayback));
+    Operator::Click(view->TopBar().Button(TopTool::kLocalPlayback));
     TLocalPlayMngDlg* playback = LocalPlayback();
     ASSERT_TRUE(playback && playback->isVisible());
     CLeftViewDlg& side = playback->SidePanel();
-    QTreeWidgetItem* door1Item = ItemNamed(side.Tree(), "Door 1");
+    QTreeWidgetItem* door1Item = Operator::ItemNamed(&side.Tree(), "Door 1");
     ASSERT_TRUE(door1Item);
-    popup::Click(side.Tree().viewport(), Qt::LeftButton, side.Tree().visualItemRect(door1Item).center());
+    Operator::ClickItem(&side.Tree(), door1Item);
     ASSERT_EQ(side.SelectedObject(), door1);
 
     DeleteFromDeviceManagement(QStringLiteral("Hall DVR"), 10626);
@@ -148,7 +137,7 @@ TEST_F(DeletedObjectHoldersTest, DeletingADeviceAndAnAreaLeavesNoWindowHoldingTh
 
     // The map: both pins are gone; a double click where one was, and flash steps, reach nothing.
     EXPECT_TRUE(map->Pins().isEmpty());
-    QTest::mouseDClick(map->viewport(), Qt::LeftButton, Qt::NoModifier, door1PinAt);
+    Operator::DoubleClick(map->viewport(), door1PinAt);
     QCoreApplication::sendPostedEvents();
     QTest::qWait(1100);
     EXPECT_FALSE(outputs->Popups().Window(1)->IsInUse());
@@ -157,13 +146,13 @@ TEST_F(DeletedObjectHoldersTest, DeletingADeviceAndAnAreaLeavesNoWindowHoldingTh
     EXPECT_EQ(Grid().GetWnd(0)->CurrentChannel(), nullptr);
     EXPECT_FALSE(outputs->Popups().Window(0)->IsInUse());
     // The side panel, open all along: the deleted objects' items are gone and nothing is chosen.
-    EXPECT_FALSE(ItemNamed(side.Tree(), "Door 1"));
-    EXPECT_FALSE(ItemNamed(side.Tree(), "Gate 1"));
-    EXPECT_FALSE(ItemNamed(side.Tree(), "Yard"));
+    EXPECT_FALSE(Operator::ItemNamed(&side.Tree(), "Door 1"));
+    EXPECT_FALSE(Operator::ItemNamed(&side.Tree(), "Gate 1"));
+    EXPECT_FALSE(Operator::ItemNamed(&side.Tree(), "Yard"));
     EXPECT_EQ(side.SelectedObject(), nullptr);
-    QTreeWidgetItem* hall = ItemNamed(side.Tree(), "Hall");
+    QTreeWidgetItem* hall = Operator::ItemNamed(&side.Tree(), "Hall");
     ASSERT_TRUE(hall);
-    popup::Click(side.Tree().viewport(), Qt::LeftButton, side.Tree().visualItemRect(hall).center());
+    Operator::ClickItem(&side.Tree(), hall);
     EXPECT_EQ(side.SelectedObject(), nullptr);  // an area is no channel to search
     // The rows of the deleted channels' pins went with them; the map stays.
     EXPECT_EQ(GetQueryRowCount("select * from MapPinMng"), 0);

@@ -2,7 +2,7 @@
 // The e-map panel on the test database, with the live tree it copies its devices from, and what
 // an operator does on its map tree.
 #include "EmapTestSupport.h"
-#include "PopupActions.h"
+#include "common/OperatorActions.h"
 
 #include "Style/CPngButton.h"
 #include "emap/CDlgMapMng.h"
@@ -48,13 +48,9 @@ protected:
         return out;
     }
     // A right click on a map tree item and the choice of a menu item by its text.
-    void ChooseOnMapItem(QTreeWidgetItem* item, int textId, QStringList* offered = nullptr) {
-        ASSERT_TRUE(item);
-        QTreeWidget* maps = panel->MapTree();
-        maps->scrollToItem(item);
-        const auto chosen = popup::ChooseFromMenu(GetLangText(textId), offered);
-        popup::Click(maps->viewport(), Qt::RightButton, maps->visualItemRect(item).center());
-        EXPECT_TRUE(*chosen) << "no menu opened on " << item->text(0).toStdString();
+    bool ChooseOnMapItem(QTreeWidgetItem* item, int textId, QStringList* offered = nullptr) {
+        return Operator::ChooseMenuItem([&] { Operator::RightClickItem(panel->MapTree(), item); }, {GetLangText(textId)},
+                                        offered);
     }
     // The tool bar's images are not drawn here, so its buttons have no size to click.
     void EnterEditMode() {

@@ -75,14 +75,15 @@ TEST_F(MapPanel, AddMapCopiesThePictureAndShowsItAsTheNewDefault) {
         return chosen;
     });
     QString offeredName;
-    popup::OnModal<CMapConfigDlg>([&](CMapConfigDlg* dialog) {
-        offeredName = dialog->NameEdit()->text();
-        popup::Click(dialog->OkButton());  // no picture yet
-        popup::Click(dialog->BrowseButton());
-        popup::Click(dialog->OkButton());
-    });
     EnterEditMode();
-    ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117);
+    EXPECT_TRUE(Operator::InDialog<CMapConfigDlg>(
+        [&] { ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117); },
+        [&](CMapConfigDlg& dialog) {
+            offeredName = dialog.NameEdit()->text();
+            Operator::Click(dialog.OkButton());  // no picture yet
+            Operator::Click(dialog.BrowseButton());
+            Operator::Click(dialog.OkButton());
+        }));
     EXPECT_EQ(offeredName, QStringLiteral("NewMap2"));  // one row exists
     EXPECT_EQ(boxes, QStringList({GetLangText(10121)}));
     const QString copy = MapFolder() + QStringLiteral("plan_123456.jpg");
@@ -163,7 +164,7 @@ TEST_F(MapPanel, DeleteCascadeTakesRowsPinsAndOnlyPicturesInsideTheMapFolder) {
 
     EnterEditMode();
     QStringList offered;
-    ChooseOnMapItem(MapItem("Top"), 10199, &offered);
+    ASSERT_TRUE(ChooseOnMapItem(MapItem("Top"), 10199, &offered));
     EXPECT_EQ(offered, QStringList({GetLangText(10118), GetLangText(10213), GetLangText(10199)}));
     EXPECT_EQ(boxes.first(), GetLangText(10214));
     EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
@@ -197,7 +198,7 @@ TEST_F(MapPanel, DeletingAMapWithAHundredSubMapsAndAThousandPinsLeavesNothing) {
     ASSERT_NE(DvrChannel(1)->GetPinID(), 0);
 
     EnterEditMode();
-    ChooseOnMapItem(MapItem("Campus"), 10199);
+    ASSERT_TRUE(ChooseOnMapItem(MapItem("Campus"), 10199));
     EXPECT_EQ(Rows("select * from MapMng"), 2);  // "Ground floor" and "Other"
     EXPECT_EQ(PinRows().size(), 1);
     EXPECT_EQ(DvrChannel(1)->GetPinID(), 0);

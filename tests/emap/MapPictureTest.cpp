@@ -81,10 +81,9 @@ protected:
         EnterEditMode();
     }
     // The add item of the root's menu, and what the dialog then does.
-    void AddMap(std::function<void(CMapConfigDlg*)> inDialog) {
-        const auto dialogSeen = popup::OnModal<CMapConfigDlg>(std::move(inDialog));
-        ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117);
-        EXPECT_TRUE(*dialogSeen);
+    void AddMap(const std::function<void(CMapConfigDlg&)>& inDialog) {
+        EXPECT_TRUE(Operator::InDialog<CMapConfigDlg>([&] { ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117); },
+                                                      inDialog));
     }
     // Nothing stored, and the map on show unchanged.
     void ExpectNothingChanged() {
@@ -125,11 +124,11 @@ TEST_F(MapPicture, TheMapDialogRefusesABadPictureWithItsReasonAndNothingChanges)
         CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
         boxes.clear();
         QString pathShown = QStringLiteral("unset");
-        AddMap([&](CMapConfigDlg* dialog) {
-            popup::Click(dialog->BrowseButton());
-            pathShown = dialog->PathEdit()->text();
-            popup::Click(dialog->OkButton());
-            popup::Click(dialog->CancelButton());
+        AddMap([&](CMapConfigDlg& dialog) {
+            Operator::Click(dialog.BrowseButton());
+            pathShown = dialog.PathEdit()->text();
+            Operator::Click(dialog.OkButton());
+            Operator::Click(dialog.CancelButton());
         });
         EXPECT_EQ(boxes, QStringList({GetLangText(MapPictureFaultText(bad.fault)), GetLangText(10121)})) << bad.what;
         EXPECT_TRUE(pathShown.isEmpty()) << bad.what;
@@ -143,12 +142,12 @@ TEST_F(MapPicture, APictureSpoiledAfterTheChoiceIsRefusedAtOk) {
     OpenPanelOnHall();
     const QString chosen = WriteFile("yard.jpg", Jpeg({200, 100}));
     CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
-    AddMap([&](CMapConfigDlg* dialog) {
-        popup::Click(dialog->BrowseButton());
+    AddMap([&](CMapConfigDlg& dialog) {
+        Operator::Click(dialog.BrowseButton());
         WriteFile("yard.jpg", QByteArray("\xFF\xD8\xFF\xE0 cut", 8));
-        popup::Click(dialog->OkButton());
-        EXPECT_TRUE(dialog->isVisible());  // still open: the operator may choose again
-        popup::Click(dialog->CancelButton());
+        Operator::Click(dialog.OkButton());
+        EXPECT_TRUE(dialog.isVisible());  // still open: the operator may choose again
+        Operator::Click(dialog.CancelButton());
     });
     EXPECT_EQ(boxes, QStringList({GetLangText(MapPictureFaultText(MapPictureFault::NotAPicture))}));
     ExpectNothingChanged();

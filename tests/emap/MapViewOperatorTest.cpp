@@ -2,7 +2,7 @@
 // context menu, the properties dialog, double clicks, the alarm look; and screenshots of the
 // view and the pin dialog written into <build>/screenshots.
 #include "EmapTestSupport.h"
-#include "PopupActions.h"
+#include "common/OperatorActions.h"
 
 #include "Style/CColorBtn.h"
 #include "Style/CColorBtnDlg.h"
@@ -73,33 +73,33 @@ TEST_F(MapViewOperator, OutsideEditModeNoDragOnlyEditAndADoubleClickAsksForVideo
     QStringList offered;
     bool fieldsEnabled = true;
     QString channelText;
-    popup::ChooseFromMenu(GetLangText(10216), &offered);
-    popup::OnModal<CMapPinCfg>([&](CMapPinCfg* dialog) {
-        fieldsEnabled = dialog->NameEdit()->isEnabled() || dialog->IconButton()->isEnabled() ||
-                        dialog->ColorButton()->isEnabled();
-        channelText = dialog->ChannelLabel()->text();
-        popup::Click(dialog->OkButton());
-    });
-    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
-    DeliverPosted();
+    auto openMenu = [&] {
+        Operator::RightClick(pin, QPoint(5, 5));
+        DeliverPosted();  // the pin hands the click to its map view
+    };
+    EXPECT_TRUE(Operator::InDialog<CMapPinCfg>(
+        [&] { Operator::ChooseMenuItem(openMenu, {GetLangText(10216)}, &offered); },
+        [&](CMapPinCfg& dialog) {
+            fieldsEnabled = dialog.NameEdit()->isEnabled() || dialog.IconButton()->isEnabled() ||
+                            dialog.ColorButton()->isEnabled();
+            channelText = dialog.ChannelLabel()->text();
+            Operator::Click(dialog.OkButton());
+        }));
     EXPECT_EQ(offered, QStringList({GetLangText(10216)}));
     EXPECT_FALSE(fieldsEnabled);
     EXPECT_EQ(channelText, QStringLiteral("Lobby DVR Lobby 1"));
     EXPECT_EQ(PinRows(), rows);
     EXPECT_EQ(pin->GetName(), QStringLiteral("Lobby DVR Lobby 1"));
 
-    QTest::mouseDClick(pin, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Operator::DoubleClick(pin, QPoint(5, 5));
     DeliverPosted();
     ASSERT_EQ(host.popups.size(), 1u);
     EXPECT_EQ(host.popups[0], DvrChannel(1));
 
     // In edit mode the menu offers delete too, and a double click does nothing.
     host.editMode = true;
-    popup::ChooseFromMenu(QString(), &offered);
-    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
-    DeliverPosted();
-    EXPECT_EQ(offered, QStringList({GetLangText(10216), GetLangText(10215)}));
-    QTest::mouseDClick(pin, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Operator::MenuItems(openMenu), QStringList({GetLangText(10216), GetLangText(10215)}));
+    Operator::DoubleClick(pin, QPoint(5, 5));
     DeliverPosted();
     EXPECT_EQ(host.popups.size(), 1u);
     EXPECT_EQ(PinRows(), rows);

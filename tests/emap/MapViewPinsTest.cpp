@@ -3,7 +3,7 @@
 // nothing; the default map is written when the view goes.
 #include "EmapTestSupport.h"
 
-#include "PopupActions.h"
+#include "common/OperatorActions.h"
 
 #include "Style/CColorBtn.h"
 #include "Style/CColorBtnDlg.h"
@@ -103,29 +103,30 @@ TEST_F(MapViewPins, AddMoveEditAndDeleteWriteExactlyTheRows) {
     EXPECT_EQ(pin->pos(), shownAt);
 
     // Edited through the properties dialog: hostile name, third icon, another colour.
-    popup::ChooseFromMenu(GetLangText(10216));
-    popup::OnModal<CMapPinCfg>([](CMapPinCfg* dialog) {
-        popup::TypeInto(dialog->NameEdit(), kQuotedShortName);
-        popup::Click(dialog->IconButton());
-        ASSERT_TRUE(dialog->Picker()->isVisible());
-        popup::Click(dialog->Picker()->Cells()[2]);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents();
-        CColorBtnDlg::SetColourChooser([](const QColor&, QWidget*) -> std::optional<QColor> { return QColor(1, 2, 3); });
-        popup::Click(dialog->ColorButton());
-        CColorBtnDlg::SetColourChooser({});
-        popup::Click(dialog->OkButton());
-    });
-    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
-    DeliverPosted();
+    auto openMenu = [&] {
+        Operator::RightClick(pin, QPoint(5, 5));
+        DeliverPosted();  // the pin hands the click to its map view
+    };
+    EXPECT_TRUE(Operator::InDialog<CMapPinCfg>(
+        [&] { Operator::ChooseMenuItem(openMenu, {GetLangText(10216)}); },
+        [](CMapPinCfg& dialog) {
+            Operator::TypeInto(dialog.NameEdit(), kQuotedShortName);
+            Operator::Click(dialog.IconButton());
+            ASSERT_TRUE(dialog.Picker()->isVisible());
+            Operator::Click(dialog.Picker()->Cells()[2]);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            CColorBtnDlg::SetColourChooser([](const QColor&, QWidget*) -> std::optional<QColor> { return QColor(1, 2, 3); });
+            Operator::Click(dialog.ColorButton());
+            CColorBtnDlg::SetColourChooser({});
+            Operator::Click(dialog.OkButton());
+        }));
     EXPECT_EQ(PinRows()[0].section('|', 5), kQuotedShortName + QStringLiteral("|2|#010203"));
     EXPECT_EQ(pin->GetName(), kQuotedShortName);
     EXPECT_EQ(pin->m_iconIndex, 2);
 
     // Deleted from its menu: the row goes and the channel may get a pin again.
-    popup::ChooseFromMenu(GetLangText(10215));
-    popup::Click(pin, Qt::RightButton, QPoint(5, 5));
-    DeliverPosted();
+    EXPECT_TRUE(Operator::ChooseMenuItem(openMenu, {GetLangText(10215)}));
     EXPECT_TRUE(view->Pins().isEmpty());
     EXPECT_TRUE(PinRows().isEmpty());
     EXPECT_EQ(DvrChannel(4)->GetPinID(), 0);

@@ -18,6 +18,7 @@
 #include "platform/RegistryFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/Trace.h"
+#include "platform/WindowPlacement.h"
 #include "shell/dialogs/CLoginDlg.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CSplashWnd.h"
@@ -309,7 +310,8 @@ bool CVantrelApp::CreateMainWindow() {
         m_pMainWnd.reset();
         return false;
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->geometry());
+    // Restored from maximised, the frame keeps its title bar on the screen.
+    if (QGuiApplication::primaryScreen()) FillWorkArea(m_pMainWnd.get());
     m_pMainWnd->showMaximized();
     SendMsg(m_pMainWnd.get(), WM_FRAME_READY);
     VTRACE("main frame running");
