@@ -33,6 +33,8 @@ QRect WorkAreaOf(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+constexpr const char* kPlacedProperty = "vantrelWorkAreaRect";
+
 void PlaceInWorkArea(QWidget* window) {
     const QRect area = WorkAreaOf(window);
     if (area.isEmpty()) return;
@@ -41,29 +43,36 @@ void PlaceInWorkArea(QWidget* window) {
                          window->geometry().top() - window->frameGeometry().top(),
                          window->frameGeometry().right() - window->geometry().right(),
                          window->frameGeometry().bottom() - window->geometry().bottom());
-    window->setGeometry(InnerRectWithin(area, frame));
+    const QRect inner = InnerRectWithin(area, frame);
+    window->setGeometry(inner);
+    window->setProperty(kPlacedProperty, inner);
 }
 
-// Takes the size again each time the window is shown, once the frame has arrived.
+// Takes the size again when the window shows (or comes back from maximised, minimised or full
+// screen) once the frame has arrived, as long as the window still has the size it was given: a
+// size the operator or the program chose since is left alone.
 class WorkAreaKeeper : public QObject {
 public:
     explicit WorkAreaKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        // Shown, or restored from maximised, minimised or full screen.
         if (event->type() != QEvent::Show && event->type() != QEvent::WindowStateChange) return false;
         // The frame's size comes from the window manager some time after mapping.
-        for (int delay : {0, 100, 400}) {
-            QTimer::singleShot(delay, this, [this] {
-                if (m_window && m_window->isVisible() && !m_window->isMaximized() && !m_window->isFullScreen() &&
-                    !m_window->isMinimized() && !WorkAreaOf(m_window).contains(m_window->frameGeometry()))
-                    PlaceInWorkArea(m_window);
-            });
-        }
+        for (int delay : {0, 100, 400})
+            QTimer::singleShot(delay, this, [this] { PlaceAgainIfFramedOut(); });
         return false;
     }
 
 private:
+    void PlaceAgainIfFramedOut() {
+        if (!m_window || !m_window->isVisible() || m_window->isMaximized() || m_window->isFullScreen() ||
+            m_window->isMinimized())
+            return;
+        // The window manager may have moved it to make room for the frame; a new size was chosen.
+        if (m_window->size() != m_window->property(kPlacedProperty).toRect().size()) return;
+        if (!WorkAreaOf(m_window).contains(m_window->frameGeometry())) PlaceInWorkArea(m_window);
+    }
+
     QPointer<QWidget> m_window;
 };
 

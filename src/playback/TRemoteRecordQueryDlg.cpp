@@ -15,11 +15,11 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace quaylet {
 
@@ -37,17 +37,10 @@ CIDevice* ObjectOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<CIDevice*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
-// The copy keeps the object's run-time identifier and kind: the program may delete the object
-// while the copy shows it, and then its item in the program's tree goes with it.
-constexpr int kIdRole = Qt::UserRole;
+// The copy keeps the place of the object's item in the program's tree and the object's kind, never
+// the object: the program may delete the object while the copy shows it, and its item goes with it.
+constexpr int kSourceRole = Qt::UserRole;
 constexpr int kKindRole = Qt::UserRole + 1;
-
-void KeepObject(QTreeWidgetItem* copy, CIDevice* object) {
-    copy->setData(0, kIdRole, object->GetUniqueID());
-    copy->setData(0, kKindRole, object->GetType());
-}
-
-uint32_t IdOf(const QTreeWidgetItem* item) { return item ? item->data(0, kIdRole).toUInt() : 0; }
 
 int ImageOf(int kind) {
     if (kind == DEV_AREA) return kImageArea;
@@ -135,7 +128,7 @@ void TRemoteRecordQueryDlg::CopyTree() {
     CIDevice* object = ObjectOf(from);
     if (!object) return;
     auto* root = new QTreeWidgetItem(m_tree, {object->GetName()});
-    KeepObject(root, object);
+    KeepSource(root, from, object);
     const QImage strip(PlaybackSkinFile(QStringLiteral("ImageList.bmp")));
     for (int image : {kImageArea, kImageDevice, kImageChannel})
         m_tree->setProperty(("icon" + QByteArray::number(image)).constData(), IconFromStrip(strip, image));
@@ -153,18 +146,20 @@ void TRemoteRecordQueryDlg::CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem*
         auto* copy = new QTreeWidgetItem(to, {object->GetName()});
         const int image = ImageOf(object->GetType());
         copy->setIcon(0, m_tree->property(("icon" + QByteArray::number(image)).constData()).value<QIcon>());
-        KeepObject(copy, object);
+        KeepSource(copy, child, object);
         CopyChildren(child, copy);
     }
 }
 
-CIDevice* TRemoteRecordQueryDlg::LiveObject(uint32_t uniqueId) const {
-    if (!m_deviceTree || uniqueId == 0) return nullptr;
-    for (QTreeWidgetItemIterator it(m_deviceTree); *it; ++it) {
-        CIDevice* object = ObjectOf(*it);
-        if (object && object->GetUniqueID() == uniqueId) return object;
-    }
-    return nullptr;
+void TRemoteRecordQueryDlg::KeepSource(QTreeWidgetItem* copy, QTreeWidgetItem* source, CIDevice* object) const {
+    copy->setData(0, kSourceRole, QVariant::fromValue(QPersistentModelIndex(m_deviceTree->indexFromItem(source))));
+    copy->setData(0, kKindRole, object->GetType());
+}
+
+CIDevice* TRemoteRecordQueryDlg::LiveObject(const QTreeWidgetItem* copy) const {
+    if (!copy || !m_deviceTree) return nullptr;
+    const QPersistentModelIndex source = copy->data(0, kSourceRole).value<QPersistentModelIndex>();
+    return source.isValid() ? ObjectOf(m_deviceTree->itemFromIndex(source)) : nullptr;
 }
 
 void TRemoteRecordQueryDlg::ExpandAreas(QTreeWidgetItem* item) {
@@ -209,8 +204,8 @@ void TRemoteRecordQueryDlg::keyPressEvent(QKeyEvent* event) {
 // playback-text-ids: 100000 100001
 void TRemoteRecordQueryDlg::OnSearch() {
     QTreeWidgetItem* item = m_tree->currentItem();
-    CIDevice* channel = LiveObject(IdOf(item));
-    CIDevice* device = item ? LiveObject(IdOf(item->parent())) : nullptr;
+    CIDevice* channel = LiveObject(item);
+    CIDevice* device = item ? LiveObject(item->parent()) : nullptr;
     if (!channel || !device || channel->GetType() != DEV_CHANNEL) {
         MyMessageBox(GetPlaybackText(100000), GetPlaybackText(100001), kBoxOk, this).DoModal();
         return;

@@ -5,7 +5,6 @@
 // login library, any other through the NVR record server.
 #include <QtWidgets/QFrame>
 
-#include <cstdint>
 #include <functional>
 
 class CIDevice;
@@ -68,8 +67,9 @@ protected:
 private:
     void CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to);
     void ExpandAreas(QTreeWidgetItem* item);
-    // The object with that run-time identifier in the program's tree; null once it has gone.
-    CIDevice* LiveObject(uint32_t uniqueId) const;
+    void KeepSource(QTreeWidgetItem* copy, QTreeWidgetItem* source, CIDevice* object) const;
+    // The object of a copied item, found through its item in the program's tree; null once gone.
+    CIDevice* LiveObject(const QTreeWidgetItem* copy) const;
 
     int m_recordPort = kDefaultRecordPort;
     QTreeWidget* m_deviceTree = nullptr;
