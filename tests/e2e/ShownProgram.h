@@ -51,18 +51,9 @@ protected:
         app.reset();
         frame = nullptr;
         view = nullptr;
-        ClearQuitRequest();
     }
 
     CVideoMngDlg& Grid() { return view->Grid(); }
-
-    // A program closed before in this process ended every event loop of the thread for good
-    // (its frame calls QCoreApplication::exit), so the next one's dialogs and menus would close as
-    // they open. A run of the application loop that ends at once clears that.
-    static void ClearEndedLoops() {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
 
     std::unique_ptr<CVantrelApp> app;
     CMainFrame* frame = nullptr;

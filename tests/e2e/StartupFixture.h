@@ -79,13 +79,13 @@ protected:
         if (frame) frame->close();
         if (app) app->ExitInstance();
         app.reset();
-        ClearQuitRequest();
+        ClearEndedLoops();
     }
 
-    // The frame's close asks the event loop to end; without a loop of the process's own running,
-    // that request stays and makes every later modal loop (menu, dialog) return at once. A
-    // program started next in this process needs them, so the request is taken back.
-    static void ClearQuitRequest() {
+    // A program closed before in this process ended every event loop of the thread for good
+    // (its frame calls QCoreApplication::exit), so the next one's dialogs and menus would close as
+    // they open. A run of the application loop that ends at once clears that.
+    static void ClearEndedLoops() {
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
