@@ -2,6 +2,7 @@
 // program: with "PopupAlarmWnd" set, a motion alarm of a simulated recorder pops the hidden
 // list up on the motion filter; a video loss is kept but not shown until all alarms are
 // chosen; clearing the list silences the alarm; the operations section opens the About box.
+#include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
 #include "e2e/ArmedRecorderFixture.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-// Answers a menu or modal window once it is up, whenever that is.
-void AnswerWhenShown(std::function<bool()> answer) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (!answer()) return;
-        timer->stop();
-        timer->deleteLater();
-    });
-    timer->start(20);
-}
+using namespace Operator;
 
 class AlarmListOperatorTest : public ArmedRecorderFixture {
 protected:
@@ -96,39 +88,26 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
     Raise("videolost", 1);
     ASSERT_TRUE(WaitFor([&] { return List()->Store().Size() == 2; }, 60000));
     EXPECT_EQ(List()->Rows().RowCount(), 1);
-    QTest::mouseClick(List()->Button(AlarmList::kFilterAll), Qt::LeftButton);
+    ASSERT_TRUE(Click(List()->Button(AlarmList::kFilterAll)));
     EXPECT_EQ(Column(AlarmListModel::Type), (QStringList{GetLangText(10707), GetLangText(10705)}));
     EXPECT_EQ(Column(AlarmListModel::Number), (QStringList{"    2", "    1"}));
 
-    // Right click on a row, clear: the list is empty and the alarm sound stops.
+    // Right click on a row, "Clear" in its menu: the list is empty and the alarm sound stops.
     QTreeView* view = List()->List();
     QApplication::processEvents();  // the view lays the rebuilt rows out
-    AnswerWhenShown([] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return false;
-        menu->setActiveAction(menu->actions().at(0));
-        QTest::keyClick(menu, Qt::Key_Return);
-        return true;
-    });
-    List()->OpenRowMenu(view->visualRect(view->model()->index(1, 0)).center());
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClickItem(view, view->model()->index(1, 0)); }, {GetLangText(10149)}));
     EXPECT_EQ(List()->Rows().RowCount(), 0);
     EXPECT_EQ(List()->Store().Size(), 0u);
     ASSERT_TRUE(WaitFor([&] { return sound.Playing().empty(); }));
 
     // The operations section takes the height of its layout file; under the shipped "Lan.ini" row 2
     // is the remote playback, so row 3 opens the About box.
+    frame->showNormal();
+    frame->resize(1280, 800);
     TMenuToolDlg& operations = frame->View()->RightPanel().OperationsSection();
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
+    ASSERT_TRUE(Click(&operations, QPoint(60, 15)));
     EXPECT_EQ(operations.height(), 150);
-    bool aboutShown = false;
-    AnswerWhenShown([&] {
-        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-        if (!about) return false;
-        aboutShown = true;
-        about->reject();
-        return true;
-    });
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 110));
-    EXPECT_TRUE(aboutShown);
+    EXPECT_TRUE(InDialog<CAboutDlg>([&] { Click(&operations, QPoint(60, 110)); },
+                                    [](CAboutDlg& about) { ClickButton(&about, GetLangText(10293)); }));
     channel->StopLiveView();
 }
