@@ -82,6 +82,11 @@ void TLocalPlayDlg::SetCaptionToName() {
 
 bool TLocalPlayDlg::IsSelected() const { return m_manager->m_nSelWnd == m_nWndIndex; }
 
+// The tool bar shows the selected window's state only; the other windows keep theirs to themselves.
+void TLocalPlayDlg::ShowToolState(int state) {
+    if (IsSelected()) m_manager->ToolDlg().SetToolState(state);
+}
+
 void TLocalPlayDlg::ShowIdlePicture(bool show) {
     m_idle->setVisible(show);
     if (show) m_video->clearFrame();
@@ -244,7 +249,7 @@ void TLocalPlayDlg::Play(int mode, bool allRows) {
         if (PlayFile(AnsiToWide(first.path)) != 0) {
             PostMsg(this, WM_PLAY_NEXT_FILE, 0, 0);  // the next file is tried
         } else {
-            m_manager->ToolDlg().SetToolState(2);
+            ShowToolState(2);
             bar.SetMarkerTime(m_nWndIndex, 0, 0, 0, allRows);
             bar.SetMarkerActive(m_nWndIndex, true, allRows);
             m_RecDetail = first;
@@ -256,7 +261,7 @@ void TLocalPlayDlg::Play(int mode, bool allRows) {
         QM_Pause(m_lPort, 0);
         m_bPause = false;
         m_bPlaying = true;
-        m_manager->ToolDlg().SetToolState(2);
+        ShowToolState(2);
     } else if (m_bOneByOne) {
         QM_SetSpeed(m_lPort, m_nSpeed);
         m_manager->ToolDlg().Button(kOneByOne)->SetChecked(false);
@@ -264,7 +269,7 @@ void TLocalPlayDlg::Play(int mode, bool allRows) {
         QM_Pause(m_lPort, 0);
         m_bPause = false;
         m_bPlaying = true;
-        m_manager->ToolDlg().SetToolState(2);
+        ShowToolState(2);
     }
     if (rowHasFiles && m_bOpenFile) ShowIdlePicture(false);
 }
@@ -280,13 +285,13 @@ void TLocalPlayDlg::PausePlay() {
     QM_Pause(m_lPort, 1);
     m_bPause = true;
     m_bPlaying = false;
-    m_manager->ToolDlg().SetToolState(4);
+    ShowToolState(4);
 }
 
 void TLocalPlayDlg::PlayOneByOne() {
     if (!m_lPort) return;
     if (!m_bOneByOne) {
-        m_manager->ToolDlg().SetToolState(3);  // also normal speed on the selected window
+        ShowToolState(3);  // also normal speed on the selected window
         m_manager->ToolDlg().Button(kOneByOne)->SetChecked(true);
         if (m_bPause) {
             QM_Pause(m_lPort, 0);
@@ -408,7 +413,8 @@ void TLocalPlayDlg::timerEvent(QTimerEvent* event) {
 }
 
 void TLocalPlayDlg::EndRowPlayback() {
-    m_manager->ToolDlg().SetToolState(1);
+    // The tool bar shows the selected window's state; another window's row ending leaves it.
+    ShowToolState(1);
     m_manager->TimeBar().SetMarkerActive(m_nWndIndex, false, false);
     m_bOpenFile = false;
     ResetState();
@@ -424,14 +430,11 @@ void TLocalPlayDlg::ApplyCarriedSpeed(bool moveSlider) {
 void TLocalPlayDlg::PlayNextFile() {
     CVideoRecordTimeCtrl& bar = m_manager->TimeBar();
     const int count = bar.GetFileCount(m_nWndIndex);
-    int next = m_nFileIndex + 1;
-    if (next >= count) {
-        if (m_lPort) {
-            CloseFile();
-            EndRowPlayback();
-            return;
-        }
-        next = 0;
+    const int next = m_nFileIndex + 1;
+    if (next >= count) {  // the last file ends the row, whether it played or not
+        if (m_lPort) CloseFile();
+        EndRowPlayback();
+        return;
     }
     _recfile_detail_t detail;
     if (!bar.GetRecordFile(detail, m_nWndIndex, next)) {
@@ -448,7 +451,7 @@ void TLocalPlayDlg::PlayNextFile() {
         ShowIdlePicture(false);
         ApplyCarriedSpeed(false);
         if (IsSelected()) {
-            m_manager->ToolDlg().SetToolState(2);
+            ShowToolState(2);
             bar.SetMarkerTime(m_nWndIndex, detail.start.hour, detail.start.minute, detail.start.second, false);
             VTRACE(" start the new File play WndIndex=%d Time%d:%d:%d\n", m_nWndIndex, detail.start.hour,
                    detail.start.minute, detail.start.second);
@@ -469,6 +472,9 @@ void TLocalPlayDlg::PlayNextFile() {
 void TLocalPlayDlg::SeekFromStart(const SYSTEMTIME& start, const SYSTEMTIME& picked) {
     if (CompareSystemTime(picked, start) == 0) return;
     const int seconds = GetSecondsBetween(picked, start);
+    // Today's recording is still growing: its length is asked again at every pick.
+    int total = 0;
+    if (QM_GetFileTotalTime(m_lPort, &total) == 0) m_nTotalTime = total;
     if (seconds > 0) QM_SetPlayTime(m_lPort, std::min(seconds, m_nTotalTime));
 }
 
@@ -499,7 +505,7 @@ void TLocalPlayDlg::ChangePlayPos() {
     m_nFileIndex = index;
     if (m_lPort) CloseFile();
     if (PlayFile(AnsiToWide(detail.path)) == 0) {
-        m_manager->ToolDlg().SetToolState(2);
+        ShowToolState(2);
         markPicked();
         m_RecDetail = detail;
         m_bOpenFile = true;

@@ -94,6 +94,7 @@ protected:
 private:
     static void PlayMsgCallBack(int port, int message, std::intptr_t parameter, void* user);
     bool IsSelected() const;
+    void ShowToolState(int state);
     void ShowIdlePicture(bool show);
     void SetCaptionToName();
     // Seeks the open file to P, counted from the file's start S, capped at its length.

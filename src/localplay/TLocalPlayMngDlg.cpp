@@ -73,7 +73,10 @@ void TLocalPlayMngDlg::LayoutChildren() {
 }
 
 void TLocalPlayMngDlg::SetWndLayout(int count, int mode) {
-    if (m_bOneWndMax) m_PlayDlg[m_nSelWnd]->MaxWnd();  // ends the enlargement first
+    // Ends an enlargement first, on whichever window has it: the selection may have moved
+    // to another row since.
+    for (TLocalPlayDlg* window : m_PlayDlg) window->m_bMaxWnd = false;
+    m_bOneWndMax = false;
     m_nWndCount = count;
     m_nLayoutMode = mode;
     if (count == 1) m_nSelWnd = 0;

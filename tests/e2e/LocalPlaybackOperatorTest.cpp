@@ -11,6 +11,7 @@
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "config/schedules/PlanRecords.h"
+#include "devices/TDiskServer.h"
 #include "devices/CIDevice.h"
 #include "devices/TSearchFile.h"
 #include "e2e/DoorDvr.h"
@@ -32,6 +33,7 @@
 #include "localplay/TLocalPlayMngDlg.h"
 #include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
+#include "shell/devicelink/RecordFileName.h"
 #include "shell/frame/TDlgBottomTool.h"
 
 #include <QtCore/QDate>
@@ -40,6 +42,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTime>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -66,9 +69,39 @@ void ClickItem(CLeftViewDlg& panel, const QString& text) {
     panel.OnTreeClick(tree.visualItemRect(item).center());
 }
 
+// What an operator's hand does: only widgets on screen and enabled take a click.
+::testing::AssertionResult Usable(const QWidget* widget) {
+    if (!widget) return ::testing::AssertionFailure() << "no widget";
+    if (!widget->isVisible() || !widget->isEnabled()) return ::testing::AssertionFailure() << "hidden or disabled";
+    return ::testing::AssertionSuccess();
+}
+
+void ClickWidget(QWidget* widget, QPoint at = {}) {
+    ASSERT_TRUE(Usable(widget));
+    if (at.isNull()) at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+void ClickTreeItemByHand(QTreeWidget& tree, const QString& text) {
+    QTreeWidgetItem* item = ItemNamed(tree, text);
+    ASSERT_TRUE(item) << text.toStdString();
+    tree.scrollToItem(item);
+    ClickWidget(tree.viewport(), tree.visualItemRect(item).center());
+}
+
+// The wheel over the time bar zooms it in to its five-minute slots.
+void ZoomTimeBarIn(CVideoRecordTimeCtrl& bar) {
+    const QPointF at(bar.width() / 2.0, bar.height() / 2.0);
+    for (int turn = 0; turn < timebar::kLevels; ++turn) {
+        QWheelEvent wheel(at, bar.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&bar, &wheel);
+    }
+}
+
 // Clicks row 0 of the record time bar, zoomed to five-minute slots and paged to the time of day.
 void ClickTimeBar(CVideoRecordTimeCtrl& bar, int hour, int minute, int second) {
-    while (bar.ZoomLevel() < timebar::kLevels - 1) bar.ZoomStep(0);
+    ZoomTimeBarIn(bar);
+    ASSERT_EQ(bar.ZoomLevel(), timebar::kLevels - 1);
     bar.Render();
     const int slot = timebar::SlotWidth(bar.width());
     auto x = [&] {
@@ -149,6 +182,78 @@ TEST_F(LocalPlaybackOperatorTest, LocalCaptureOpensThePictureWindow) {
             if (w->isVisible() && w->windowTitle() == picture) return true;
         return false;
     }, 5000)) << "windows before " << before;
+}
+
+// Today's recording as the recorder leaves it while it still writes: ten minutes, its header
+// counted, no index yet. Found by the search, played, and a pick in its ninth minute shows
+// that minute's pictures.
+TEST_F(LocalPlaybackOperatorTest, TodaysTenMinuteRecordingIsFoundPlayedAndPickedInItsNinthMinute) {
+    AppSeams seams = Seams();
+    seams.runRegister = [registerUser = seams.runRegister] {
+        InsertDoorDvr(554);
+        return registerUser();
+    };
+    StartShown(seams);
+    ASSERT_TRUE(view);
+
+    // The file is made now and its last write put ten minutes on: the search reads a file's
+    // span from its birth and its last write, as the recorder's file has them after ten minutes.
+    const QDateTime now = QDateTime::currentDateTime();
+    if (now.time() > QTime(23, 45)) GTEST_SKIP() << "the span would run into tomorrow";
+    const QString folder = DiskServer().AllocRecordPath(QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), 554, 1);
+    ASSERT_FALSE(folder.isEmpty());
+    SYSTEMTIME start{};
+    start.wYear = now.date().year();
+    start.wMonth = now.date().month();
+    start.wDay = now.date().day();
+    start.wHour = now.time().hour();
+    start.wMinute = now.time().minute();
+    start.wSecond = now.time().second();
+    const QString path = ToNativePath(RecordFileName(folder, start, QStringLiteral("127.0.0.1"), 554, 1));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    fixtures::Recording spec = fixtures::LongRecording(600);
+    spec.width = 192;  // the search lists no file under half a megabyte
+    spec.height = 112;
+    spec.gop = 5;
+    spec.crashCopy = path;
+    spec.crashAt = spec.pictures - 1;
+    ASSERT_TRUE(fixtures::WriteAvi(dir.file("finished.avi"), spec));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
+    }
+
+    TDlgBottomTool& bar = view->TopBar();
+    ClickWidget(bar.Button(TopTool::kLocalPlayback));
+    auto* manager = qobject_cast<TLocalPlayMngDlg*>(bar.LocalPlayback());
+    ASSERT_TRUE(manager && manager->isVisible());
+    CLeftViewDlg& panel = manager->SidePanel();
+    ClickTreeItemByHand(panel.Tree(), QStringLiteral("Front door"));
+    ClickWidget(&panel.SearchBar().SearchButton());
+    TLocalPlayDlg& player = manager->PlayDlg(0);
+    ASSERT_TRUE(WaitFor([&] { return player.m_bOpenFile; }, 10000))
+        << (boxes.empty() ? std::string("no message") : boxes.back().message.toStdString()) << " " << path.toStdString()
+        << " " << QFileInfo(path).size();
+    ASSERT_TRUE(WaitFor([&] { return fixtures::ReadNumber(player.Video().currentFrame()) >= 0; }));
+
+    // A pick eight and a half minutes into the row's span.
+    CVideoRecordTimeCtrl& timeBar = manager->TimeBar();
+    _recfile_detail_t row;
+    ASSERT_TRUE(timeBar.GetRecordFile(row, 0, 0));
+    const int rowStart = row.start.hour * 3600 + row.start.minute * 60 + row.start.second;
+    const int target = rowStart + 510;
+    ClickTimeBar(timeBar, target / 3600, target / 60 % 60, target % 60);
+    ASSERT_TRUE(WaitFor([&] { return timeBar.MarkerActive(0); }));
+    const timebar::Hms picked = timeBar.PickedTime();
+    const int pickedSecond = picked.hour * 3600 + picked.minute * 60 + picked.second - rowStart;
+    ASSERT_GE(pickedSecond, 8 * 60);
+    ASSERT_LT(pickedSecond, 9 * 60);
+    EXPECT_TRUE(WaitFor([&] {
+        const int shown = fixtures::ReadNumber(player.Video().currentFrame());
+        return shown >= pickedSecond && shown <= pickedSecond + 3;
+    })) << "shows second " << fixtures::ReadNumber(player.Video().currentFrame()) << ", picked " << pickedSecond;
+    EXPECT_TRUE(boxes.empty()) << boxes.back().message.toStdString();
 }
 
 TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrder) {

@@ -16,6 +16,7 @@
 #include "Style/CBitmapSlider.h"
 #include "Style/CPngButton.h"
 #include "foundation/MyMessageBox.h"
+#include "foundation/TextTable.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -382,6 +383,72 @@ TEST_F(LocalPlayScreen, DeletedRowFileIsSkippedAndClosingHidesAndEmptiesIdleRows
     manager->show();
     EXPECT_EQ(bar.GetFileCount(0), 0);
     EXPECT_EQ(bar.GetFileCount(3), 0);
+}
+
+// "Play the next file?" answered Yes moves on; after the last file the row ends, it is never
+// tried again from its start.
+TEST_F(LocalPlayScreen, UnplayableFilesAskOnceEachAndTheLastEndsTheRow) {
+    TempDir scratch;
+    CVideoRecordTimeCtrl& bar = manager->TimeBar();
+    for (int i = 0; i < 3; ++i) {
+        const QString broken = scratch.file(QString("broken%1.avi").arg(i));
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(700000, char(0x5a)));
+        file.close();
+        bar.AddWndRecTimeRgn(1, RowFile(broken, 30 * i));
+    }
+    manager->SelectWnd(1);
+    manager->PlayWindow(1);
+    WaitFor([] { return false; }, 1500);
+    TLocalPlayDlg& window = manager->PlayDlg(1);
+    EXPECT_EQ(boxes, 2);  // the first file's failure moves on unasked; the second and third ask
+    EXPECT_EQ(lastBox, GetLangText(11097));
+    EXPECT_FALSE(window.m_bOpenFile);
+    EXPECT_EQ(window.m_lPort, 0);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 1);
+}
+
+// The tool bar shows the selected window: another window's row ending leaves it as it is,
+// with pause, stop, capture and clip of the playing window usable.
+TEST_F(LocalPlayScreen, AnotherWindowsRowEndingLeavesTheToolBarOfTheSelectedOne) {
+    fillRow(0);
+    fillRow(1, 1);
+    manager->SelectWnd(0);
+    manager->PlayWindow(0);
+    advanceMs(4000);  // row 1's file then ends halfway through one of row 0's
+    manager->SelectWnd(1);
+    manager->PlayWindow(1);
+    manager->PlayDlg(0).OnSelectClick();
+    TLocalPlayDlg& other = manager->PlayDlg(1);
+    ASSERT_TRUE(other.m_bOpenFile);
+    ASSERT_TRUE(WaitFor([&] {
+        advanceMs(400);
+        return !other.m_bOpenFile;
+    }, 30000));
+    EXPECT_TRUE(manager->PlayDlg(0).m_bOpenFile);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 2);
+    for (int id : {kPause, kStop, kCapture, kRecCut}) EXPECT_TRUE(manager->ToolDlg().Button(id)->isEnabled()) << id;
+}
+
+// Enlarged window 0, row 2 selected, then four windows: one layout, nothing left enlarged.
+TEST_F(LocalPlayScreen, FourWindowsAfterAnEnlargementAndAnotherRowLeavesNoneEnlarged) {
+    fillRow(0, 1);
+    fillRow(2, 1);
+    manager->SelectWnd(0);
+    TLocalPlayDlg& first = manager->PlayDlg(0);
+    QTest::mouseDClick(&first.Video(), Qt::LeftButton);
+    ASSERT_TRUE(first.m_bMaxWnd);
+    manager->SelectWnd(2);
+    manager->ToolDlg().OnCommand(kFourWindows);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(manager->PlayDlg(i).m_bMaxWnd) << i;
+        EXPECT_TRUE(manager->PlayDlg(i).isVisible()) << i;
+    }
+    EXPECT_FALSE(manager->m_bOneWndMax);
+    manager->resize(1200, 760);
+    EXPECT_EQ(first.geometry(), first.m_rcWnd);
+    EXPECT_TRUE(manager->PlayDlg(3).isVisible());
 }
 
 TEST_F(LocalPlayScreen, ScreenshotOfFourWindowsPlaying) {

@@ -93,4 +93,59 @@ TEST_F(BadInputTest, BrokenFilesAreRefusedOrPlayToTheirEnd) {
     }
 }
 
+// The header's frame count is rewritten in place; the rest of the file stays as it was.
+QByteArray WithHeaderLength(const QByteArray& file, quint32 frames) {
+    QByteArray changed = file;
+    const int vids = changed.indexOf("vids");
+    if (vids >= 0) changed.replace(vids + 32, 4, Le32(frames));
+    return changed;
+}
+
+// Every video chunk's payload overwritten: chunks and index stand, no picture decodes.
+QByteArray WithoutPictures(const QByteArray& file) {
+    QByteArray changed = file;
+    const int movi = changed.indexOf("movi");
+    for (int at = changed.indexOf("00dc", movi); at > 0 && at + 8 < changed.size(); at = changed.indexOf("00dc", at + 8)) {
+        const quint32 size = quint32(uchar(changed[at + 4])) | quint32(uchar(changed[at + 5])) << 8 |
+                             quint32(uchar(changed[at + 6])) << 16 | quint32(uchar(changed[at + 7])) << 24;
+        if (qint64(at) + 8 + size > changed.size()) break;
+        for (quint32 i = 0; i < size; ++i) changed[at + 8 + int(i)] = char(0xff);
+    }
+    return changed;
+}
+
+TEST_F(BadInputTest, AHeaderThatOverclaimsIsNotBelievedAndAFileWithoutPicturesIsRefused) {
+    TempDir dir;
+    QFile whole(Fixtures().recording);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int seconds;  // -1: refused
+    };
+    const Case cases[] = {
+        {"claims 0xFFFFFFFF frames", WithHeaderLength(bytes, 0xFFFFFFFFu), 10},
+        {"claims more frames than its bytes hold", WithHeaderLength(bytes, quint32(bytes.size())), 10},
+        {"claims no frame", WithHeaderLength(bytes, 0), 10},
+        {"holds no decodable picture", WithoutPictures(bytes), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString(c.name).replace(' ', '_') + ".avi");
+        WriteBytes(path, c.file);
+        int port = 0;
+        const int opened = QM_OpenRecFile(path.toUtf8().constData(), &port);
+        if (c.seconds < 0) {
+            EXPECT_NE(opened, 0);
+            continue;
+        }
+        ASSERT_EQ(opened, 0);
+        ports.push_back(port);
+        int seconds = -1;
+        EXPECT_EQ(QM_GetFileTotalTime(port, &seconds), 0);
+        EXPECT_EQ(seconds, c.seconds);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sdk/media/AviHeader.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -64,6 +65,76 @@ TEST(PlayerFormats, TotalTimeComesFromEveryKindOfFile) {
     EXPECT_EQ(seconds, media::AviSeconds(header));
     EXPECT_EQ(seconds, 6);
     QM_CloseRecFile(port);
+}
+
+// Today's recording: the recorder has not written its index yet, only the header it keeps
+// up to date. Ten minutes, so a length guessed from the first seconds read cannot pass.
+struct GrowingRecording {
+    QString whole;    // finished, with its index
+    QString today;    // copied away just before the end, as the recorder leaves it open
+    QString started;  // copied away after its first minute
+};
+
+const GrowingRecording& TenMinutes() {
+    static const GrowingRecording files = [] {
+        static TempDir dir;
+        GrowingRecording made{dir.file("whole.avi"), dir.file("today.avi"), dir.file("started.avi")};
+        fixtures::Recording spec = fixtures::LongRecording(600);
+        spec.crashCopy = made.today;
+        spec.crashAt = spec.pictures - 1;
+        fixtures::WriteAvi(made.whole, spec);
+        spec.crashCopy = made.started;
+        spec.crashAt = 60 * fixtures::kFps;
+        fixtures::WriteAvi(dir.file("again.avi"), spec);
+        return made;
+    }();
+    return files;
+}
+
+int TotalOf(int port) {
+    int seconds = -1;
+    return QM_GetFileTotalTime(port, &seconds) == 0 ? seconds : -1;
+}
+
+// Puts the longer file's bytes over the shorter one in place, as the recorder's writes
+// reach a file a player holds open.
+bool GrowInPlace(const QString& path, const QString& longer) {
+    QFile source(longer);
+    QFile target(path);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::ReadWrite)) return false;
+    return target.write(source.readAll()) == source.size();
+}
+
+TEST_F(PlayerTest, TodaysRecordingHasItsWholeLengthAndSeeksToItsNinthMinute) {
+    const GrowingRecording& files = TenMinutes();
+    ASSERT_TRUE(QFile::exists(files.today));
+    ASSERT_LT(QFileInfo(files.today).size(), QFileInfo(files.whole).size());  // no index yet
+    const int port = openAndPlay(files.today);
+    ASSERT_NE(port, 0);
+    EXPECT_GE(TotalOf(port), 598);
+    EXPECT_LE(TotalOf(port), 600);
+    ASSERT_TRUE(shows(0));
+    ASSERT_EQ(QM_SetPlayTime(port, 545), 0);
+    EXPECT_TRUE(shows(545));
+    int seconds = -1;
+    QM_GetPlayTime(port, &seconds);
+    EXPECT_EQ(seconds, 545);
+}
+
+TEST_F(PlayerTest, AFileStillGrowingTellsItsNewLengthAndPlaysIntoIt) {
+    const GrowingRecording& files = TenMinutes();
+    TempDir dir;
+    const QString path = dir.file("growing.avi");
+    ASSERT_TRUE(QFile::copy(files.started, path));
+    const int port = openAndPlay(path);
+    ASSERT_NE(port, 0);
+    const int atOpen = TotalOf(port);
+    EXPECT_GE(atOpen, 58);
+    EXPECT_LE(atOpen, 60);
+    ASSERT_TRUE(GrowInPlace(path, files.today));
+    EXPECT_GE(TotalOf(port), 598);
+    ASSERT_EQ(QM_SetPlayTime(port, 300), 0);
+    EXPECT_TRUE(shows(300));
 }
 
 TEST_F(PlayerTest, SpeedStepsPlayAtPowersOfTwo) {

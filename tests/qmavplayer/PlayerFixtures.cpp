@@ -94,7 +94,7 @@ bool Drain(AVCodecContext* context, AVPacket* packet, const PacketSink& sink) {
 }
 
 bool EncodePictures(AVCodecContext* context, int pictures, const std::function<void(int)>& afterPicture,
-                    const PacketSink& sink) {
+                    const PacketSink& sink, int picturesPerNumber = 1) {
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     frame->format = context->pix_fmt;
@@ -102,7 +102,7 @@ bool EncodePictures(AVCodecContext* context, int pictures, const std::function<v
     frame->height = context->height;
     bool ok = av_frame_get_buffer(frame, 0) >= 0;
     for (int n = 0; ok && n < pictures; ++n) {
-        DrawNumber(frame, n);
+        DrawNumber(frame, n / picturesPerNumber);
         frame->pts = n;
         ok = avcodec_send_frame(context, frame) >= 0 && Drain(context, packet, sink);
         if (afterPicture) afterPicture(n);
@@ -203,7 +203,8 @@ bool WriteAvi(const QString& path, const Recording& recording) {
                     QFile::copy(path, recording.crashCopy);
                 }
             },
-            [&](const AVPacket* packet) { return file.writeVideo(packet, double(packet->pts) / kFps); });
+            [&](const AVPacket* packet) { return file.writeVideo(packet, double(packet->pts) / kFps); },
+            recording.secondNumbers ? kFps : 1);
     file.close();
     delete track;
     avcodec_parameters_free(&videoPar);
@@ -212,6 +213,17 @@ bool WriteAvi(const QString& path, const Recording& recording) {
     avcodec_free_context(&audio);
     if (ok && recording.downloadHeader) PatchDownloadHeader(path);
     return ok;
+}
+
+Recording LongRecording(int seconds) {
+    Recording spec;
+    spec.sound = Sound::None;
+    spec.width = 80;
+    spec.height = 48;
+    spec.gop = kFps;
+    spec.pictures = seconds * kFps;
+    spec.secondNumbers = true;
+    return spec;
 }
 
 bool WriteRawH264(const QString& path, int pictures, int width, int height, int slices) {

@@ -28,10 +28,16 @@ struct Recording {
     QString crashCopy;
     int crashAt = 0;
     bool downloadHeader = false;  // the converter's scale 40,000 / rate 1,000,000
+    // Each picture shows the second it belongs to rather than its own number, so a
+    // recording of many minutes (up to 1023 s) still tells where it is.
+    bool secondNumbers = false;
 };
 
 // False when the codec is missing or the file cannot be written.
 bool WriteAvi(const QString& path, const Recording& recording);
+// A small, silent recording of the given seconds whose pictures show their second: long
+// recordings written in a moment.
+Recording LongRecording(int seconds);
 // The encoder's units one after another, as a downloaded ".h264" file; each picture
 // cut into the given number of slices, as many cameras send them.
 bool WriteRawH264(const QString& path, int pictures, int width = 320, int height = 240, int slices = 1);

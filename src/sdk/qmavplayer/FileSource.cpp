@@ -1,5 +1,6 @@
 #include "FileSource.h"
 
+#include "RecordLength.h"
 #include "sdk/media/AudioOutput.h"
 
 extern "C" {
@@ -7,8 +8,28 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
 
 namespace qmav {
+
+namespace {
+
+// Counting pictures reads the file: a file whose length no header tells is counted only
+// this far, so opening a large damaged file does not read all of it.
+constexpr long long kCountBytesLimit = 64LL * 1024 * 1024;
+// Packets read at open in search of a first picture.
+constexpr int kFirstPicturePackets = 500;
+
+long long FileBytes(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
+}
+
+int WholeSeconds(double seconds) { return int(std::floor(seconds + 1e-3)); }
+
+}  // namespace
 
 bool PictureSizeAllowed(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
@@ -47,34 +68,73 @@ bool FileSource::open(const std::string& path, const std::string& headers, int t
     AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
     if (rate.num > 0 && rate.den > 0 && av_q2d(rate) >= 1 && av_q2d(rate) <= 240) m_interval = 1.0 / av_q2d(rate);
     m_packet = av_packet_alloc();
+    if (!m_packet) return false;
+    m_path = path;
+    m_localAvi = std::strstr(m_input->iformat->name, "avi") != nullptr && path.find("://") == std::string::npos;
+    m_sizeAtLength = m_localAvi ? FileBytes(path) : -1;
     m_totalSeconds = readTotalSeconds(path);
-    return m_packet != nullptr;
+    return m_totalSeconds && holdsAPicture();
 }
 
-// The container's own length; a raw stream has none, so its pictures are counted.
-std::optional<int> FileSource::readTotalSeconds(const std::string& path) const {
+bool FileSource::holdsAPicture() {
+    for (int packets = 0; m_decoded.empty() && packets < kFirstPicturePackets; ++packets)
+        if (!readPacket()) break;
+    if (m_decoded.empty()) m_decoder.drain([this](const AVFrame* frame) { collect(frame); });
+    if (m_decoded.empty()) return false;
+    m_soundQueue.clear();
+    return true;
+}
+
+std::optional<int> FileSource::totalSeconds() const {
+    std::lock_guard<std::mutex> guard(m_lengthLock);
+    if (!m_localAvi) return m_totalSeconds;
+    const long long bytes = FileBytes(m_path);
+    if (bytes <= m_sizeAtLength) return m_totalSeconds;
+    m_sizeAtLength = bytes;
+    media::AviVideoHeader header;
+    if (!media::ReadAviVideoHeaderFromFile(m_path, header)) return m_totalSeconds;
+    if (const auto seconds = HeaderSeconds(header, bytes))
+        if (!m_totalSeconds || WholeSeconds(*seconds) > *m_totalSeconds) m_totalSeconds = WholeSeconds(*seconds);
+    return m_totalSeconds;
+}
+
+// FFmpeg's length, unless it only guessed it from the bit rate.
+std::optional<double> FileSource::demuxerSeconds() const {
+    if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
     const AVStream* video = m_input->streams[m_video];
-    double seconds = -1;
-    if (m_input->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
-        if (video->duration > 0 && video->duration != AV_NOPTS_VALUE)
-            seconds = double(video->duration) * av_q2d(video->time_base);
-        else if (m_input->duration > 0)
-            seconds = double(m_input->duration) / AV_TIME_BASE;
+    if (video->duration > 0 && video->duration != AV_NOPTS_VALUE) return double(video->duration) * av_q2d(video->time_base);
+    if (m_input->duration > 0) return double(m_input->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
+// A raw stream has no length of its own, nor has an AVI whose header and FFmpeg both
+// fail: its pictures are counted, as far as the count's limit.
+std::optional<int> FileSource::countPictures(const std::string& path) const {
+    AVFormatContext* scan = nullptr;
+    if (openInput(&scan, path) < 0) return std::nullopt;
+    AVPacket* packet = av_packet_alloc();
+    long long pictures = 0;
+    while (packet && av_read_frame(scan, packet) >= 0) {
+        if (packet->stream_index == m_video) ++pictures;
+        const bool farEnough = packet->pos > kCountBytesLimit;
+        av_packet_unref(packet);
+        if (farEnough) break;
     }
-    if (seconds < 0) {
-        AVFormatContext* scan = nullptr;
-        if (openInput(&scan, path) < 0) return std::nullopt;
-        AVPacket* packet = av_packet_alloc();
-        long long pictures = 0;
-        while (packet && av_read_frame(scan, packet) >= 0) {
-            if (packet->stream_index == m_video) ++pictures;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&scan);
-        seconds = double(pictures) * m_interval;
-    }
-    return int(std::floor(seconds + 1e-3));
+    av_packet_free(&packet);
+    avformat_close_input(&scan);
+    return WholeSeconds(double(pictures) * m_interval);
+}
+
+std::optional<int> FileSource::readTotalSeconds(const std::string& path) const {
+    LengthClues clues;
+    clues.demuxerSeconds = demuxerSeconds();
+    clues.frameInterval = m_interval;
+    clues.fileBytes = m_input->pb ? avio_size(m_input->pb) : -1;
+    media::AviVideoHeader header;
+    if (m_localAvi && media::ReadAviVideoHeaderFromFile(path, header)) clues.header = header;
+    if (clues.fileBytes < 0) clues.fileBytes = std::numeric_limits<long long>::max();  // a stream of unknown size
+    if (const auto seconds = ChooseLength(clues)) return WholeSeconds(*seconds);
+    return countPictures(path);
 }
 
 media::AviStreams FileSource::clipStreams() const {

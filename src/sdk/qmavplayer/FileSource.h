@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 
 struct AVFormatContext;
@@ -35,7 +36,8 @@ public:
     Fetch next(Picture& out) override;
     bool seek(double seconds, Picture& out) override;
     double frameInterval() const override { return m_interval; }
-    std::optional<int> totalSeconds() const override { return m_totalSeconds; }
+    // A recording still being written grows: its header is read again when the file did.
+    std::optional<int> totalSeconds() const override;
     bool isStream() const override { return false; }
     media::AviStreams clipStreams() const override;
     ClipRecorder& clip() override { return m_clip; }
@@ -50,6 +52,10 @@ private:
     void collect(const AVFrame* frame);
     double secondsOf(int streamIndex, long long timestamp) const;
     std::optional<int> readTotalSeconds(const std::string& path) const;
+    std::optional<double> demuxerSeconds() const;
+    std::optional<int> countPictures(const std::string& path) const;
+    // Decodes up to the first picture and keeps it: a file with none is no recording.
+    bool holdsAPicture();
     bool rewind();
 
     int openInput(AVFormatContext** input, const std::string& path) const;
@@ -61,7 +67,11 @@ private:
     int m_video = -1;
     int m_audio = -1;
     double m_interval = 0.04;
-    std::optional<int> m_totalSeconds;
+    std::string m_path;
+    bool m_localAvi = false;  // a file on disk whose AVI header can be read again
+    mutable std::mutex m_lengthLock;
+    mutable std::optional<int> m_totalSeconds;
+    mutable long long m_sizeAtLength = -1;
     bool m_ended = false;
     double m_lastPictureSeconds = -1;
     media::VideoDecoder m_decoder;
