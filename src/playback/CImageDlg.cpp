@@ -297,6 +297,11 @@ bool CImageDlg::TogglePause() {
 }
 
 void CImageDlg::ResumeForSeek() {
+    if (m_bDevicePlaying) {
+        QM_NET_PlayBackPause(m_lPlayHandle, 1);
+        m_bPaused = m_bSingleFrame = false;
+        return;
+    }
     if (!m_bOpen) return;
     if (m_lPort) QM_Pause(m_lPort, 0);
     if (m_nSourceKind == 1) {
@@ -338,6 +343,12 @@ void CImageDlg::SetSpeedStep(int step) {
 }
 
 void CImageDlg::StepFrame() {
+    if (m_bDevicePlaying) {
+        // A device recording has no single step: it holds its picture until Play.
+        QM_NET_PlayBackPause(m_lPlayHandle, 0);
+        m_bSingleFrame = true;
+        return;
+    }
     if (m_nSourceKind == 1) {
         if (!m_bOpen || !m_nvr->PlayerPort()) return;
         QM_OneByOne(m_nvr->PlayerPort());
@@ -350,6 +361,12 @@ void CImageDlg::StepFrame() {
 }
 
 void CImageDlg::LeaveSingleFrame() {
+    if (m_bDevicePlaying) {
+        if (!m_bSingleFrame) return;
+        m_bSingleFrame = false;
+        if (!m_bPaused) QM_NET_PlayBackPause(m_lPlayHandle, 1);
+        return;
+    }
     if (m_nSourceKind == 1) {
         if (!m_nvr->IsSingleFrame()) return;
         m_nvr->SetSingleFrame(false);

@@ -336,13 +336,15 @@ bool CKVPlayerView::PlayDeviceRecord(const QString& indexText, std::int64_t star
 void CKVPlayerView::OnPlay() {
     CImageDlg* window = SelectedWindow();
     if (window->IsSingleFrame()) {
-        if (window->IsOpen()) window->LeaveSingleFrame();
+        if (window->IsOpen() || window->IsDevicePlaying()) window->LeaveSingleFrame();
         if (window->IsPaused()) window->TogglePause();
         m_playBar->SetState(kPlayBarPlaying);
         m_playBar->MarkButton(TLocalPlayToolDlg::kSingleFrame, false);
     } else if (window->IsPaused()) {
         window->TogglePause();
         m_playBar->SetState(kPlayBarPlaying);
+    } else if (window->IsDevicePlaying()) {
+        m_playBar->SetState(kPlayBarPlaying);  // a device recording goes on; no file replaces it
     } else {
         // Play on a window that plays starts its file again from the beginning.
         const QString file = window->FileName().isEmpty() ? m_strCurrentFile : window->FileName();
@@ -372,7 +374,7 @@ void CKVPlayerView::OnSingleFrame() {
         m_playBar->SetState(kPlayBarSingleFrame);
         m_playBar->MarkButton(TLocalPlayToolDlg::kSingleFrame, true);
     }
-    if (window->IsOpen()) window->StepFrame();
+    if (window->IsOpen() || window->IsDevicePlaying()) window->StepFrame();
 }
 
 void CKVPlayerView::OnSound() {
@@ -405,7 +407,7 @@ void CKVPlayerView::OnSpeed(int code, int sliderPosition) {
 
 void CKVPlayerView::SeekSelected(int seconds) {
     CImageDlg* window = SelectedWindow();
-    if (!window->IsOpen()) return;
+    if (!window->IsPlaying()) return;  // a file, an NVR stream or a device recording
     // A paused window plays after a seek, so the bar shows it playing.
     window->TogglePause();
     window->SeekTo(seconds);

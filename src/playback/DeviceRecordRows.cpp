@@ -46,8 +46,9 @@ int DeviceRecordType(int choice) {
     return types[std::clamp(choice, 0, 2)];
 }
 
+// The record server lists normal (timed) recordings as type 5 and alarm recordings as type 2.
 int NvrRecordType(int choice) {
-    static const int types[] = {19, 5, 2};
+    static const int types[] = {19, 2, 5};
     return types[std::clamp(choice, 0, 2)];
 }
 
@@ -86,10 +87,10 @@ QStringList FileListColumns(const nvr::RemoteFileEntry& entry, const std::functi
     int typeCode = 0;
     if (entry.sourceKind == nvr::kAccessDevice || entry.recordType == 19)
         typeCode = 10014;
-    else if (entry.recordType == 5)
-        typeCode = 10012;
     else if (entry.recordType == 2)
-        typeCode = 10013;
+        typeCode = 10012;  // alarm recordings
+    else if (entry.recordType == 5)
+        typeCode = 10013;  // timed recordings
     const QString kind =
         typeCode ? text(typeCode) + '(' + text(entry.sourceKind != nvr::kLocalFile ? 10099 : 10100) + ')' : QString();
     return {entry.displayName,

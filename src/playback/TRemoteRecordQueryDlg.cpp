@@ -28,6 +28,7 @@ namespace {
 constexpr int kIconSize = 18;
 constexpr int kCalendarHeight = 160;
 constexpr int kMargin = 20;
+constexpr int kRowGap = 8;
 const char* const kRecordServerAddress = "192.168.1.100";  // shown only; the searches take the tree's device
 
 enum TreeImage { kImageArea = 0, kImageDevice = 1, kImageChannel = 4 };
@@ -100,9 +101,9 @@ TRemoteRecordQueryDlg::TRemoteRecordQueryDlg(QWidget* parent)
     m_port->hide();
     m_labels[2]->hide();
     m_labels[3]->hide();
-    m_labels[4]->hide();
-    m_serverType->hide();
     m_labels[1]->hide();
+    // The server type stays: without it no PC NVR, this program's own record server among
+    // them, could be searched.
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(kIconSize, kIconSize));
     m_tree->setRootIsDecorated(true);
@@ -180,12 +181,22 @@ void TRemoteRecordQueryDlg::LayOut() {
     m_recordType->setGeometry(area.right() + 1 - kMargin - combo.width(), m_search->y() - kMargin - combo.height(),
                               combo.width(), combo.height());
     QLabel* typeLabel = m_labels[0];
-    const int labelWidth = typeLabel->sizeHint().width();
-    // A caption longer than the room left of the combo goes on its own line above it.
-    const bool besideCombo = area.left() + kMargin + labelWidth + 4 <= m_recordType->x();
-    const int labelY = besideCombo ? m_recordType->y() + 2 : m_recordType->y() - combo.height() - 2;
-    typeLabel->setGeometry(area.left() + kMargin, labelY, labelWidth, combo.height() + 2);
-    m_calendar->setGeometry(0, typeLabel->y() - 180, area.width(), kCalendarHeight);
+    // A caption longer than the room left of its combo goes on its own line above it.
+    const auto placeCaption = [&](QLabel* label, const QWidget* field) {
+        const int width = label->sizeHint().width();
+        const bool besideField = area.left() + kMargin + width + 4 <= field->x();
+        const int y = besideField ? field->y() + 2 : field->y() - field->height() - 2;
+        label->setGeometry(area.left() + kMargin, y, width, field->height() + 2);
+        return std::min(label->y(), field->y());
+    };
+    const int typeTop = placeCaption(typeLabel, m_recordType);
+    // The server type on the row above the record type, in the same column.
+    const QSize server = m_serverType->sizeHint().expandedTo(QSize(combo.width(), 0));
+    m_serverType->setGeometry(area.right() + 1 - kMargin - server.width(), typeTop - kRowGap - server.height(),
+                              server.width(), server.height());
+    QLabel* serverLabel = m_labels[4];
+    placeCaption(serverLabel, m_serverType);
+    m_calendar->setGeometry(0, serverLabel->y() - 180, area.width(), kCalendarHeight);
     m_tree->setGeometry(area.left(), 0, area.width() + 3, std::max(0, m_calendar->y() - kMargin));
 }
 

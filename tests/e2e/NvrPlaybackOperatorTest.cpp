@@ -4,6 +4,7 @@
 // the row's menu, against the simulated Linux NVR. The program's own record server is such an NVR
 // too: what it recorded from the simulated DVR is found as a PC NVR's files, played and downloaded.
 #include "common/MediaFileFacts.h"
+#include "common/OperatorActions.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
@@ -115,16 +116,23 @@ struct PlaybackWindow {
         QWidget* panel = window->findChild<QWidget*>(QStringLiteral("TRemoteRecordQueryDlg"));
         ASSERT_TRUE(panel);
         auto* tree = panel->findChild<QTreeWidget*>();
-        const auto channel = tree->findItems(channelName, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(channel.size(), 1);
-        tree->scrollToItem(channel.first());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(channel.first()).center());
-        ASSERT_EQ(tree->currentItem(), channel.first());
+        QTreeWidgetItem* channel = Operator::ItemNamed(tree, channelName);
+        ASSERT_TRUE(channel);
+        // The device's branch opened with a double click, as the operator opens it.
+        QList<QTreeWidgetItem*> closed;
+        for (QTreeWidgetItem* up = channel->parent(); up; up = up->parent())
+            if (!up->isExpanded()) closed.prepend(up);
+        for (QTreeWidgetItem* branch : closed) ASSERT_TRUE(Operator::DoubleClickItem(tree, branch));
+        ASSERT_TRUE(Operator::ClickItem(tree, channel));
+        ASSERT_EQ(tree->currentItem(), channel);
+        QComboBox* serverTypes = nullptr;
         for (QComboBox* combo : panel->findChildren<QComboBox*>())
-            if (combo->findText(serverType) >= 0) combo->setCurrentIndex(combo->findText(serverType));
+            if (combo->findText(serverType) >= 0) serverTypes = combo;
+        ASSERT_TRUE(serverTypes);
+        ASSERT_TRUE(Operator::ChooseComboEntry(serverTypes, serverType));
         const auto buttons = panel->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(buttons.size(), 1);
-        buttons.first()->click();
+        ASSERT_TRUE(Operator::Click(buttons.first()));
         rows = window->findChild<QWidget*>(QStringLiteral("CFileListDlg"))->findChild<QTreeWidget*>();
         ASSERT_TRUE(WaitFor([&] { return rows->topLevelItemCount() == expected; }, 10000)) << rows->topLevelItemCount();
     }
@@ -133,8 +141,7 @@ struct PlaybackWindow {
         // The list ignores a double click in its first two seconds (a slip of the search click).
         WaitFor([] { return false; }, 2100);
         QTreeWidgetItem* item = rows->topLevelItem(row);
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->visualItemRect(item).center());
-        emit rows->itemDoubleClicked(item, 0);
+        ASSERT_TRUE(Operator::DoubleClickItem(rows, item));
         player = window->findChild<QWidget*>(QStringLiteral("CImageDlg0"));
         ASSERT_TRUE(player);
         auto* title = player->findChild<QLabel*>();
@@ -146,20 +153,15 @@ struct PlaybackWindow {
     void moveTimeLine(double share) {
         QWidget* timeLine = window->findChild<QWidget*>(QStringLiteral("1006"));
         ASSERT_TRUE(timeLine);
-        const QPoint at(int(timeLine->width() * share), timeLine->height() / 2);
-        QTest::mousePress(timeLine, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(timeLine, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(Operator::Click(timeLine, QPoint(int(timeLine->width() * share), timeLine->height() / 2)));
     }
     // Downloads the row from its menu; waits for the AVI file below folder and the finished tab.
     void download(int row, const QString& folder, QString& file) {
-        WhenShown([] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || menu->actions().isEmpty()) return false;
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return true;
-        });
-        emit rows->customContextMenuRequested(rows->visualItemRect(rows->topLevelItem(row)).center());
+        // The row's menu holds the one command, the download.
+        const auto openMenu = [&] { Operator::RightClickItem(rows, rows->topLevelItem(row)); };
+        const QStringList commands = Operator::MenuItems(openMenu);
+        ASSERT_EQ(commands.size(), 1) << commands.join('|').toStdString();
+        ASSERT_TRUE(Operator::ChooseMenuItem(openMenu, commands));
         auto* finishedTab = window->findChild<QAbstractButton*>(QStringLiteral("1089"));
         ASSERT_TRUE(finishedTab);
         ASSERT_TRUE(WaitFor([&] { return finishedTab->text().contains('1'); }, 30000)) << finishedTab->text().toStdString();
@@ -304,6 +306,18 @@ TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownl
         hands.play(0);
         if (::testing::Test::HasFatalFailure()) return;
         Save(hands.window, QStringLiteral("own_recordings_playing"));
+
+        // The time line at three quarters of the recording plays on from there, as the play
+        // bar's time ("mm:ss/mm:ss") tells.
+        auto* timeText = hands.window->findChild<QLabel*>(QStringLiteral("1002"));
+        ASSERT_TRUE(timeText);
+        const auto secondsOf = [](const QString& text) { return text.left(2).toInt() * 60 + text.mid(3, 2).toInt(); };
+        ASSERT_TRUE(WaitFor([&] { return timeText->text().size() == 11 && secondsOf(timeText->text().mid(6)) > 8; }))
+            << timeText->text().toStdString();
+        const int total = secondsOf(timeText->text().mid(6));
+        hands.moveTimeLine(0.75);
+        EXPECT_TRUE(WaitFor([&] { return secondsOf(timeText->text()) >= total * 3 / 4 - 2; }, 5000))
+            << timeText->text().toStdString();
 
         QString file;
         hands.download(1, dir.file("Download"), file);

@@ -77,8 +77,8 @@ TEST(DeviceRecordRows, ColumnTwoNamesTheRecordKindAndItsSource) {
         const char* text;
     };
     const KindCase cases[] = {
-        {nvr::kAccessDevice, 1, "T10014(T10099)"}, {nvr::kPcNvr, 5, "T10012(T10099)"},
-        {nvr::kLinuxNvr, 2, "T10013(T10099)"},     {nvr::kLocalFile, 19, "T10014(T10100)"},
+        {nvr::kAccessDevice, 1, "T10014(T10099)"}, {nvr::kPcNvr, 5, "T10013(T10099)"},
+        {nvr::kLinuxNvr, 2, "T10012(T10099)"},     {nvr::kLocalFile, 19, "T10014(T10100)"},
         {nvr::kPcNvr, 7, ""},
     };
     for (const KindCase& c : cases) {
@@ -99,7 +99,7 @@ TEST(DeviceRecordRows, ColumnTwoNamesTheRecordKindAndItsSource) {
 }
 
 TEST(DeviceRecordRows, RecordTypeChoicesDifferByRoad) {
-    const int device[] = {7, 2, 1}, nvrTypes[] = {19, 5, 2};
+    const int device[] = {7, 2, 1}, nvrTypes[] = {19, 2, 5};  // all, alarm, timed as the record server lists them
     for (int choice = 0; choice < 3; ++choice) {
         EXPECT_EQ(DeviceRecordType(choice), device[choice]);
         EXPECT_EQ(NvrRecordType(choice), nvrTypes[choice]);

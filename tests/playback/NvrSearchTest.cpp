@@ -150,8 +150,8 @@ TEST(NvrSearch, RowTexts) {
         std::uint32_t recordType, sourceKind;
         const char* column2;
     } cases[] = {
-        {5, nvr::kPcNvr, "t10012(t10099)"},      {2, nvr::kLinuxNvr, "t10013(t10099)"},
-        {19, nvr::kPcNvr, "t10014(t10099)"},     {5, nvr::kLocalFile, "t10012(t10100)"},
+        {5, nvr::kPcNvr, "t10013(t10099)"},      {2, nvr::kLinuxNvr, "t10012(t10099)"},
+        {19, nvr::kPcNvr, "t10014(t10099)"},     {5, nvr::kLocalFile, "t10013(t10100)"},
         {7, nvr::kPcNvr, ""},                    {7, nvr::kAccessDevice, "t10014(t10099)"},
     };
     for (const Case& c : cases) {

@@ -195,6 +195,35 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 1) << "only the finished file stays";
 }
 
+// A device recording follows the time line; single frame holds it and Play resumes that same
+// recording, never a file played before.
+TEST_F(RecordQueryRoadTest, TheTimeLineAndSingleFrameSteerADeviceRecording) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    panel->OnSearch();
+    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    clockSeconds += 2;
+    window.FileList()->OnRowDoubleClicked(0);
+    CImageDlg* player = view->SelectedWindow();
+    ASSERT_TRUE(player->IsDevicePlaying());
+    const long handle = player->DevicePlayHandle();
+
+    view->OnPause();
+    ASSERT_TRUE(player->IsPaused());
+    view->SeekSelected(3);
+    EXPECT_FALSE(player->IsPaused());
+    EXPECT_EQ(player->GetPositionSeconds(), 3);
+
+    view->OnSingleFrame();
+    EXPECT_TRUE(player->IsSingleFrame());
+    view->OnPlay();
+    EXPECT_FALSE(player->IsSingleFrame());
+    EXPECT_TRUE(player->IsDevicePlaying());
+    EXPECT_EQ(player->DevicePlayHandle(), handle);
+    EXPECT_FALSE(player->IsOpen()) << "a file opened over the device recording";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Gate")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
