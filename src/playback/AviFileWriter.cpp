@@ -118,17 +118,18 @@ bool AviFileWriter::writePicture() {
     return written;
 }
 
-void AviFileWriter::CloseStreams() {
+bool AviFileWriter::CloseStreams() {
     m_picture.append(m_held);  // units after the last slice end the last picture
     m_held.clear();
     m_heldKey = false;
-    if (m_streamCreated) writePicture();
-    m_file.close();
+    bool whole = !m_streamCreated || m_picture.isEmpty() || writePicture();
+    whole = m_file.close() && whole;
     m_streamCreated = false;
     m_picture.clear();
     m_pictureKey = false;
     m_slicesGathered = false;
     m_bytes = 0;
+    return whole;
 }
 
 }  // namespace quaylet

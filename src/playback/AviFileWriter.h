@@ -33,8 +33,9 @@ public:
     int CreateVideoStream(int width, int height, int codecCode);
     // One unit as the NVR sent it; 0, or -1 when there is no stream or the file took no more.
     int WriteFrame(std::uint32_t length, const std::uint8_t* data, bool keyFrame);
-    // Writes the last picture, finishes the index and the header.
-    void CloseStreams();
+    // Writes the last picture, finishes the index and the header. False when the last picture or
+    // the trailer did not reach the disk: the file is then not whole.
+    bool CloseStreams();
     void Release() { CloseStreams(); }
 
     std::int64_t FramesWritten() const { return m_frames; }

@@ -148,8 +148,8 @@ void CKVPlayerView::paintEvent(QPaintEvent*) {
 
 LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
     if (msg.message() == WM_DOWNLOAD_WORKER_END) {
-        const auto complete = msg.payload<bool>();
-        OnWorkerEnd(int(msg.wParam()), unsigned(msg.lParam()), complete && *complete);
+        const auto end = msg.payload<DownloadWorkerEnd>();
+        OnWorkerEnd(int(msg.wParam()), unsigned(msg.lParam()), end ? *end : DownloadWorkerEnd{});
     } else if (msg.message() == WM_DOWNLOAD_WORKER_PROGRESS) {
         const auto percent = msg.payload<int>();
         std::lock_guard<std::mutex> slotGuard(m_slotLock);
@@ -530,7 +530,8 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
         slot.worker = std::thread([this, slotIndex] { m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]); });
     } else {
         // No NVR road in this build: the task ends at once as failed.
-        PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation), std::make_unique<bool>(false));
+        PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
+                std::make_unique<DownloadWorkerEnd>());
     }
 }
 
@@ -546,10 +547,10 @@ void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
         return;
     }
     PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
-            std::make_unique<bool>(outcome == DownloadSlot::Outcome::Ended));
+            std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}}));
 }
 
-void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, bool complete) {
+void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end) {
     if (slotIndex < 0 || slotIndex >= 4) return;
     DownloadSlot& slot = *m_slots[slotIndex];
     QString taskName, target;
@@ -568,12 +569,13 @@ void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, bool complet
     }
     TellDownloadingCount();
     ReleaseDownloadSlot(taskName);
-    if (complete) {
+    if (end.complete) {
         AddFinishedFile(target, QFileInfo(target).exists() ? QFileInfo(target).size() : size);
-    } else {
-        QFile::remove(target);
-        MyMessageBox(GetPlaybackText(10086), GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
     }
+    QFile::remove(target);
+    const QStringList texts = end.texts.isEmpty() ? QStringList{GetPlaybackText(10086)} : end.texts;
+    for (const QString& text : texts) MyMessageBox(text, GetPlaybackText(10009), kBoxOk, this).DoModal();
 }
 
 void CKVPlayerView::ReleaseDownloadSlot(const QString& taskName) { EndSlot(taskName, false); }

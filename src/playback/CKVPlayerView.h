@@ -193,7 +193,7 @@ private:
     void DeviceDownloadWorker(int slotIndex);
     // Frees the task's slot after its worker ended; stop first asks the worker to end.
     void EndSlot(const QString& taskName, bool stop);
-    void OnWorkerEnd(int slotIndex, unsigned generation, bool complete);
+    void OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end);
     void ShowDownloadProgress();
     void TellDownloadingCount();
 

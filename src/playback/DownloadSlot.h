@@ -5,6 +5,7 @@
 #include "sdk/qmagraccess/RecordFileTypes.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -13,6 +14,13 @@
 #include <thread>
 
 namespace quaylet {
+
+// How a download worker's task ended, as the view tells the operator: the finished file, or the
+// texts of the failure in the order they are shown.
+struct DownloadWorkerEnd {
+    bool complete = false;
+    QStringList texts;
+};
 
 struct DownloadSlot {
     enum class Outcome { Running, Stopped, Ended, Failed };

@@ -41,8 +41,16 @@ NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::fu
     const QString partPath = TargetPath() + QStringLiteral(".part");
     const Result result = transfer(run, progress, partPath);
     if (result == Complete && QFile::rename(partPath, TargetPath())) return Complete;
+    if (result == Incomplete) {
+        QFile::remove(IncompletePath());
+        if (QFile::rename(partPath, IncompletePath())) return Incomplete;
+    }
     QFile::remove(partPath);
-    return result == Complete ? Failed : result;
+    return result == Complete || result == Incomplete ? Failed : result;
+}
+
+QString NvrDownload::IncompletePath() const {
+    return m_targetFolder + '/' + m_taskName.chopped(4) + QStringLiteral(".incomplete.avi");
 }
 
 NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress,
@@ -72,16 +80,26 @@ NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const st
     AviFileWriter avi;
     if (!avi.Open(partPath) || avi.CreateVideoStream(int(info.width), int(info.height), kH264) != 0) return AviFailed;
     bool writing = false;
+    // Every byte of the transfer passes here: a transfer is whole only when all the NVR
+    // announced arrived.
+    std::uint64_t received = 0;
+    const nvr::ReadExactly counted = [&](void* buffer, std::uint32_t length) {
+        const bool got = read(buffer, length);
+        if (got) received += length;
+        return got;
+    };
     const nvr::DownloadEnd end = nvr::ReceiveDownload(
-        read, m_total,
+        counted, m_total,
         {[&](const std::uint8_t* data, std::uint32_t length, const nvr::FrameHeader& header) {
              writing = writing || IsSequenceParameterSet(data, length);
              return !writing || avi.WriteFrame(length, data, header.keyFrame != 0) == 0;
          },
          progress, &run});
-    avi.CloseStreams();
+    const bool closedWhole = avi.CloseStreams();
+    const std::int64_t pictures = avi.FramesWritten();
     if (end == nvr::DownloadEnd::Stopped || !run) return Stopped;
-    return end == nvr::DownloadEnd::Complete ? Complete : Failed;
+    if (end == nvr::DownloadEnd::Complete && received >= m_total && pictures > 0 && closedWhole) return Complete;
+    return pictures > 0 ? Incomplete : Failed;
 }
 
 }  // namespace quaylet

@@ -17,8 +17,11 @@ public:
         AlreadyThere,    // the target file exists: nothing transferred
         ConnectFailed,   // text 10060
         AviFailed,       // "创建AVI文件失败", then text 10086
-        Failed,          // text 10086 (open, size 0, request, broken transfer below 98 %, a frame too long)
+        Failed,          // text 10086 (open, size 0, request, a transfer that brought no picture)
         Stopped,         // the run flag was cleared: nothing to show
+        // Pictures arrived but not the whole file (cut, short of its length, its AVI not closed
+        // whole): kept as "<stem>.incomplete.avi", text 10086. Never listed as a finished file.
+        Incomplete,
     };
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kReceiveTimeoutMs = 3000;
@@ -30,6 +33,8 @@ public:
     // The task's name ("<stem>.avi") and the AVI file's path.
     const QString& TaskName() const { return m_taskName; }
     QString TargetPath() const { return m_targetFolder + '/' + m_taskName; }
+    // Where what arrived of a transfer that did not complete is kept.
+    QString IncompletePath() const;
     // The name asked of the NVR ("<stem>.h264").
     const QString& RemoteName() const { return m_remoteName; }
     // The file's size as the NVR announced it; 0 before the answer.

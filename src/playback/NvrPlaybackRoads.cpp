@@ -36,7 +36,9 @@ NvrPlaybackRoads::NvrPlaybackRoads(CKVPlayerView* view, TRemoteRecordQueryDlg* p
 
 NvrPlaybackRoads::~NvrPlaybackRoads() {
     m_search->CancelNvrSearch();
-    m_search->Join();
+    // Closing the connection wakes the search thread at once, so the join does not wait on an
+    // NVR that goes on sending.
+    m_search.reset();
 }
 
 void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
@@ -59,11 +61,25 @@ void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadS
     });
     // A stopped task is ended by whoever stopped it; nothing to tell.
     if (result == NvrDownload::Stopped) return;
-    bool complete = result == NvrDownload::Complete || result == NvrDownload::AlreadyThere;
+    DownloadWorkerEnd end;
+    end.complete = result == NvrDownload::Complete || result == NvrDownload::AlreadyThere;
     // The view lists the file under the slot's target; a name the two clean apart is moved there.
     if (result == NvrDownload::Complete && download.TargetPath() != slot.target)
-        complete = QFile::rename(download.TargetPath(), slot.target);
-    PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation), std::make_unique<bool>(complete));
+        end.complete = QFile::rename(download.TargetPath(), slot.target);
+    end.texts = FailureTexts(result);
+    PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation),
+            std::make_unique<DownloadWorkerEnd>(std::move(end)));
+}
+
+// playback-text-ids: 10060 10086
+QStringList NvrPlaybackRoads::FailureTexts(int result) {
+    switch (result) {
+    case NvrDownload::ConnectFailed: return {GetPlaybackText(10060)};
+    case NvrDownload::AviFailed: return {QStringLiteral("创建AVI文件失败"), GetPlaybackText(10086)};
+    case NvrDownload::Complete:
+    case NvrDownload::AlreadyThere: return {};
+    default: return {GetPlaybackText(10086)};
+    }
 }
 
 }  // namespace quaylet

@@ -4,6 +4,7 @@
 // the player windows' stream sources, and the NVR download slots run NvrDownload. Made by the
 // main window once its children exist, and ended before the player view, so no search thread
 // outlives the view it posts to.
+#include <QtCore/QStringList>
 #include <memory>
 
 namespace quaylet {
@@ -24,6 +25,9 @@ public:
     NvrSearch& Search() { return *m_search; }
     // The body of an NVR download slot's worker thread.
     static void RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot);
+    // What the operator is told of a download's result (an NvrDownload::Result), in order; none
+    // for a finished file.
+    static QStringList FailureTexts(int result);
 
 private:
     void StartSearch(const NvrSearchAsk& ask);

@@ -2,6 +2,8 @@
 
 #include "sdk/brevon/NvrWireTime.h"
 
+#include <chrono>
+
 namespace quaylet {
 
 NvrSearch::NvrSearch(NvrSearchHandlers handlers) : m_handlers(std::move(handlers)) {}
@@ -51,12 +53,24 @@ NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::Search
         return SendFailed;
     }
     m_running = true;
-    m_thread = std::thread([this, channel = request.channel] {
+    m_thread = std::thread([this, channel = request.channel, deadlineMs = m_deadlineMs, maxRows = m_maxRows] {
+        using Clock = std::chrono::steady_clock;
         if (m_handlers.begin) m_handlers.begin();
-        const nvr::ReadExactly read = [this](void* buffer, std::uint32_t length) {
-            return m_socket.BlockRecv(buffer, int(length), kReplyTimeoutMs, nullptr) == int(length);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+        std::size_t rows = 0;
+        // Past the deadline or the row cap the next read fails, which ends the search.
+        const nvr::ReadExactly read = [&](void* buffer, std::uint32_t length) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || rows >= maxRows) return false;
+            const int wait = int(std::min<long long>(left, kReplyTimeoutMs));
+            return m_socket.BlockRecv(buffer, int(length), wait, nullptr) == int(length);
         };
-        const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {m_handlers.entry, m_handlers.linuxBatchDone});
+        const auto entry = [&](const nvr::RemoteFileEntry& found) {
+            if (rows >= maxRows) return;
+            ++rows;
+            if (m_handlers.entry) m_handlers.entry(found);
+        };
+        const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {entry, m_handlers.linuxBatchDone});
         m_socket.Close();
         if (m_handlers.end) m_handlers.end(end);
         m_running = false;

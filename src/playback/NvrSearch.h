@@ -32,6 +32,10 @@ public:
     };
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kReplyTimeoutMs = 3000;
+    // A search ends after this long or this many rows whatever the NVR goes on sending: a chatty
+    // or hostile NVR can neither keep the thread nor flood the list for ever.
+    static constexpr int kSearchDeadlineMs = 30000;
+    static constexpr std::size_t kMaxRows = 5000;
 
     explicit NvrSearch(NvrSearchHandlers handlers);
     ~NvrSearch();  // cancels a running search and joins its thread
@@ -54,6 +58,11 @@ public:
     const nvr::LinuxSearchRequest& LastLinuxRequest() const { return m_linuxRequest; }
     // The text code of a refused start (10060, 10061), 0 for the others.
     static int ErrorTextCode(Result result);
+    // Tighter limits for the next search (tests).
+    void SetLimits(int deadlineMs, std::size_t maxRows) {
+        m_deadlineMs = deadlineMs;
+        m_maxRows = maxRows;
+    }
 
 private:
     NvrSearchHandlers m_handlers;
@@ -63,6 +72,8 @@ private:
     QString m_ip;
     unsigned short m_port = 0;
     nvr::LinuxSearchRequest m_linuxRequest;
+    int m_deadlineMs = kSearchDeadlineMs;
+    std::size_t m_maxRows = kMaxRows;
 };
 
 }  // namespace quaylet

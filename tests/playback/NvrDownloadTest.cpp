@@ -69,18 +69,22 @@ TEST(NvrDownload, EveryPictureSentReadsBackFromTheAvi) {
     }
 }
 
-TEST(NvrDownload, BrokenTransfersLeaveNoFile) {
+// A transfer short of its length is never a finished file: what arrived is kept under a name
+// that says so, and a transfer that brought no picture or was stopped leaves nothing.
+TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
+    const QStringList kept{"ch01_11_00_00.incomplete.avi"};
     struct Case {
         const char* mode;
         int stopAtPercent;
         NvrDownload::Result result;
+        QStringList files;
     } cases[] = {
-        {"close97", 101, NvrDownload::Failed},
-        {"close98", 101, NvrDownload::Complete},  // a break at 98 % still counts as the whole file
-        {"frame512k", 101, NvrDownload::Failed},
-        {"cutheader", 101, NvrDownload::Failed},
-        {"open64", 101, NvrDownload::Failed},
-        {"none", 10, NvrDownload::Stopped},
+        {"close97", 101, NvrDownload::Incomplete, kept},
+        {"close98", 101, NvrDownload::Incomplete, kept},  // 2 % short is still short
+        {"frame512k", 101, NvrDownload::Incomplete, kept},
+        {"cutheader", 101, NvrDownload::Failed, {}},
+        {"open64", 101, NvrDownload::Failed, {}},
+        {"none", 10, NvrDownload::Stopped, {}},
     };
     SimulatedNvr nvr("pc", RawPictures());
     for (const Case& c : cases) {
@@ -89,7 +93,8 @@ TEST(NvrDownload, BrokenTransfersLeaveNoFile) {
         TempDir dir;
         NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.path());
         EXPECT_EQ(Download(download, c.stopAtPercent).result, c.result);
-        EXPECT_EQ(FilesIn(dir.path()), c.result == NvrDownload::Complete ? QStringList{"ch01_11_00_00.avi"} : QStringList{});
+        EXPECT_EQ(FilesIn(dir.path()), c.files);
+        if (!c.files.isEmpty()) EXPECT_GT(ReadMediaFile(download.IncompletePath()).videoPackets, 0);
     }
     TempDir dir;
     const unsigned short gone = nvr.port();

@@ -7,8 +7,14 @@
 #include "common/WaitFor.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace quaylet;
 using nvr::RemoteFileEntry;
@@ -40,7 +46,94 @@ void Search(SimulatedNvr& nvr, Listing& listing, bool isLinux, nvr::SearchReques
     search.Join();
 }
 
+// An NVR that never ends its reply: after the request it sends the same message again and
+// again, every intervalMs, until the connection goes.
+class EndlessNvr {
+public:
+    EndlessNvr(QByteArray message, int intervalMs) : m_message(std::move(message)), m_intervalMs(intervalMs) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~EndlessNvr() {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    unsigned short port() const { return m_port; }
+
+private:
+    void serve() {
+        const int peer = ::accept(m_listener, nullptr, nullptr);
+        if (peer < 0) return;
+        char request[256];
+        ::recv(peer, request, sizeof request, 0);
+        while (!m_stop && ::send(peer, m_message.constData(), size_t(m_message.size()), MSG_NOSIGNAL) == m_message.size())
+            if (m_intervalMs) std::this_thread::sleep_for(std::chrono::milliseconds(m_intervalMs));
+        ::close(peer);
+    }
+    QByteArray m_message;
+    int m_intervalMs;
+    int m_listener = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 }  // namespace
+
+// A search ends by its deadline or its row cap whatever the NVR goes on sending, and a search
+// dropped while such an NVR sends ends at once.
+TEST(NvrSearch, AChattyOrHostileNvrCannotKeepTheSearch) {
+    nvr::RemoteFileEntry row;
+    row.fileName = QStringLiteral("ch02_10_00_00.h264");
+    row.recordType = 5;
+    const struct {
+        const char* name;
+        QByteArray message;
+        int intervalMs;
+        std::size_t rows;
+    } cases[] = {
+        {"a bare header every 100 ms", nvr::EncodeMessage(0x7777, {}), 100, 0},
+        {"rows as fast as it can", nvr::EncodeMessage(nvr::kPcSearchFound, nvr::EncodeFileEntry(row)), 0, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessNvr nvr(c.message, c.intervalMs);
+        Listing listing;
+        NvrSearch search(listing.handlers());
+        search.SetLimits(1500, 50);
+        QElapsedTimer took;
+        took.start();
+        ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 2), nvr.port(), {}, false), NvrSearch::Started);
+        ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }, 10000));
+        search.Join();
+        EXPECT_LT(took.elapsed(), 4000);
+        std::lock_guard lock(listing.mutex);
+        EXPECT_EQ(listing.entries.size(), c.rows);
+        EXPECT_EQ(listing.ends, 1);
+    }
+
+    EndlessNvr hostile(nvr::EncodeMessage(0x7777, {}), 100);
+    Listing listing;
+    QElapsedTimer took;
+    {
+        NvrSearch search(listing.handlers());
+        ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 2), hostile.port(), {}, false), NvrSearch::Started);
+        WaitFor([] { return false; }, 300);
+        took.start();
+        search.CancelNvrSearch();
+    }
+    EXPECT_LT(took.elapsed(), 1000);
+}
 
 TEST(NvrSearch, PcNvrListsEveryReplyAsPcNvrFile) {
     SimulatedNvr nvr("pc");

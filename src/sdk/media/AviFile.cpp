@@ -176,13 +176,14 @@ bool AviFile::writeAudio(const AVPacket* source) {
     return result >= 0 || fail();
 }
 
-void AviFile::close() {
+bool AviFile::close() {
+    bool whole = !m_failed;
     if (m_context) {
         // A failed file gets no trailer: the muxer would write sizes and an index of the
         // bytes it was handed, not of those on disk. It is closed from what the disk holds.
         if (m_context->pb && m_headerWritten && !m_failed) {
-            av_write_trailer(m_context);
-            flushToDisk();
+            whole = av_write_trailer(m_context) >= 0;
+            whole = flushToDisk() && whole;
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
         }
         if (m_context->pb) avio_closep(&m_context->pb);
@@ -200,6 +201,7 @@ void AviFile::close() {
     m_nextFrame = m_audioSamples = m_framesAtLastPatch = m_framesOnDisk = 0;
     m_lastSeconds = 0;
     m_failed = false;
+    return whole;
 }
 
 }  // namespace media

@@ -36,8 +36,9 @@ public:
     // (pts in seconds): a gap is kept as empty frames, so the file runs at real speed.
     bool writeVideo(const AVPacket* frame, double seconds);
     bool writeAudio(const AVPacket* packet);
-    // Finishes the index and the final header. Safe to call twice.
-    void close();
+    // Finishes the index and the final header. Safe to call twice. False when a write failed or
+    // the trailer did not reach the disk whole: the file is then closed as one cut short.
+    bool close();
     // A write failed: the file takes no more; its close cuts it to what reached the disk.
     bool failed() const { return m_failed; }
 
