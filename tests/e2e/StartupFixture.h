@@ -3,9 +3,6 @@
 // the skin the build drew, a recorder in place of the device libraries, and answers for every
 // dialog (login, registration, exit question, message boxes) so nothing blocks.
 #include "common/TempDir.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
 #include "devices/TDiskServer.h"
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
@@ -93,16 +90,7 @@ protected:
         QCoreApplication::exec();
     }
 
-    // A closed frame ends the application's loop (QCoreApplication::exit). A test runs no such
-    // loop, so the mark stays and every modal loop a later test opens (the playback window, a
-    // dialog) ends at once. An application loop run and ended here takes the mark away.
-    static void ClearQuitMark() {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-
     void TearDown() override {
-        ClearQuitMark();
         MyMessageBox::SetAnswerFunction({});
         SetDeviceSdk(nullptr);
         CMainFrame::SetExitDialog(nullptr);
