@@ -38,6 +38,7 @@ public:
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         MenuItemData probe;
         probe.type = item && item->menuItemType == QStyleOptionMenuItem::Separator ? 0 : 1;
+        probe.text = item ? item->text : QString();  // a longer text widens the menu
         return m_menu->MeasureItem(&probe);
     }
 

@@ -160,3 +160,16 @@ TEST(MyMenu, TheChoiceGoesToTheOwnerUnlessItIsReturned) {
         EXPECT_EQ(menu.parentWidget(), &owner);  // it belonged to the owner while it showed
     }
 }
+
+TEST(MyMenu, ALongerTextWidensTheShownMenu) {
+    TempProgramDir noSkin;
+    CMyMenu menu(150, 25);
+    MenuItemData shortText, longText;
+    shortText.text = QStringLiteral("Open");
+    longText.text = QStringLiteral("Restore the configuration from an archive");
+    menu.AppendMenu(MF_OWNERDRAW, 1, &shortText);
+    EXPECT_EQ(menu.sizeHint().width(), 150);
+    menu.AppendMenu(MF_OWNERDRAW, 2, &longText);
+    EXPECT_EQ(menu.sizeHint().width(), menu.MeasureItem(&longText).width());
+    EXPECT_GT(menu.sizeHint().width(), 150);
+}
