@@ -8,7 +8,6 @@
 
 #include "Style/CBitmapSlider.h"
 #include "Style/CColorStatic.h"
-#include "Style/CMyMenu.h"
 #include "Style/CPngButton.h"
 #include "Style/CShowStaic.h"
 #include "Style/SkinPaths.h"
@@ -32,7 +31,6 @@ using namespace LocalPlayTool;
 namespace {
 
 constexpr int kPlayTimerMs = 1000;
-constexpr int kVertBlankCommand = 32975;
 
 const QImage& TitleStrip() {
     // Loaded once for all windows.
@@ -167,7 +165,6 @@ int TLocalPlayDlg::PlayFile(const QString& path) {
         return -1;
     }
     QM_SetVertBlank(port, 0);
-    m_bVertBlank = false;
     m_bPlaying = true;
     m_strFileName = path;
     m_caption->setText(path);
@@ -209,7 +206,6 @@ void TLocalPlayDlg::CloseFile() {
     }
     m_lPort = 0;
     m_bOpenFile = false;
-    m_bVertBlank = false;
 }
 
 void TLocalPlayDlg::StopPlay() {
@@ -378,22 +374,9 @@ void TLocalPlayDlg::CutRecord() {
     }
 }
 
-void TLocalPlayDlg::ToggleVertBlank() {
-    if (!m_lPort) return;
-    m_bVertBlank = !m_bVertBlank;
-    QM_SetVertBlank(m_lPort, m_bVertBlank ? 1 : 0);
-}
-
-void TLocalPlayDlg::contextMenuEvent(QContextMenuEvent* event) {
-    if (!m_lPort) return;
-    CMyMenu menu(120, 20, this);
-    MenuItemData item;
-    item.text = GetLangText(11193);
-    menu.AppendMenu(MF_OWNERDRAW | (m_bVertBlank ? MF_CHECKED : 0), kVertBlankCommand, &item);
-    if (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, event->globalPos(), this) ==
-        kVertBlankCommand)
-        ToggleVertBlank();
-}
+// No menu of its own: its one item, waiting for the vertical blank, has nothing to switch here.
+// Pictures reach the screen through the window system's composited painting, which already
+// shows each one whole, never torn.
 
 // ---- time, next file, seek ----
 

@@ -47,7 +47,6 @@ public:
     void UpdatePlayTime();
     void SetTimeText(const QString& text);
     void MaxWnd();
-    void ToggleVertBlank();
     // What a click in the video area does: select this window and mirror its state.
     void OnSelectClick();
 
@@ -69,7 +68,6 @@ public:
     bool m_bOneByOne = false;
     bool m_bPlaying = false;
     bool m_bSound = false;
-    bool m_bVertBlank = false;
     QString m_strFileName;
     int m_nSpeed = 0;
     int m_nSpeedPos = 30;
@@ -87,7 +85,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -17,6 +17,7 @@ TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeE
     ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
     StartShown(Seams());
     ASSERT_EQ(App().m_nLanguage, 1);  // the shipped settings speak English
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("5.1.21.3"));  // from Verinfo.ini, for the About box
     TMenuToolDlg& operations = view->RightPanel().OperationsSection();
     ASSERT_EQ(operations.PlaybackSwitch(), 2);
     QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));

@@ -21,6 +21,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -449,6 +452,27 @@ TEST_F(LocalPlayScreen, FourWindowsAfterAnEnlargementAndAnotherRowLeavesNoneEnla
     manager->resize(1200, 760);
     EXPECT_EQ(first.geometry(), first.m_rcWnd);
     EXPECT_TRUE(manager->PlayDlg(3).isVisible());
+}
+
+// The vertical-blank item is left out: it had nothing to switch. A right click on a playing
+// window opens no menu that would tick and change nothing.
+TEST_F(LocalPlayScreen, ARightClickOnAPlayingWindowOpensNoMenu) {
+    fillRow(0, 1);
+    manager->PlayWindow(0);
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(window.m_bOpenFile);
+    bool menuShown = false;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuShown = true;
+            popup->close();
+        }
+    });
+    const QPoint at = window.rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &request);
+    WaitFor([] { return false; }, 400);
+    EXPECT_FALSE(menuShown);
 }
 
 TEST_F(LocalPlayScreen, ScreenshotOfFourWindowsPlaying) {

@@ -139,6 +139,8 @@ bool CVantrelApp::InitInstance(const QStringList& arguments) {
 StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     m_programDir = GetProgramDir();
     m_skinDir = m_programDir + QStringLiteral("Skin/");
+    // The About boxes show the installation's version from its version file, as the splash does.
+    QCoreApplication::setApplicationVersion(CSplashWnd::ReadVersionText());
 
     if (!LoadTextTables()) return StartupEnd::TextTableUnreadable;
 
