@@ -35,10 +35,11 @@ QDateTime CalendarNavigate(const QDateTime& selected, int button, const QDateTim
     return result;
 }
 
-int CalendarFirstDay(int localeDigit, int languageId) {
-    if (localeDigit < 0) return 1;
-    const int shift = (languageId == 1033 || languageId == 1045) ? 2 : 1;
-    return (localeDigit + shift) % 7;
+int CalendarFirstDay(int localeDigit, int /*languageId*/) {
+    // The digit counts from Monday and the grid from Sunday, in every language: the weekday
+    // headers already follow the language's own order of its weekday names.
+    if (localeDigit < 0 || localeDigit > 6) return 1;
+    return (localeDigit + 1) % 7;
 }
 
 int LocaleFirstWeekdayDigit() { return int(QLocale().firstDayOfWeek()) - 1; }  // Qt: Monday 1 .. Sunday 7

@@ -19,7 +19,7 @@ QDateTime CalendarNavigate(const QDateTime& selected, int button, const QDateTim
                            const QDateTime& minimum = CalendarMinimum(), const QDateTime& maximum = CalendarMaximum());
 
 // The grid's first column, 0 Sunday to 6 Saturday, from the locale's first weekday digit
-// (0 Monday to 6 Sunday, -1 when it is no digit) and the library's language.
+// (0 Monday to 6 Sunday, -1 when it is no digit); the language does not move it.
 int CalendarFirstDay(int localeDigit, int languageId);
 // The locale's first weekday as that digit.
 int LocaleFirstWeekdayDigit();

@@ -118,10 +118,11 @@ TEST(PlaybackCalendar, TitlesAndWeekdayHeadersFollowTheLanguage) {
                    {0, 1033, 2, 10042}, {0, 2052, 0, 10046}};
     for (const auto& c : headers)
         EXPECT_EQ(CalendarWeekdayCode(c.cell, c.languageId, c.firstDay), c.code) << c.cell << " " << c.languageId;
-    // First column: locale digit 0 Monday .. 6 Sunday, shifted one further for English and Polish.
+    // First column: locale digit 0 Monday .. 6 Sunday, the same day whatever the language (a
+    // Monday-first locale with English texts starts on Monday, not Tuesday).
     const struct {
         int digit, languageId, firstDay;
-    } firstDays[] = {{0, 2052, 1}, {6, 2052, 0}, {6, 1033, 1}, {0, 1045, 2}, {-1, 1033, 1}};
+    } firstDays[] = {{0, 2052, 1}, {6, 2052, 0}, {6, 1033, 0}, {0, 1033, 1}, {0, 1045, 1}, {5, 1033, 6}, {-1, 1033, 1}, {7, 2052, 1}};
     for (const auto& c : firstDays) EXPECT_EQ(CalendarFirstDay(c.digit, c.languageId), c.firstDay) << c.digit << " " << c.languageId;
 }
 
