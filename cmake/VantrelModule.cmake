@@ -41,7 +41,7 @@ function(vantrel_test folder)
   set(exe test_${folder})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE vantrel_test_main ${T_DEPS} GTest::gtest)
-  target_precompile_headers(${exe} REUSE_FROM vantrel_pch)
+  target_precompile_headers(${exe} REUSE_FROM vantrel_test_pch)
   target_compile_definitions(${exe} PRIVATE
     VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
