@@ -28,7 +28,11 @@ bool HasAudioStream(const QString& path) {
 TEST_F(PlayerTest, SnapshotIsWrittenBeforeItIsReported) {
     TempDir dir;
     const int port = openAndPlay(Fixtures().recording);
-    EXPECT_NE(QM_Snapshot(port, dir.file("early.jpg").toUtf8().constData(), 0), 0);  // nothing shown yet
+    // Before the first picture is shown a snapshot is refused; the decoder may already have shown
+    // it on a busy machine, and then the picture must be on disk when the call answers.
+    const QString early = dir.file("early.jpg");
+    const bool earlyTaken = QM_Snapshot(port, early.toUtf8().constData(), 0) == 0;
+    EXPECT_EQ(QFileInfo::exists(early), earlyTaken);
     ASSERT_TRUE(shows(0));
     surface.resize(160, 120);  // the snapshot keeps the picture's own size, not the window's
     QM_SetPlayTime(port, 4);
@@ -42,7 +46,7 @@ TEST_F(PlayerTest, SnapshotIsWrittenBeforeItIsReported) {
         EXPECT_EQ(facts.width, 320);
         EXPECT_EQ(fixtures::ReadNumber(QImage(path)), 100);
     }
-    ASSERT_TRUE(WaitFor([&] { return messages.count(QM_MSG_SHOT_FINISHED) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return messages.count(QM_MSG_SHOT_FINISHED) == (earlyTaken ? 3 : 2); }));
     EXPECT_EQ(messages.all().back().text, dir.file("shot.bmp").toStdString());
     EXPECT_NE(QM_Snapshot(port, "/proc/no/such/folder/x.jpg", 0), 0);
 }
