@@ -4,11 +4,12 @@
 #include "PageTestSupport.h"
 
 #include "config/AddDeviceRules.h"
+#include "config/DefaultDeviceLogin.h"
 #include "config/TAddServerDlg.h"
 #include "foundation/DbTransaction.h"
+#include "platform/RegistryFile.h"
 #include "trees/TConfigTree.h"
 
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -76,11 +77,9 @@ TEST_F(AddDeviceDialog, OpensWithTheProposedCameraAndLogin) {
 }
 
 TEST_F(AddDeviceDialog, TheDefaultLoginIsASetting) {
-    QFile registry(programDir.file("Registry.ini"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write("[HKEY_LOCAL_MACHINE\\Software\\Dalvenor\\Surveillance client\\DefaultDevice]\n"
-                   "UserName=operator\nPassword=s3cret\n");
-    registry.close();
+    RegistryFile registry(programDir.file("Registry.ini"));
+    ASSERT_TRUE(registry.WriteString(kDefaultDeviceLoginKey, QStringLiteral("UserName"), QStringLiteral("operator")));
+    ASSERT_TRUE(registry.WriteString(kDefaultDeviceLoginKey, QStringLiteral("Password"), QStringLiteral("s3cret")));
     TAddServerDlg other;
     EXPECT_EQ(other.Controls().userName->text(), "operator");
     EXPECT_EQ(other.Controls().password->text(), "s3cret");

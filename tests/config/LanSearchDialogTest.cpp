@@ -9,10 +9,12 @@
 #include "common/WaitFor.h"
 #include "SimLanReply.h"
 #include "common/TempDir.h"
+#include "config/DefaultDeviceLogin.h"
 #include "config/TAddServerDlg.h"
 #include "config/TDeviceMngDlg.h"
 #include "config/TServerScanfDlg.h"
 #include "foundation/DbTransaction.h"
+#include "platform/RegistryFile.h"
 #include "trees/DialogSeams.h"
 #include "trees/TConfigTree.h"
 
@@ -364,11 +366,9 @@ TEST(LanSearchSettingFile, DestinationAndLocalAddresses) {
 // Ticked with the keyboard and added with the mouse: a row that makes no device is told, the
 // others are added with the LAN login of the settings file.
 TEST_F(LanSearchDialog, RowsThatCannotBeAddedAreToldAndTheLanLoginIsASetting) {
-    QFile registry(programDir.file("Registry.ini"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
-    registry.write("[HKEY_LOCAL_MACHINE\\Software\\Dalvenor\\Surveillance client\\LanDevice]\n"
-                   "UserName=viewer\nPassword=from the settings\n");
-    registry.close();
+    RegistryFile registry(programDir.file("Registry.ini"));
+    ASSERT_TRUE(registry.WriteString(kLanDeviceLoginKey, QStringLiteral("UserName"), QStringLiteral("viewer")));
+    ASSERT_TRUE(registry.WriteString(kLanDeviceLoginKey, QStringLiteral("Password"), QStringLiteral("from the settings")));
     StartDevices({QStringLiteral("name=odd,lan=A,lanip=127.0.0.4,lanmodel=500")});  // a kind no device has
     ASSERT_TRUE(Search(3));
     Settle();

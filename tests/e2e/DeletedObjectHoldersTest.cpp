@@ -47,28 +47,12 @@ protected:
             const int hall = VariantToInt(OpenRecordset("select AreaID from DevMng where DevID = ?", {dvr}).Field("AreaID"));
             const qint64 yard =
                 ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Yard', ?)"), {hall});
-            const qint64 yardDvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum, LoginName,"
-                               " LoginPsw) values (?, 'Yard DVR', '127.0.0.1', ?, 1, 2, 'admin', 'admin')"),
-                {yard, rtspPort});
-            qint64 gate1 = 0;
-            for (int ch = 1; ch <= 2; ++ch) {
-                const qint64 id = ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType,"
-                                                               " ProtocolType, StreamType) values (?,?,?,1,1,1)"),
-                                                {yardDvr, ch, QStringLiteral("Gate %1").arg(ch)});
-                if (ch == 1) gate1 = id;
-            }
-            QDir().mkpath(GetProgramDir() + "MAP");
-            QImage plan(640, 400, QImage::Format_RGB32);
-            plan.fill(QColor(220, 226, 232));
-            plan.save(GetProgramDir() + "MAP/site.png");
-            const qint64 map = ExecuteInsert(
-                QStringLiteral("insert into MapMng (MapName, ParentMapID, MapPath, DefaultMap) values ('Site', -1, ?, 'TRUE')"),
-                {GetProgramDir() + "MAP/site.png"});
+            const SimDvrRows yardDvr = InsertSimDvr(yard, rtspPort, 2, QStringLiteral("Yard DVR"), QStringLiteral("Gate "));
+            const qint64 map = InsertDefaultMap(QStringLiteral("Site"), QStringLiteral("site.png"));
             const QString pin = QStringLiteral("insert into MapPinMng (MapID, PinX, PinY, ChannelID, DevID, PinName, IcoIndex,"
                                                " TextRgb) values (?,?,?,?,?,?,0,'#ff0000')");
             ExecuteInsert(pin, {map, 100, 80, door1, dvr, QStringLiteral("Door 1 pin")});
-            ExecuteInsert(pin, {map, 300, 200, gate1, yardDvr, QStringLiteral("Gate 1 pin")});
+            ExecuteInsert(pin, {map, 300, 200, yardDvr.firstChannel, yardDvr.dvr, QStringLiteral("Gate 1 pin")});
         });
         StartShown(seams);
     }

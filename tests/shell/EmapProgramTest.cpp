@@ -62,13 +62,7 @@ protected:
                 ExecuteSQL(QStringLiteral("update DevMng set DevModel = ?, HttpPort = ?, IsDefence = 1 where DevID = ?"),
                            {int(MODEL_PRIVATE_IPC), eventPort, dvr});
             if (!withMap) return;
-            QDir().mkpath(GetProgramDir() + "MAP");
-            QImage plan(640, 400, QImage::Format_RGB32);
-            plan.fill(QColor(220, 226, 232));
-            plan.save(GetProgramDir() + "MAP/gate.png");
-            const qint64 map = ExecuteInsert(
-                QStringLiteral("insert into MapMng (MapName, ParentMapID, MapPath, DefaultMap) values (?,?,?,?)"),
-                {QStringLiteral("Gate"), -1, GetProgramDir() + "MAP/gate.png", QStringLiteral("true")});
+            const qint64 map = InsertDefaultMap(QStringLiteral("Gate"), QStringLiteral("gate.png"));
             ExecuteInsert(QStringLiteral("insert into MapPinMng (MapID, PinX, PinY, ChannelID, DevID, PinName, IcoIndex,"
                                          " TextRgb) values (?,?,?,?,?,?,?,?)"),
                           {map, 100, 80, first, dvr, QStringLiteral("Gate DVR Gate 1"), 0, QStringLiteral("#ff0000")});
