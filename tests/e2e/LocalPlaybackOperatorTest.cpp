@@ -4,9 +4,12 @@
 // open, with no device behind it. The operator's whole road: a channel of the simulated DVR
 // recorded three times through its window's record button, then found by the local playback's
 // search and played in order, picked inside on the time bar, captured and cut, a file opened by
-// hand, the refusals, and the program closed while a window searches. Motion raised on the
-// device meanwhile makes an alarm recording, which the alarm type finds alone.
+// hand, the refusals, and the program closed while a window searches. Motion raised on the device
+// meanwhile makes an alarm recording, which the alarm type finds alone. Every step is a click, a
+// key or a choice on what the operator sees; only the file dialog and the login are stood in for.
 #include "common/MediaFileFacts.h"
+#include "common/OperatorActions.h"
+#include "common/TempDir.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
@@ -15,6 +18,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TSearchFile.h"
 #include "e2e/DoorDvr.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
@@ -42,11 +46,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTime>
-#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 namespace {
+
+using namespace Operator;
 
 class LocalPlaybackOperatorTest : public ShownProgramFixture {
 protected:
@@ -56,67 +61,73 @@ protected:
     }
 };
 
-QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
-    const auto items = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return items.isEmpty() ? nullptr : items.first();
+// The top tool bar's local playback button clicked; the screen, when it showed.
+TLocalPlayMngDlg* OpenLocalPlayback(TChildView* view) {
+    TDlgBottomTool& bar = view->TopBar();
+    if (!Click(bar.Button(TopTool::kLocalPlayback))) return nullptr;
+    auto* manager = qobject_cast<TLocalPlayMngDlg*>(bar.LocalPlayback());
+    return manager && manager->isVisible() ? manager : nullptr;
 }
 
-void ClickItem(CLeftViewDlg& panel, const QString& text) {
-    QTreeWidget& tree = panel.Tree();
-    QTreeWidgetItem* item = ItemNamed(tree, text);
-    ASSERT_TRUE(item) << text.toStdString();
-    tree.scrollToItem(item);
-    panel.OnTreeClick(tree.visualItemRect(item).center());
+// A click on the window's picture selects it; the tool bar then shows its state.
+bool SelectWindow(TLocalPlayMngDlg& manager, int window) { return Click(&manager.PlayDlg(window).Video()); }
+
+bool ClickTool(TLocalPlayMngDlg& manager, int id) { return Click(manager.ToolDlg().Button(id)); }
+
+bool ClickSearch(TLocalPlayMngDlg& manager) { return Click(&manager.SidePanel().SearchBar().SearchButton()); }
+
+// The recording picked by hand in Open's file dialog, played in the window clicked first.
+bool OpenByHand(TLocalPlayMngDlg& manager, int window, const QString& path) {
+    if (!SelectWindow(manager, window)) return false;
+    LocalPlayBar::SetOpenFileFunction([path] { return path; });
+    const bool clicked = Click(&manager.SidePanel().SearchBar().OpenButton());
+    LocalPlayBar::SetOpenFileFunction({});
+    return clicked;
 }
 
-// What an operator's hand does: only widgets on screen and enabled take a click.
-::testing::AssertionResult Usable(const QWidget* widget) {
-    if (!widget) return ::testing::AssertionFailure() << "no widget";
-    if (!widget->isVisible() || !widget->isEnabled()) return ::testing::AssertionFailure() << "hidden or disabled";
-    return ::testing::AssertionSuccess();
+// A ten-second recording of 160 x 120 with the recorder's kind of name, as the program keeps them.
+QString TenSecondRecording(const TempProgramDir& dir) {
+    const QString path = dir.file("127.0.0.1_554_CH01_10_00_00.avi");
+    fixtures::Recording recording;
+    recording.width = 160;
+    recording.height = 120;
+    return fixtures::WriteAvi(path, recording) ? path : QString();
 }
 
-void ClickWidget(QWidget* widget, QPoint at = {}) {
-    ASSERT_TRUE(Usable(widget));
-    if (at.isNull()) at = widget->rect().center();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-}
+// Lets the time bar paint: it lays its ticks out for the zoom as it paints.
+void LetPaint() { QTest::qWait(30); }
 
-void ClickTreeItemByHand(QTreeWidget& tree, const QString& text) {
-    QTreeWidgetItem* item = ItemNamed(tree, text);
-    ASSERT_TRUE(item) << text.toStdString();
-    tree.scrollToItem(item);
-    ClickWidget(tree.viewport(), tree.visualItemRect(item).center());
-}
-
-// The wheel over the time bar zooms it in to its five-minute slots.
+// The time bar's zoom-in button clicked until the bar shows its five-minute slots.
 void ZoomTimeBarIn(CVideoRecordTimeCtrl& bar) {
-    const QPointF at(bar.width() / 2.0, bar.height() / 2.0);
-    for (int turn = 0; turn < timebar::kLevels; ++turn) {
-        QWheelEvent wheel(at, bar.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&bar, &wheel);
+    for (int turn = 0; turn < timebar::kLevels && bar.ZoomLevel() < timebar::kLevels - 1; ++turn) {
+        ASSERT_TRUE(Click(&bar, bar.ButtonRect(0).center()));
+        LetPaint();
     }
+    ASSERT_EQ(bar.ZoomLevel(), timebar::kLevels - 1);
 }
 
-// Clicks row 0 of the record time bar, zoomed to five-minute slots and paged to the time of day.
+// Clicks row 0 of the record time bar, zoomed to five-minute slots and paged with the keys to the
+// time of day.
 void ClickTimeBar(CVideoRecordTimeCtrl& bar, int hour, int minute, int second) {
     ZoomTimeBarIn(bar);
-    ASSERT_EQ(bar.ZoomLevel(), timebar::kLevels - 1);
-    bar.Render();
     const int slot = timebar::SlotWidth(bar.width());
     auto x = [&] {
         return timebar::kLabelWidth + bar.ScrollOffsetPx() +
                timebar::TimeToPoint(timebar::kLevels - 1, slot, hour, minute, second);
     };
     for (int page = 0; page < 30; ++page) {
-        if (x() < timebar::kLabelWidth + 2) QTest::keyClick(&bar, Qt::Key_PageUp);
-        else if (x() > bar.width() - timebar::kRightMargin - 2) QTest::keyClick(&bar, Qt::Key_PageDown);
-        else break;
-        bar.Render();
+        if (x() < timebar::kLabelWidth + 2) {
+            ASSERT_TRUE(PressKey(&bar, Qt::Key_PageUp));
+        } else if (x() > bar.width() - timebar::kRightMargin - 2) {
+            ASSERT_TRUE(PressKey(&bar, Qt::Key_PageDown));
+        } else {
+            break;
+        }
+        LetPaint();
     }
     const QPoint at(x(), timebar::kRulerHeight + timebar::kRowPitch / 2);
-    QTest::mousePress(&bar, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Press(&bar, at));
+    ASSERT_TRUE(Release(&bar, at));
 }
 
 int SecondsOfDay(const QString& timeText) { return QTime(0, 0).secsTo(QTime::fromString(timeText.mid(11), "hh:mm:ss")); }
@@ -129,59 +140,69 @@ TEST_F(LocalPlaybackOperatorTest, RecordPlaybackButtonOpensTheScreenOnlyWithTheR
     ASSERT_TRUE(manager);
     EXPECT_TRUE(manager->isHidden());
 
+    // The rights of the user who logged in (the login is the test's seam).
     CurrentUser().userRight = 0x7FFF & ~TopTool::kRightLocalPlayback;
-    bar.OnCommand(TopTool::kLocalPlayback);
+    ASSERT_TRUE(Click(bar.Button(TopTool::kLocalPlayback)));
     EXPECT_TRUE(manager->isHidden());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, GetLangText(10616));
 
     CurrentUser().userRight = TopTool::kRightLocalPlayback;
-    bar.OnCommand(TopTool::kLocalPlayback);
-    EXPECT_TRUE(manager->isVisible());
+    ASSERT_EQ(OpenLocalPlayback(view), manager);
 
-    // A recording in window 0's row; the screen's tool bar plays, pauses and stops it.
-    const QString path = dir.file("127.0.0.1_554_CH01_10_00_00.avi");
-    fixtures::Recording recording;
-    recording.width = 160;
-    recording.height = 120;
-    ASSERT_TRUE(fixtures::WriteAvi(path, recording));
-    _recfile_info_t file;
-    file.colour = 0xFFA346;
-    file.detail.start = {2026, 12, 14, 10, 0, 0};
-    file.detail.end = {2026, 12, 14, 10, 0, 10};
-    file.detail.recordType = 1;
-    CopyRecField(file.detail.path, sizeof file.detail.path, path.toUtf8().constData());
-    manager->TimeBar().AddWndRecTimeRgn(0, file);
-    manager->PlayDlg(0).OnSelectClick();
+    // A recording opened by hand in window 0; the screen's tool bar pauses, goes on, stops it
+    // and plays it again from its row.
+    const QString path = TenSecondRecording(dir);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(OpenByHand(*manager, 0, path));
+    TLocalPlayDlg& player = manager->PlayDlg(0);
+    ASSERT_TRUE(player.m_bOpenFile);
+    EXPECT_EQ(manager->ToolDlg().ToolState(), 2);
+    ASSERT_TRUE(WaitFor([&] { return !player.Video().currentFrame().isNull(); }));
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kPause));
+    EXPECT_TRUE(player.m_bPause);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kPlay));
+    EXPECT_FALSE(player.m_bPause);
+    EXPECT_TRUE(player.m_bPlaying);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kStop));
+    EXPECT_FALSE(player.m_bOpenFile);
     EXPECT_EQ(manager->ToolDlg().ToolState(), 1);
-    manager->ToolDlg().OnCommand(LocalPlayTool::kPlay);
-    ASSERT_TRUE(manager->PlayDlg(0).m_bOpenFile);
-    ASSERT_TRUE(WaitFor([&] { return !manager->PlayDlg(0).Video().currentFrame().isNull(); }));
-    manager->ToolDlg().OnCommand(LocalPlayTool::kPause);
-    EXPECT_TRUE(manager->PlayDlg(0).m_bPause);
-    manager->ToolDlg().OnCommand(LocalPlayTool::kStop);
-    EXPECT_FALSE(manager->PlayDlg(0).m_bOpenFile);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kPlay));
+    ASSERT_TRUE(player.m_bOpenFile);
+    EXPECT_EQ(QFileInfo(player.m_strFileName).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    ASSERT_TRUE(WaitFor([&] { return !player.Video().currentFrame().isNull(); }));
 
-    // Closing only hides it.
-    manager->close();
+    // Closing only hides it, and ends the playback.
+    ASSERT_TRUE(CloseWithTitleBar(manager));
     EXPECT_TRUE(manager->isHidden());
+    EXPECT_FALSE(player.m_bOpenFile);
     EXPECT_EQ(bar.LocalPlayback(), manager);
 }
 
+// The capture button on a recording playing in local playback: the picture is written and the
+// main window opens it, with no device behind it.
 TEST_F(LocalPlaybackOperatorTest, LocalCaptureOpensThePictureWindow) {
     StartShown(Seams());
-    ASSERT_TRUE(frame);
-    const QString picture = dir.file("shot.jpg");
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    ASSERT_TRUE(image.save(picture));
-    const auto before = QApplication::topLevelWidgets().size();
-    PostMsg(frame, WM_DEV_SHOT_FINISHED, 0, 0, std::make_unique<std::string>(picture.toStdString()));
+    ASSERT_TRUE(view);
+    TLocalPlayMngDlg* manager = OpenLocalPlayback(view);
+    ASSERT_TRUE(manager);
+    const QString path = TenSecondRecording(dir);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(OpenByHand(*manager, 0, path));
+    TLocalPlayDlg& player = manager->PlayDlg(0);
+    ASSERT_TRUE(WaitFor([&] { return !player.Video().currentFrame().isNull(); }));
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kCapture));
+    // The picture is written off the screen's thread: its window comes once the file is there.
+    QString picture;
     ASSERT_TRUE(WaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == picture) return true;
-        return false;
-    }, 5000)) << "windows before " << before;
+            if (w->isVisible() && w->windowTitle().endsWith(QStringLiteral(".jpg")) && QFileInfo::exists(w->windowTitle()))
+                picture = w->windowTitle();
+        return !picture.isEmpty();
+    }, 10000));
+    EXPECT_TRUE(QFileInfo(picture).canonicalFilePath().startsWith(QFileInfo(dir.path()).canonicalFilePath()))
+        << picture.toStdString();
+    EXPECT_EQ(ReadMediaFile(picture).width, 160);
 }
 
 // Today's recording as the recorder leaves it while it still writes: ten minutes, its header
@@ -224,13 +245,10 @@ TEST_F(LocalPlaybackOperatorTest, TodaysTenMinuteRecordingIsFoundPlayedAndPicked
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
     }
 
-    TDlgBottomTool& bar = view->TopBar();
-    ClickWidget(bar.Button(TopTool::kLocalPlayback));
-    auto* manager = qobject_cast<TLocalPlayMngDlg*>(bar.LocalPlayback());
-    ASSERT_TRUE(manager && manager->isVisible());
-    CLeftViewDlg& panel = manager->SidePanel();
-    ClickTreeItemByHand(panel.Tree(), QStringLiteral("Front door"));
-    ClickWidget(&panel.SearchBar().SearchButton());
+    TLocalPlayMngDlg* manager = OpenLocalPlayback(view);
+    ASSERT_TRUE(manager);
+    ClickItemNamed(&manager->SidePanel().Tree(), QStringLiteral("Front door"));
+    ASSERT_TRUE(ClickSearch(*manager));
     TLocalPlayDlg& player = manager->PlayDlg(0);
     ASSERT_TRUE(WaitFor([&] { return player.m_bOpenFile; }, 10000))
         << (boxes.empty() ? std::string("no message") : boxes.back().message.toStdString()) << " " << path.toStdString()
@@ -280,14 +298,10 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
 
     // The channel plays in window 0 after a double click in the device tree.
-    TVelTree& liveTree = view->RightPanel().DevicePanel().Tree();
-    QTreeWidgetItem* channelItem = ItemNamed(liveTree, QStringLiteral("Front door"));
-    ASSERT_TRUE(channelItem);
-    liveTree.scrollToItem(channelItem);
-    Grid().SelectWnd(0);
-    QTest::mouseDClick(liveTree.viewport(), Qt::LeftButton, Qt::NoModifier,
-                       liveTree.visualItemRect(channelItem).center());
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
     CVideoPViewDlg* window = Grid().GetWnd(0);
+    QTreeWidgetItem* channelItem = Operator::ItemNamed(&view->RightPanel().DevicePanel().Tree(), QStringLiteral("Front door"));
+    ASSERT_TRUE(channelItem);
     ASSERT_TRUE(WaitFor([&] { return window->IsPlaying() != 0; }));
     CIDevice* channel = TBaseTree::ItemObject(channelItem);
     ASSERT_TRUE(channel);
@@ -305,10 +319,10 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     // 15 s: shorter ones of this quiet test picture stay under the size below which the search
     // reports nothing (a 6-s recording was not found).
     for (int i = 0; i < 3; ++i) {
-        window->Button(IDC_PREVIEW_RECORD)->click();
+        ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_RECORD)));
         ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }, 15000)) << "recording " << i;
         WaitFor([] { return false; }, 15000);
-        window->Button(IDC_PREVIEW_RECORD)->click();
+        ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_RECORD)));
         ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
         WaitFor([] { return false; }, 1100);
     }
@@ -323,24 +337,25 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     ASSERT_EQ(alarmRecorded.size(), 1) << alarmRecorded.join(',').toStdString();
 
     // Local playback: the channel clicked in the side panel, today picked, Search.
-    TDlgBottomTool& bar = view->TopBar();
-    bar.OnCommand(TopTool::kLocalPlayback);
-    auto* manager = qobject_cast<TLocalPlayMngDlg*>(bar.LocalPlayback());
-    ASSERT_TRUE(manager && manager->isVisible());
+    TLocalPlayMngDlg* manager = OpenLocalPlayback(view);
+    ASSERT_TRUE(manager);
     CLeftViewDlg& panel = manager->SidePanel();
     LocalPlayBar& search = panel.SearchBar();
     const QDate today = QDate::currentDate();
-    search.Calendar().SetSelectedDate(CalDate{today.year(), today.month(), today.day(), 0, 0, 0});
+    CCalendarWnd& calendar = search.Calendar();
+    ASSERT_GE(int(calendar.DayRectangles().size()), today.day());
+    ASSERT_TRUE(Click(&calendar, calendar.DayRectangles()[today.day() - 1].center()));
+    ASSERT_EQ(calendar.GetSelectedDate().day, today.day());
 
     // The recorder itself is no channel.
-    ClickItem(panel, QStringLiteral("Door DVR"));
+    ClickItemNamed(&panel.Tree(), QStringLiteral("Door DVR"));
     const size_t before = boxes.size();
-    search.OnSearch();
+    ASSERT_TRUE(ClickSearch(*manager));
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().message, GetLangText(10161));
 
-    ClickItem(panel, QStringLiteral("Front door"));
-    search.OnSearch();
+    ClickItemNamed(&panel.Tree(), QStringLiteral("Front door"));
+    ASSERT_TRUE(ClickSearch(*manager));
     TLocalPlayDlg& player = manager->PlayDlg(0);
     ASSERT_TRUE(WaitFor([&] { return player.m_bOpenFile; }, 10000))
         << (boxes.size() > before + 1 ? boxes.back().message.toStdString() : std::string("no message")) << " | "
@@ -359,19 +374,18 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
         EXPECT_EQ(QFileInfo(played[i]).canonicalFilePath(), QFileInfo(recorded[i]).canonicalFilePath()) << i;
     EXPECT_NE(player.Video().currentFrame(), first);
 
-    // A snapshot while the second file plays reads back with FFmpeg.
-    manager->PlayWindow(0);
+    // Played again with Play; a capture reads back with FFmpeg.
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kPlay));
     ASSERT_TRUE(WaitFor([&] { return player.m_bOpenFile; }));
     WaitFor([] { return false; }, 1500);
-    player.UpdatePlayTime();
-    manager->ToolDlg().OnCommand(LocalPlayTool::kCapture);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kCapture));
     QStringList shots;
     ASSERT_TRUE(WaitFor([&] {
         shots.clear();
         for (QDirIterator it(dir.path(), {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             shots << it.next();
         return !shots.isEmpty();
-    }));
+    }, 10000));
     EXPECT_EQ(ReadMediaFile(shots.first()).width, 640);  // the recorder keeps the main stream
     EXPECT_TRUE(shots.first().contains(QStringLiteral("/PlayBack/"))) << shots.first().toStdString();
 
@@ -388,18 +402,22 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     ASSERT_TRUE(WaitFor([&] { return player.m_nFileIndex == 1 && timeBar.MarkerActive(0); }));
     EXPECT_EQ(QFileInfo(player.m_strFileName).canonicalFilePath(), QFileInfo(recorded[1]).canonicalFilePath());
     const timebar::Hms picked = timeBar.PickedTime();
-    WaitFor([] { return false; }, 200);
-    player.UpdatePlayTime();
-    EXPECT_NEAR(SecondsOfDay(player.m_strTime), picked.hour * 3600 + picked.minute * 60 + picked.second, 1)
-        << player.m_strTime.toStdString();
+    QElapsedTimer sincePick;
+    sincePick.start();
+    // The window's once-a-second clock shows where the player is.
+    WaitFor([] { return false; }, 1100);
+    const int pickedOfDay = picked.hour * 3600 + picked.minute * 60 + picked.second;
+    const int shownOfDay = SecondsOfDay(player.m_strTime);
+    EXPECT_GE(shownOfDay, pickedOfDay - 1) << player.m_strTime.toStdString();
+    EXPECT_LE(shownOfDay, pickedOfDay + int(sincePick.elapsed() / 1000) + 1) << player.m_strTime.toStdString();
 
     // A clip cut from there is a recording FFmpeg reads, shown in the file manager.
     QStringList shownClips;
     GetLocalPlayHooks().showInFileManager = [&shownClips](const QString& path) { shownClips << path; };
-    manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kRecCut));
     ASSERT_TRUE(player.m_bRecCut);
     WaitFor([] { return false; }, 1500);
-    manager->ToolDlg().OnCommand(LocalPlayTool::kRecCut);
+    ASSERT_TRUE(ClickTool(*manager, LocalPlayTool::kRecCut));
     EXPECT_FALSE(player.m_bRecCut);
     GetLocalPlayHooks().showInFileManager = nullptr;
     ASSERT_EQ(shownClips.size(), 1);
@@ -408,10 +426,7 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     EXPECT_GT(VideoPacketsIn(shownClips[0]), 10);
 
     // Open: the third recording picked by hand plays in window 2, read from its name.
-    LocalPlayBar::SetOpenFileFunction([&] { return recorded[2]; });
-    manager->PlayDlg(2).OnSelectClick();
-    search.OpenButton().click();
-    LocalPlayBar::SetOpenFileFunction({});
+    ASSERT_TRUE(OpenByHand(*manager, 2, recorded[2]));
     TLocalPlayDlg& opened = manager->PlayDlg(2);
     ASSERT_TRUE(opened.m_bOpenFile);
     EXPECT_EQ(opened.m_RecDetail.recordType, 2);
@@ -419,9 +434,9 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     EXPECT_TRUE(WaitFor([&] { return !opened.Video().currentFrame().isNull(); }));
 
     // The alarm type finds the alarm recording alone, in red, and window 3 plays it.
-    manager->PlayDlg(3).OnSelectClick();
-    search.RecordTypeBox().setCurrentIndex(1);
-    search.OnSearch();
+    ASSERT_TRUE(SelectWindow(*manager, 3));
+    ASSERT_TRUE(ChooseComboEntry(&search.RecordTypeBox(), GetLangText(10174)));
+    ASSERT_TRUE(ClickSearch(*manager));
     TLocalPlayDlg& alarmWindow = manager->PlayDlg(3);
     ASSERT_TRUE(WaitFor([&] { return alarmWindow.m_bOpenFile; }, 10000));
     const auto& alarmRow = manager->TimeBar().RowFiles(3);
@@ -430,18 +445,22 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     EXPECT_EQ(alarmRow[0].detail.recordType, 2);
     EXPECT_EQ(QFileInfo(QString::fromUtf8(alarmRow[0].detail.path)).canonicalFilePath(),
               QFileInfo(alarmRecorded[0]).canonicalFilePath());
-    search.RecordTypeBox().setCurrentIndex(0);
+    ASSERT_TRUE(ChooseComboEntry(&search.RecordTypeBox(), GetLangText(10173)));
 
-    // No record drive checked: told so, nothing searched.
-    manager->PlayDlg(3).OnSelectClick();
+    // No record drive ticked: told so, nothing searched.
+    ASSERT_TRUE(SelectWindow(*manager, 3));
     QTreeWidget& drives = search.DriveList();
-    for (int i = 0; i < drives.topLevelItemCount(); ++i) drives.topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    ASSERT_GT(drives.topLevelItemCount(), 0);
+    for (int i = 0; i < drives.topLevelItemCount(); ++i) {
+        ASSERT_TRUE(ToggleCheck(&drives, drives.topLevelItem(i)));
+        ASSERT_EQ(drives.topLevelItem(i)->checkState(0), Qt::Unchecked);
+    }
     const size_t shown = boxes.size();
-    search.OnSearch();
+    ASSERT_TRUE(ClickSearch(*manager));
     ASSERT_EQ(boxes.size(), shown + 1);
     EXPECT_EQ(boxes.back().message, GetLangText(10848));
     EXPECT_FALSE(manager->PlayDlg(3).m_bSearching);
-    for (int i = 0; i < drives.topLevelItemCount(); ++i) drives.topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < drives.topLevelItemCount(); ++i) ASSERT_TRUE(ToggleCheck(&drives, drives.topLevelItem(i)));
 
     // The program closed while window 1 searches a day grown to 10,000 names: the search is
     // cancelled at once and the program ends.
@@ -451,12 +470,13 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
         QFile empty(day + prefix + QString::asprintf("_CH01_%02d_%02d_%02d.avi", i / 3600, i / 60 % 60, i % 60));
         empty.open(QIODevice::WriteOnly | QIODevice::NewOnly);  // a recording of the same second stays
     }
-    manager->PlayDlg(1).OnSelectClick();
-    search.OnSearch();
+    ASSERT_TRUE(SelectWindow(*manager, 1));
+    ASSERT_TRUE(ClickSearch(*manager));
     EXPECT_TRUE(manager->PlayDlg(1).m_bSearching);
     EXPECT_TRUE(search.Searcher(1).IsRunning());
     QElapsedTimer closing;
     closing.start();
+    ASSERT_TRUE(CloseWithTitleBar(frame));
     Close();
     EXPECT_FALSE(app);
     EXPECT_LT(closing.elapsed(), 10000);
