@@ -59,9 +59,19 @@ bool Covered(const QWidget* w, const QWidget* window) {
     return left.isEmpty();
 }
 
-// Visible in the window and not wholly covered by another widget.
+// Whether its parents cut the widget away wholly (a control of a collapsed accordion section).
+bool ClippedAway(const QWidget* w, const QWidget* window) {
+    QRect inParent = w->rect();
+    for (const QWidget* at = w; at && at != window && at->parentWidget(); at = at->parentWidget()) {
+        inParent = inParent.translated(at->pos()) & at->parentWidget()->rect();
+        if (inParent.isEmpty()) return true;
+    }
+    return false;
+}
+
+// Visible in the window, not cut away by its parents and not wholly covered by another widget.
 bool Shown(const QWidget* w, const QWidget* window) {
-    return w->isVisible() && w->window() == window->window() && !Covered(w, window);
+    return w->isVisible() && w->window() == window->window() && !ClippedAway(w, window) && !Covered(w, window);
 }
 
 // The text a widget shows and the part of it that holds the text; empty text for widgets the

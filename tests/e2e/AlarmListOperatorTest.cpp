@@ -1,13 +1,15 @@
 // The live alarm list and the operations section as an operator meets them in the started
-// program: with "PopupAlarmWnd" set, a motion alarm of a simulated recorder pops the hidden
-// list up on the motion filter; a video loss is kept but not shown until all alarms are
-// chosen; clearing the list silences the alarm; the operations section opens the About box.
+// program: with "pop up the alarm list" ticked on the settings page, a motion alarm of a
+// simulated recorder whose channel plays pops the hidden list up on the motion filter; a video
+// loss is kept but not shown until all alarms are chosen; clearing the list silences the alarm; the operations section opens the About box.
 #include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
 #include "e2e/ArmedRecorderFixture.h"
+#include "e2e/OperatorSteps.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "liveview/PreviewSurface.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmPlanSchedules.h"
@@ -20,6 +22,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeView>
@@ -32,11 +35,6 @@ class AlarmListOperatorTest : public ArmedRecorderFixture {
 protected:
     void PrepareProgramFolder() override {
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
-        QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
-        settings.replace("<PopupAlarmWnd>0</PopupAlarmWnd>", "<PopupAlarmWnd>1</PopupAlarmWnd>");
-        QFile file(dir.file("Systemcfg.xml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(settings);
     }
     TAlarmRecordDlg* List() { return qobject_cast<TAlarmRecordDlg*>(frame->View()->TopBar().AlarmList()); }
     QStringList Column(int column) {
@@ -49,6 +47,11 @@ protected:
 }  // namespace
 
 TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
+    // "Pop up the alarm list" ticked and saved on the settings page.
+    SaveInSettingsPage(frame->View(), [](CDlgPath& page) {
+        ASSERT_FALSE(page.PopupAlarmCheck()->isChecked());
+        ASSERT_TRUE(Click(page.PopupAlarmCheck()));
+    });
     ASSERT_EQ(app->m_sysConfig.PopupAlarmWnd, 1);
     _ALARM_LINKAGE plan;
     ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
@@ -62,12 +65,10 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
     EXPECT_EQ(g_pAlarmRecordDlg, List());
     EXPECT_FALSE(List()->isVisible());
 
-    CChannel* channel = AddArmedRecorder(0x60001, 0x60002);
-    VideoSurface surface;
-    surface.resize(320, 180);
-    surface.show();
-    ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
-    ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, 60000));
+    ASSERT_TRUE(AddArmedRecorder(0x60001, 0x60002));
+    WatchInWindow(frame->View(), QStringLiteral("Yard 1"), 0);
+    CVideoPViewDlg* window = frame->View()->Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 60000));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([&] { return List()->isVisible(); }, 60000));
@@ -102,12 +103,9 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
 
     // The operations section takes the height of its layout file; under the shipped "Lan.ini" row 2
     // is the remote playback, so row 3 opens the About box.
-    frame->showNormal();
-    frame->resize(1280, 800);
     TMenuToolDlg& operations = frame->View()->RightPanel().OperationsSection();
     ASSERT_TRUE(Click(&operations, QPoint(60, 15)));
     EXPECT_EQ(operations.height(), 150);
     EXPECT_TRUE(InDialog<CAboutDlg>([&] { Click(&operations, QPoint(60, 110)); },
                                     [](CAboutDlg& about) { ClickButton(&about, GetLangText(10293)); }));
-    channel->StopLiveView();
 }

@@ -7,8 +7,10 @@
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
 #include "e2e/ArmedRecorderFixture.h"
+#include "e2e/OperatorSteps.h"
 #include "foundation/DbAccess.h"
 #include "platform/Drives.h"
+#include "liveview/PreviewSurface.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/alarms/AlarmOutputs.h"
@@ -95,12 +97,13 @@ protected:
         plan.Preset = 0;
         ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
     }
-    // The channel live in the surface, pictures arriving (an alarm recording needs the live stream).
-    void ShowLive(CChannel* channel, VideoSurface& surface) {
-        surface.resize(320, 180);
-        surface.show();
-        ASSERT_EQ(channel->StartLiveView(&surface, nullptr), 1);
-        ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }, kLimitMs));
+    // The channel double-clicked in the device panel plays in window 0, pictures arriving (an
+    // alarm recording needs the live stream).
+    void ShowLive(CChannel* channel) {
+        WatchInWindow(frame->View(), QStringLiteral("Yard 1"), 0);
+        CVideoPViewDlg* window = frame->View()->Grid().GetWnd(0);
+        ASSERT_EQ(window->CurrentChannel(), channel);
+        ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, kLimitMs));
     }
 
     std::unique_ptr<SoundRecorder> outputs;
@@ -111,8 +114,7 @@ protected:
 TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     ASSERT_NO_FATAL_FAILURE(SetMotionPlan(10, true, true));
     CChannel* channel = AddArmedRecorder();
-    VideoSurface surface;
-    ASSERT_NO_FATAL_FAILURE(ShowLive(channel, surface));
+    ASSERT_NO_FATAL_FAILURE(ShowLive(channel));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
@@ -153,7 +155,6 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();
     EXPECT_TRUE(files[0].endsWith(".avi"));
     EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
-    channel->StopLiveView();
 }
 
 // Motion held past the plan's recording length, on the worker's own clock: the alarm is acted on
@@ -163,8 +164,7 @@ TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     ActionServer().SetClock(nullptr);
     ASSERT_NO_FATAL_FAILURE(SetMotionPlan(15, false, false));
     CChannel* channel = AddArmedRecorder(kDeviceId + 0x100, kChannelId + 0x100);
-    VideoSurface surface;
-    ASSERT_NO_FATAL_FAILURE(ShowLive(channel, surface));
+    ASSERT_NO_FATAL_FAILURE(ShowLive(channel));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
@@ -179,5 +179,4 @@ TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_GE(ReadMediaFile(files[0]).seconds, 14.5) << files[0].toStdString();
     EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId + 0x100)));
-    channel->StopLiveView();
 }

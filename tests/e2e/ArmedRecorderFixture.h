@@ -1,12 +1,20 @@
 #pragma once
-// The started program beside a simulated recorder ("yard", one channel) that raises alarms on
-// request, and the armed recorder as the program's registry holds it.
+// The started program, shown, beside a simulated recorder ("yard", one channel) that raises alarms
+// on request, and the armed recorder as the program holds one added through its dialogs.
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
-#include "devices/TDeviceCache.h"
+#include "devices/DeviceKinds.h"
+#include "devices/DeviceRowReader.h"
+#include "devices/DeviceRowSet.h"
 #include "e2e/StartupFixture.h"
+#include "foundation/DbAccess.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TRightViewDlg.h"
+#include "trees/CDlgDev.h"
+#include "trees/TVelTree.h"
+
+#include <QtWidgets/QApplication>
 
 class ArmedRecorderFixture : public StartupFixture {
 protected:
@@ -21,6 +29,11 @@ protected:
         app = std::make_unique<CVantrelApp>(Seams());
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
         frame = app->GetMainWnd();
+        ASSERT_TRUE(frame);
+        // On the screen as an operator has it.
+        frame->showNormal();
+        frame->resize(1280, 800);
+        QApplication::processEvents();
     }
     void TearDown() override {
         CloseProgram(app, frame);
@@ -30,30 +43,41 @@ protected:
     virtual void PrepareProgramFolder() {}
 
     // An armed recorder of the maker's private model (its alarms come over the event channel)
-    // with channel 1, whose motion plan is plan 1. Each test takes identifiers of its own: the
-    // alarm-linkage worker remembers recent alarms by channel for the whole run.
+    // with channel 1 "Yard 1", whose motion plan is plan 1, added as the add-device dialog adds
+    // one: its rows stored, then the device and channel objects made from them in the registry
+    // and the device panel's tree. Each test takes identifiers of its own: the alarm-linkage
+    // worker remembers recent alarms by channel for the whole run.
     CChannel* AddArmedRecorder(uint32_t deviceId = kDeviceId, uint32_t channelId = kChannelId) {
+        const qint64 devId =
+            ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType,"
+                                         " ChannelNum, DevModel, IsDefence, LoginName, LoginPsw) values (0,?,?,?,?,?,1,?,1,?,?)"),
+                          {QStringLiteral("Yard"), QStringLiteral("127.0.0.1"), rtsp.port(), sim.httpPort("yard"), int(DEV_DVS),
+                           int(MODEL_PRIVATE_IPC), QStringLiteral("admin"), QStringLiteral("secret")});
+        const qint64 chId = ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
+                                                         " StreamType, TriggerID_md) values (?,1,?,1,1,1,1)"),
+                                          {devId, QStringLiteral("Yard 1")});
+        EXPECT_GT(devId, 0);
+        EXPECT_GT(chId, 0);
+        DeviceRowSet deviceRow;
+        DeviceRowSet channelRow;
+        if (!deviceRow.Open(QStringLiteral("SELECT * FROM [DevMng] where DevID = ?"), {devId}) || deviceRow.IsEOF() ||
+            !channelRow.Open(QStringLiteral("SELECT * FROM [ChannelMng] where ChannelID = ?"), {chId}) || channelRow.IsEOF()) {
+            ADD_FAILURE() << "the recorder's rows cannot be read back";
+            return nullptr;
+        }
         DeviceRecord d;
+        FillDeviceRecord(deviceRow, d);
+        FormatDeviceTreeKey(d);
         d.UniqueID = deviceId;
-        d.Name = QStringLiteral("Yard");
-        d.DevIP = QStringLiteral("127.0.0.1");
-        d.DevPort = rtsp.port();
-        d.HttpPort = sim.httpPort("yard");
-        d.LoginName = QStringLiteral("admin");
-        d.LoginPsw = QStringLiteral("secret");
-        d.DevModel = MODEL_PRIVATE_IPC;
-        d.IsDefence = 1;
         DeviceRecord c;
+        FillChannelRecord(channelRow, c);
+        FormatChannelTreeKey(c, int(devId));
         c.UniqueID = channelId;
-        c.ChNo = 1;
-        c.ProtocolType = 1;
-        c.TriggerID[0] = 1;
-        auto* device = new CDVS(d);
-        auto* channel = new CChannel(c);
-        channel->SetParent(device);
-        device->AddChannel(channel, 0);
-        app->m_pDeviceCache->AddDevice(device);
-        app->m_pDeviceCache->AddDevice(channel);
+        TVelTree& tree = frame->View()->RightPanel().DevicePanel().Tree();
+        CIDevice* device = tree.InsertDev(nullptr, d.nType, d);
+        EXPECT_TRUE(device);
+        auto* channel = static_cast<CChannel*>(tree.InsertAvChannel(device, c));
+        EXPECT_TRUE(channel);
         return channel;
     }
     void Raise(const char* kind, int on) {

@@ -1,5 +1,5 @@
 // Captured pictures and the history as a new operator meets them in the started program: the
-// channel of a simulated recorder plays in window 0, its capture opens a viewer (zoom, fit,
+// channel of a simulated recorder, double-clicked in the device panel, plays in window 0, its capture opens a viewer (zoom, fit,
 // print to a PDF file), and motion raised on the recorder becomes an alarm row that the history
 // dialog lists for the motion kind and that device, kind text included; an operator of another
 // level sees none of it.
@@ -68,15 +68,10 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
     plan.AlarmWrite = 1;
     ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
     CChannel* channel = AddArmedRecorder();
-    app->m_sysConfig.ShowPicture = 1;
+    ASSERT_EQ(app->m_sysConfig.ShowPicture, 1);  // the shipped settings show a captured picture
 
-    frame->showNormal();
-    frame->resize(1280, 800);
     CVideoMngDlg& grid = frame->View()->Grid();
-    ASSERT_TRUE(Click(grid.GetWnd(0)));
-    // The fixture's recorder lives in the registry only, not in the device tree an operator
-    // double-clicks, so it is put into the chosen window directly.
-    grid.PlayInSelectedWindow(channel);
+    WatchInWindow(frame->View(), QStringLiteral("Yard 1"), 0);
     CVideoPViewDlg* window = grid.GetWnd(0);
     ASSERT_EQ(window->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 30000));

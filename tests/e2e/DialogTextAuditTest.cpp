@@ -1,9 +1,14 @@
-// Every window, dialog and panel of the program and of Quaylet, opened in the started program and
-// read as an operator reads it: each label and title stands out from what is painted behind it,
+// Every window, dialog and panel of the program and of Quaylet, opened in the program started in
+// each language and read as an operator reads it: each label and title stands out from what is painted behind it,
 // and in each of the 15 languages every text fits the widget that shows it.
 #include "common/TextAudit.h"
+#include "common/WaitFor.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
+#include "liveview/PtzPanelTable.h"
+#include "platform/RegistryFile.h"
+#include "shell/startup/RegistryLanguage.h"
 
 #include "Style/CColorBtnDlg.h"
 #include "Style/SkinLook.h"
@@ -79,12 +84,24 @@ void ShowAndLook(Dialog& dialog, const QString& name, const WindowVisitor& look)
     dialog.hide();
 }
 
+// Opens a section of the right accordion with a click on its header, as the operator does.
+template <typename Section>
+void OpenSection(Section& section) {
+    if (!section.IsExpanded()) {
+        ASSERT_TRUE(Operator::Click(&section, QPoint(60, 15)));
+    }
+    ASSERT_TRUE(WaitFor([&] { return section.IsExpanded(); })) << section.metaObject()->className();
+    QApplication::processEvents();
+}
+
 class DialogTextAuditTest : public ShownProgramFixture {
 protected:
     void SetUp() override {
         ShownProgramFixture::SetUp();
+        // The installation's switches, among them the PTZ section's.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
         ApplySkinLook(*qApp);  // as the program's main applies it
-        StartShown(WithSimDvr(Seams(), 1, 4, QStringLiteral("Lobby"), QStringLiteral("Door DVR"), QStringLiteral("Cam ")));
+        StartIn(1);
     }
 
     void TearDown() override {
@@ -93,62 +110,73 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    // The main screen with each section of the right accordion open, and its parts made anew in
-    // the language: the PTZ section in both its panels and the windows of the top bar. The program
-    // builds them once at its start, so the frame itself shows the start's language. (The device
-    // and tour-group sections show names from the database; the two command sections paint their
-    // labels, which MenuToolTest checks.)
-    void VisitMainScreen(const WindowVisitor& look) {
-        TRightViewDlg& accordion = view->RightPanel();
-        for (int section = 0; section <= 10; ++section) {
-            if (!TRightViewDlg::IsSectionNumber(section)) continue;
-            accordion.ArrangeSections(section);
-            QApplication::processEvents();
-            look(QStringLiteral("main screen, accordion section %1").arg(section), *frame);
-        }
-        {
-            QWidget host;
-            host.resize(TRightViewDlg::kSectionWidth, 420);
-            auto* ptz = new TPtzControlDlg(&host);
-            ptz->resize(host.size());
-            ptz->OnInitDialog();
-            host.show();
-            QApplication::processEvents();
-            look(QStringLiteral("PTZ section"), host);
-            ptz->ShowExtendedPanel();
-            QApplication::processEvents();
-            look(QStringLiteral("PTZ section, extended panel"), host);
-        }
-
-        QWidget* bar = &view->TopBar();
-        {
-            auto* settings = new CDlgPath(bar);
-            settings->OnInitDialog();
-            ShowAndLook(*settings, QStringLiteral("settings page"), look);
-            delete settings;
-        }
-        OpenAndLook<TLocalPlayMngDlg>(QStringLiteral("local playback"), look, {}, bar);
-        OpenAndLook<TAlarmRecordDlg>(QStringLiteral("alarm list"), look, {}, bar, TAlarmRecordDlg::PopupSetting{});
-        OpenAndLook<CDlgMapMng>(QStringLiteral("e-map"), look, {}, bar);
+    // The program started in the language, as the installer's language setting starts it, so the
+    // windows it builds once at its start (the frame, the accordion, the settings page) show it.
+    // The first start registers the simulated DVR; later ones log in to the same installation.
+    void StartIn(int languageIndex) {
+        if (app && app->m_nLanguage == languageIndex) return;
+        Close();
+        ASSERT_TRUE(RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex)));
+        StartShown(WithSimDvr(Seams(), 1, 4, QStringLiteral("Lobby"), QStringLiteral("Door DVR"), QStringLiteral("Cam ")));
+        ASSERT_TRUE(app);
+        ASSERT_EQ(app->m_nLanguage, languageIndex);
     }
 
+    // The main screen with each section of the right accordion opened from its header, the PTZ
+    // section in both its panels (its centre button opens the extended one), and the windows of
+    // the top bar. (The device and tour-group sections show names from the database; the two
+    // command sections paint their labels, which MenuToolTest checks.)
+    void VisitMainScreen(const WindowVisitor& look) {
+        TRightViewDlg& accordion = view->RightPanel();
+        look(QStringLiteral("main screen"), *frame);
+        OpenSection(accordion.DevicePanel());
+        look(QStringLiteral("main screen, device section open"), *frame);
+        OpenSection(accordion.GroupPanel());
+        look(QStringLiteral("main screen, tour group section open"), *frame);
+        TPtzControlDlg& ptz = accordion.PtzSection();
+        OpenSection(ptz);
+        look(QStringLiteral("main screen, PTZ section open"), *frame);
+        ASSERT_TRUE(Operator::Click(ptz.Button(kPtzCentreButton)));
+        QApplication::processEvents();
+        look(QStringLiteral("main screen, PTZ section's extended panel"), *frame);
+        OpenSection(accordion.ConfigurationSection());
+        look(QStringLiteral("main screen, configuration section open"), *frame);
+        OpenSection(accordion.OperationsSection());
+        look(QStringLiteral("main screen, operations section open"), *frame);
+
+        TDlgBottomTool& bar = view->TopBar();
+        auto* settings = qobject_cast<CDlgPath*>(bar.SettingsPage());
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(Operator::Click(bar.Button(TopTool::kBasicConfig)));
+        ASSERT_TRUE(WaitFor([&] { return settings->isVisible(); }));
+        QApplication::processEvents();  // the texts are fitted once the show is handled
+        look(QStringLiteral("settings page"), *settings);
+        ASSERT_TRUE(Operator::Click(settings->CloseButton()));
+        OpenAndLook<TLocalPlayMngDlg>(QStringLiteral("local playback"), look, {}, &bar);
+        OpenAndLook<TAlarmRecordDlg>(QStringLiteral("alarm list"), look, {}, &bar, TAlarmRecordDlg::PopupSetting{});
+        OpenAndLook<CDlgMapMng>(QStringLiteral("e-map"), look, {}, &bar);
+    }
+
+    // The device manager from the top bar, with the page of a device and of a channel, each shown
+    // by a click on its item.
     void VisitDeviceDialogs(const WindowVisitor& look) {
-        {
-            TDeviceMngDlg manager(frame);
-            manager.show();
-            QApplication::processEvents();
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
             look(QStringLiteral("device manager"), manager);
             TConfigTree* tree = manager.Tree();
-            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                CIDevice* object = TBaseTree::ItemObject(*it);
+            std::vector<QTreeWidgetItem*> items;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) items.push_back(*it);
+            for (QTreeWidgetItem* item : items) {
+                CIDevice* object = TBaseTree::ItemObject(item);
                 if (!object || object->IsArea()) continue;
-                tree->setCurrentItem(*it);
-                tree->OnClickItem(object);
+                if (item->parent()) {
+                    ASSERT_TRUE(Operator::ExpandItem(tree, item->parent()));
+                }
+                ASSERT_TRUE(Operator::ClickItem(tree, item));
                 QApplication::processEvents();
-                look(QStringLiteral("device manager, page of ") + (*it)->text(0), manager);
+                look(QStringLiteral("device manager, page of ") + item->text(0), manager);
                 if (object->IsChannel()) break;  // one device page, one channel page
             }
-        }
+        });
         {
             TAddServerDlg add(frame);
             add.m_areaName = QStringLiteral("Lobby");
@@ -299,7 +327,8 @@ protected:
     }
 
     void VisitEverything(int languageIndex, const WindowVisitor& look) {
-        SetUiLanguage(languageIndex);
+        StartIn(languageIndex);
+        if (::testing::Test::HasFatalFailure()) return;
         VisitMainScreen(look);
         VisitDeviceDialogs(look);
         VisitConfigurationDialogs(look);

@@ -8,7 +8,9 @@
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
+#include "foundation/TextTable.h"
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "foundation/DbAccess.h"
@@ -23,6 +25,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <atomic>
 
 namespace {
@@ -112,12 +115,15 @@ protected:
         return count;
     }
 
-    // The operator's menu choice on a tree item.
-    void TreeCommand(const QString& itemText, int command) {
+    // The operator's choice in the menu of a tree item (a right click on it).
+    void TreeCommand(const QString& itemText, int menuText) {
+        ASSERT_TRUE(OpenDevicePanel(view));
         QTreeWidgetItem* item = ItemNamed(Tree(), itemText);
         ASSERT_TRUE(item);
-        Tree().setCurrentItem(item);
-        Tree().RouteCommand(command);
+        if (item->parent()) {
+            ASSERT_TRUE(Operator::ExpandItem(&Tree(), item->parent()));
+        }
+        ASSERT_TRUE(Operator::ChooseMenuItem([&] { Operator::RightClickItem(&Tree(), item); }, {GetLangText(menuText)}));
     }
 
     // A new alarm of that kind on the device's channel 1 (the repeat filter's clock moves on).
@@ -142,6 +148,9 @@ protected:
     SimDeviceProcess sim;
     std::atomic<int64_t> alarmClock{0};
 };
+
+// The live tree's menu entries for a recorder.
+constexpr int kArmText = 11114, kDisarmText = 11115;
 
 const LoggedInUser kAdministrator{QStringLiteral("admin"), 1, 1, 0x7FFF};
 
@@ -174,31 +183,30 @@ TEST_F(OneObjectPerRowTest, RestoredWindowTreeArmingAndAlarmsMeetTheOneChannel) 
     // The restored window's alarms are acted on while the recorder is armed from the tree, and
     // only then.
     RaiseMotionAndLetItPass(channel);
-    TreeCommand("Yard", CMD_ARM_DEVICE);
+    TreeCommand("Yard", kArmText);
     EXPECT_EQ(channel->GetParent()->IsDefence(), 1);
     Raise("videolost");
     ASSERT_TRUE(WaitFor([] { return AlarmTypes().size() == 1; }));
-    TreeCommand("Yard", CMD_DISARM_DEVICE);
+    TreeCommand("Yard", kDisarmText);
     RaiseMotionAndLetItPass(channel);
-    TreeCommand("Yard", CMD_ARM_DEVICE);
+    TreeCommand("Yard", kArmText);
     Raise("alarmin");
     ASSERT_TRUE(WaitFor([] { return AlarmTypes().size() == 2; }));
     EXPECT_EQ(AlarmTypes(), (std::vector<int>{ALARM_VIDEO_LOST, ALARM_INPUT}));
 
-    // A double-click on the restored channel with another window selected moves it there: one
-    // window, one stream.
-    Grid().SelectWnd(0);
-    Tree().scrollToItem(channelItem);
-    QApplication::processEvents();
-    QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, Qt::NoModifier, Tree().visualItemRect(channelItem).center());
+    // The restored channel dragged from the tree onto another window moves there: one window,
+    // one stream. (A double-click would first select the channel's own window with its click and
+    // then switch the channel off there.)
+    ASSERT_TRUE(Operator::DragItem(&Tree(), channelItem, Grid().GetWnd(0)));
     ASSERT_TRUE(WaitFor([&] { return Grid().GetWnd(0)->CurrentChannel() == channel; }));
     EXPECT_EQ(WindowsShowing(channel), 1);
     EXPECT_EQ(PlayingWindows(), 1);
 
-    // The next start brings the window back with the one object again.
-    app->m_sysConfig.PreviewWndSave = 1;
-    app->m_saveAtExit = 1;
-    frame->close();
+    // With the layout kept (the settings page's tick, saved), the next start brings the window
+    // back with the one object again.
+    SaveInSettingsPage(view, [](CDlgPath& page) { ASSERT_TRUE(Operator::Click(page.PreviewSaveCheck())); });
+    ASSERT_EQ(app->m_sysConfig.PreviewWndSave, 1);
+    ASSERT_TRUE(Operator::CloseWithTitleBar(frame));
     Close();
     Start(nullptr, kAdministrator);
     ASSERT_TRUE(view);

@@ -27,6 +27,7 @@
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 
 namespace {
 
@@ -135,10 +136,13 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     EXPECT_TRUE(snapshot.opened);
     EXPECT_EQ(snapshot.width, 352);  // the channel shows the sub stream
 
-    // With "keep the preview layout" on (the settings page's switch), close through the exit
-    // question; the next start restores sixteen windows with the channel in window 5.
-    app->m_sysConfig.PreviewWndSave = 1;
-    app->m_saveAtExit = 1;
+    // "Keep the preview layout" ticked and saved on the settings page, then closed through the
+    // exit question: the next start restores sixteen windows with the channel in window 5.
+    SaveInSettingsPage(view, [](CDlgPath& page) {
+        ASSERT_FALSE(page.PreviewSaveCheck()->isChecked());
+        ASSERT_TRUE(Click(page.PreviewSaveCheck()));
+    });
+    ASSERT_EQ(app->m_sysConfig.PreviewWndSave, 1);
     ASSERT_TRUE(CloseWithTitleBar(frame));
     EXPECT_EQ(exitQuestions, 1);
     Close();

@@ -8,6 +8,7 @@
 #include "config/TDeviceMngDlg.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "shell/dialogs/CDlgPath.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "shell/frame/TMenuToolDlg.h"
@@ -17,6 +18,7 @@
 #include "trees/TVelTree.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <functional>
@@ -115,4 +117,22 @@ void InConfigurationDialog(TChildView* view, int row, const std::function<void(D
                                           if (!::testing::Test::HasFatalFailure() && dialog.isVisible())
                                               Operator::PressKeyIn(&dialog, Qt::Key_Escape);
                                       }));
+}
+
+// Opens the local settings page with its button on the top tool bar, takes the steps in it, saves
+// with its Save button and closes it. The page refuses a reserve below its least, which the
+// shipped settings hold, so the least is typed into that field first.
+inline void SaveInSettingsPage(TChildView* view, const std::function<void(CDlgPath&)>& steps) {
+    TDlgBottomTool& bar = view->TopBar();
+    ASSERT_TRUE(Operator::Click(bar.Button(TopTool::kBasicConfig)));
+    auto* page = qobject_cast<CDlgPath*>(bar.SettingsPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitFor([&] { return page->isVisible(); })) << "the settings page did not show";
+    if (page->ReserveEdit()->text().toUInt() < CDlgPath::kMinReserveMb) {
+        ASSERT_TRUE(Operator::TypeInto(page->ReserveEdit(), QString::number(CDlgPath::kMinReserveMb)));
+    }
+    steps(*page);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(Operator::Click(page->SaveButton()));
+    ASSERT_TRUE(Operator::Click(page->CloseButton()));
 }

@@ -11,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
+#include "shell/dialogs/DriveSizes.h"
 #include "shell/startup/DeviceSdk.h"
 #include "shell/dialogs/LoginSession.h"
 
@@ -55,8 +56,10 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name))) << name;
         QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), dir.file("Skin"));
         ReloadDriveMap();
-        // Record disks with room, so the disk server never interrupts a test with a disk alarm.
+        // Record disks with room, so the disk server never interrupts a test with a disk alarm and
+        // the settings page takes the reserve it asks for at least.
         DiskServer().SetFreeSpaceFn([](QChar) { return uint64_t(1) << 20; });
+        SetDriveSizeProvider([](QChar) { return DriveSize{int64_t(500) << 30, int64_t(100) << 30}; });
         shippedSettings = ReadFileBytes(dir.file("Systemcfg.xml"));
         MyMessageBox::SetAnswerFunction([this](const QString& m, const QString& c, unsigned) {
             boxes.push_back({m, c});
@@ -96,6 +99,7 @@ protected:
         CMainFrame::SetExitDialog(nullptr);
         ResetShellHooks();
         DiskServer().SetFreeSpaceFn(nullptr);
+        SetDriveSizeProvider({});
         g_bDeleteDatabaseAtExit = 0;
         g_bCloseWithoutConfirm = 0;
         ReloadDriveMap();

@@ -2,7 +2,10 @@
 #include "EmapTestSupport.h"
 
 #include "common/TempDir.h"
+#include "emap/CMapIcoSelDlg.h"
+#include "emap/CMapPinCfg.h"
 #include "emap/MapPinIconSet.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -50,4 +53,29 @@ TEST(MapPinIconSet, BrokenFilesKeepWhatWasReadAndNeverLeaveTheFolder) {
     MapPinIconSet escaping;
     escaping.files << QStringLiteral("../../../etc/passwd");
     EXPECT_EQ(escaping.IconPath(0), MapPinFolder() + QStringLiteral("passwd"));
+}
+
+// The pin dialog's picker holds a cell per icon of the set, and a cell index the picker could not
+// have sent changes nothing.
+TEST(MapPinIconSet, ThePinDialogsPickerHoldsTheSetsIconsOnly) {
+    TempProgramDir dir;
+    WriteIconSet();
+    const MapPinIconSet three = LoadMapPinIconSet(MapPinDir() + QStringLiteral("MapPinCfg.xml"));
+    CMapPinCfg dialog(three);
+    dialog.m_strIconPath = three.IconPath(0);
+    dialog.OnInitDialog();
+    ASSERT_TRUE(dialog.Picker());
+    EXPECT_EQ(dialog.Picker()->Cells().size(), 3u);
+    for (int outside : {3, 7, -1}) {
+        SendMsg(&dialog, WM_ICONCELL_CLICKED, WPARAM(outside), 0);
+        EXPECT_EQ(dialog.m_strIconPath, three.IconPath(0)) << outside;
+    }
+
+    const MapPinIconSet none;
+    CMapPinCfg bare(none);
+    bare.OnInitDialog();
+    ASSERT_TRUE(bare.Picker());
+    EXPECT_TRUE(bare.Picker()->Cells().empty());
+    SendMsg(&bare, WM_ICONCELL_CLICKED, 0, 0);
+    EXPECT_TRUE(bare.m_strIconPath.isEmpty());
 }

@@ -164,7 +164,7 @@ TEST_F(MapViewOperator, PinDialogPicksAnIconAndAColourAndShowsThePicker) {
     EXPECT_EQ(dialog.Picker()->height(), 26);
     EXPECT_EQ(dialog.NameEdit()->maxLength(), 32);
 
-    dialog.IconButton()->click();
+    ASSERT_TRUE(Operator::Click(dialog.IconButton()));
     EXPECT_TRUE(dialog.Picker()->isVisible());
     EXPECT_EQ(dialog.Picker()->pos().y(), dialog.IconButton()->mapToGlobal(QPoint(0, dialog.IconButton()->height())).y());
 
@@ -179,33 +179,25 @@ TEST_F(MapViewOperator, PinDialogPicksAnIconAndAColourAndShowsThePicker) {
     EXPECT_TRUE(shot.save(ScreenshotPath("emap_pin_dialog.png")));
 
     CMapPinStatic* third = dialog.Picker()->Cells()[2];
-    SendMouse(third, QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(Operator::Click(third, {3, 3}));
     DeliverPosted();
     DeliverPosted();
     EXPECT_EQ(dialog.m_nIconIndex, 2);
     EXPECT_EQ(dialog.m_strIconPath, view->IconSet().IconPath(2));
     EXPECT_FALSE(dialog.Picker()->isVisible());
-    SendMsg(&dialog, WM_ICONCELL_CLICKED, 7, 0);  // outside the set: ignored
-    EXPECT_EQ(dialog.m_nIconIndex, 2);
 
     CColorBtnDlg::SetColourChooser([](const QColor& initial, QWidget*) -> std::optional<QColor> {
         EXPECT_EQ(initial, QColor(0, 0, 0));
         return std::nullopt;
     });
-    dialog.ColorButton()->click();
+    ASSERT_TRUE(Operator::Click(dialog.ColorButton()));
     EXPECT_EQ(dialog.m_textColor, RGBRef(255, 0, 0));
     CColorBtnDlg::SetColourChooser([](const QColor&, QWidget*) -> std::optional<QColor> { return QColor(10, 20, 30); });
-    dialog.ColorButton()->click();
+    ASSERT_TRUE(Operator::Click(dialog.ColorButton()));
     CColorBtnDlg::SetColourChooser({});
     EXPECT_EQ(dialog.m_textColor, RGBRef(10, 20, 30));
     EXPECT_EQ(dialog.ColorButton()->GetColor(), RGBRef(10, 20, 30));
     dialog.reject();
-
-    // An empty icon set gives an empty picker.
-    MapPinIconSet none;
-    CMapPinCfg bare(none);
-    bare.OnInitDialog();
-    EXPECT_TRUE(bare.Picker()->Cells().empty());
 }
 
 TEST_F(MapViewOperator, ScreenshotOfTheMapWithPinsOneInItsAlarmLook) {

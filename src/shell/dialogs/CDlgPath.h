@@ -60,6 +60,9 @@ public:
     QComboBox* LanguageList() const { return m_language; }
     QCheckBox* AutoRunCheck() const { return m_autoRun; }
     QCheckBox* AutoLockCheck() const { return m_autoLock; }
+    QCheckBox* PreviewSaveCheck() const { return m_previewSave; }
+    QCheckBox* ShowPictureCheck() const { return m_showPicture; }
+    QCheckBox* PopupAlarmCheck() const { return m_popupAlarm; }
     QPushButton* SaveButton() const { return m_save; }
     CPngButton* CloseButton() const { return m_close; }
     const QStringList& DiskRoots() const { return m_roots; }
