@@ -5,6 +5,7 @@
 #include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
+#include "e2e/AlarmPlanSteps.h"
 #include "e2e/ArmedRecorderFixture.h"
 #include "e2e/OperatorSteps.h"
 #include "foundation/TGlobal.h"
@@ -53,14 +54,16 @@ TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
         ASSERT_TRUE(Click(page.PopupAlarmCheck()));
     });
     ASSERT_EQ(app->m_sysConfig.PopupAlarmWnd, 1);
-    _ALARM_LINKAGE plan;
-    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-    plan.AlarmRec = 0;      // the list is the point here, not the recording or the pop-up
-    plan.AlarmPreview = 0;
-    plan.AlarmSound = 1;
-    plan.AlarmSoundFile = dir.file("yard.wav");
-    plan.RingTime = 60;
-    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    // Plan 1 rings for a minute; the list is the point here, not the recording or the pop-up.
+    AlarmPlanChoice plan;
+    plan.sound = true;
+    plan.soundFile = dir.file("yard.wav");
+    plan.ringSeconds = QStringLiteral("60");
+    ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(frame->View(), plan));
+    _ALARM_LINKAGE saved;
+    ASSERT_EQ(frame->GetAlarmLinkage(1, saved), 1);
+    ASSERT_EQ(saved.AlarmSoundFile, plan.soundFile);
+    ASSERT_EQ(saved.RingTime, 60);
     ASSERT_TRUE(List());
     EXPECT_EQ(g_pAlarmRecordDlg, List());
     EXPECT_FALSE(List()->isVisible());

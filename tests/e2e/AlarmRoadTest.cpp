@@ -6,6 +6,7 @@
 #include "common/MediaFileFacts.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
+#include "e2e/AlarmPlanSteps.h"
 #include "e2e/ArmedRecorderFixture.h"
 #include "e2e/OperatorSteps.h"
 #include "foundation/DbAccess.h"
@@ -84,18 +85,18 @@ protected:
         ArmedRecorderFixture::TearDown();
     }
 
-    // Plan 1 (the armed channel's motion plan) records for recordSeconds; sound and pop-up as asked.
-    void SetMotionPlan(int recordSeconds, bool sound, bool popup) {
-        _ALARM_LINKAGE plan;
-        ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-        plan.AlarmSound = sound ? 1 : 0;
-        plan.AlarmSoundFile = QStringLiteral("/sounds/yard.wav");
-        plan.RingTime = 7;
-        plan.AlarmRec = 1;
-        plan.AlarmRecTime = recordSeconds;
-        plan.AlarmPreview = popup ? 1 : 0;
-        plan.Preset = 0;
-        ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    // Plan 1 (the armed channel's motion plan) records for recordSeconds (an entry of the plan's
+    // list) and rings for 5 s when asked, and pops the video up when asked, saved in the alarm
+    // plans dialog.
+    void SetMotionPlan(const char* recordSeconds, bool sound, bool popup) {
+        AlarmPlanChoice plan;
+        plan.sound = sound;
+        plan.soundFile = QStringLiteral("/sounds/yard.wav");
+        plan.ringSeconds = QStringLiteral("5");
+        plan.record = true;
+        plan.recordSeconds = QString::fromLatin1(recordSeconds);
+        plan.popup = popup;
+        ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(frame->View(), plan));
     }
     // The channel double-clicked in the device panel plays in window 0, pictures arriving (an
     // alarm recording needs the live stream).
@@ -112,7 +113,7 @@ protected:
 }  // namespace
 
 TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
-    ASSERT_NO_FATAL_FAILURE(SetMotionPlan(10, true, true));
+    ASSERT_NO_FATAL_FAILURE(SetMotionPlan("10", true, true));
     CChannel* channel = AddArmedRecorder();
     ASSERT_NO_FATAL_FAILURE(ShowLive(channel));
 
@@ -121,7 +122,7 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     const QString port = QString::number(rtsp.port());
     EXPECT_EQ(AlarmRows()[0].type, ALARM_MOTION);
     EXPECT_EQ(AlarmRows()[0].detail, "Yard(127.0.0.1_" + port + ")_ch01");
-    EXPECT_EQ(outputs->sounds, (std::vector<std::pair<std::string, int>>{{"/sounds/yard.wav", 7}}));
+    EXPECT_EQ(outputs->sounds, (std::vector<std::pair<std::string, int>>{{"/sounds/yard.wav", 5}}));
     // The start of the alarm recording is announced (notification and operation log alike; the
     // notification may have moved on to the recording's own begin report by now).
     const QString started = DeviceEventLine(60104, DeviceTag::Of(channel));
@@ -157,26 +158,26 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
 }
 
-// Motion held past the plan's recording length, on the worker's own clock: the alarm is acted on
-// again after 10 s while the recording still runs, and that repeat leaves the recording to end
-// as planned. One whole recording of the plan's 15 s, no second one cut off beside it.
+// Motion held past the first 10 s, on the worker's own clock: the alarm is acted on again while
+// the recording still runs, and that repeat leaves the recording to end as planned. One whole
+// recording of the plan's 20 s, no second one cut off beside it.
 TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     ActionServer().SetClock(nullptr);
-    ASSERT_NO_FATAL_FAILURE(SetMotionPlan(15, false, false));
+    ASSERT_NO_FATAL_FAILURE(SetMotionPlan("20", false, false));
     CChannel* channel = AddArmedRecorder(kDeviceId + 0x100, kChannelId + 0x100);
     ASSERT_NO_FATAL_FAILURE(ShowLive(channel));
 
     Raise("motion", 1);
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 1; }, kLimitMs));
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() != 0; }, kLimitMs));
-    // The repeat comes 10 to 11 s later, inside the recording's 15 s.
+    // The repeat comes 10 to 11 s later, inside the recording's 20 s.
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() == 2; }, kLimitMs));
     EXPECT_NE(channel->IsAlarmRecording(), 0);
-    QTest::qWait(3000);  // held past the plan's length
+    QTest::qWait(2000);  // held past the repeat, released well before the plan's end
     Raise("motion", 0);
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
     const QStringList files = AlarmFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_GE(ReadMediaFile(files[0]).seconds, 14.5) << files[0].toStdString();
+    EXPECT_GE(ReadMediaFile(files[0]).seconds, 19.5) << files[0].toStdString();
     EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId + 0x100)));
 }

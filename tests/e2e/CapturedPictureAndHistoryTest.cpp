@@ -63,11 +63,7 @@ protected:
 }  // namespace
 
 TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedForItsDevice) {
-    _ALARM_LINKAGE plan;
-    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-    plan.AlarmWrite = 1;
-    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
-    CChannel* channel = AddArmedRecorder();
+    CChannel* channel = AddArmedRecorder(0x70001, 0x70002);
     ASSERT_EQ(app->m_sysConfig.ShowPicture, 1);  // the shipped settings show a captured picture
 
     CVideoMngDlg& grid = frame->View()->Grid();
