@@ -23,6 +23,7 @@
 
 #include <QtCore/QThread>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -44,6 +45,19 @@ SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
 
 int AskYesNo(int text) { return MyMessageBox(GetLangText(text), GetLangText(10292), MB_YESNO).DoModal(); }
 
+// The caption lies on the 14-pixel title strip, 13 pixels of it usable.
+constexpr int kCaptionHeight = 13;
+
+// The font at the largest pixel size whose whole line, descenders included, fits the height: the
+// program's usual font cut the underscores of a record file's name off, so the name read wrong.
+QFont FontFittingHeight(QFont font, int height) {
+    for (int pixels = height; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() <= height) break;
+    }
+    return font;
+}
+
 }  // namespace
 
 TLocalPlayDlg::TLocalPlayDlg(TLocalPlayMngDlg* manager, QWidget* parent) : QWidget(parent), m_manager(manager) {
@@ -54,6 +68,7 @@ TLocalPlayDlg::TLocalPlayDlg(TLocalPlayMngDlg* manager, QWidget* parent) : QWidg
     m_idle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_caption = new CColorStatic(this);
     m_caption->SetTextColor(RGBRef(255, 255, 255));
+    m_caption->setFont(FontFittingHeight(m_caption->font(), kCaptionHeight));
     m_video->installEventFilter(this);
     QM_Initial();
 }
@@ -99,7 +114,7 @@ void TLocalPlayDlg::resizeEvent(QResizeEvent* event) {
     const QRect video(QPoint(c.left() + 1, c.top() + 14), QPoint(c.right() - 1, c.bottom() - 1));
     m_video->setGeometry(video);
     m_idle->setGeometry(video);
-    m_caption->setGeometry(QRect(QPoint(c.left() + 10, c.top() + 1), QPoint(c.right() + 1 - 150, c.top() + 13)));
+    m_caption->setGeometry(QRect(c.left() + 10, c.top() + 1, c.width() - 159, kCaptionHeight));
     m_rcTime = QRect(QPoint(c.right() + 1 - 120, c.top() + 1), QPoint(c.right() + 1 - 5, c.top() + 13));
 }
 

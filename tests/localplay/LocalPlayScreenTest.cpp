@@ -14,6 +14,7 @@
 #include "sdk/qmavplayer/PlayerPort.h"
 
 #include "Style/CBitmapSlider.h"
+#include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
@@ -473,6 +474,22 @@ TEST_F(LocalPlayScreen, ARightClickOnAPlayingWindowOpensNoMenu) {
     QApplication::sendEvent(&window, &request);
     WaitFor([] { return false; }, 400);
     EXPECT_FALSE(menuShown);
+}
+
+// The caption shows the playing file's name whole: a line taller than the title strip cut the
+// underscores of a record file's name off, so it read with blanks.
+TEST_F(LocalPlayScreen, CaptionLineFitsTheTitleStripSoAFileNameReadsWhole) {
+    fillRow(0, 1);
+    manager->PlayWindow(0);
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(window.m_bOpenFile);
+    ASSERT_TRUE(window.CaptionText().contains(QLatin1Char('_')));
+    const CColorStatic* caption = nullptr;
+    for (const CColorStatic* label : window.findChildren<CColorStatic*>())
+        if (label->text() == window.CaptionText()) caption = label;
+    ASSERT_TRUE(caption);
+    EXPECT_LE(caption->fontMetrics().height(), caption->contentsRect().height());
+    EXPECT_GE(caption->fontMetrics().height(), 9) << "still readable";
 }
 
 TEST_F(LocalPlayScreen, ScreenshotOfFourWindowsPlaying) {
