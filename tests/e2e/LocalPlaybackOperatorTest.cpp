@@ -17,6 +17,7 @@
 #include "devices/TDiskServer.h"
 #include "devices/CIDevice.h"
 #include "devices/TSearchFile.h"
+#include "e2e/AlarmPlanSteps.h"
 #include "e2e/DoorDvr.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
@@ -286,16 +287,13 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     };
     StartShown(seams);
     ASSERT_TRUE(view);
-    // Motion on the channel records 45 s of its sub stream into the alarm tree (shorter recordings
-    // of the quiet test picture stay under the size the search lists), nothing else.
-    _ALARM_LINKAGE plan;
-    ASSERT_EQ(frame->GetAlarmLinkage(1, plan), 1);
-    plan.AlarmSound = 0;
-    plan.AlarmRec = 1;
-    plan.AlarmRecTime = 45;
-    plan.AlarmPreview = 0;
-    plan.Preset = 0;
-    ASSERT_EQ(frame->SetAlarmLinkage(1, plan), 1);
+    // Motion on the channel records a minute of its sub stream into the alarm tree (shorter
+    // recordings of the quiet test picture stay under the size the search lists), nothing else:
+    // the channel's plan saved so in the alarm plans dialog.
+    AlarmPlanChoice plan;
+    plan.record = true;
+    plan.recordSeconds = QStringLiteral("60");
+    ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(view, plan));
 
     // The channel plays in window 0 after a double click in the device tree.
     WatchInWindow(view, QStringLiteral("Front door"), 0);
