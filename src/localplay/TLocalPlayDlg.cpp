@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
 #include "platform/Trace.h"
+#include "platform/UiThread.h"
 #include "platform/VideoSurface.h"
 #include "platform/WinTime.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
@@ -56,6 +57,14 @@ QFont FontFittingHeight(QFont font, int height) {
         if (QFontMetrics(font).height() <= height) break;
     }
     return font;
+}
+
+// The folder and file of a written snapshot, or that none was written.
+void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written) {
+    if (written)
+        LocalPlayNotify(0, target.folder, target.file);
+    else
+        LocalPlayNotify(0, GetLangText(10148), QString());
 }
 
 }  // namespace
@@ -353,10 +362,12 @@ void TLocalPlayDlg::SnapShot() {
         localplay::SnapshotPath(LocalPlayCaptureFolder(), m_RecDetail.device, m_RecDetail.channel, m_dtRecDate, now.time());
     CreateAllDirectories(target.file);
     const QString native = ToNativePath(target.file);
-    if (m_lPort && !native.isEmpty() && QM_Snapshot(m_lPort, WideToAnsi(native).c_str(), 0) == 0)
-        LocalPlayNotify(0, target.folder, target.file);
-    else
-        LocalPlayNotify(0, GetLangText(10148), QString());
+    // The picture is written on the player's thread; the operator hears of it once it is on disk.
+    const auto tellOutcome = [target](bool written) {
+        PostToUiThread([target, written] { NotifySnapshotOutcome(target, written); });
+    };
+    if (!m_lPort || native.isEmpty() || QM_Snapshot(m_lPort, WideToAnsi(native).c_str(), 0, tellOutcome) != 0)
+        NotifySnapshotOutcome(target, false);
 }
 
 void TLocalPlayDlg::CutRecord() {

@@ -1,6 +1,7 @@
 #include "playback/CImageDlg.h"
 
 #include "platform/CodePage.h"
+#include "platform/UiThread.h"
 #include "platform/VideoSurface.h"
 #include "playback/MyMessageBox.h"
 #include "playback/NvrStreamSource.h"
@@ -48,6 +49,11 @@ std::uint32_t s_nextWindowKey = 1;
 int DeviceSpeedCode(int step) { return step >= 0 ? step : 9 - step; }
 
 void Tell(const QString& message) { MyMessageBox(message, GetPlaybackText(10009), kBoxOk).DoModal(); }
+
+void TellCaptureOutcome(const QString& path, bool written) {
+    Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
+                 : GetPlaybackText(10089));
+}
 
 // The system code page form of a path; empty when it is longer than the player takes.
 std::string PlayerPath(const QString& path, int maxBytes) {
@@ -423,13 +429,16 @@ void CImageDlg::CapturePicture(const QString& captureFolder) {
         return;
     }
     const std::string playerPath = PlayerPath(path, kMaxPathBytes);
-    bool written = false;
+    // The player writes the picture on its own thread; the operator is told once it is on disk.
+    const auto tellOutcome = [path](bool written) {
+        PostToUiThread([path, written] { TellCaptureOutcome(path, written); });
+    };
+    bool taken = false;
     if (m_bDevicePlaying)
-        written = !playerPath.empty() && QM_NET_ClientCapturePicture(m_lPlayHandle, playerPath.c_str(), 0) != 0;
+        taken = !playerPath.empty() && QM_NET_PlayBackCapture(m_lPlayHandle, playerPath.c_str(), tellOutcome) != 0;
     else
-        written = FileHandle() && !playerPath.empty() && QM_Snapshot(FileHandle(), playerPath.c_str(), 0) == 0;
-    Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
-                 : GetPlaybackText(10089));
+        taken = FileHandle() && !playerPath.empty() && QM_Snapshot(FileHandle(), playerPath.c_str(), 0, tellOutcome) == 0;
+    if (!taken) TellCaptureOutcome(path, false);
 }
 
 void CImageDlg::StopClip() {

@@ -10,6 +10,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
+#include "qmavplayer/SnapshotWriteGate.h"
 #include "sdk/qmavplayer/PlayerClock.h"
 #include "sdk/qmavplayer/PlayerPort.h"
 
@@ -325,14 +326,37 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
         return window.m_strTime != "0000-00-00 00:00:00";
     }));
 
-    manager->ToolDlg().OnCommand(kCapture);
-    ASSERT_TRUE(WaitFor([&] { return !shots.paths.empty(); }));
+    {
+        // The picture is written on the player's thread: the window goes on taking events while
+        // the write is held, and the operator is told only once the file is on disk.
+        SnapshotWriteGate gate;
+        manager->ToolDlg().OnCommand(kCapture);
+        ASSERT_TRUE(WaitFor([&] { return gate.arrived() == 1; }));
+        bool eventsTaken = false;
+        QTimer::singleShot(0, [&] { eventsTaken = true; });
+        EXPECT_TRUE(WaitFor([&] { return eventsTaken; }));
+        EXPECT_TRUE(notices.empty()) << "told before it was written";
+        gate.release();
+        ASSERT_TRUE(WaitFor([&] { return !shots.paths.empty() && !notices.empty(); }));
+        EXPECT_FALSE(gate.gaveUp()) << "the window waited for the write";
+    }
     const QString shot = shots.paths.front();
     EXPECT_TRUE(shot.startsWith(programDir.file("Capture/PlayBack/127.0.0.1_554/CH01/2026-12-14/"))) << shot.toStdString();
     EXPECT_TRUE(shot.endsWith(".jpg"));
     EXPECT_EQ(ReadMediaFile(shot).width, 160);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].endsWith(shot));
+
+    // A picture that cannot be written (a file stands where its folder should be) is reported as
+    // a failure, and nothing reaches the main window.
+    QFile blocker(programDir.file("Blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    GetLocalPlayHooks().captureFolder = [this] { return programDir.file("Blocked"); };
+    manager->ToolDlg().OnCommand(kCapture);
+    ASSERT_TRUE(WaitFor([&] { return notices.size() == 2; }));
+    EXPECT_EQ(notices[1], GetLangText(10148) + "|");
+    EXPECT_EQ(shots.paths.size(), 1u);
 
     const QString shownTime = window.m_strTime;
     manager->ToolDlg().OnCommand(kRecCut);

@@ -191,7 +191,9 @@ TEST_P(NvrPlaybackRoadTest, SearchPlayPauseSeekCaptureClipAndDownload) {
     EXPECT_EQ(Selected()->NvrStream().SavedSpeed(), 1);
     EXPECT_FALSE(Selected()->ToggleSound()) << "an NVR file has no sound";
 
-    view->OnCapture();
+    const qsizetype toldBefore = messages.size();
+    view->OnCapture();  // written on the player's thread, told once on disk
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == toldBefore + 1; }));
     EXPECT_EQ(messages.last().left(10), GetPlaybackText(10088).left(10));
     EXPECT_EQ(FilesBelow(folders.file("capture")).size(), 1);
     view->OnClip();

@@ -17,6 +17,7 @@
 #include "playback/CKVPlayerView.h"
 #include "playback/CPngButton.h"
 #include "playback/CSortListCtrl.h"
+#include "playback/PlaybackFileNames.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "foundation/DesktopSeams.h"
@@ -181,19 +182,29 @@ TEST_F(PlayerViewTest, CaptureWritesAPictureIntoTheFolderChosenInSettings) {
     EXPECT_EQ(QSettings(PlaybackSettingsFile(), QSettings::IniFormat).value(QStringLiteral("Capture/Path")).toString(),
               chosen);
 
+    // The picture is written on the player's thread; the box that names it comes once it is on disk.
+    const QDateTime now(QDate(2026, 12, 15), QTime(9, 30, 5));
+    CImageDlg::SetClock([now] { return now; });
+    const QString picture = CapturePicturePath(chosen, now);
+    int widthWhenTold = 0;
+    MyMessageBox::SetAnswerFunction([&](const QString& message, const QString&, unsigned) {
+        messages.append(message);
+        widthWhenTold = ReadMediaFile(picture).width;
+        return 1;
+    });
     messages.clear();
     bar->OnCommand(TLocalPlayToolDlg::kCapture);
-    ASSERT_EQ(messages.size(), 1);
-    const QStringList pictures =
-        QDir(chosen + QStringLiteral("/Playback/") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")))
-            .entryList({QStringLiteral("*.jpg")});
-    ASSERT_EQ(pictures.size(), 1) << qPrintable(messages.join('|'));
-    EXPECT_TRUE(messages[0].contains(pictures[0]));
-    const MediaFileFacts facts = ReadMediaFile(chosen + QStringLiteral("/Playback/") +
-                                               QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")) + '/' +
-                                               pictures[0]);
-    EXPECT_TRUE(facts.opened);
-    EXPECT_EQ(facts.width, 320);
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(picture))) << qPrintable(messages[0]);
+    EXPECT_EQ(widthWhenTold, 320);
+
+    // A picture that cannot be written (a folder holds its name) is reported as a failure.
+    CImageDlg::SetClock([now] { return now.addSecs(1); });
+    ASSERT_TRUE(QDir().mkpath(CapturePicturePath(chosen, now.addSecs(1))));
+    bar->OnCommand(TLocalPlayToolDlg::kCapture);
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages[1], GetPlaybackText(10089));
+    CImageDlg::SetClock({});
 }
 
 TEST_F(PlayerViewTest, AClipReadsBackAtItsLengthAndStopShowsIt) {

@@ -2,19 +2,47 @@
 // FFmpeg and with the record list's own length reader; and sound that comes
 // with its picture.
 #include "PlayerHarness.h"
+#include "common/FileSizeLimit.h"
 #include "common/MediaFileFacts.h"
 #include "common/WaitFor.h"
 #include "sdk/media/AudioOutput.h"
 #include "sdk/media/AviHeader.h"
+#include "SnapshotWriteGate.h"
 #include "sdk/qmavplayer/PlayerPort.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
+
+void PutFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and folder below a folder, by relative name.
+QStringList EverythingBelow(const QString& folder) {
+    QStringList names;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();)
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
 
 bool HasAudioStream(const QString& path) {
     AVFormatContext* input = nullptr;
@@ -25,30 +53,103 @@ bool HasAudioStream(const QString& path) {
     return audio;
 }
 
-TEST_F(PlayerTest, SnapshotIsWrittenBeforeItIsReported) {
+// What a snapshot's completion said, and what was on disk when it said it.
+struct ShotOutcome {
+    std::atomic<int> calls{0};
+    std::atomic<bool> written{false};
+    std::atomic<int> widthWhenTold{0};
+    QM_SnapshotDone callback(const QString& path) {
+        return [this, path](bool ok) {
+            written = ok;
+            widthWhenTold = ReadMediaFile(path).width;
+            ++calls;
+        };
+    }
+};
+
+TEST_F(PlayerTest, SnapshotIsWrittenOnThePlayersThreadAndReportedOnceOnDisk) {
     TempDir dir;
     const int port = openAndPlay(Fixtures().recording);
     // Before the first picture is shown a snapshot is refused; the decoder may already have shown
-    // it on a busy machine, and then the picture must be on disk when the call answers.
+    // it on a busy machine, and then it is taken and written like any other.
     const QString early = dir.file("early.jpg");
-    const bool earlyTaken = QM_Snapshot(port, early.toUtf8().constData(), 0) == 0;
-    EXPECT_EQ(QFileInfo::exists(early), earlyTaken);
+    ShotOutcome earlyOutcome;
+    const bool earlyTaken = QM_Snapshot(port, early.toUtf8().constData(), 0, earlyOutcome.callback(early)) == 0;
+    if (earlyTaken) EXPECT_TRUE(WaitFor([&] { return earlyOutcome.calls == 1 && earlyOutcome.written; }));
     ASSERT_TRUE(shows(0));
+    EXPECT_EQ(QFileInfo::exists(early), earlyTaken);
     surface.resize(160, 120);  // the snapshot keeps the picture's own size, not the window's
     QM_SetPlayTime(port, 4);
     ASSERT_TRUE(shows(100));
     for (const char* name : {"shot.jpg", "shot.bmp"}) {
         SCOPED_TRACE(name);
         const QString path = dir.file(name);
-        ASSERT_EQ(QM_Snapshot(port, path.toUtf8().constData(), 0), 0);
-        const MediaFileFacts facts = ReadMediaFile(path);  // already there when the call answers
-        EXPECT_TRUE(facts.opened);
-        EXPECT_EQ(facts.width, 320);
+        SnapshotWriteGate gate;
+        ShotOutcome outcome;
+        ASSERT_EQ(QM_Snapshot(port, path.toUtf8().constData(), 0, outcome.callback(path)), 0);
+        // The call has answered while the write waits at the gate, on another thread.
+        ASSERT_TRUE(WaitFor([&] { return gate.arrived() == 1; }));
+        EXPECT_NE(gate.writer(), std::this_thread::get_id());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(outcome.calls, 0) << "told before it was written";
+        gate.release();
+        ASSERT_TRUE(WaitFor([&] { return outcome.calls == 1; }));
+        EXPECT_FALSE(gate.gaveUp()) << "the caller waited for the write";
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.widthWhenTold, 320) << "whole on disk when told";
         EXPECT_EQ(fixtures::ReadNumber(QImage(path)), 100);
     }
     ASSERT_TRUE(WaitFor([&] { return messages.count(QM_MSG_SHOT_FINISHED) == (earlyTaken ? 3 : 2); }));
     EXPECT_EQ(messages.all().back().text, dir.file("shot.bmp").toStdString());
-    EXPECT_NE(QM_Snapshot(port, "/proc/no/such/folder/x.jpg", 0), 0);
+
+    // A picture taken just before the port closes is still written, and its caller told.
+    const QString last = dir.file("last.jpg");
+    ShotOutcome lastOutcome;
+    ASSERT_EQ(QM_Snapshot(port, last.toUtf8().constData(), 0, lastOutcome.callback(last)), 0);
+    QM_Stop(port);
+    QM_CloseRecFile(port);
+    EXPECT_EQ(lastOutcome.calls, 1);
+    EXPECT_TRUE(lastOutcome.written);
+    EXPECT_EQ(lastOutcome.widthWhenTold, 320);
+    EXPECT_NE(QM_Snapshot(port, last.toUtf8().constData(), 0, lastOutcome.callback(last)), 0);
+}
+
+TEST_F(PlayerTest, SnapshotThatCannotBeWrittenIsReportedAndLeavesTheFolderAsItWas) {
+    const int port = openAndPlay(Fixtures().recording);
+    ASSERT_TRUE(shows(0));
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(TempDir&)> prepare;
+        bool diskFull;
+    };
+    const Case cases[] = {
+        {"folder missing", "missing/shot.jpg", [](TempDir&) {}, false},
+        {"a file where the folder should be", "blocker/shot.jpg",
+         [](TempDir& dir) { PutFile(dir.file("blocker"), "x"); }, false},
+        {"a folder of that name", "taken.jpg", [](TempDir& dir) { QDir().mkpath(dir.file("taken.jpg")); }, false},
+        {"disk full midway, over an older picture", "older.bmp",
+         [](TempDir& dir) { PutFile(dir.file("older.bmp"), "older picture"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir);
+        const QStringList before = EverythingBelow(dir.path());
+        const QString path = dir.file(c.name);
+        ShotOutcome outcome;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.diskFull) limit.emplace(4096);
+            ASSERT_EQ(QM_Snapshot(port, path.toUtf8().constData(), 0, outcome.callback(path)), 0);
+            ASSERT_TRUE(WaitFor([&] { return outcome.calls == 1; }));
+        }
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(EverythingBelow(dir.path()), before) << "no part of a picture is left";
+        if (c.diskFull) EXPECT_EQ(ReadAll(dir.file("older.bmp")), QByteArray("older picture"));
+    }
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(messages.count(QM_MSG_SHOT_FINISHED), 0);
 }
 
 TEST_F(PlayerTest, ClipRunsFromTheKeyframeBeforeTheShownPicture) {

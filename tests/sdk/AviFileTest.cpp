@@ -1,5 +1,6 @@
 // Record files written from made-up packets: the timing grid, the header while
 // the file grows, and a file cut off before it was closed.
+#include "common/FileSizeLimit.h"
 #include "common/TempDir.h"
 #include "sdk/AviTestInput.h"
 #include "sdk/media/AviChunkScan.h"
@@ -11,9 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <QtCore/QFile>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace media;
 
@@ -82,27 +81,6 @@ TEST_F(AviFileTest, AFileCutBeforeItsEndStillReadsUpToItsLastWholeSecond) {
     EXPECT_GE(ReadChunks(cut).withData, 50);
     EXPECT_EQ(ReadChunks(path).withData, 60);
 }
-
-// The process may write no more than `bytes` into any file while it lives: what a full disk
-// does to the recorder (a short write, then none).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = SIG_DFL;
-};
 
 TEST_F(AviFileTest, AFileCutByAFullDiskCountsOnlyWholeFramesAndReadsToTheLast) {
     const std::string path = dir.file("full.avi").toStdString();

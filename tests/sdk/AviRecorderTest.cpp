@@ -1,5 +1,6 @@
 // The recorder's start, its end on a write error and the wait of a new connection, with
 // made-up packets; the files are read back with FFmpeg.
+#include "common/FileSizeLimit.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
 #include "qmavplayer/PlayerFixtures.h"
@@ -12,9 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <QtCore/QFileInfo>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace media;
@@ -22,26 +21,6 @@ using namespace media;
 namespace {
 
 constexpr int kBegin = 1, kFinish = 2, kError = 3;
-
-// Files this process writes stop growing at the limit, as on a full disk; restored on leaving.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class AviRecorderTest : public AviTestInput {
 protected:

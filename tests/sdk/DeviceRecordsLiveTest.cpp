@@ -246,7 +246,12 @@ TEST_F(DeviceRecordsLiveTest, PlaybackPlaysPausesSeeksChangesSpeedCapturesAndCli
     EXPECT_EQ(QM_NET_PlayBackSpeed(play, 13), 0);
 
     const QString picture = temp.path() + "/shot.jpg";
-    ASSERT_EQ(QM_NET_ClientCapturePicture(play, picture.toLocal8Bit().constData(), 0), 1);
+    std::atomic<int> captured{0};  // 1 written, -1 failed; told on the library's thread
+    ASSERT_EQ(QM_NET_PlayBackCapture(play, picture.toLocal8Bit().constData(),
+                                      [&captured](bool written) { captured = written ? 1 : -1; }),
+              1);
+    ASSERT_TRUE(WaitFor([&] { return captured != 0; }));
+    EXPECT_EQ(captured, 1);
     QFile shot(picture);
     ASSERT_TRUE(shot.open(QIODevice::ReadOnly));
     EXPECT_TRUE(shot.read(2) == QByteArray("\xFF\xD8", 2)) << "a JPEG";

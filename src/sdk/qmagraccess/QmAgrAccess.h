@@ -10,6 +10,7 @@
 
 #include <QtCore/QRect>
 #include <cstdint>
+#include <functional>
 
 // A login also opens the device's event channel (docs/device-protocol.md, "Device events").
 // Each alarm reaches the message callback of every stream started on the login for that
@@ -99,6 +100,11 @@ int QM_NET_PlayBackPause(long playHandle, int flag);
 int QM_NET_PlayBackSeek(long playHandle, int seconds);
 // 0 normal, 1..4 faster steps, 10, 11, 12 one to three slower steps; non-zero on success.
 int QM_NET_PlayBackSpeed(long playHandle, int code);
+// Takes the picture a playback shows and answers at once: non-zero when it was taken. It is
+// written on the library's thread, replacing the file whole; done then runs there, once, with
+// true when the whole file is on disk. (QM_NET_ClientCapturePicture on the handle does the same
+// without telling the outcome.)
+int QM_NET_PlayBackCapture(long playHandle, const char* path, std::function<void(bool written)> done);
 // Per picture, on the library's thread: the frame information's frameTime is milliseconds from
 // the file's start; user is the login record's user value.
 using QmNetDecodeCallBack = void (*)(long playHandle, const unsigned char* luma, int lumaSize, int width, int height,

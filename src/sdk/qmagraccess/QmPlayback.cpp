@@ -140,11 +140,15 @@ int QM_NET_SetDecodeCallBack(long playHandle, QmNetDecodeCallBack callback) {
     return 1;
 }
 
+int QM_NET_PlayBackCapture(long playHandle, const char* path, std::function<void(bool written)> done) {
+    return path ? PlaybackCapture(playHandle, path, std::move(done)) : 0;
+}
+
 bool IsPlaybackHandle(long handle) { return Find(handle) != nullptr; }
 
-int PlaybackCapture(long handle, const char* path) {
+int PlaybackCapture(long handle, const char* path, std::function<void(bool written)> done) {
     const std::shared_ptr<Playback> playback = Find(handle);
-    return playback && QM_Snapshot(playback->port, path, 0) == 0 ? 1 : 0;
+    return playback && QM_Snapshot(playback->port, path, 0, std::move(done)) == 0 ? 1 : 0;
 }
 
 int PlaybackSound(long handle, bool on) { return PlayerCall(handle, on ? &QM_OpenSound : &QM_CloseSound); }

@@ -18,9 +18,34 @@ namespace {
 std::mutex g_audioFactoryLock;
 media::AudioOutputFactory g_audioFactory;
 
+std::mutex g_snapshotHookLock;
+std::function<void(const std::string&)> g_snapshotHook;
+
 std::unique_ptr<media::AudioOutput> CreatePlayerAudio() {
     std::lock_guard<std::mutex> guard(g_audioFactoryLock);
     return g_audioFactory ? g_audioFactory() : media::CreateAudioOutput();
+}
+
+void RunSnapshotHook(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> guard(g_snapshotHookLock);
+        hook = g_snapshotHook;
+    }
+    if (hook) hook(path);
+}
+
+// The picture at its own size, replacing the file whole: a failed conversion or write leaves
+// no file and no part of one.
+bool WritePicture(const AVFrame* frame, const std::string& path) {
+    RunSnapshotHook(path);
+    if (!frame) return false;
+    const QImage picture = media::ConvertWholeFrame(frame);
+    if (picture.isNull()) return false;
+    const QString name = QString::fromUtf8(path.c_str());
+    const char* format = name.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "JPG";
+    QSaveFile file(name);
+    return file.open(QIODevice::WriteOnly) && picture.save(&file, format, 90) && file.commit();
 }
 
 // A picture later than this is skipped rather than shown, so a fast speed keeps
@@ -36,6 +61,11 @@ media::AudioOutputFactory SetPlayerAudioFactory(media::AudioOutputFactory factor
     auto previous = std::move(g_audioFactory);
     g_audioFactory = std::move(factory);
     return previous;
+}
+
+void SetSnapshotWriteHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> guard(g_snapshotHookLock);
+    g_snapshotHook = std::move(hook);
 }
 
 PlayerPort::PlayerPort(int number, std::unique_ptr<PictureSource> source)
@@ -84,6 +114,10 @@ void PlayerPort::run() {
     while (!m_quit) {
         deliverMessages(lock);
         if (m_quit) break;
+        if (!m_shots.empty()) {
+            writeShots(lock);
+            continue;
+        }
         if (m_seekTo) {
             seekNow(lock);
             continue;
@@ -133,6 +167,25 @@ void PlayerPort::run() {
         }
         presentPending(lock);
     }
+    writeShots(lock);  // a snapshot taken before the port closed is still written and answered
+}
+
+// Writes every snapshot taken so far, the port's lock released meanwhile: a caller steering
+// the port or taking another picture is not held up by an encode (closing the port waits for
+// the one under way, so that its caller still hears of it).
+void PlayerPort::writeShots(std::unique_lock<std::mutex>& lock) {
+    std::deque<Shot> shots;
+    shots.swap(m_shots);
+    lock.unlock();
+    for (Shot& shot : shots) {
+        const bool written = WritePicture(shot.picture.get(), shot.path);
+        if (written) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_messages.push_back({QM_MSG_SHOT_FINISHED, shot.path});
+        }
+        if (shot.done) shot.done(written);
+    }
+    lock.lock();
 }
 
 // A late picture is skipped only while a later one is ready and the window got a
@@ -378,22 +431,14 @@ void PlayerPort::closeSound() {
     m_sound.reset();
 }
 
-bool PlayerPort::snapshot(const std::string& path) {
-    FramePtr shown;
+bool PlayerPort::snapshot(const std::string& path, std::function<void(bool written)> done) {
+    if (path.empty()) return false;
     {
+        // Only a reference to the decoded picture is taken here; converting and writing it
+        // is the port thread's work.
         std::lock_guard<std::mutex> guard(m_lock);
-        shown = CloneFrame(m_shown.get());
-    }
-    if (!shown || path.empty()) return false;
-    const QImage picture = media::ConvertWholeFrame(shown.get());
-    if (picture.isNull()) return false;
-    const QString name = QString::fromUtf8(path.c_str());
-    const char* format = name.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "JPG";
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format, 90) || !file.commit()) return false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_messages.push_back({QM_MSG_SHOT_FINISHED, path});
+        if (!m_shown || m_quit) return false;
+        m_shots.push_back({CloneFrame(m_shown.get()), path, std::move(done)});
     }
     wake();
     return true;

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,8 +52,10 @@ public:
     void setVertBlank(int flag);
     bool openSound();
     void closeSound();
-    // False when nothing is shown yet or the file cannot be written.
-    bool snapshot(const std::string& path);
+    // Takes the picture on screen and answers at once: false when none is shown yet. The picture
+    // is converted and written on the port's thread; then done (when given) runs there with the
+    // outcome, true once the whole file is on disk.
+    bool snapshot(const std::string& path, std::function<void(bool written)> done);
     bool startRecord(const std::string& path);
     void stopRecord();
     void setMessageCallback(QM_MsgCallBack callback, void* user);
@@ -64,7 +67,13 @@ private:
         int code;
         std::string text;
     };
+    struct Shot {
+        FramePtr picture;
+        std::string path;
+        std::function<void(bool written)> done;
+    };
     void run();
+    void writeShots(std::unique_lock<std::mutex>& lock);
     bool fetchPending(std::unique_lock<std::mutex>& lock);
     void seekNow(std::unique_lock<std::mutex>& lock);
     void reachEnd(std::unique_lock<std::mutex>& lock);
@@ -106,6 +115,7 @@ private:
     FramePtr m_shown;    // on screen: refresh and snapshot
     std::shared_ptr<media::SinkGate> m_gate;
     std::deque<Message> m_messages;
+    std::deque<Shot> m_shots;  // taken, not yet written
 
     media::FrameConverter m_converter;  // port's thread only
 
@@ -122,5 +132,8 @@ private:
 // The player's own seam for sound: every port's output comes from here. Null
 // puts the sound card back; returns the factory set before.
 media::AudioOutputFactory SetPlayerAudioFactory(media::AudioOutputFactory factory);
+
+// Test seam: runs on the thread that writes a snapshot, just before it writes. Null removes it.
+void SetSnapshotWriteHook(std::function<void(const std::string& path)> hook);
 
 }  // namespace qmav

@@ -225,9 +225,9 @@ int QM_CloseSound(int port) {
     });
 }
 
-int QM_Snapshot(int port, const char* path, int) {
+int QM_Snapshot(int port, const char* path, int, QM_SnapshotDone done) {
     if (!path) return -1;
-    return OnPort(port, [&](PlayerPort& player) { return player.snapshot(path) ? 0 : -1; });
+    return OnPort(port, [&](PlayerPort& player) { return player.snapshot(path, std::move(done)) ? 0 : -1; });
 }
 
 int QM_StartRecord(int port, const char* path, int) {

@@ -5,6 +5,8 @@
 // and answers -1. Each port plays on its own thread; callbacks run there.
 #include "QmAvTypes.h"
 
+#include <functional>
+
 namespace media {
 class FrameSink;
 }
@@ -51,9 +53,15 @@ int QM_Refresh(int port);
 int QM_SetVertBlank(int port, int flag);
 int QM_OpenSound(int port);
 int QM_CloseSound(int port);
-// The shown picture at its own size; ".bmp" writes a bitmap, anything else JPEG.
-// Answers 0 once the file is written; QM_MSG_SHOT_FINISHED follows with the path.
-int QM_Snapshot(int port, const char* path, int reserved);
+// What became of a snapshot, called once on the port's thread: true once the whole file is on
+// disk. It may run after the caller's window is gone, so it holds no raw pointer to one.
+using QM_SnapshotDone = std::function<void(bool written)>;
+// The shown picture at its own size; ".bmp" writes a bitmap, anything else JPEG. Answers 0 when
+// a picture is shown and was taken (-1 otherwise, and done never runs); converting and writing
+// it happen on the port's thread, so the caller is never held up by them. The file is replaced
+// whole or not at all. Once it is written QM_MSG_SHOT_FINISHED follows with the path; done runs
+// with the outcome either way, also when the port is closed meanwhile.
+int QM_Snapshot(int port, const char* path, int reserved, QM_SnapshotDone done = nullptr);
 // A clip from the keyframe at or before the shown picture, packets copied as they are.
 int QM_StartRecord(int port, const char* path, int reserved);
 int QM_StopRecord(int port);
