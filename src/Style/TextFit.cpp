@@ -16,6 +16,7 @@
 #include <QtWidgets/QStyleOption>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 int RoomToTheRight(const QRect& place, const std::vector<QRect>& siblings, int parentWidth, int gap) {
     int right = parentWidth - 1 - gap;
@@ -74,6 +75,17 @@ QRect TextInkRect(const QFont& font, const QRect& area, int flags, const QString
 
 int SmallestFittingPixelSize(int pixelSize) { return std::max(9, (pixelSize * 3 + 3) / 4); }
 
+QString WithNarrowSidePadding(const QString& styleSheet) {
+    const QString narrow = QStringLiteral("padding-left: 2px; padding-right: 2px;");
+    const QString sheet = styleSheet.trimmed();
+    if (sheet.isEmpty()) return narrow;
+    // A sheet of rules takes the padding as one more rule, a sheet of bare declarations as two more.
+    const QString added = sheet.contains(QLatin1Char('{')) ? QStringLiteral(" QPushButton { %1 }").arg(narrow)
+                          : sheet.endsWith(QLatin1Char(';')) ? QLatin1Char(' ') + narrow
+                                                             : QStringLiteral("; ") + narrow;
+    return sheet.endsWith(added.trimmed()) ? sheet : sheet + added;
+}
+
 namespace {
 
 bool InkFits(const QFont& font, const QRect& area, int flags, const QString& text, const QRect& clip) {
@@ -103,7 +115,106 @@ struct TextPlace {
     std::function<void(const QFont&)> setFont;
     std::function<QRect()> area;  // in the control's coordinates, at its current size
     std::function<int()> flags;
+    // Gives the control back a font it had, taking it from its window again when it did before.
+    std::function<void(const QFont&, bool ownFont)> restoreFont;
 };
+
+// The font a control draws its text in, and whether it was set on the control itself (a font
+// taken from the window follows the window's).
+struct FontChoice {
+    QFont font;
+    bool own = false;
+    bool operator==(const FontChoice&) const = default;
+};
+
+// What the fitting may change on a control.
+struct FitLook {
+    QString text;
+    FontChoice font;
+    QRect geometry;  // none for a control a layout places
+    bool wordWrap = false;
+    int alignment = 0;
+    QString styleSheet;
+    int minimumWidth = 0;
+    std::vector<int> sections;  // a list header's column widths
+    bool operator==(const FitLook&) const = default;
+};
+
+// A control the fitting changed keeps, until the fitting changes it no more, its own look (before
+// any fitting, or as its window set it since) and the look the last pass left. Each pass starts
+// from its own look again, so the fitting of an unchanged control changes nothing however often
+// its window shows, and a new text (another language) is fitted from the control's own place,
+// font and style rather than from those the last text was given.
+struct FitMemory {
+    FitLook own, left;
+};
+constexpr char kFitMemory[] = "_vantrel_textFitMemory";
+
+FitLook LookOf(QWidget* w, const TextPlace& t, bool laidOut) {
+    FitLook look;
+    look.text = t.text;
+    look.font = {t.font(), w->testAttribute(Qt::WA_SetFont)};
+    if (!laidOut) look.geometry = w->geometry();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        look.wordWrap = label->wordWrap();
+        look.alignment = int(label->alignment());
+    }
+    look.styleSheet = w->styleSheet();
+    look.minimumWidth = w->minimumWidth();
+    if (auto* header = qobject_cast<QHeaderView*>(w))
+        for (int i = 0; i < header->count(); ++i) look.sections.push_back(header->sectionSize(i));
+    return look;
+}
+
+// One part of a control's look at the start of a pass: what the last pass set and nobody changed
+// since goes back to the control's own; what its window changed since becomes its own.
+template <class T, class Set>
+void PutBackOrAdopt(T& own, const T& left, const T& now, Set set) {
+    if (now != left)
+        own = now;
+    else if (own != now)
+        set(own);
+}
+
+// Puts the control's own look back for a new pass and returns it; nothing when the control is
+// exactly as the last pass left it, which a new pass would not change.
+std::optional<FitLook> StartFromOwnLook(QWidget* w, const TextPlace& t, bool laidOut) {
+    const FitLook now = LookOf(w, t, laidOut);
+    const QVariant remembered = w->property(kFitMemory);
+    if (!remembered.isValid()) return now;
+    auto [own, left] = remembered.value<FitMemory>();
+    if (now == left) return std::nullopt;
+    own.text = now.text;
+    // The style sheet first: setting one may give the control its window's font again.
+    PutBackOrAdopt(own.styleSheet, left.styleSheet, now.styleSheet, [w](const QString& s) { w->setStyleSheet(s); });
+    PutBackOrAdopt(own.font, left.font, now.font, [&t](const FontChoice& f) { t.restoreFont(f.font, f.own); });
+    PutBackOrAdopt(own.geometry, left.geometry, now.geometry, [w](const QRect& r) { w->setGeometry(r); });
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        PutBackOrAdopt(own.wordWrap, left.wordWrap, now.wordWrap, [label](bool wrap) { label->setWordWrap(wrap); });
+        PutBackOrAdopt(own.alignment, left.alignment, now.alignment,
+                       [label](int a) { label->setAlignment(Qt::Alignment(a)); });
+    }
+    PutBackOrAdopt(own.minimumWidth, left.minimumWidth, now.minimumWidth, [w](int m) { w->setMinimumWidth(m); });
+    if (auto* header = qobject_cast<QHeaderView*>(w))
+        PutBackOrAdopt(own.sections, left.sections, now.sections, [header](const std::vector<int>& widths) {
+            for (int i = 0; i < header->count() && i < int(widths.size()); ++i) header->resizeSection(i, widths[i]);
+        });
+    // A control in a layout is measured where the layout puts it with its own look.
+    if (laidOut && w->parentWidget()->layout()) w->parentWidget()->layout()->activate();
+    return own;
+}
+
+void RememberOwnLook(QWidget* w, const FitLook& own, const FitLook& left) {
+    w->setProperty(kFitMemory, left == own ? QVariant() : QVariant::fromValue(FitMemory{own, left}));
+}
+
+// One pass of `fit` on a control, from its own look.
+void FitFromOwnLook(QWidget* w, const TextPlace& t, bool laidOut, const std::function<void(const FitLook& own)>& fit) {
+    const std::optional<FitLook> own = StartFromOwnLook(w, t, laidOut);
+    if (!own) return;
+    fit(*own);
+    RememberOwnLook(w, *own, LookOf(w, t, laidOut));
+}
 
 // Buttons and check boxes cut their text off at their text area (a styled button's padding);
 // labels and skinned buttons at their edge.
@@ -153,10 +264,11 @@ void WrapLabel(QLabel* label, const TextPlace& t) {
 
 int PixelSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height() * 3 / 4; }
 
-// A label tries each smaller size on one line, then on two below it where there is room.
-void Shrink(QWidget* w, const TextPlace& t) {
+// A label tries each smaller size on one line, then on two below it where there is room. The
+// sizes go down from the control's own font, never from one an earlier pass gave it.
+void Shrink(QWidget* w, const TextPlace& t, const QFont& ownFont) {
     if (Fits(w, t)) return;
-    QFont font = t.font();
+    QFont font = ownFont;
     const int original = PixelSize(font);
     for (int size = original - 1; size >= SmallestFittingPixelSize(original); --size) {
         font.setPixelSize(size);
@@ -167,18 +279,22 @@ void Shrink(QWidget* w, const TextPlace& t) {
     }
 }
 
-// A styled push button gives up most of its side padding before its font shrinks.
+// A styled push button gives up most of its side padding before its font shrinks; the rest of
+// its own style stays (a padding already narrower stays too).
 void NarrowPadding(QPushButton* button, const TextPlace& t) {
     if (Fits(button, t) || qobject_cast<CPngButton*>(button)) return;
-    button->setStyleSheet(QStringLiteral("padding-left: 2px; padding-right: 2px;"));
+    const QString before = button->styleSheet();
+    const int room = t.area().width();
+    button->setStyleSheet(WithNarrowSidePadding(before));
+    if (t.area().width() < room) button->setStyleSheet(before);
 }
 
-void FitPlace(QWidget* w, const TextPlace& t, bool canWiden) {
+void FitPlace(QWidget* w, const TextPlace& t, bool canWiden, const FitLook& own) {
     if (t.text.trimmed().isEmpty() || Fits(w, t)) return;
     Widen(w, t, canWiden);
     if (auto* label = qobject_cast<QLabel*>(w)) WrapLabel(label, t);
     if (auto* push = qobject_cast<QPushButton*>(w)) NarrowPadding(push, t);
-    Shrink(w, t);
+    Shrink(w, t, own.font.font);
 }
 
 // What a header section needs for its caption at the header's font.
@@ -193,7 +309,7 @@ int SectionNeed(const QHeaderView* header, const QFontMetrics& fm, int logical) 
 
 // Columns whose captions are cut get the width they need, taken from the room the list has to
 // spare; where the captions cannot all fit the list's width, the header's font shrinks first.
-void FitHeader(QHeaderView* header) {
+void FitHeader(QHeaderView* header, const QFont& ownFont) {
     if (!header->model() || header->orientation() != Qt::Horizontal || header->count() == 0) return;
     const int room = header->viewport()->width();
     const auto needs = [header](const QFont& font) {
@@ -209,11 +325,11 @@ void FitHeader(QHeaderView* header) {
             if (!header->isSectionHidden(i)) sum += std::max(need[i], header->sectionSize(i));
         return sum;
     };
-    std::vector<int> need = needs(header->font());
+    std::vector<int> need = needs(ownFont);
     bool cut = false;
     for (int i = 0; i < header->count(); ++i) cut = cut || need[i] > header->sectionSize(i);
     if (!cut) return;
-    QFont font = header->font();
+    QFont font = ownFont;
     const int original = PixelSize(font);
     for (int size = original - 1; total(need) > room && size >= SmallestFittingPixelSize(original); --size) {
         font.setPixelSize(size);
@@ -224,9 +340,25 @@ void FitHeader(QHeaderView* header) {
         if (!header->isSectionHidden(i) && need[i] > header->sectionSize(i)) header->resizeSection(i, need[i]);
 }
 
+// Gives a control back the font it had. One that took its window's font takes it again, unless a
+// style sheet on it or its window keeps it from inheriting: then it gets the same font as its own.
+void RestoreFont(QWidget* w, const QFont& font, bool ownFont) {
+    if (!ownFont) {
+        w->setFont(QFont());
+        if (w->font() == font) return;
+    }
+    QFont exact = font;
+    exact.setResolveMask(QFont::AllPropertiesResolved);
+    w->setFont(exact);
+}
+
 TextPlace WidgetFontPlace(QWidget* w, QString text, std::function<QRect()> area, std::function<int()> flags) {
-    return {std::move(text), [w] { return w->font(); }, [w](const QFont& f) { w->setFont(f); }, std::move(area),
-            std::move(flags)};
+    return {std::move(text),
+            [w] { return w->font(); },
+            [w](const QFont& f) { w->setFont(f); },
+            std::move(area),
+            std::move(flags),
+            [w](const QFont& f, bool ownFont) { RestoreFont(w, f, ownFont); }};
 }
 
 template <QStyle::SubElement Contents>
@@ -242,27 +374,38 @@ TextPlace IndicatorButtonPlace(QAbstractButton* b) {
         [] { return int(Qt::AlignLeft | Qt::AlignVCenter); });
 }
 
+bool ShowsPlainText(const QLabel* label) {
+    return !label->text().isEmpty() && label->pixmap().isNull() && label->textFormat() != Qt::RichText &&
+           !(label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
 void FitLabel(QLabel* label, bool laidOut) {
-    if (label->text().isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
-        return;
     const TextPlace t = WidgetFontPlace(
         label, label->text(), [label] { return label->contentsRect(); },
         [label] { return int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0); });
-    if (laidOut) {
-        if (!Fits(label, t)) label->setWordWrap(true);
-        return;
-    }
-    FitPlace(label, t, true);
+    FitFromOwnLook(label, t, laidOut, [&](const FitLook& own) {
+        if (!ShowsPlainText(label)) return;
+        if (laidOut) {
+            if (!Fits(label, t)) label->setWordWrap(true);
+            return;
+        }
+        FitPlace(label, t, true, own);
+    });
 }
 
 void FitButton(QAbstractButton* button, bool laidOut) {
     if (auto* png = qobject_cast<CPngButton*>(button)) {
-        if (png->Caption().text.isEmpty()) return;
-        const TextPlace t{png->Caption().text, [png] { return png->Caption().font; },
-                          [png](const QFont& f) { png->SetCaptionPixelSize(f.pixelSize()); },
-                          [png] { return png->Caption().area; }, [png] { return png->Caption().flags; }};
-        FitPlace(png, t, false);  // the picture does not grow with the button
+        const auto setSize = [png](const QFont& f) { png->SetCaptionPixelSize(f.pixelSize()); };
+        const TextPlace t{png->Caption().text,
+                          [png] { return png->Caption().font; },
+                          setSize,
+                          [png] { return png->Caption().area; },
+                          [png] { return png->Caption().flags; },
+                          [setSize](const QFont& f, bool) { setSize(f); }};
+        // The picture does not grow with the button.
+        FitFromOwnLook(png, t, false, [&](const FitLook& own) {
+            if (!t.text.isEmpty()) FitPlace(png, t, false, own);
+        });
         return;
     }
     TextPlace t;
@@ -282,12 +425,24 @@ void FitButton(QAbstractButton* button, bool laidOut) {
             [] { return int(Qt::AlignCenter); });
     else
         return;
-    if (laidOut) {
-        if (!Fits(button, t)) button->setMinimumWidth(button->width() + TextInkRect(t.font(), t.area(), t.flags(), t.text).width() -
-                                                      t.area().width() + 4);
-        return;
-    }
-    FitPlace(button, t, true);
+    FitFromOwnLook(button, t, laidOut, [&](const FitLook& own) {
+        if (!laidOut) {
+            FitPlace(button, t, true, own);
+        } else if (!Fits(button, t)) {
+            const int textWidth = TextInkRect(t.font(), t.area(), t.flags(), t.text).width();
+            button->setMinimumWidth(button->width() + textWidth - t.area().width() + 4);
+        }
+    });
+}
+
+// A list header's captions, fitted in the header's font.
+void FitHeaderCaptions(QHeaderView* header) {
+    if (!header->model() || header->orientation() != Qt::Horizontal) return;  // rows are not captions
+    QStringList captions;
+    for (int i = 0; i < header->count(); ++i)
+        captions << header->model()->headerData(i, header->orientation()).toString();
+    const TextPlace t = WidgetFontPlace(header, captions.join(QLatin1Char('\n')), {}, {});
+    FitFromOwnLook(header, t, true, [header](const FitLook& own) { FitHeader(header, own.font.font); });  // its view places it
 }
 
 }  // namespace
@@ -300,7 +455,7 @@ void FitOne(QWidget* w) {
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         FitButton(button, laidOut);
     else if (auto* header = qobject_cast<QHeaderView*>(w))
-        FitHeader(header);
+        FitHeaderCaptions(header);
 }
 }  // namespace
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 class QApplication;
+class QFont;
 class QLabel;
+class QString;
 class QWidget;
 
 // How far a control at `place` may grow to the right without touching a sibling that shares any of
@@ -24,10 +26,12 @@ int RoomBelow(const QRect& place, const std::vector<QRect>& siblings, int parent
 // The smallest pixel size a text may shrink to from `pixelSize`.
 int SmallestFittingPixelSize(int pixelSize);
 
+// A push button's own style sheet with its side padding narrowed to 2 pixels and its other rules
+// kept (such as a least height that keeps it off the row below).
+QString WithNarrowSidePadding(const QString& styleSheet);
+
 // For texts a window paints itself: the font at the largest size, from its own down to the
 // smallest allowed, at which the text fits the width on one line (the smallest when none does).
-class QFont;
-class QString;
 QFont FontFittingWidth(const QFont& font, const QString& text, int width);
 
 // Rows of a label and its field placed for short labels: when a label's text is wider than its

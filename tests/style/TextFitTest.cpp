@@ -6,10 +6,14 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
+#include <ostream>
 
 TEST(TextFit, RoomBesideAndBelowAControl) {
     const QRect label(10, 10, 60, 20);  // x 10..69, y 10..29
@@ -89,4 +93,226 @@ TEST(TextFit, ControlsGrowIntoFreeRoomThenWrapThenShrink) {
     EXPECT_TRUE(laidOut->wordWrap());
     // Nothing that fitted moved.
     EXPECT_EQ(edit->geometry(), QRect(94, 40, 100, 18));
+}
+
+TEST(TextFit, ANarrowerPaddingKeepsTheButtonsOwnRules) {
+    const struct {
+        const char* sheet;
+        const char* narrowed;
+    } cases[] = {
+        {"", "padding-left: 2px; padding-right: 2px;"},
+        {"padding: 0px 4px; min-height: 0px;", "padding: 0px 4px; min-height: 0px; padding-left: 2px; padding-right: 2px;"},
+        {"  min-height: 0px ", "min-height: 0px; padding-left: 2px; padding-right: 2px;"},
+        {"QPushButton { min-height: 0px; }",
+         "QPushButton { min-height: 0px; } QPushButton { padding-left: 2px; padding-right: 2px; }"},
+        {"min-height: 0px; padding-left: 2px; padding-right: 2px;", "min-height: 0px; padding-left: 2px; padding-right: 2px;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithNarrowSidePadding(QString::fromLatin1(c.sheet)).toStdString(), c.narrowed) << '"' << c.sheet << '"';
+}
+
+namespace {
+
+// What the fitting may change on a control.
+struct FitLook {
+    QRect geometry;
+    int pixelSize = 0;
+    bool wordWrap = false;
+    QString styleSheet;
+    int minimumWidth = 0;
+    std::vector<int> sections;
+    bool operator==(const FitLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FitLook& l) {
+    out << l.geometry.x() << ',' << l.geometry.y() << ' ' << l.geometry.width() << 'x' << l.geometry.height() << ' '
+        << l.pixelSize << "px" << (l.wordWrap ? " wrapped" : "") << " min " << l.minimumWidth << " '"
+        << l.styleSheet.toStdString() << "' sections";
+    for (int s : l.sections) out << ' ' << s;
+    return out;
+}
+
+FitLook LookOf(QWidget* w) {
+    FitLook look{w->geometry(), w->font().pixelSize(), false, w->styleSheet(), w->minimumWidth(), {}};
+    if (auto* label = qobject_cast<QLabel*>(w)) look.wordWrap = label->wordWrap();
+    if (auto* png = qobject_cast<CPngButton*>(w)) look.pixelSize = png->Caption().font.pixelSize();
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        look.pixelSize = tree->header()->font().pixelSize();
+        for (int i = 0; i < tree->header()->count(); ++i) look.sections.push_back(tree->header()->sectionSize(i));
+    }
+    return look;
+}
+
+// A control placed for short texts, and how its owner sets a text (as a language switch does).
+struct Control {
+    QWidget* widget;
+    std::function<void(const QString&)> setText;
+};
+
+// Shows the window again, as a page is shown each time the operator picks it, and lets the
+// fitting that follows every show run.
+void ShowAgain(QWidget& window) {
+    window.hide();
+    QApplication::processEvents();
+    window.show();
+    QApplication::processEvents();
+}
+
+class TextFitOnShow : public testing::Test {
+protected:
+    void SetUp() override { FitTextsOfEveryShownWindow(*qApp); }
+    void TearDown() override { StopFittingTexts(*qApp); }
+};
+
+}  // namespace
+
+// Each show fits the texts again: the second show of the same text changes nothing, and a text
+// set between shows is fitted from the control's own place, font and style, not the ones the
+// last text was given.
+TEST_F(TextFitOnShow, EveryShowFitsFromTheControlsOwnLook) {
+    const auto wall = [](QWidget* window, QRect place) { (new QWidget(window))->setGeometry(place); };
+    const struct {
+        const char* what;
+        QString longText, shortText;
+        std::function<Control(QWidget*)> make;
+    } cases[] = {
+        {"a label grows into the room beside it", QStringLiteral("When the disks are full"), QStringLiteral("Disk"),
+         [](QWidget* window) {
+             auto* label = new QLabel(window);
+             label->setGeometry(10, 10, 40, 18);
+             return Control{label, [label](const QString& t) { label->setText(t); }};
+         }},
+        {"a label takes a second line", QStringLiteral("Keep alarm log days"), QStringLiteral("Days"),
+         [wall](QWidget* window) {
+             auto* label = new QLabel(window);
+             label->setGeometry(10, 40, 80, 18);
+             wall(window, QRect(94, 40, 100, 18));
+             return Control{label, [label](const QString& t) { label->setText(t); }};
+         }},
+        {"a label of its own font with no room shrinks to its floor", QStringLiteral("Automatically switch to the next"),
+         QStringLiteral("Auto"),
+         [wall](QWidget* window) {
+             auto* label = new QLabel(window);
+             label->setFont(Pixels(16));
+             label->setGeometry(10, 10, 60, 20);
+             wall(window, QRect(74, 10, 100, 20));
+             wall(window, QRect(10, 34, 100, 20));
+             return Control{label, [label](const QString& t) { label->setText(t); }};
+         }},
+        {"a check box with no room shrinks", QStringLiteral("Record all channels"), QStringLiteral("All"),
+         [wall](QWidget* window) {
+             auto* box = new QCheckBox(window);
+             box->setGeometry(200, 80, 70, 18);
+             wall(window, QRect(274, 80, 100, 18));
+             return Control{box, [box](const QString& t) { box->setText(t); }};
+         }},
+        {"a button of its own style narrows its padding", QStringLiteral("Custom colours"), QStringLiteral("More"),
+         [wall](QWidget* window) {
+             window->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 14px; min-height: 22px; }"));
+             auto* button = new QPushButton(window);
+             button->setStyleSheet(QStringLiteral("padding: 0px 4px; min-height: 0px;"));
+             button->setGeometry(10, 100, 96, 20);
+             wall(window, QRect(110, 100, 100, 20));
+             wall(window, QRect(10, 122, 100, 20));
+             return Control{button, [button](const QString& t) { button->setText(t); }};
+         }},
+        {"a skinned button shrinks its caption", QStringLiteral("Backup files"), QStringLiteral("Go"),
+         [](QWidget* window) {
+             auto* png = new CPngButton(window);
+             png->setGeometry(10, 150, 60, 24);
+             return Control{png, [png](const QString& t) { png->SetButtonText(4, 4, 0, t, 0xFFFFFF, 18, false); }};
+         }},
+        {"a label in a layout wraps", QStringLiteral("Search the LAN for devices"), QStringLiteral("Search"),
+         [](QWidget* window) {
+             auto* column = new QWidget(window);
+             column->setGeometry(200, 120, 90, 70);
+             auto* label = new QLabel(column);
+             (new QVBoxLayout(column))->addWidget(label);
+             return Control{label, [label](const QString& t) { label->setText(t); }};
+         }},
+        {"a list's captions shrink and widen their columns", QStringLiteral("Recording state"), QStringLiteral("On"),
+         [](QWidget* window) {
+             auto* tree = new QTreeWidget(window);
+             tree->setGeometry(10, 10, 160, 120);
+             return Control{tree, [tree](const QString& t) {
+                                tree->setHeaderLabels({t, t + QStringLiteral(" 2"), t + QStringLiteral(" 3")});
+                                for (int i = 0; i < 3; ++i) tree->setColumnWidth(i, 40);
+                            }};
+         }},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        window.resize(400, 200);
+        window.setFont(Pixels(13));
+        const Control control = c.make(&window);
+        control.setText(c.shortText);
+        window.show();
+        QApplication::processEvents();
+        const FitLook own = LookOf(control.widget);
+
+        control.setText(c.longText);
+        ShowAgain(window);
+        const FitLook fitted = LookOf(control.widget);
+        EXPECT_NE(fitted, own) << c.what << ": the long text is fitted";
+        ShowAgain(window);
+        EXPECT_EQ(LookOf(control.widget), fitted) << c.what << ": shown again";
+
+        control.setText(c.shortText);
+        ShowAgain(window);
+        EXPECT_EQ(LookOf(control.widget), own) << c.what << ": a short text needs none of it";
+        control.setText(c.longText);
+        ShowAgain(window);
+        EXPECT_EQ(LookOf(control.widget), fitted) << c.what << ": the long text again";
+    }
+}
+
+// The reviewed case: a 16-pixel text that cannot fit stops at 12 pixels however often it shows,
+// and a button keeps the least height of its own style sheet, so it stays off the row below.
+TEST_F(TextFitOnShow, ATextThatCannotFitStopsAtItsFloorAndKeepsItsOwnRules) {
+    QWidget window;
+    window.resize(300, 100);
+    window.setStyleSheet(QStringLiteral("QPushButton { padding: 4px 14px; min-height: 22px; }"));
+    auto* label = new QLabel(QStringLiteral("Automatically switch to the next"), &window);
+    label->setFont(Pixels(16));
+    label->setGeometry(0, 0, 60, 20);
+    (new QWidget(&window))->setGeometry(64, 0, 236, 100);
+    (new QWidget(&window))->setGeometry(0, 22, 60, 10);
+    auto* button = new QPushButton(QStringLiteral("Custom colours of your own"), &window);
+    button->setStyleSheet(QStringLiteral("padding: 0px 4px; min-height: 0px;"));
+    button->setGeometry(0, 40, 60, 20);
+    window.show();
+    QApplication::processEvents();
+    for (int show = 1; show <= 3; ++show) {
+        EXPECT_EQ(label->font().pixelSize(), 12) << "show " << show;
+        EXPECT_EQ(button->geometry(), QRect(0, 40, 60, 20)) << "show " << show;
+        EXPECT_TRUE(button->styleSheet().startsWith(QStringLiteral("padding: 0px 4px; min-height: 0px;"))) << "show " << show;
+        EXPECT_EQ(button->styleSheet().count(QStringLiteral("padding-left")), 1) << "show " << show;
+        ShowAgain(window);
+    }
+}
+
+// What the window itself changes between shows (a font, a place) is the control's own from then on.
+TEST_F(TextFitOnShow, WhatTheWindowChangesBetweenShowsIsKept) {
+    QWidget window;
+    window.resize(500, 100);
+    auto* label = new QLabel(QStringLiteral("Automatically switch to the next"), &window);
+    label->setFont(Pixels(16));
+    label->setGeometry(0, 0, 60, 20);
+    (new QWidget(&window))->setGeometry(64, 0, 436, 40);
+    (new QWidget(&window))->setGeometry(0, 22, 60, 18);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(label->font().pixelSize(), 12);
+
+    label->setFont(Pixels(20));
+    ShowAgain(window);
+    EXPECT_EQ(label->font().pixelSize(), 15) << "the floor of the window's new font";
+    ShowAgain(window);
+    EXPECT_EQ(label->font().pixelSize(), 15);
+
+    label->setGeometry(0, 50, 480, 24);
+    ShowAgain(window);
+    EXPECT_EQ(label->font().pixelSize(), 20) << "room enough where the window moved it";
+    EXPECT_EQ(label->geometry(), QRect(0, 50, 480, 24));
+    EXPECT_FALSE(label->wordWrap());
 }
