@@ -12,10 +12,11 @@ const QDateTime g_processStart = QDateTime::currentDateTimeUtc();
 
 const QDateTime& ProcessStartTime() { return g_processStart; }
 
-media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since) {
+media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
+                                               const media::AviRepairOptions& options) {
     if (IsFileInUse(nativePath) || QFileInfo(nativePath).lastModified() >= since)
         return media::AviRepairResult::AlreadyWhole;
     const std::string path = QFile::encodeName(nativePath).toStdString();
     if (media::AviFileIsWhole(path)) return media::AviRepairResult::AlreadyWhole;
-    return media::RepairAviFile(path);
+    return media::RepairAviFile(path, options);
 }

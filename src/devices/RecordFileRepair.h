@@ -1,6 +1,6 @@
 #pragma once
 // Record files a crash or a lost disk left without their index and sizes are repaired where they
-// are met: by the disk server before its first check, and by the record search. Only a file no
+// are met: by the disk server after its first check, and by the record search. Only a file no
 // recorder of this run writes is touched: one not marked in use and last written before `since`.
 #include "sdk/media/AviRepair.h"
 
@@ -8,7 +8,8 @@
 #include <QtCore/QString>
 
 // AlreadyWhole also for a file that is not one to touch.
-media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since);
+media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
+                                               const media::AviRepairOptions& options = {});
 
 // When this process began: files last written before it are no recorder's of this run.
 const QDateTime& ProcessStartTime();

@@ -164,7 +164,7 @@ bool TDiskServer::Aborted() const {
 
 void TDiskServer::CheckThreadFunc() {
     t_checkingServer = this;
-    RepairCutRecordings();
+    bool repairsDone = false;
     for (;;) {
         {
             std::unique_lock lock(m_wakeLock);
@@ -177,6 +177,10 @@ void TDiskServer::CheckThreadFunc() {
             m_cleanupWanted = false;
         }
         RunCheckPass();
+        if (!repairsDone) {
+            repairsDone = true;
+            RepairCutRecordings();
+        }
     }
 }
 
@@ -518,6 +522,8 @@ void TDiskServer::RepairCutRecordings() {
                                 QDirIterator::Subdirectories);
                 while (it.hasNext() && !Aborted()) {
                     RepairRecording(it.next());
+                    // A record start that found no room waits for the check, not for every repair.
+                    if (m_cleanupWanted.exchange(false)) RunCheckPass();
                 }
             });
         }
@@ -525,12 +531,18 @@ void TDiskServer::RepairCutRecordings() {
     }
 }
 
+uint64_t TDiskServer::ReserveBytes() const { return uint64_t(std::max(Options().ResSize, 0)) * 1048576u; }
+
 void TDiskServer::RepairRecording(const QString& nativePath) {
-    switch (RepairRecordFileLeftCut(nativePath, m_madeAt)) {
+    media::AviRepairOptions options;
+    options.keepFreeBytes = ReserveBytes();
+    options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing
+    switch (RepairRecordFileLeftCut(nativePath, m_madeAt, options)) {
     case media::AviRepairResult::Repaired:
         Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
         break;
     case media::AviRepairResult::AlreadyWhole:
+    case media::AviRepairResult::Cancelled:
         break;
     default:
         Trace(QStringLiteral("Record file cut short could not be repaired [%1]").arg(nativePath));

@@ -73,8 +73,11 @@ public:
     void RunCheckPass();
     // Record files left without their index and sizes by a crash or a lost disk, last written
     // before this server was made: repaired in place of the originals. The check thread runs it
-    // once before its first pass.
+    // once after its first pass, so a full disk is cleared before any repair copy is made, and
+    // serves a record start's call for room between two files.
     void RepairCutRecordings();
+    // The reserve of the record disks in bytes: what a repair copy must leave free.
+    uint64_t ReserveBytes() const;
 
     // Steps of the check and the clean-up, public for their tests.
     uint64_t GetFreeSpaceMB(QChar letter) const;

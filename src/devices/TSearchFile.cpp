@@ -1,6 +1,7 @@
 #include "devices/TSearchFile.h"
 
 #include "devices/RecordFileRepair.h"
+#include "devices/TDiskServer.h"
 #include "foundation/global.h"
 #include "platform/Drives.h"
 #include "platform/Messages.h"
@@ -89,16 +90,12 @@ bool MatchesByAddress(const QString& folder, const QString& text, bool exact) {
     return inner.contains(text) || (!address.isEmpty() && inner.contains(address));
 }
 
-// Seconds since 1970 UTC of the file's birth; record files keep their start in their name too,
-// which stands in where the file system keeps no birth time.
-int64_t BirthTime(const QByteArray& path, const QString& dayFolder, const QString& name) {
+// Seconds since 1970 UTC of the file's birth; -1 where the file system keeps none.
+int64_t BirthTime(const QByteArray& path) {
     struct statx sx {};
     if (statx(AT_FDCWD, path.constData(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
         return sx.stx_btime.tv_sec;
-    const QDate day = QDate::fromString(dayFolder, QStringLiteral("yyyy_MM_dd"));
-    const QTime time = QTime::fromString(name.right(12).left(8), QStringLiteral("hh_mm_ss"));
-    if (!day.isValid() || !time.isValid()) return -1;
-    return QDateTime(day, time).toSecsSinceEpoch();
+    return -1;
 }
 
 }  // namespace
@@ -198,7 +195,12 @@ void TSearchFile::SearchDayFolder(const QString& folder) {
 void TSearchFile::ReportFile(const QString& folder, const QString& name, int, const QString& prefix) {
     const QString fullPath = folder + '/' + name;
     // A file cut short by a crash of an earlier run gets its length and index before it is listed.
-    RepairRecordFileLeftCut(fullPath, ProcessStartTime());
+    // The copy this may make leaves the record disk its reserve, and a new search, a cancel or
+    // the searcher's end (all on the UI thread, waiting for this one) stops it.
+    media::AviRepairOptions repair;
+    repair.keepFreeBytes = DiskServer().ReserveBytes();
+    repair.cancelled = [this] { return Cancelled(); };
+    RepairRecordFileLeftCut(fullPath, ProcessStartTime(), repair);
     const QByteArray path = QFile::encodeName(fullPath);
     struct stat st {};
     if (stat(path.constData(), &st) != 0 || st.st_size < kMinReportedSize) return;
@@ -208,12 +210,21 @@ void TSearchFile::ReportFile(const QString& folder, const QString& name, int, co
     result.Prefix = prefix;
     result.FullPath = fullPath;
     result.RecordKind = m_condition.RecordKind;
-    result.StartTime = BirthTime(path, m_condition.Day, name);
     result.EndTime = st.st_mtim.tv_sec;
+    result.StartTime = RecordStartTime(BirthTime(path), result.EndTime, m_condition.Day, name);
     result.Size = static_cast<uint32_t>(st.st_size);
     result.WindowIndex = m_condition.WindowIndex;
     if (result.StartTime < 0) return;
     m_callback(&result, m_user);
+}
+
+int64_t TSearchFile::RecordStartTime(int64_t birthTime, int64_t lastWrite, const QString& dayFolder,
+                                     const QString& name) {
+    if (birthTime >= 0 && birthTime <= lastWrite) return birthTime;
+    const QDate day = QDate::fromString(dayFolder, QStringLiteral("yyyy_MM_dd"));
+    const QTime time = QTime::fromString(name.right(12).left(8), QStringLiteral("hh_mm_ss"));
+    if (!day.isValid() || !time.isValid()) return birthTime;
+    return QDateTime(day, time).toSecsSinceEpoch();
 }
 
 bool TSearchFile::DeviceFolderMatches(const QString& folder, int matchMode, const QString& text, bool exact) {

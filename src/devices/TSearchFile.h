@@ -31,7 +31,7 @@ struct SearchFileResult {
     QString Prefix;     // the name without its "_CHnn_hh_mm_ss.avi" ending
     QString FullPath;   // native path of the file
     int RecordKind = 0;
-    int64_t StartTime = 0;  // creation time, seconds since 1970 UTC
+    int64_t StartTime = 0;  // creation time, seconds since 1970 UTC (see RecordStartTime)
     int64_t EndTime = 0;    // last-write time, the same form
     uint32_t Size = 0;      // low 32 bits of the size
     int WindowIndex = -1;
@@ -63,6 +63,11 @@ public:
 
     // Whether a device folder name belongs to the device the condition asks for.
     static bool DeviceFolderMatches(const QString& folder, int matchMode, const QString& text, bool exact);
+    // The start of a recording in seconds since 1970 UTC: the file's birth time (-1 unknown),
+    // unless that is unknown or later than its last write - a repaired or copied file is born
+    // after it was recorded - when the day folder and the name's "hh_mm_ss" (local time, as
+    // the recorder names its files) tell it. -1 when neither does.
+    static int64_t RecordStartTime(int64_t birthTime, int64_t lastWrite, const QString& dayFolder, const QString& name);
     // Whether a file name has the recorder's form; gives its channel and prefix.
     static bool ParseRecordFileName(const QString& name, int* channel, QString* prefix);
 

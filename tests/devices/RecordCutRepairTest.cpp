@@ -13,7 +13,9 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>
+#include <atomic>
 #include <csignal>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,29 +34,45 @@ protected:
         ASSERT_TRUE(recorder.waitForStarted());
     }
     // What the next start of the program does with the record disks: its disk server repairs
-    // them on its check thread, before its first check.
-    static void NextStart(const QString& file) {
+    // them on its check thread, after its first check (a full disk is not kept waiting for the
+    // copies): the file is still cut when that check asks for the disks' room.
+    static void NextStart(const QString& file, bool cutUntilFirstCheck = true) {
         TDiskServer server;
+        DiskServerOptions options;
+        options.Disk = "D";
+        server.OnRecordOptionsChanged(options, 0);
+        std::atomic<int> wholeAtFirstCheck{-1};  // set after the settings, whose disk choice asks too
+        server.SetFreeSpaceFn([&](QChar) -> uint64_t {
+            int unknown = -1;
+            wholeAtFirstCheck.compare_exchange_strong(unknown, media::AviFileIsWhole(file.toStdString()));
+            return 100000;
+        });
+        server.SetCheckInterval(100);
         server.StartDiskSrvr();
         EXPECT_TRUE(WaitFor([&] { return media::AviFileIsWhole(file.toStdString()); }, 60000));
         server.StopDiskSrvr();
+        if (cutUntilFirstCheck) EXPECT_EQ(wholeAtFirstCheck, 0);
     }
-    // The names the record search lists for today's normal recordings on disk D.
-    static QStringList SearchToday() {
+    // What the record search lists for one day's normal recordings on disk D, by name.
+    static std::map<QString, SearchFileResult> Search(const QString& day) {
         struct Found {
             static void Callback(const SearchFileResult* result, quintptr user) {
-                reinterpret_cast<QStringList*>(user)->append(result->FileName);
+                reinterpret_cast<std::map<QString, SearchFileResult>*>(user)->emplace(result->FileName, *result);
             }
         };
-        QStringList names;
+        std::map<QString, SearchFileResult> found;
         TSearchFile search;
-        search.SetSearchCB(&Found::Callback, reinterpret_cast<quintptr>(&names));
+        search.SetSearchCB(&Found::Callback, reinterpret_cast<quintptr>(&found));
         SearchCondition condition;
-        condition.Day = QDate::currentDate().toString("yyyy_MM_dd");
+        condition.Day = day;
         condition.Drives = "D";
         EXPECT_EQ(search.DoSearch(&condition), 0);
         EXPECT_TRUE(WaitFor([&] { return !search.IsRunning(); }, 60000));
-        names.sort();
+        return found;
+    }
+    static QStringList SearchToday() {
+        QStringList names;
+        for (const auto& [name, result] : Search(QDate::currentDate().toString("yyyy_MM_dd"))) names << name;
         return names;
     }
     static double SecondsOf(long long frames, const QString& file) {
@@ -106,6 +124,25 @@ TEST_F(RecordCutRepairTest, ARecordingKilledMidwayIsWholeAfterTheNextStart) {
     ExpectWholeAndTrue(earlier, frames);
     EXPECT_FALSE(media::AviFileIsWhole(file.toStdString()));
 
+    // A repaired file is born at its repair, after its last recorded picture: the search takes its
+    // start from its name, as the recorder gave it.
+    const QString dayFolder = tree.dayFolder('D', "Normal", "Gate(127.0.0.1_554)", "2024_05_01");
+    QDir().mkpath(dayFolder);
+    const QString older = dayFolder + "/Gate_CH03_08_00_00.avi";
+    const QDateTime lastPicture(QDate(2024, 5, 1), QTime(8, 10));
+    ASSERT_TRUE(QFile::copy(file, older));
+    {
+        QFile old(older);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(lastPicture, QFileDevice::FileModificationTime));
+    }
+    const auto listed = Search("2024_05_01");
+    ASSERT_EQ(listed.count("Gate_CH03_08_00_00.avi"), 1u);
+    const SearchFileResult& repaired = listed.at("Gate_CH03_08_00_00.avi");
+    EXPECT_EQ(repaired.StartTime, QDateTime(QDate(2024, 5, 1), QTime(8, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(repaired.EndTime, lastPicture.toSecsSinceEpoch());
+    ExpectWholeAndTrue(older, frames);
+
     NextStart(file);
     ExpectWholeAndTrue(file, frames);
 }
@@ -131,7 +168,7 @@ TEST_F(RecordCutRepairTest, ARecordingStoppedByAFullDiskIsWholeAtOnceAndAfterThe
     ASSERT_GE(frames, 10);
     ExpectWholeAndTrue(file, frames);
 
-    NextStart(file);
+    NextStart(file, false);
     ExpectWholeAndTrue(file, frames);
 }
 

@@ -2,6 +2,7 @@
 #include "ServiceReceiver.h"
 #include "devices/TSearchFile.h"
 
+#include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -68,6 +69,31 @@ TEST(SearchFile, RecordFileNames) {
             EXPECT_EQ(prefix, c.prefix);
         }
     }
+}
+
+// A repaired recording is born when it was repaired and keeps its last write of the recording;
+// a recording copied from another disk is born at the copy. Neither birth is its start.
+TEST(SearchFile, RecordStartTime) {
+    const int64_t eight = QDateTime(QDate(2024, 5, 1), QTime(8, 0)).toSecsSinceEpoch();
+    const int64_t ten = eight + 7200;
+    const QString name = QStringLiteral("192.168.1.20_554_CH01_08_00_00.avi");
+    struct Case {
+        const char* what;
+        int64_t birth, lastWrite;
+        const char* day;
+        int64_t start;
+    };
+    const Case cases[] = {
+        {"born before the last write: its birth", eight + 1, ten, "2024_05_01", eight + 1},
+        {"born at the last write", ten, ten, "2024_05_01", ten},
+        {"born after the last write (repaired): its name", ten + 60, ten, "2024_05_01", eight},
+        {"no birth time: its name", -1, ten, "2024_05_01", eight},
+        {"born after, day folder no date: its birth", ten + 60, ten, "May", ten + 60},
+        {"no birth time, no date: none", -1, ten, "2024_13_01", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSearchFile::RecordStartTime(c.birth, c.lastWrite, c.day, name), c.start) << c.what;
+    EXPECT_EQ(TSearchFile::RecordStartTime(-1, ten, "2024_05_01", "cam_CH01_25_00_00.avi"), -1);
 }
 
 namespace {
