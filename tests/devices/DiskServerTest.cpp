@@ -475,3 +475,24 @@ TEST_F(DiskServerFixture, ARepeatedRefusalIsTracedOnceUntilTheStateChanges) {
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
         EXPECT_LE(file.size(), qint64(TDiskServer::kTraceFileBytes)) << file.fileName().toStdString();
 }
+
+// The program's exit stops the disk server, waiting for its thread: a repair copy running there
+// stops between two blocks, and the recording stays as it was.
+TEST_F(DiskServerFixture, AStopEndsARepairCopyAndLeavesTheRecording) {
+    const QString folder = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2024_05_01");
+    const QString path = RecordTree::makeCutRecording(folder, "a_CH01_08_00_00.avi", 1u << 30);
+    ASSERT_FALSE(path.isEmpty());
+    const struct stat before = RecordTree::StatOf(path);
+    freeMB = {{'D', 100000}};
+    server->OnRecordOptionsChanged(Options("D", 0, 0), 0);
+    server->SetClock([] { return QDateTime(QDate(2024, 5, 2), QTime(12, 0)); });
+    server->SetCheckInterval(1);
+    server->StartDiskSrvr();
+    const auto copies = [&] { return QDir(folder).entryList({"*.repair*"}, QDir::Files); };
+    ASSERT_TRUE(ProcessUntil([&] { return !copies().isEmpty(); }));
+    server->StopDiskSrvr();
+    EXPECT_EQ(copies(), QStringList());
+    const struct stat after = RecordTree::StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+}

@@ -250,3 +250,25 @@ TEST_F(SearchFileTree, DestroyingARunningSearchWaitsForItsThread) {
     }
     EXPECT_TRUE(ProcessUntil([&] { return window.count(WM_RECSEARCH_END) == 10; }));
 }
+
+// A cut recording of an earlier run is repaired by the search before it is listed; a cancel (and
+// a new search or the searcher's end, which cancel first) on the UI thread does not wait for a
+// copy of gigabytes: the copy stops and the recording stays as it was.
+TEST_F(SearchFileTree, ACancelStopsARepairCopyAndLeavesTheRecording) {
+    const QString folder = tree.dayFolder('D', "Normal", gate, day);
+    const QString path = RecordTree::makeCutRecording(folder, "192.168.1.20_554_CH01_08_00_00.avi", 1u << 30);
+    ASSERT_FALSE(path.isEmpty());
+    const struct stat before = RecordTree::StatOf(path);
+    TSearchFile search;
+    search.SetSearchCB(&Found::Callback, reinterpret_cast<quintptr>(&found));
+    auto c = Condition("D");
+    ASSERT_EQ(search.DoSearch(&c), 0);
+    const auto copies = [&] { return QDir(folder).entryList({"*.repair*"}, QDir::Files); };
+    ASSERT_TRUE(ProcessUntil([&] { return !copies().isEmpty(); }));
+    search.CancelSearch();
+    EXPECT_EQ(copies(), QStringList());
+    const struct stat after = RecordTree::StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(found.names(), QStringList());
+}
