@@ -44,7 +44,9 @@ void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int
 QRect TextInkRect(const QFont& font, const QRect& area, int flags, const QString& text);
 
 // Fits every visible text control under the window; controls in a layout are only allowed to
-// wrap. Run it after the window's texts and places are set (and again after they change).
+// wrap. Run it after the window's texts and places are set (and again after they change). Each
+// run starts from every control's own font, place and style (as its window last set them), so a
+// second run on an unchanged window changes nothing.
 void FitTextsToWidgets(QWidget* window);
 
 // Fits the texts of every window the application shows, once it has shown (and set up) itself.
