@@ -116,8 +116,8 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
         Click(window, "1059");  // play on
 
         const size_t boxesBefore = boxes.size();
-        Click(window, "1063");  // capture
-        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        Click(window, "1063");  // capture: told once the player has written the picture
+        ASSERT_TRUE(WaitFor([&] { return boxes.size() == boxesBefore + 1; }));
         const QString said = boxes.back().message;
         const QString picture = said.mid(said.indexOf(QLatin1Char('/')));
         EXPECT_TRUE(ReadMediaFile(picture).opened) << qPrintable(said);
