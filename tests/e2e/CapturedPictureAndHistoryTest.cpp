@@ -121,7 +121,6 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
                                           Click(dialog.findChild<QAbstractButton*>(QStringLiteral("1581")));
                                       }));
     };
-    CurrentUser().userRight |= TMenuToolDlg::kRightLogQuery;
     // The dialog's range ends at the second it opens, exclusive: an alarm of that very second is
     // outside it, so the operator opens it a moment later.
     QTest::qWait(1100);
@@ -133,7 +132,7 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
     EXPECT_EQ(cells[3], QString::fromStdString(kind));
     EXPECT_TRUE(cells[4].startsWith(QStringLiteral("Yard("))) << cells[4].toStdString();
 
-    // An operator of another level and number sees none of it.
+    // An operator of another level and number sees none of it (as the login seam would log them in).
     CurrentUser().userId = 99;
     CurrentUser().userLevel = 3;
     query();
