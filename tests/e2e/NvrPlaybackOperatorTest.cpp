@@ -4,38 +4,27 @@
 // the row's menu, against the simulated Linux NVR. The program's own record server is such an NVR
 // too: what it recorded from the simulated DVR is found as a PC NVR's files, played and downloaded.
 #include "common/MediaFileFacts.h"
-#include "common/OperatorActions.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
-#include "common/WaitFor.h"
-#include "e2e/ShownProgram.h"
-#include "foundation/DbAccess.h"
 #include "config/CChannelInfoDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/PlaybackWindowSteps.h"
+#include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
 #include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
 #include "sdk/ferrimo/CKVFileServer.h"
-#include "shell/frame/TMenuToolDlg.h"
-#include "shell/frame/TRightViewDlg.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
-#include <QtTest/QTest>
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QTreeWidget>
 #include <algorithm>
+
+using namespace playback_steps;
 
 namespace {
 
@@ -86,110 +75,6 @@ int EphemeralPort() {
     return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
 }
 
-bool HasWhite(const QImage& picture) {
-    for (int x = 0; x < picture.width(); x += 2)
-        if (qGray(picture.pixel(x, picture.height() / 3)) > 200) return true;
-    return false;
-}
-
-QStringList FilesUnder(const QString& folder, const QString& pattern) {
-    QStringList files;
-    for (QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
-    return files;
-}
-
-void Save(QWidget* widget, const QString& name) {
-    const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    EXPECT_TRUE(widget->grab().save(folder + name + QStringLiteral(".png")));
-}
-
-// The operator's hands on the playback window.
-struct PlaybackWindow {
-    QWidget* window;
-    QTreeWidget* rows = nullptr;
-    QWidget* player = nullptr;
-
-    // Picks the channel and the server type, searches, and waits for `expected` rows.
-    void search(const QString& channelName, const QString& serverType, int expected) {
-        QWidget* panel = window->findChild<QWidget*>(QStringLiteral("TRemoteRecordQueryDlg"));
-        ASSERT_TRUE(panel);
-        auto* tree = panel->findChild<QTreeWidget*>();
-        QTreeWidgetItem* channel = Operator::ItemNamed(tree, channelName);
-        ASSERT_TRUE(channel);
-        // The device's branch opened with a double click, as the operator opens it.
-        QList<QTreeWidgetItem*> closed;
-        for (QTreeWidgetItem* up = channel->parent(); up; up = up->parent())
-            if (!up->isExpanded()) closed.prepend(up);
-        for (QTreeWidgetItem* branch : closed) ASSERT_TRUE(Operator::DoubleClickItem(tree, branch));
-        ASSERT_TRUE(Operator::ClickItem(tree, channel));
-        ASSERT_EQ(tree->currentItem(), channel);
-        QComboBox* serverTypes = nullptr;
-        for (QComboBox* combo : panel->findChildren<QComboBox*>())
-            if (combo->findText(serverType) >= 0) serverTypes = combo;
-        ASSERT_TRUE(serverTypes);
-        ASSERT_TRUE(Operator::ChooseComboEntry(serverTypes, serverType));
-        const auto buttons = panel->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
-        ASSERT_EQ(buttons.size(), 1);
-        ASSERT_TRUE(Operator::Click(buttons.first()));
-        rows = window->findChild<QWidget*>(QStringLiteral("CFileListDlg"))->findChild<QTreeWidget*>();
-        ASSERT_TRUE(WaitFor([&] { return rows->topLevelItemCount() == expected; }, 10000)) << rows->topLevelItemCount();
-    }
-    // Double-clicks the row and waits for its pictures in window 0.
-    void play(int row) {
-        // The list ignores a double click in its first two seconds (a slip of the search click).
-        WaitFor([] { return false; }, 2100);
-        QTreeWidgetItem* item = rows->topLevelItem(row);
-        ASSERT_TRUE(Operator::DoubleClickItem(rows, item));
-        player = window->findChild<QWidget*>(QStringLiteral("CImageDlg0"));
-        ASSERT_TRUE(player);
-        auto* title = player->findChild<QLabel*>();
-        const QString name = rows->topLevelItem(row)->text(6);
-        ASSERT_TRUE(WaitFor([&] { return title->text().endsWith(name); })) << title->text().toStdString();
-        ASSERT_TRUE(WaitFor([&] { return HasWhite(player->grab().toImage()); }, 10000));
-    }
-    // A click on the time line at that share of its width.
-    void moveTimeLine(double share) {
-        QWidget* timeLine = window->findChild<QWidget*>(QStringLiteral("1006"));
-        ASSERT_TRUE(timeLine);
-        ASSERT_TRUE(Operator::Click(timeLine, QPoint(int(timeLine->width() * share), timeLine->height() / 2)));
-    }
-    // Downloads the row from its menu; waits for the AVI file below folder and the finished tab.
-    void download(int row, const QString& folder, QString& file) {
-        // The row's menu holds the one command, the download.
-        const auto openMenu = [&] { Operator::RightClickItem(rows, rows->topLevelItem(row)); };
-        const QStringList commands = Operator::MenuItems(openMenu);
-        ASSERT_EQ(commands.size(), 1) << commands.join('|').toStdString();
-        ASSERT_TRUE(Operator::ChooseMenuItem(openMenu, commands));
-        auto* finishedTab = window->findChild<QAbstractButton*>(QStringLiteral("1089"));
-        ASSERT_TRUE(finishedTab);
-        ASSERT_TRUE(WaitFor([&] { return finishedTab->text().contains('1'); }, 30000)) << finishedTab->text().toStdString();
-        const QStringList files = FilesUnder(folder, QStringLiteral("*.avi"));
-        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
-        file = files.first();
-    }
-};
-
-// Opens the playback window from the operations section, runs walk in it, and ends it with Escape.
-void InPlaybackWindow(TChildView* view, const std::function<void(PlaybackWindow&)>& walk) {
-    TMenuToolDlg& operations = view->RightPanel().OperationsSection();
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
-    bool walked = false;
-    WhenShown([&] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || window->objectName() != QLatin1String("CDlgPlayBackX")) return false;
-        walked = true;
-        PlaybackWindow hands{window};
-        walk(hands);
-        QTest::keyClick(window, Qt::Key_Escape);
-        return true;
-    });
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
-    EXPECT_TRUE(walked);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
 class NvrPlaybackOperatorTest : public ShownProgramFixture {
 protected:
     // The shipped settings, which show the playback row in the operations section.
@@ -221,12 +106,12 @@ TEST_F(NvrPlaybackOperatorTest, SearchPlaySeekAndDownloadFromALinuxNvr) {
     ASSERT_TRUE(view);
 
     InPlaybackWindow(view, [&](PlaybackWindow& hands) {
-        hands.search(QStringLiteral("Dock 2"), QStringLiteral("Linux_NVR"), 3);
+        hands.search(QStringLiteral("Dock 2"), 3, {}, QStringLiteral("Linux_NVR"));
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("2_0_0_10.h264"));
         EXPECT_EQ(hands.rows->topLevelItem(0)->text(1), QStringLiteral("2"));
         Save(hands.window, QStringLiteral("nvr_operator_list"));
-        hands.play(0);
+        hands.play(0, QStringLiteral("2_0_0_10.h264"));
         if (::testing::Test::HasFatalFailure()) return;
 
         // The time line at three quarters asks the NVR for that position.
@@ -264,16 +149,18 @@ TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownl
     ASSERT_TRUE(frame->FileServer().IsRunning());
     EXPECT_EQ(frame->FileServer().Port(), recordPort);
 
-    // The channel plays in window 0; its schedule switched on and off twice makes two recordings.
+    // The channel plays in window 0; its schedule, switched on and off twice on the channel's page
+    // of the device manager, makes two recordings.
     std::vector<CIDevice*> objects;
     g_pDeviceCache->GetAllDevices(0, objects);
     CIDevice* channel = nullptr;
     for (CIDevice* object : objects)
         if (object->IsChannel()) channel = object;
     ASSERT_TRUE(channel);
-    Grid().SelectWnd(0);
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
+    ASSERT_FALSE(HasFatalFailure());
     CVideoPViewDlg* window0 = Grid().GetWnd(0);
-    ASSERT_EQ(window0->PlayChannel(channel), 1);
+    ASSERT_EQ(window0->CurrentChannel(), channel);
     const auto framesArrive = [&](int count) {
         int frames = 0;
         auto connection = QObject::connect(window0->VideoArea(), &VideoSurface::frameArrived, [&frames](QSize) { ++frames; });
@@ -282,42 +169,45 @@ TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownl
         return arrived;
     };
     ASSERT_TRUE(framesArrive(5));
-    auto channelPage = std::make_unique<CChannelInfoDlg>();
-    channelPage->SetChannel(channel);
-    QComboBox* schedules = channelPage->Controls().recSchedule;
+    const auto chooseSchedule = [&](int entry) {
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+            ClickItemNamed(manager.Tree(), QStringLiteral("Front door"));
+            ASSERT_TRUE(manager.ChannelPage()->isVisible());
+            const CChannelInfoDlg::Fields& page = manager.ChannelPage()->Controls();
+            ASSERT_GT(page.recSchedule->count(), entry);
+            ASSERT_TRUE(Operator::ChooseComboEntry(page.recSchedule, page.recSchedule->itemText(entry)));
+            ASSERT_TRUE(Operator::Click(page.modify));
+        });
+    };
     for (int recording = 0; recording < 2; ++recording) {
-        schedules->setCurrentIndex(2);
-        ASSERT_TRUE(channelPage->OnModify());
+        chooseSchedule(2);  // all week
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() != 0; }));
         // Long enough to pass the search's floor of 526,337 bytes at this stream's rate.
         ASSERT_TRUE(framesArrive(275));
-        schedules->setCurrentIndex(3);
-        ASSERT_TRUE(channelPage->OnModify());
+        chooseSchedule(3);  // never
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
         WaitFor([] { return false; }, 1100);  // the next file's name is a second later
     }
-    channelPage.reset();  // the page closed before the operator opens playback
     const QStringList recorded = FilesUnder(dir.file("C"), QStringLiteral("*.avi"));
     ASSERT_EQ(recorded.size(), 2) << recorded.join(' ').toStdString();
 
     InPlaybackWindow(view, [&](PlaybackWindow& hands) {
-        hands.search(QStringLiteral("Front door"), QStringLiteral("PC_NVR"), 2);
+        hands.search(QStringLiteral("Front door"), 2, {}, QStringLiteral("PC_NVR"));
         if (::testing::Test::HasFatalFailure()) return;
-        hands.play(0);
+        hands.play(0, hands.rows->topLevelItem(0)->text(6));
         if (::testing::Test::HasFatalFailure()) return;
         Save(hands.window, QStringLiteral("own_recordings_playing"));
 
         // The time line at three quarters of the recording plays on from there, as the play
         // bar's time ("mm:ss/mm:ss") tells.
-        auto* timeText = hands.window->findChild<QLabel*>(QStringLiteral("1002"));
-        ASSERT_TRUE(timeText);
-        const auto secondsOf = [](const QString& text) { return text.left(2).toInt() * 60 + text.mid(3, 2).toInt(); };
-        ASSERT_TRUE(WaitFor([&] { return timeText->text().size() == 11 && secondsOf(timeText->text().mid(6)) > 8; }))
-            << timeText->text().toStdString();
-        const int total = secondsOf(timeText->text().mid(6));
+        ASSERT_TRUE(WaitFor([&] { return hands.timeText().size() == 11 && SecondsOf(hands.timeText().mid(6)) > 8; }))
+            << hands.timeText().toStdString();
+        const int total = SecondsOf(hands.timeText().mid(6));
         hands.moveTimeLine(0.75);
-        EXPECT_TRUE(WaitFor([&] { return secondsOf(timeText->text()) >= total * 3 / 4 - 2; }, 5000))
-            << timeText->text().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return SecondsOf(hands.timeText()) >= total * 3 / 4 - 2; }, 5000))
+            << hands.timeText().toStdString();
 
         QString file;
         hands.download(1, dir.file("Download"), file);

@@ -1,6 +1,7 @@
 // The simulated device's clock, drawn with its own small font (no shared font renderer): the
 // text of a time, and the drawing kept inside the picture whatever its size.
 #include "ClockOverlay.h"
+#include "common/DrawnClock.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -55,4 +56,27 @@ TEST(ClockOverlay, EachCharacterDrawsItsOwnShapeAndNothingLandsOutsideThePicture
         DrawClockText(small.bytes.data(), small.stride, small.width, small.height, "12:34:56.789", 3);
         EXPECT_TRUE(small.GuardsUntouched()) << width << "x" << height;
     }
+}
+
+// The reader the operator tests use on a shown picture reads back what the device drew, at the
+// picture's own size and stretched to a window's.
+TEST(ClockOverlay, TheDrawnTimeReadsBackFromAStretchedPicture) {
+    const struct {
+        std::uint64_t seconds;
+        int expected;
+    } cases[] = {{0, 0}, {7, 7}, {45, 45}, {59, 59}, {61, 61}, {3599, 3599}, {4 * 3600 + 23 * 60 + 18, 15798}};
+    for (const auto& c : cases) {
+        QImage picture(320, 240, QImage::Format_Grayscale8);
+        picture.fill(90);
+        DrawClockText(picture.bits(), int(picture.bytesPerLine()), 320, 240, ClockText(c.seconds * 1000000000ull + 250000000),
+                      3);
+        for (const QSize shown : {QSize(320, 240), QSize(640, 480), QSize(533, 311), QSize(1100, 700)}) {
+            const QImage stretched = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(DrawnClockSeconds(stretched), c.expected) << c.seconds << " s at " << shown.width() << "x" << shown.height();
+        }
+    }
+    EXPECT_EQ(DrawnClockSeconds(QImage()), -1);
+    QImage blank(320, 240, QImage::Format_Grayscale8);
+    blank.fill(16);
+    EXPECT_EQ(DrawnClockSeconds(blank), -1) << "no digits drawn";
 }

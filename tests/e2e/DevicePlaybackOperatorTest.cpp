@@ -1,0 +1,137 @@
+// An operator plays back a device's own recordings from the remote playback window of the shipped
+// program: picks a channel of the maker's NVR in the query panel, the record type from its list,
+// searches, double-clicks a row, clicks the time line, steps a single frame and plays on, and
+// downloads the row from its menu, against the simulated NVR, whose recordings draw their own
+// running clock into the picture.
+#include "common/MediaFileFacts.h"
+#include "common/SimDeviceProcess.h"
+#include "e2e/PlaybackWindowSteps.h"
+#include "foundation/DbAccess.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <optional>
+
+using namespace playback_steps;
+
+namespace {
+
+// The maker's NVR "Yard NVR" (area "Site") with channels "Gate" and "Yard", its recordings on
+// the web port httpPort.
+void InsertMakersNvr(int httpPort) {
+    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
+                                      {QStringLiteral("Site")});
+    const qint64 nvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType,"
+                                                    " DevModel, ChannelNum, LoginName, LoginPsw) values (?,?,?,?,?,16,2,2,?,?)"),
+                                     {area, QStringLiteral("Yard NVR"), QStringLiteral("127.0.0.1"), httpPort, httpPort,
+                                      QStringLiteral("admin"), QStringLiteral("s3cret")});
+    for (const auto& [no, name] : {std::pair{1, "Gate"}, std::pair{2, "Yard"}})
+        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
+                                     " values (?,?,?,1,1,1)"),
+                      {nvr, no, QString::fromLatin1(name)});
+    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
+                                 " (?, 'x', '1', '32767')"),
+                  {QStringLiteral("first")});
+}
+
+// The longest time the user-interface thread went without running its timers while it was watched:
+// a window that waits for a device in that thread shows it as a long gap.
+class UiGapWatch {
+public:
+    UiGapWatch() {
+        m_sinceTick.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, m_sinceTick.restart());
+        });
+        m_timer.start(20);
+    }
+    qint64 LongestGapMs() const { return std::max(m_longestMs, m_sinceTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestMs = 0;
+};
+
+class DevicePlaybackOperatorTest : public ShownProgramFixture {
+protected:
+    // The simulated NVR: per channel four recordings of a minute today, at 00:00 and 12:00 timed,
+    // at 06:00 and 18:00 on alarm; the program with it in its tree and its shipped settings.
+    void StartWithTheNvr() {
+        ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=4x60"}))
+            << sim.errorString().toStdString();
+        AppSeams seams = Seams();
+        seams.runRegister = [registerUser = seams.runRegister, httpPort = sim.httpPort("nvr1")] {
+            InsertMakersNvr(httpPort);
+            return registerUser();
+        };
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
+        StartShown(std::move(seams));
+        ASSERT_TRUE(view);
+    }
+
+    SimDeviceProcess sim;
+};
+
+}  // namespace
+
+TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording) {
+    StartWithTheNvr();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    InPlaybackWindow(view, [&](PlaybackWindow& hands) {
+        // The device answers slowly: the window goes on answering the operator meanwhile.
+        ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+        std::optional<UiGapWatch> watch(std::in_place);
+        hands.search(QStringLiteral("Yard"), 2, QStringLiteral("Timed recordings"));
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_LT(watch->LongestGapMs(), 500) << "the search held the window";
+        EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("ch2_%1_000000.avi").arg(today));
+        EXPECT_EQ(hands.rows->topLevelItem(1)->text(6), QStringLiteral("ch2_%1_120000.avi").arg(today));
+        EXPECT_TRUE(hands.rows->topLevelItem(1)->text(3).endsWith(QStringLiteral(" 12:00:00")))
+            << hands.rows->topLevelItem(1)->text(3).toStdString();
+        Save(hands.window, QStringLiteral("device_operator_list"));
+
+        watch.emplace();
+        hands.play(0, QStringLiteral("Device recording 0"));
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_LT(watch->LongestGapMs(), 500) << "opening the recording held the window";
+        watch.reset();
+        ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
+        ASSERT_TRUE(WaitFor([&] { return hands.drawnSecond() >= 0; }, 10000));
+        EXPECT_LT(hands.drawnSecond(), 20) << "plays from its start";
+
+        // The time line at half the minute: the picture shows the recording's second 30 on.
+        hands.moveTimeLine(0.5);
+        EXPECT_TRUE(WaitFor([&] { return hands.drawnSecond() >= 28 && hands.drawnSecond() < 40; }, 5000))
+            << "the picture shows second " << hands.drawnSecond();
+        EXPECT_TRUE(WaitFor([&] { return SecondsOf(hands.timeText()) >= 28; }, 5000)) << hands.timeText().toStdString();
+        Save(hands.window, QStringLiteral("device_operator_playing"));
+
+        // Single frame holds the picture; Play goes on with the same recording from there. On this
+        // 800-pixel screen the play bar's right end, single frame among it, shows only with the
+        // query panel folded away.
+        ASSERT_TRUE(Operator::Click(hands.button("1083")));
+        ASSERT_TRUE(Operator::Click(hands.button("1061")));
+        WaitFor([] { return false; }, 300);
+        const int held = hands.drawnSecond();
+        EXPECT_GE(held, 28);
+        WaitFor([] { return false; }, 1500);
+        EXPECT_EQ(hands.drawnSecond(), held) << "single frame holds the picture";
+        ASSERT_TRUE(Operator::Click(hands.button("1059")));
+        EXPECT_TRUE(WaitFor([&] { return hands.drawnSecond() > held; }, 5000)) << "shows " << hands.drawnSecond();
+        EXPECT_GE(hands.drawnSecond(), held) << "the same recording plays on";
+        EXPECT_TRUE(hands.player->findChild<QLabel*>()->text().endsWith(QStringLiteral("Device recording 0")));
+
+        // The second row downloaded from its menu: the whole minute in an AVI that reads back.
+        QString file;
+        hands.download(1, dir.path(), file);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(file.contains(QStringLiteral("/Yard NVR/CH2/")) && file.contains(QStringLiteral("ch2_%1_120000").arg(today)))
+            << file.toStdString();
+        const MediaFileFacts facts = ReadMediaFile(file);
+        EXPECT_TRUE(facts.opened);
+        EXPECT_EQ(facts.videoPackets, 600);
+    });
+}
