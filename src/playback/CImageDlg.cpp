@@ -12,8 +12,10 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -21,6 +23,7 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace quaylet {
 
@@ -164,6 +167,7 @@ int CImageDlg::OpenLocalRecordFile(const QString& path) {
     return 1;
 }
 
+// playback-text-ids: 10098
 int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const RecordFileResult& result, int index,
                                    std::int64_t start, std::int64_t end, const QString& serverAddress) {
     StopPlayback();
@@ -179,14 +183,14 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
     m_deviceLogin.reserved200 = std::int32_t(m_nWindowKey);
     m_deviceLogin.userValue = m_nUserKey;
     const long loginHandle = LoginAndRemember(m_deviceLogin);
-    m_lPlayHandle = loginHandle ? QM_NET_PlayBackStart(loginHandle, &m_deviceLogin, &result, 0) : -1;
-    if (m_lPlayHandle == -1) {
+    if (!loginHandle) {
         ResetToIdle();
         Tell(QStringLiteral("PlayBack Failed!"));
         return 0;
     }
+    // The device may take its time to open the file: that wait runs on a thread of its own, and
+    // the window plays once the file is open (OnDeviceRecordOpened).
     m_nFrameSeconds = 0;
-    QM_NET_SetDecodeCallBack(m_lPlayHandle, &CImageDlg::DeviceFrame);
     m_nTotal = int(end - start);
     m_strSourceAddress = serverAddress;
     m_title->setText(GetPlaybackText(10098) + QString::number(index));
@@ -194,8 +198,42 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
     m_bIdle = false;
     m_bDevice = true;
     m_bDevicePlaying = true;
+    const unsigned opening = ++m_nDeviceOpening;
+    std::thread([loginHandle, info = m_deviceLogin, result, opening, window = QPointer<CImageDlg>(this)] {
+        int port = 0;
+        if (QM_NET_PlayBackOpen(loginHandle, &info, &result, &port) != 0) port = 0;
+        const auto deliver = [window, opening, port] {
+            if (window)
+                window->OnDeviceRecordOpened(opening, port);
+            else if (port)
+                QM_CloseRecFile(port);
+        };
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+        else if (port)
+            QM_CloseRecFile(port);
+    }).detach();
     update();
     return 1;
+}
+
+void CImageDlg::OnDeviceRecordOpened(unsigned opening, int port) {
+    // Stopped, or another recording asked for, meanwhile: this file is not wanted any more.
+    if (opening != m_nDeviceOpening || !m_bDevicePlaying || m_lPlayHandle != -1) {
+        if (port) QM_CloseRecFile(port);
+        return;
+    }
+    m_lPlayHandle = port ? QM_NET_PlayBackPlayOpened(&m_deviceLogin, port) : -1;
+    if (m_lPlayHandle == -1) {
+        if (m_onFileEnd) m_onFileEnd(m_nIndex);
+        ResetToIdle();
+        Tell(QStringLiteral("PlayBack Failed!"));
+        return;
+    }
+    QM_NET_SetDecodeCallBack(m_lPlayHandle, &CImageDlg::DeviceFrame);
+    // What the operator chose while the file opened holds from its first picture.
+    if (m_bPaused || m_bSingleFrame) QM_NET_PlayBackPause(m_lPlayHandle, 0);
+    if (m_nSpeedStep) QM_NET_PlayBackSpeed(m_lPlayHandle, DeviceSpeedCode(m_nSpeedStep));
 }
 
 // playback-text-ids: 10098
@@ -239,6 +277,7 @@ int CImageDlg::FileHandle() const { return m_nSourceKind == 1 ? m_nvr->PlayerPor
 bool CImageDlg::IsSingleFrame() const { return m_nSourceKind == 1 ? m_nvr->IsSingleFrame() : m_bSingleFrame; }
 
 void CImageDlg::StopDevicePlayback() {
+    ++m_nDeviceOpening;  // a file still opening is closed when it arrives
     if (m_lPlayHandle != -1) QM_NET_PlayBackStop(m_lPlayHandle);
     m_lPlayHandle = -1;
     m_bDevicePlaying = false;
@@ -319,6 +358,7 @@ void CImageDlg::ResumeForSeek() {
 
 void CImageDlg::SeekTo(int seconds) {
     if (m_bDevicePlaying) {
+        if (m_lPlayHandle == -1) return;  // still opening: it starts from its beginning
         if (QM_NET_PlayBackSeek(m_lPlayHandle, seconds - m_nFrameSeconds))
             m_nFrameSeconds = seconds;
         else

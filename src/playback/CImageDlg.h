@@ -49,7 +49,9 @@ public:
     int OpenLocalRecordFile(const QString& path);
     // Plays a device's record file found by the view's search: login is the view's record (this
     // window's copy gets the video and the window's key), index the result's position. 1 when it
-    // plays; 0 after telling the operator it could not.
+    // plays, its pictures following once the device has opened the file (a file that then does
+    // not open ends the window as an end of file would, and the operator is told); 0 after
+    // telling the operator it could not.
     int StartDevicePlayback(const media::DeviceLoginInfo& login, const RecordFileResult& result, int index,
                             std::int64_t start, std::int64_t end, const QString& serverAddress);
     long DevicePlayHandle() const { return m_lPlayHandle; }
@@ -116,6 +118,8 @@ private:
     static void DeviceFrame(long handle, const unsigned char*, int, int, int, int, QM_FRAME_INFO* info,
                             std::uint32_t user);
     void StopDevicePlayback();
+    // The device's file opened (port) or did not (0) for the opening numbered opening.
+    void OnDeviceRecordOpened(unsigned opening, int port);
     void StopNvrStream();
     // The player handle of whatever file is open: the local file's or the NVR stream's.
     int FileHandle() const;
@@ -143,6 +147,7 @@ private:
     long m_lPlayHandle = -1;
     std::uint32_t m_nWindowKey = 0;  // the video's key in the login library, 0 while none
     std::uint32_t m_nUserKey = 0;    // this window's key for the frame-time callback
+    unsigned m_nDeviceOpening = 0;   // counts device files asked for; a late-opened earlier one is closed
     std::atomic<int> m_nFrameSeconds{0};
     int m_nTotal = 0;
     int m_nSpeedStep = 0;

@@ -22,11 +22,14 @@
 
 #include <QtGui/QPainter>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 
 #include <cstring>
+#include <thread>
 
 namespace quaylet {
 
@@ -250,15 +253,48 @@ bool CKVPlayerView::CanStartSearch() {
     return false;
 }
 
+// What a device search thread found, with the names the rows are labelled by as they were when
+// it started.
+struct CKVPlayerView::DeviceSearchAnswer {
+    bool found = false;
+    int count = 0;
+    RecordFileResult results[kMaxDeviceResults]{};
+    QString deviceName;
+    int channelCode = 0;
+    int biasMinutes = 0;
+};
+
 void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
     std::memset(m_results, 0, sizeof m_results);
     CFileListDlg* list = g_pFileListDlg;
     if (list) list->BeginFill();
     const long login = LoginAndRemember(m_deviceLogin);
-    int count = 0;
-    if (login && QM_NET_SearchRecordFile(login, &m_deviceLogin, query, m_results, kMaxDeviceResults, &count)) {
+    if (!login) {
+        if (list) list->EndFill();
+        return;
+    }
+    m_bSearching = true;
+    auto answer = std::make_shared<DeviceSearchAnswer>();
+    answer->deviceName = m_strDeviceName;
+    answer->channelCode = m_deviceLogin.channelCode;
+    answer->biasMinutes = m_nBiasMinutes;
+    // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
+    std::thread([login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
+        answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count) != 0;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [view, answer] { if (view) view->OnDeviceSearchDone(*answer); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void CKVPlayerView::OnDeviceSearchDone(const DeviceSearchAnswer& answer) {
+    static_assert(sizeof answer.results == sizeof m_results);
+    m_bSearching = false;
+    CFileListDlg* list = g_pFileListDlg;
+    if (answer.found) {
+        std::memcpy(m_results, answer.results, sizeof m_results);
         for (const nvr::RemoteFileEntry& entry :
-             DeviceEntries(m_results, count, m_strDeviceName, m_deviceLogin.channelCode, m_nBiasMinutes)) {
+             DeviceEntries(m_results, answer.count, answer.deviceName, answer.channelCode, answer.biasMinutes)) {
             m_bDeviceResults = true;
             if (list) list->AddFileListEntry(entry);
         }

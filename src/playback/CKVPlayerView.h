@@ -116,6 +116,9 @@ public:
     void SetNvrChannelCount(int count) { m_nNvrChannels = count; }
     // Minutes of the time-zone bias the query was built with; the entries' times undo it.
     void SetSearchBias(int minutes) { m_nBiasMinutes = minutes; }
+    // Asks the device for its recordings on a thread of its own (the device may answer slowly or
+    // not at all); the file list fills when the answer arrives, and the search counts as running
+    // until then.
     void SearchDeviceRecords(RecordFileQuery query);
     const RecordFileResult* DeviceResults() const { return m_results; }
     // The NVR roads (PC NVR kind 1, Linux NVR kind 2) plug in here: the player that opens a file
@@ -164,6 +167,8 @@ private:
     void ShowPlaying(const CImageDlg* window);
     bool PlayNvrFileIn(bool linuxForm, const QString& fileName);
     void OnSearchNews(const MsgEvent& msg);
+    struct DeviceSearchAnswer;
+    void OnDeviceSearchDone(const DeviceSearchAnswer& answer);
     void ResetPlayBar();
 
     CDlgPlayBackX* m_mainWindow = nullptr;
@@ -177,7 +182,7 @@ private:
     int m_nSpeedPos = 30;
     bool m_bDeviceResults = false;
     media::DeviceLoginInfo m_deviceLogin{};
-    RecordFileResult m_results[200]{};
+    RecordFileResult m_results[200]{};  // kMaxDeviceResults
     int m_nResultIndex = 0;
     int m_nBiasMinutes = 0;
     int m_nNvrChannels = 0;

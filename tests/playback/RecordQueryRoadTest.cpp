@@ -26,6 +26,7 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -109,6 +110,11 @@ protected:
         return found.isEmpty() ? nullptr : found.first();
     }
     CSortListCtrl* Rows() { return window.FileList()->List(); }
+    // Presses Search and waits for the device's answer in the list.
+    void SearchFor(int rows) {
+        panel->OnSearch();
+        ASSERT_TRUE(WaitFor([&] { return Rows()->GetItemCount() == rows; })) << Rows()->GetItemCount();
+    }
     void grabScreens(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("playback_") + name)); }
 
     TzScope zone{"UTC"};
@@ -139,8 +145,7 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
 
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    panel->OnSearch();
-    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    SearchFor(3);
     EXPECT_EQ(Rows()->GetItemText(0, 0).left(11), QStringLiteral("Yard NVR_2_"));
     EXPECT_EQ(Rows()->GetItemText(0, 3), QStringLiteral("2024-03-05 00:00:00"));
     EXPECT_EQ(Rows()->GetItemText(0, 6), QStringLiteral("ch2_20240305_000000.avi"));
@@ -153,6 +158,7 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     clockSeconds += 2;
     window.FileList()->OnRowDoubleClicked(1);
     ASSERT_TRUE(view->SelectedWindow()->IsDevicePlaying());
+    ASSERT_TRUE(WaitFor([&] { return view->SelectedWindow()->DevicePlayHandle() != -1; })) << "the file opened";
     const long handle = view->SelectedWindow()->DevicePlayHandle();
     EXPECT_EQ(view->SelectedWindow()->GetTotalSeconds(), 3);
     clockSeconds += 1;
@@ -195,17 +201,69 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 1) << "only the finished file stays";
 }
 
+// A device that answers slowly holds nothing up: Search returns at once, a second Search while
+// the first runs is refused with a message, and the rows come when the answer does.
+TEST_F(RecordQueryRoadTest, ASlowDeviceSearchRunsBesideTheWindow) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    panel->RecordTypeCombo()->setCurrentIndex(1);  // the one alarm recording: an answer dripped within the wait
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+    QElapsedTimer clock;
+    clock.start();
+    panel->OnSearch();
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(Rows()->GetItemCount(), 0);
+    panel->OnSearch();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.last(), GetPlaybackText(10084));
+    EXPECT_TRUE(WaitFor([&] { return Rows()->GetItemCount() == 1; }, 15000));
+    EXPECT_EQ(Rows()->GetItemText(0, 6), QStringLiteral("ch2_20240305_080000.avi"));
+    EXPECT_TRUE(view->DeviceResultsMarked());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// A device slow to open a file holds nothing up either: the double click returns at once and the
+// window plays once the file is open; one stopped while it opened stays stopped when the file
+// arrives.
+TEST_F(RecordQueryRoadTest, ASlowDeviceFileOpensBesideTheWindow) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    SearchFor(3);
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
+    CImageDlg* player = view->SelectedWindow();
+    for (const bool stopMeanwhile : {true, false}) {
+        clockSeconds += 2;  // a double click counts 2 s after the list was made and the one before
+        QElapsedTimer clock;
+        clock.start();
+        window.FileList()->OnRowDoubleClicked(0);
+        EXPECT_LT(clock.elapsed(), 500);
+        ASSERT_TRUE(player->IsDevicePlaying());
+        EXPECT_EQ(player->DevicePlayHandle(), -1) << "still opening";
+        if (stopMeanwhile) {
+            view->OnStop();
+            EXPECT_TRUE(player->IsIdle());
+            WaitFor([] { return false; }, 6000);  // the file arrives meanwhile
+            EXPECT_TRUE(player->IsIdle()) << "a stopped window started playing";
+            EXPECT_EQ(player->DevicePlayHandle(), -1);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; }, 15000));
+            EXPECT_TRUE(player->IsDevicePlaying());
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // A device recording follows the time line; single frame holds it and Play resumes that same
 // recording, never a file played before.
 TEST_F(RecordQueryRoadTest, TheTimeLineAndSingleFrameSteerADeviceRecording) {
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    panel->OnSearch();
-    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    SearchFor(3);
     clockSeconds += 2;
     window.FileList()->OnRowDoubleClicked(0);
     CImageDlg* player = view->SelectedWindow();
     ASSERT_TRUE(player->IsDevicePlaying());
+    ASSERT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; })) << "the file opened";
     const long handle = player->DevicePlayHandle();
 
     view->OnPause();
@@ -227,8 +285,7 @@ TEST_F(RecordQueryRoadTest, TheTimeLineAndSingleFrameSteerADeviceRecording) {
 TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Gate")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    panel->OnSearch();
-    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    SearchFor(3);
     ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=cut").left(1), "{");
     view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
     ASSERT_TRUE(WaitFor([&] { return messages.contains(GetPlaybackText(10086)); }));
@@ -243,8 +300,7 @@ TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
 TEST_F(RecordQueryRoadTest, ClosingDuringADownloadAsksAndOkStopsItLeavingNoFile) {
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Gate")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    panel->OnSearch();
-    ASSERT_EQ(Rows()->GetItemCount(), 3);
+    SearchFor(3);
     ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
     view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
     const QString downloads = folders.file(QStringLiteral("download"));

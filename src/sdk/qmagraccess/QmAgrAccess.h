@@ -93,6 +93,13 @@ void QM_NET_RemovePlayWindow(std::uint32_t key);
 // QM_NET_ClientStartRecord/StopRecord.
 long QM_NET_PlayBackStart(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file,
                           int reserved);
+// QM_NET_PlayBackStart in its two halves, for a window that must not wait on the device. The
+// first opens the file on the device and may take as long as the device does; it runs on any
+// thread: 0 with the player port in *port, -1 when it did not open. The second, on the window's
+// thread, plays the opened port as QM_NET_PlayBackStart would and hands the port over: -1 when
+// it cannot (the port is then closed). A port never played is closed with QM_CloseRecFile.
+int QM_NET_PlayBackOpen(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file, int* port);
+long QM_NET_PlayBackPlayOpened(const media::DeviceLoginInfo* info, int port);
 int QM_NET_PlayBackStop(long playHandle);
 // flag: 0 while the window plays (it pauses), 1 while it is paused (it plays on).
 int QM_NET_PlayBackPause(long playHandle, int flag);

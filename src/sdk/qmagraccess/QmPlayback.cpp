@@ -73,18 +73,24 @@ void QM_NET_RemovePlayWindow(std::uint32_t key) {
     s_windows.erase(key);
 }
 
-long QM_NET_PlayBackStart(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file, int) {
+int QM_NET_PlayBackOpen(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file, int* port) {
+    if (!port) return -1;
+    *port = 0;
     if (!info || !file || QM_NET_LoginRefCount(loginHandle) == 0) return -1;
     const std::string_view name(file->name, strnlen(file->name, sizeof file->name));
     const devrecords::RecordSite site = devrecords::RecordSite::FromLogin(*info);
     if (!devrecords::IsSafeRecordName(name) || !site.IsUsable()) return -1;
-    auto playback = std::make_shared<Playback>();
-    playback->user = info->userValue;
     const QByteArray url = site.Url(devrecords::RecordFilePath(file->name));
-    if (QM_OpenRecUrl(url.constData(), site.AuthorizationHeader().constData(), RecordWaitMs(), &playback->port) != 0)
-        return -1;
-    QM_SetDecodeCallBack(playback->port, &OnPicture, playback.get());
-    if (QM_Play(playback->port, WindowOf(static_cast<std::uint32_t>(info->reserved200))) != 0) {
+    return QM_OpenRecUrl(url.constData(), site.AuthorizationHeader().constData(), RecordWaitMs(), port) == 0 ? 0 : -1;
+}
+
+long QM_NET_PlayBackPlayOpened(const media::DeviceLoginInfo* info, int port) {
+    if (!port) return -1;
+    auto playback = std::make_shared<Playback>();
+    playback->port = port;
+    playback->user = info ? info->userValue : 0;
+    QM_SetDecodeCallBack(port, &OnPicture, playback.get());
+    if (!info || QM_Play(port, WindowOf(static_cast<std::uint32_t>(info->reserved200))) != 0) {
         Close(playback);
         return -1;
     }
@@ -92,6 +98,12 @@ long QM_NET_PlayBackStart(long loginHandle, const media::DeviceLoginInfo* info, 
     std::lock_guard<std::mutex> guard(s_lock);
     s_playbacks[playback->handle] = playback;
     return playback->handle;
+}
+
+long QM_NET_PlayBackStart(long loginHandle, const media::DeviceLoginInfo* info, const RecordFileResult* file, int) {
+    int port = 0;
+    if (QM_NET_PlayBackOpen(loginHandle, info, file, &port) != 0) return -1;
+    return QM_NET_PlayBackPlayOpened(info, port);
 }
 
 int QM_NET_PlayBackStop(long playHandle) {
