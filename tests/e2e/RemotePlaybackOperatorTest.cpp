@@ -1,15 +1,30 @@
 // An operator opens the remote playback from the operations section: the playback library's
-// window fills the screen, laid out, in the program's language; its tabs switch; Escape ends it
-// and the program goes on.
+// window fills the screen, laid out, in the program's language; its tabs switch; Escape on a tab
+// button ends it and the program goes on.
+#include "common/OperatorActions.h"
 #include "common/WaitFor.h"
+#include "e2e/OperatorSteps.h"
+#include "e2e/PlaybackWindowSteps.h"
 #include "e2e/ShownProgram.h"
-#include "shell/frame/TMenuToolDlg.h"
-#include "shell/frame/TRightViewDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
+
+namespace {
+
+// Escape where the window's keyboard focus is; a window Escape left open fails the test and is
+// closed, so that the test goes on.
+void PressEscapeToEnd(QWidget* window) {
+    Operator::PressKeyIn(window, Qt::Key_Escape);
+    if (!window->isVisible()) return;
+    ADD_FAILURE() << "Escape left the playback window open";
+    if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
+}
+
+}  // namespace
 
 class RemotePlaybackOperatorTest : public ShownProgramFixture {};
 
@@ -20,7 +35,6 @@ TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeE
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("5.1.21.3"));  // from Verinfo.ini, for the About box
     TMenuToolDlg& operations = view->RightPanel().OperationsSection();
     ASSERT_EQ(operations.PlaybackSwitch(), 2);
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
 
     bool seen = false;
     WhenShown([&] {
@@ -48,15 +62,16 @@ TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeE
         const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
         QDir().mkpath(folder);
         window->grab().save(folder + QStringLiteral("playback_window.png"));
-        QTest::mouseClick(finishedTab, Qt::LeftButton);
+        EXPECT_TRUE(Operator::Click(finishedTab));
         EXPECT_TRUE(finished->isVisible());
         EXPECT_FALSE(files->isVisible());
-        QTest::mouseClick(fileTab, Qt::LeftButton);
+        EXPECT_TRUE(Operator::Click(fileTab));
         EXPECT_TRUE(files->isVisible());
-        QTest::keyClick(window, Qt::Key_Escape);
+        // Escape reaches the window itself from its tab button (the panels keep it to themselves).
+        PressEscapeToEnd(window);
         return true;
     });
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    ClickOperationsRow(view, playback_steps::kRemotePlaybackRow);
     EXPECT_TRUE(seen);
     // The program goes on, and a second opening works the same way.
     EXPECT_FALSE(frame->IsDestroyed());
@@ -66,9 +81,10 @@ TEST_F(RemotePlaybackOperatorTest, PlaybackRowOpensTheFullScreenWindowAndEscapeE
         QWidget* window = QApplication::activeModalWidget();
         if (!window || window->objectName() != QLatin1String("CDlgPlayBackX")) return false;
         again = true;
-        QTest::keyClick(window, Qt::Key_Escape);
+        Operator::Click(window->findChild<QAbstractButton*>(QStringLiteral("1089")));
+        PressEscapeToEnd(window);
         return true;
     });
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    ClickOperationsRow(view, playback_steps::kRemotePlaybackRow);
     EXPECT_TRUE(again);
 }

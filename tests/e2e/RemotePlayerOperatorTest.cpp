@@ -3,12 +3,13 @@
 // changes speed, steps a frame, captures, cuts a clip, switches between one and four windows and
 // full screen, and closes. The library is the shipped .so: everything goes through its widgets.
 #include "common/MediaFileFacts.h"
+#include "common/OperatorActions.h"
 #include "common/WaitFor.h"
+#include "e2e/OperatorSteps.h"
+#include "e2e/PlaybackWindowSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DesktopSeams.h"
 #include "qmavplayer/PlayerFixtures.h"
-#include "shell/frame/TMenuToolDlg.h"
-#include "shell/frame/TRightViewDlg.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -31,18 +32,13 @@ int SecondsPlayed(QWidget* window) { return TimeText(window).left(2).toInt() * 6
 void Click(QWidget* window, const char* control) {
     auto* button = Child<QAbstractButton>(window, control);
     ASSERT_TRUE(button) << control;
-    ASSERT_TRUE(button->isEnabled()) << control;
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
+    ASSERT_TRUE(Operator::Click(button)) << control;
+    QApplication::processEvents();  // what the click posted (a window count change) takes effect
 }
 
 void DoubleClickRow(QWidget* window, int row) {
     auto* list = Child<QTreeWidget>(Child(window, "CDownLoadedDlg"), "1024");
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    const QRect r = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-    QApplication::processEvents();
+    ASSERT_TRUE(Operator::DoubleClickItem(list, list->topLevelItem(row)));
 }
 
 }  // namespace
@@ -61,7 +57,6 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
     QStringList revealed;
     SetRevealAnswer([&](const QString& path) { revealed.append(path); });
     StartShown(Seams());
-    TMenuToolDlg& operations = view->RightPanel().OperationsSection();
 
     bool done = false;
     auto* timer = new QTimer;
@@ -71,11 +66,15 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
         timer->stop();
         timer->deleteLater();
         done = true;
+        // A step that failed leaves the window open: it is closed so the test can go on to report.
+        const std::unique_ptr<QWidget, void (*)(QWidget*)> closeAfterFailure(window, &Operator::CloseAfterFailure);
         QWidget* bar = Child(window, "TLocalPlayToolDlg");
         QWidget* w0 = Child(window, "CImageDlg0");
         QWidget* w3 = Child(window, "CImageDlg3");
         ASSERT_TRUE(bar && w0 && w3);
 
+        // On this 800-pixel screen the play bar shows whole only with the query panel folded away.
+        Click(window, "1083");
         Click(window, "1090");
         auto* list = Child<QTreeWidget>(Child(window, "CDownLoadedDlg"), "1024");
         ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -83,8 +82,8 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
 
         DoubleClickRow(window, 0);
         EXPECT_EQ(w0->findChild<QLabel*>()->text(), first);
-        QTest::mouseClick(w3, Qt::LeftButton);
-        QApplication::processEvents();
+        ASSERT_TRUE(Operator::Click(w3));
+        QApplication::processEvents();  // the window tells the view it was clicked by a posted message
         DoubleClickRow(window, 1);
         EXPECT_EQ(w3->findChild<QLabel*>()->text(), second);
         ASSERT_TRUE(WaitFor([&] { return SecondsPlayed(window) >= 1; }));
@@ -97,18 +96,17 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
         QWidget* line = Child(bar, "1006");
         ASSERT_TRUE(line);
         const int y = line->height() / 2;
-        QTest::mousePress(line, Qt::LeftButton, Qt::NoModifier, QPoint(6, y));
-        QTest::mouseMove(line, QPoint(line->width() / 2, y));
-        QTest::mouseRelease(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() / 2, y));
+        ASSERT_TRUE(Operator::Drag(line, QPoint(6, y), line, QPoint(line->width() / 2, y)));
         EXPECT_TRUE(WaitFor([&] { return SecondsPlayed(window) >= 19; }, 10000)) << qPrintable(TimeText(window));
         EXPECT_TRUE(Child<QAbstractButton>(window, "1058")->isEnabled());
 
-        // Four times as fast: a page down on the speed slider lands on its stop 50.
+        // Four times as fast: a click on the speed slider's thumb, at its middle, then a page down
+        // lands on its stop 50.
         QWidget* speed = Child(bar, "1069");
         ASSERT_TRUE(speed);
+        ASSERT_TRUE(Operator::Click(speed));
         const int before = SecondsPlayed(window);
-        QTest::keyClick(speed, Qt::Key_PageDown);
-        QApplication::processEvents();
+        ASSERT_TRUE(Operator::PressKey(speed, Qt::Key_PageDown));
         EXPECT_TRUE(WaitFor([&] { return SecondsPlayed(window) >= before + 4; }, 2500)) << qPrintable(TimeText(window));
 
         Click(window, "1061");  // single frame
@@ -141,11 +139,10 @@ TEST_F(RemotePlayerOperatorTest, PlaysTwoLocalFilesThroughTheWindowsControls) {
         const QString folder = QStringLiteral(VANTREL_BINARY_DIR "/screenshots/");
         QDir().mkpath(folder);
         window->grab().save(folder + QStringLiteral("remote_player_operator.png"));
-        window->close();
+        Operator::CloseWithTitleBar(window);
     });
     timer->start(20);
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 15));
-    QTest::mouseClick(&operations, Qt::LeftButton, Qt::NoModifier, QPoint(60, 80));
+    ClickOperationsRow(view, playback_steps::kRemotePlaybackRow);
     EXPECT_TRUE(done);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     SetOpenFilesAnswer({});
