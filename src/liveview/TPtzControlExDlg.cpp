@@ -98,7 +98,13 @@ void TPtzControlExDlg::OnInitDialog() {
     AddLabel(11133, LabelRect(264));
     AddList(kSpeedList, "%d", 1, 8, ListRect(264));
     AddLabel(11130, LabelRect(290));
-    const QString radioStyle = QStringLiteral("QRadioButton { color: white; background: transparent; }");
+    // The style's own indicator is dark on the dark panel: a white ring, filled in the skin's blue
+    // when chosen, shows the two directions as a choice.
+    const QString radioStyle = QStringLiteral(
+        "QRadioButton { color: white; background: transparent; }"
+        "QRadioButton::indicator { width: 10px; height: 10px; border: 1px solid white; border-radius: 6px;"
+        " background: transparent; }"
+        "QRadioButton::indicator:checked { background: #0086DF; }");
     m_first = new QRadioButton(GetLangText(11131), this);
     m_second = new QRadioButton(GetLangText(11132), this);
     m_first->setObjectName(QString::number(kFirstDirection));
