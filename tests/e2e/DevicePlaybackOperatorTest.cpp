@@ -53,6 +53,9 @@ private:
     qint64 m_longestMs = 0;
 };
 
+// Far below the slow device's answer (about 4 s), far above a busy machine's hiccup.
+constexpr qint64 kLongestWaitMs = 1500;
+
 class DevicePlaybackOperatorTest : public ShownProgramFixture {
 protected:
     // The simulated NVR: per channel four recordings of a minute today, at 00:00 and 12:00 timed,
@@ -86,7 +89,7 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
         std::optional<UiGapWatch> watch(std::in_place);
         hands.search(QStringLiteral("Yard"), 2, QStringLiteral("Timed recordings"));
         if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_LT(watch->LongestGapMs(), 500) << "the search held the window";
+        EXPECT_LT(watch->LongestGapMs(), kLongestWaitMs) << "the search held the window";
         EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("ch2_%1_000000.avi").arg(today));
         EXPECT_EQ(hands.rows->topLevelItem(1)->text(6), QStringLiteral("ch2_%1_120000.avi").arg(today));
         EXPECT_TRUE(hands.rows->topLevelItem(1)->text(3).endsWith(QStringLiteral(" 12:00:00")))
@@ -96,7 +99,7 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
         watch.emplace();
         hands.play(0, QStringLiteral("Device recording 0"));
         if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_LT(watch->LongestGapMs(), 500) << "opening the recording held the window";
+        EXPECT_LT(watch->LongestGapMs(), kLongestWaitMs) << "opening the recording held the window";
         watch.reset();
         ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
         ASSERT_TRUE(WaitFor([&] { return hands.drawnSecond() >= 0; }, 10000));

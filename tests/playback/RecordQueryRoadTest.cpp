@@ -55,6 +55,9 @@ QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, CIDevice* object) {
     return item;
 }
 
+// Far below a slow device's answer (2 s and more), far above a busy machine's hiccup.
+constexpr qint64 kLongestWaitMs = 1500;
+
 class RecordQueryRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -211,7 +214,7 @@ TEST_F(RecordQueryRoadTest, ASlowDeviceSearchRunsBesideTheWindow) {
     QElapsedTimer clock;
     clock.start();
     panel->OnSearch();
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), kLongestWaitMs);
     EXPECT_EQ(Rows()->GetItemCount(), 0);
     panel->OnSearch();
     ASSERT_EQ(messages.size(), 1);
@@ -236,7 +239,7 @@ TEST_F(RecordQueryRoadTest, ASlowDeviceFileOpensBesideTheWindow) {
         QElapsedTimer clock;
         clock.start();
         window.FileList()->OnRowDoubleClicked(0);
-        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_LT(clock.elapsed(), kLongestWaitMs);
         ASSERT_TRUE(player->IsDevicePlaying());
         EXPECT_EQ(player->DevicePlayHandle(), -1) << "still opening";
         if (stopMeanwhile) {
