@@ -518,6 +518,7 @@ void TDiskServer::RepairCutRecordings() {
     for (const QString& drive : m_fixedDrives) {
         for (const char* kind : {kNormal, kAlarm}) {
             ForEachDeviceFolder(drive[0], kind, [&](const QString& deviceFolder) {
+                RemoveRepairLeftovers(ToNativePath(deviceFolder));
                 QDirIterator it(ToNativePath(deviceFolder), {QStringLiteral("*.avi")}, QDir::Files,
                                 QDirIterator::Subdirectories);
                 while (it.hasNext() && !Aborted()) {
@@ -531,9 +532,22 @@ void TDiskServer::RepairCutRecordings() {
     }
 }
 
+// A repair copy an earlier run left unfinished (it ended during the copy) holds nothing the
+// recording does not; each has a name of its own, so none is ever reused.
+void TDiskServer::RemoveRepairLeftovers(const QString& nativeDeviceFolder) {
+    QDirIterator it(nativeDeviceFolder, {QStringLiteral("*.avi.repair*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && !Aborted()) {
+        const QString file = it.next();
+        if (it.fileInfo().lastModified() < m_madeAt && QFile::remove(file))
+            Trace(QStringLiteral("Unfinished repair copy removed [%1]").arg(file));
+    }
+}
+
 uint64_t TDiskServer::ReserveBytes() const { return uint64_t(std::max(Options().ResSize, 0)) * 1048576u; }
 
 void TDiskServer::RepairRecording(const QString& nativePath) {
+    if (!QFileInfo::exists(nativePath)) return;  // its day was deleted by a check between two repairs
     media::AviRepairOptions options;
     options.keepFreeBytes = ReserveBytes();
     options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing

@@ -120,6 +120,7 @@ private:
     void TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines);
     QString AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind);
     void RepairRecording(const QString& nativePath);
+    void RemoveRepairLeftovers(const QString& nativeDeviceFolder);
     void OpenTraceFile();
     template <class Visit>
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);

@@ -496,3 +496,26 @@ TEST_F(DiskServerFixture, AStopEndsARepairCopyAndLeavesTheRecording) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_size, before.st_size);
 }
+
+// A repair copy left by a run that ended during it goes at the next start; one of this run stays.
+TEST_F(DiskServerFixture, RepairCopiesLeftByAnEarlierRunAreRemoved) {
+    const QString folder = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2024_05_01");
+    const QString earlier = RecordTree::makeFile(folder, "a_CH01_08_00_00.avi.repair-Ab12Cd", 1000);
+    const QString older = RecordTree::makeFile(folder, "a_CH01_09_00_00.avi.repair", 1000);
+    for (const QString& file : {earlier, older}) {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QString current = RecordTree::makeFile(folder, "a_CH01_10_00_00.avi.repair-Ef34Gh", 1000);
+    const QString recording = RecordTree::makeFile(folder, "a_CH01_08_00_00.avi", 1000);
+    freeMB = {{'D', 100000}};
+    server->OnRecordOptionsChanged(Options("D"), 0);
+    server->SetClock([] { return QDateTime(QDate(2024, 5, 2), QTime(12, 0)); });
+    server->SetCheckInterval(1);
+    server->StartDiskSrvr();
+    ASSERT_TRUE(ProcessUntil([&] { return !QFileInfo::exists(earlier) && !QFileInfo::exists(older); }));
+    server->StopDiskSrvr();
+    EXPECT_TRUE(QFileInfo::exists(current));
+    EXPECT_TRUE(QFileInfo::exists(recording));
+}
