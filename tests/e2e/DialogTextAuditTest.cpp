@@ -4,6 +4,7 @@
 #include "common/TextAudit.h"
 #include "common/WaitFor.h"
 #include "e2e/OperatorSteps.h"
+#include "e2e/PlaybackWindowSteps.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
 #include "liveview/PtzPanelTable.h"
@@ -38,14 +39,12 @@
 #include "shell/dialogs/CDlgPath.h"
 #include "shell/frame/TRightViewDlg.h"
 #include "liveview/TPtzControlDlg.h"
-#include "playback/CQuayletDIALOG.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/dialogs/CLoginDlg.h"
 #include "shell/dialogs/CUserRegister.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TDlgAdvancedParam.h"
 #include "shell/dialogs/TExitSoftDlg.h"
-#include "shell/frame/MenuToolBands.h"
 #include "shell/startup/CAboutDlg.h"
 #include "trees/TAddGroupDlg.h"
 #include "trees/TConfigTree.h"
@@ -280,25 +279,19 @@ protected:
         }
     }
 
-    // Quaylet's window as the operations section opens it (modally, through the library's door),
-    // with each list tab, and its settings and About box from the play bar's tool menu.
-    void VisitQuaylet(int languageIndex, const WindowVisitor& look) {
-        WhenShown([&] {
-            QWidget* window = QApplication::activeModalWidget();
-            if (!window || window->objectName() != QLatin1String("CDlgPlayBackX")) return false;
-            window->resize(1280, 800);
+    // Quaylet's window as the operations section's remote-playback row opens it, with each list
+    // tab, and its settings and About box from the play bar's tool menu.
+    void VisitQuaylet(const WindowVisitor& look) {
+        playback_steps::InPlaybackWindow(view, [&](playback_steps::PlaybackWindow& hands) {
+            QWidget* window = hands.window;
+            window->resize(1280, 800);  // the offscreen screen is smaller than an operator's
             for (const char* tab : {"1087", "1088", "1089"}) {
-                if (auto* button = window->findChild<QAbstractButton*>(QLatin1String(tab))) QTest::mouseClick(button, Qt::LeftButton);
+                if (QAbstractButton* button = hands.button(tab)) Operator::Click(button);
                 QApplication::processEvents();
                 look(QStringLiteral("Quaylet, tab %1").arg(QLatin1String(tab)), *window);
             }
             for (int command : {32827, 32830}) LookAtToolMenuDialog(window, command, look);
-            static_cast<QDialog*>(window)->reject();
-            return true;
         });
-        CQuayletDIALOG playback;
-        playback.InitQuaylet(MenuTool::PlaybackLanguageId(languageIndex), nullptr, nullptr, nullptr, nullptr, 0);
-        playback.PopupQuaylet();
     }
 
     // Chooses the command from the play bar's tool menu and looks at the dialog it opens.
@@ -319,10 +312,14 @@ protected:
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog || dialog == window) return false;
             look(QStringLiteral("Quaylet, dialog of command %1").arg(command), *dialog);
-            static_cast<QDialog*>(dialog)->reject();
+            Operator::PressKeyIn(dialog, Qt::Key_Escape);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Escape left the dialog of command " << command << " open";
+                static_cast<QDialog*>(dialog)->reject();
+            }
             return true;
         });
-        QTest::mouseClick(menuButton, Qt::LeftButton);
+        Operator::Click(menuButton);
         QApplication::processEvents();
     }
 
@@ -334,7 +331,7 @@ protected:
         VisitConfigurationDialogs(look);
         VisitSmallDialogs(look);
         VisitMapDialogs(look);
-        VisitQuaylet(languageIndex, look);
+        VisitQuaylet(look);
     }
 };
 
