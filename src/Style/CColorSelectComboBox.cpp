@@ -11,6 +11,7 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kShadeStart = RGBRef(10, 10, 10);
 constexpr COLORREF kFocusBackground = RGBRef(52, 52, 52);
+constexpr int kTextIndent = 39;  // an entry's text starts after its swatch
 
 COLORREF EntryColour(int entry, const std::vector<COLORREF>& colours) {
     return unsigned(entry) < colours.size() ? colours[entry] : kWhite;
@@ -24,6 +25,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         m_box->DrawEntry(*painter, option.rect, index.row(), option.state & QStyle::State_HasFocus ||
                                                                   option.state & QStyle::State_Selected);
+    }
+    // Wide enough for the swatch before the text, so that the open list shows each entry whole.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize text = QStyledItemDelegate::sizeHint(option, index);
+        return {kTextIndent + text.width(), text.height()};
     }
 
 private:
@@ -76,7 +82,7 @@ void CColorSelectComboBox::DrawEntry(QPainter& painter, const QRect& rect, int e
         if (!segment.rect.isEmpty()) DrawGradientRect(painter, segment.rect, segment.colour, kShadeStart, false, true);
     }
     painter.setPen(text);
-    painter.drawText(rect.adjusted(39, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      itemText(entry));
 }
 

@@ -1,6 +1,7 @@
 #include "SkinLook.h"
 
 #include "Style/SkinPaths.h"
+#include "Style/ComboListWidth.h"
 #include "Style/TextFit.h"
 
 #include <QtGui/QFont>
@@ -49,4 +50,5 @@ void ApplySkinLook(QApplication& app) {
     app.setFont(font);
     app.setStyleSheet(SkinStyleSheet());
     FitTextsOfEveryShownWindow(app);
+    WidenEveryComboList(app);
 }

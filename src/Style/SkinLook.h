@@ -1,7 +1,8 @@
 #pragma once
 // The look that ordinary controls take inside the skinned windows (push buttons, edits,
 // combo boxes, check boxes) and the program's message box: flat, in the skin's blue.
-// The application applies it once at start; tests apply it before taking screenshots.
+// Texts of every shown window are fitted to their controls, and every drop-down's open list is as
+// wide as its longest entry. The application applies it once at start; tests apply it before taking screenshots.
 #include "Style/ColorRef.h"
 
 #include <QtCore/QString>

@@ -2,6 +2,7 @@
 
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
+#include "Style/PaintedCaption.h"
 #include "Style/PtzPanelSpeed.h"
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
@@ -32,12 +33,6 @@ const QImage& Background() {
     static QImage picture;
     if (picture.isNull()) picture.load(SkinFile(QStringLiteral("vista\\PTZ8disable.bmp")));
     return picture;
-}
-
-QFont YaHei(int points) {
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(points);
-    return font;
 }
 
 struct PanelLabel {
@@ -195,6 +190,5 @@ void TPtzControlDlg::paintEvent(QPaintEvent*) {
     if (!picture.isNull()) painter.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), size()));
     else painter.fillRect(rect(), QColor(0x1F, 0x26, 0x30));  // nothing to copy: a plain ground
     painter.setPen(Qt::white);
-    painter.setFont(YaHei(9));
-    painter.drawText(QRect(QPoint(42, 11), QPoint(131, 39)), Qt::AlignLeft | Qt::AlignTop, GetLangText(11219));
+    DrawCaption(painter, *this, SectionHeaderBox(width()), Qt::AlignLeft | Qt::AlignTop, SectionHeaderFont(), GetLangText(11219));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "Style/PaintedCaption.h"
 #include "Style/SkinPaths.h"
 
 #include <QtGui/QMouseEvent>
@@ -30,7 +31,7 @@ QRect CDlgDev::TreeRect(const QRect& client) {
 }
 
 QRect CDlgDev::TitleRect(const QRect& client) {
-    return QRect(QPoint(client.left() + 42, client.top() + 11), QPoint(client.left() + 131, client.top() + 37));
+    return SectionHeaderBox(client.width()).translated(client.topLeft());
 }
 
 void CDlgDev::resizeEvent(QResizeEvent* event) {
@@ -45,13 +46,8 @@ void CDlgDev::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QImage& header = HeaderPicture();
     if (!header.isNull()) painter.drawImage(QPoint(0, 0), header);  // unscaled, clipped to the panel
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(9);
-    painter.setFont(font);
     painter.setPen(Qt::white);
-    const QRect title = TitleRect(rect());
-    painter.setClipRect(title);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, GetLangText(10920));
+    DrawCaption(painter, *this, TitleRect(rect()), Qt::AlignLeft | Qt::AlignTop, SectionHeaderFont(), GetLangText(10920));
 }
 
 void CDlgDev::mouseReleaseEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include "foundation/TextTable.h"
 #include "platform/Trace.h"
 #include "trees/DialogSeams.h"
+#include "Style/PaintedCaption.h"
 #include "trees/GroupIcons.h"
 #include "trees/IVideoGrid.h"
 #include "trees/TAddGroupDlg.h"
@@ -79,13 +80,8 @@ void CGroupTreeDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QImage& header = HeaderPicture();
     if (!header.isNull()) painter.drawImage(QPoint(0, 0), header);
-    QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(9);
-    painter.setFont(font);
     painter.setPen(Qt::white);
-    const QRect title(QPoint(42, 11), QPoint(131, 39));
-    painter.setClipRect(title);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignTop, GetLangText(10767));
+    DrawCaption(painter, *this, SectionHeaderBox(width()), Qt::AlignLeft | Qt::AlignTop, SectionHeaderFont(), GetLangText(10767));
 }
 
 void CGroupTreeDlg::mouseReleaseEvent(QMouseEvent* event) {

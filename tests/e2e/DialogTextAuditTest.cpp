@@ -1,6 +1,6 @@
 // Every window, dialog and panel of the program and of Quaylet, opened in the program started in
 // each language and read as an operator reads it: each label and title stands out from what is painted behind it,
-// and in each of the 15 languages every text fits the widget that shows it.
+// and in each of the 15 languages every text fits the widget that shows it, painted captions too.
 #include "common/TextAudit.h"
 #include "common/WaitFor.h"
 #include "e2e/OperatorSteps.h"
@@ -12,6 +12,7 @@
 #include "shell/startup/RegistryLanguage.h"
 
 #include "Style/CColorBtnDlg.h"
+#include "Style/PaintedCaption.h"
 #include "Style/SkinLook.h"
 #include "Style/TextFit.h"
 #include "config/CAreaAddDlg.h"
@@ -358,9 +359,13 @@ TEST_F(DialogTextAuditTest, EveryLabelAndTitleStandsOutFromItsBackground) {
 TEST_F(DialogTextAuditTest, EveryTextFitsItsWidgetInEveryLanguage) {
     ASSERT_TRUE(app);
     QStringList faults;
+    TakeCutCaptions();
     for (int language = 0; language < kLanguages; ++language) {
         VisitEverything(language, [&](const QString& name, QWidget& window) {
-            for (const QString& fault : TextsThatDoNotFit(&window))
+            QStringList found = TextsThatDoNotFit(&window);
+            window.grab();  // the captions the windows paint themselves report what they had to cut
+            found << TakeCutCaptions();
+            for (const QString& fault : found)
                 faults << QStringLiteral("[%1] %2: %3").arg(QLatin1String(kLanguageAttributes[LanguageSlot(language)]), name, fault);
         });
     }

@@ -5,7 +5,9 @@
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
 #include "shell/dialogs/LoginSession.h"
+#include "Style/PaintedCaption.h"
 #include "shell/frame/SectionPainting.h"
+#include "shell/frame/TRightViewDlg.h"
 #include "shell/frame/SettingManagerBands.h"
 #include "shell/frame/TMenuToolDlg.h"
 
@@ -187,19 +189,27 @@ TEST_F(MenuToolTest, MissingLayoutFileGivesNoHeight) {
     EXPECT_EQ(section.PlaybackSwitch(), 0);  // no "Lan.ini" either
 }
 
-TEST_F(MenuToolTest, EveryRowLabelOfBothCommandSectionsFitsItsBandInEveryLanguage) {
-    // The operations and configuration sections paint their row labels themselves; a longer
-    // translation is drawn smaller, and must then fit whole.
+TEST_F(MenuToolTest, EveryRowLabelAndSectionHeaderOfTheAccordionFitsWholeInEveryLanguage) {
+    // The sections paint their headers and the command sections their row labels themselves; a
+    // longer translation is drawn smaller, and must then fit whole rather than be cut.
+    struct Caption {
+        int text;
+        QFont font;
+        int width;
+    };
     std::vector<Label> labels = MenuTool::RowLabels(2);
     for (const Label& label : SettingManager::RowLabels()) labels.push_back(label);
+    std::vector<Caption> captions;
+    for (const Label& label : labels) captions.push_back({label.text, SectionLabelFont(label), label.band.width()});
+    // The headers of the device, tour group, PTZ, configuration and operations sections.
+    for (int header : {10920, 10767, 11219, 10991, 10998})
+        captions.push_back({header, SectionHeaderFont(), SectionHeaderBox(TRightViewDlg::kSectionWidth).width()});
     QStringList cut;
     for (int language = 0; language < kLanguageCount; ++language) {
         SetUiLanguage(language);
-        for (const Label& label : labels) {
-            const QString text = GetLangText(label.text);
-            if (QFontMetrics(SectionLabelFont(label)).horizontalAdvance(text) > label.band.width())
-                cut << QStringLiteral("%1: %2").arg(language).arg(text);
-        }
+        for (const Caption& caption : captions)
+            if (FitCaption(caption.font, GetLangText(caption.text), caption.width).cut)
+                cut << QStringLiteral("%1: %2").arg(language).arg(GetLangText(caption.text));
     }
     SetUiLanguage(1);
     EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();

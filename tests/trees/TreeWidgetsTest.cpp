@@ -23,7 +23,7 @@ TEST_F(DevicePanel, PublishesItsTreeAndKeepsItBelowTheHeader) {
     EXPECT_EQ(panel.Tree().geometry(), QRect(2, 40, 256, 560));
     panel.resize(300, 700);
     EXPECT_EQ(panel.Tree().geometry(), QRect(2, 40, 298, 660));
-    EXPECT_EQ(CDlgDev::TitleRect(panel.rect()), QRect(42, 11, 90, 27));
+    EXPECT_EQ(CDlgDev::TitleRect(panel.rect()), QRect(QPoint(42, 11), QPoint(291, 39)));  // to the right edge
 }
 
 TEST_F(DevicePanel, HeaderClickTogglesTheSection) {

@@ -29,13 +29,13 @@ Action ClickAction(int row, int playbackSwitch) {
 
 // ui-text-ids: 10999 11210 10002
 std::vector<Label> RowLabels(int playbackSwitch) {
-    std::vector<Label> labels{{10999, QRect(QPoint(52, 42), QPoint(199, 67))}};
+    std::vector<Label> labels{{10999, QRect(QPoint(52, 42), QPoint(211, 67))}};
     int top = 70;
     if (playbackSwitch != 0) {
-        labels.push_back({11210, QRect(QPoint(52, top), QPoint(199, top + 25))});
+        labels.push_back({11210, QRect(QPoint(52, top), QPoint(211, top + 25))});
         top = 98;
     }
-    labels.push_back({10002, QRect(QPoint(52, top), QPoint(199, top + 25))});
+    labels.push_back({10002, QRect(QPoint(52, top), QPoint(211, top + 25))});
     return labels;
 }
 

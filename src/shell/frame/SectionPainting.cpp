@@ -1,10 +1,12 @@
 #include "shell/frame/SectionPainting.h"
 
+#include "Style/PaintedCaption.h"
 #include "Style/SkinPaths.h"
 #include "Style/TextFit.h"
 #include "foundation/TextTable.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
 
 namespace {
 
@@ -25,8 +27,9 @@ const QImage& CachedSkinPicture(const char* name, QImage& picture) {
     return picture;
 }
 
-void PaintCommandSection(QPainter& painter, QSize size, const QImage& background, int hoverRow, int headerText,
+void PaintCommandSection(QPainter& painter, QWidget& section, const QImage& background, int hoverRow, int headerText,
                          const std::vector<MenuTool::Label>& labels) {
+    const QSize size = section.size();
     painter.fillRect(QRect(QPoint(0, 0), size), QColor(0x1F, 0x26, 0x30));
     if (!background.isNull()) painter.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), size));
     static QImage bar;
@@ -36,12 +39,8 @@ void PaintCommandSection(QPainter& painter, QSize size, const QImage& background
         painter.drawImage(target.topLeft(), hoverBar, QRect(QPoint(0, 0), target.size()));
     }
     painter.setPen(Qt::white);
-    // A longer translation is drawn smaller rather than cut off at the band's end.
-    const QRect header(QPoint(42, 11), QPoint(131, 39));
-    painter.setFont(FontFittingWidth(YaHei(9), GetLangText(headerText), header.width()));
-    painter.drawText(header, Qt::AlignLeft | Qt::AlignTop, GetLangText(headerText));
-    for (const MenuTool::Label& label : labels) {
-        painter.setFont(SectionLabelFont(label));
-        painter.drawText(label.band, Qt::AlignLeft | Qt::AlignVCenter, GetLangText(label.text));
-    }
+    DrawCaption(painter, section, SectionHeaderBox(size.width()), Qt::AlignLeft | Qt::AlignTop, SectionHeaderFont(),
+                GetLangText(headerText));
+    for (const MenuTool::Label& label : labels)
+        DrawCaption(painter, section, label.band, Qt::AlignLeft | Qt::AlignVCenter, YaHei(8), GetLangText(label.text));
 }

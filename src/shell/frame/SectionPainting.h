@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QWidget;
 
 // A skin picture loaded at its first use and kept for the whole process; a missing file is tried
 // again next time.
@@ -17,5 +18,7 @@ const QImage& CachedSkinPicture(const char* name, QImage& picture);
 // would not fit its band.
 QFont SectionLabelFont(const MenuTool::Label& label);
 
-void PaintCommandSection(QPainter& painter, QSize size, const QImage& background, int hoverRow, int headerText,
+// Paints the section; a caption too long for its band even in the smallest font is cut, and the
+// section shows it whole as the band's tool tip.
+void PaintCommandSection(QPainter& painter, QWidget& section, const QImage& background, int hoverRow, int headerText,
                          const std::vector<MenuTool::Label>& labels);

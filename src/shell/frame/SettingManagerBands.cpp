@@ -41,7 +41,7 @@ std::vector<Label> RowLabels() {
     std::vector<Label> labels;
     int top = 42;
     for (int text : kTexts) {
-        labels.push_back({text, QRect(QPoint(52, top), QPoint(199, top + 25))});
+        labels.push_back({text, QRect(QPoint(52, top), QPoint(211, top + 25))});
         top += 28;
     }
     return labels;

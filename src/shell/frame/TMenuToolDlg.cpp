@@ -128,5 +128,5 @@ void TMenuToolDlg::mouseReleaseEvent(QMouseEvent* event) {
 // ui-text-ids: 10998
 void TMenuToolDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintCommandSection(painter, size(), Background(), m_hoverRow, 10998, RowLabels(m_playbackSwitch));
+    PaintCommandSection(painter, *this, Background(), m_hoverRow, 10998, RowLabels(m_playbackSwitch));
 }

@@ -265,5 +265,5 @@ void TSettingManagerDlg::mouseReleaseEvent(QMouseEvent* event) {
 // ui-text-ids: 10991
 void TSettingManagerDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintCommandSection(painter, size(), Background(), m_hoverRow, 10991, RowLabels());
+    PaintCommandSection(painter, *this, Background(), m_hoverRow, 10991, RowLabels());
 }
