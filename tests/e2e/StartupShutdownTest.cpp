@@ -1,7 +1,9 @@
 // The whole start-up headless up to a shown main frame, and back through shut-down.
 #include "e2e/StartupFixture.h"
+#include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
 #include "foundation/Recordset.h"
+#include "platform/AtomicFile.h"
 #include "platform/RegistryFile.h"
 #include "foundation/TextTable.h"
 #include "shell/http/HttpServer.h"
@@ -266,33 +268,68 @@ TEST_F(StartupFixture, UnreadableSettingsFileIsKeptAsideAndTheShippedOneUsed) {
     EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), ExpectedSettings(shippedSettings, dir.path()));
 }
 
-TEST_F(StartupFixture, LanguageChangeKeepsABackupAndRebuildsFromTheNewScript) {
-    {
-        CVantrelApp app(Seams());
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_TRUE(app.ChangeLanguageAndRestart(2));  // Russian
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(boxes[0].message.contains("dated backup"));
-        EXPECT_TRUE(app.GetMainWnd()->IsDestroyed());
-        EXPECT_EQ(exitQuestions, 0);
-        app.ExitInstance();
-        EXPECT_EQ(restarts, 1);
-        EXPECT_TRUE(restartFoundNameFree);
-        EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb")));
-        ASSERT_FALSE(app.DatabaseBackupPath().isEmpty());
-        EXPECT_TRUE(QFile::exists(app.DatabaseBackupPath()));
-        EXPECT_TRUE(QFileInfo(app.DatabaseBackupPath()).fileName().startsWith("SysConfig_20"));
+// The language change through the program's own restart: the restarted program must find the
+// installation's users (an empty user list would let whoever sits at the screen register a new
+// administrator) and the operator's devices. Without the new language's script nothing changes.
+TEST_F(StartupFixture, LanguageChangeRestartsWithTheUsersAndDevicesOfTheInstallation) {
+    const struct {
+        const char* name;
+        bool scriptPresent;
+        const char* firstGroup;  // the shipped row in the language of the database in use after the restart
+    } cases[] = {{"rebuilt in Russian", true, "Группа 1"}, {"no Russian script", false, "Group 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.file("SysConfig.mdb"));
+        for (const QString& old : QDir(dir.path()).entryList({"SysConfig_20*"}, QDir::Files)) QFile::remove(dir.file(old));
+        RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, QStringLiteral("1033"));
+        const QByteArray russianScript = ReadFileBytes(dir.file("SysConfig_RU.sql"));
+        if (!c.scriptPresent) QFile::remove(dir.file("SysConfig_RU.sql"));
+        boxes.clear();
+        restarts = logins = registrations = 0;
+        {
+            CVantrelApp app(Seams());
+            ASSERT_TRUE(app.InitInstance());
+            ASSERT_EQ(registrations, 1);  // a new installation
+            ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values "
+                                                  "('admin', 'x', 1, 32767)")));
+            ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Yard', 0)")));
+            ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP) values (1, 'Gate', "
+                                                  "'127.0.0.1')")));
+            ASSERT_TRUE(app.ChangeLanguageAndRestart(2));  // Russian
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].message.contains("dated backup"));
+            EXPECT_TRUE(app.GetMainWnd()->IsDestroyed());
+            EXPECT_EQ(exitQuestions, 0);
+            app.ExitInstance();
+            EXPECT_EQ(restarts, 1);
+            EXPECT_TRUE(restartFoundNameFree);
+            EXPECT_TRUE(QFile::exists(dir.file("SysConfig.mdb")));
+            EXPECT_EQ(QFileInfo::exists(app.DatabaseBackupPath()), c.scriptPresent);
+            if (c.scriptPresent)
+                EXPECT_TRUE(QFileInfo(app.DatabaseBackupPath()).fileName().startsWith("SysConfig_20"));
+        }
+        EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue).value_or(""), "1049");
+        EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("cursel=\"3\""));
+        g_bDeleteDatabaseAtExit = 0;
+        {
+            CVantrelApp next(Seams());
+            ASSERT_TRUE(next.InitInstance());
+            EXPECT_EQ(next.m_nLanguage, 2);
+            EXPECT_FALSE(next.m_databaseNew);
+            EXPECT_EQ(logins, 1);
+            EXPECT_EQ(registrations, 1);  // only the first start's
+            EXPECT_EQ(GetFieldWhere("UserList", "UserName", "UserID", 1), "admin");
+            EXPECT_EQ(GetFieldWhere("AreaMng", "AreaName", "AreaID", 1), "Yard");
+            EXPECT_EQ(GetFieldWhere("DevMng", "ServerName", "DevID", 1), "Gate");
+            EXPECT_EQ(GetFieldWhere("GroupInfo", "GroupName", "ID", 1), QString::fromUtf8(c.firstGroup));
+            g_bCloseWithoutConfirm = 1;
+            next.GetMainWnd()->close();
+            next.ExitInstance();
+        }
+        g_bCloseWithoutConfirm = 0;
+        ClearEndedLoops();
+        if (!c.scriptPresent) WriteFileAtomically(dir.file("SysConfig_RU.sql"), russianScript);
     }
-    EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue).value_or(""), "1049");
-    EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("cursel=\"3\""));
-    g_bDeleteDatabaseAtExit = 0;
-    CVantrelApp next(Seams());
-    ASSERT_TRUE(next.InitInstance());
-    EXPECT_EQ(next.m_nLanguage, 2);
-    EXPECT_TRUE(next.m_databaseNew);
-    g_bCloseWithoutConfirm = 1;
-    next.GetMainWnd()->close();
-    next.ExitInstance();
 }
 
 TEST_F(StartupFixture, EnabledWebServerAnswersWhileTheFrameRunsAndStopsWithIt) {

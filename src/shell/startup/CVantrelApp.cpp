@@ -24,6 +24,7 @@
 #include "shell/startup/CSplashWnd.h"
 #include "shell/dialogs/CUserRegister.h"
 #include "shell/startup/DeviceSdk.h"
+#include "shell/startup/LanguageDatabase.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/RegistryLanguage.h"
 #include "shell/startup/StagedImport.h"
@@ -174,8 +175,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
 
-    const QString firstIp = m_localIPv4.empty() ? QStringLiteral("127.0.0.1") : QString::fromStdString(m_localIPv4[0]);
-    switch (EnsureConfigDatabase(m_nLanguage, firstIp)) {
+    switch (EnsureConfigDatabase(m_nLanguage, FirstLocalIPv4())) {
     case ConfigDbBuild::CreateFailed:
         MyMessageBox(QStringLiteral("Create database fail !"), QStringLiteral("Warning"), MB_OK, nullptr).DoModal();
         return StartupEnd::DatabaseCreateFailed;
@@ -351,25 +351,28 @@ int CVantrelApp::ExitInstance() {
     StopNetworkSdks();
     m_pMainWnd.reset();
     DeleteDeviceCache();
-    if (g_bDeleteDatabaseAtExit == 1 && ownsInstallation) KeepDatabaseAsBackup();
+    if (g_bDeleteDatabaseAtExit == 1 && ownsInstallation) RebuildDatabaseInNewLanguage();
     if (ownsInstallation) Database::Shared().Close();
     StartNewProcessIfAsked();
     return 0;
 }
 
-// The database of the old language is not thrown away: it stays beside the program under a
-// dated name, and the next start builds a new one from the new language's script.
-void CVantrelApp::KeepDatabaseAsBackup() {
+QString CVantrelApp::FirstLocalIPv4() const {
+    return m_localIPv4.empty() ? QStringLiteral("127.0.0.1") : QString::fromStdString(m_localIPv4[0]);
+}
+
+// The new language's shipped rows replace the old ones; the operator's users, devices and the
+// rest come along, and the old database stays beside the program under a dated name. The
+// restarted program so finds its users and asks for a login, never for a first administrator.
+void CVantrelApp::RebuildDatabaseInNewLanguage() {
     Database::Shared().Close();
     const QString path = ConfigDatabasePath();
     if (!QFile::exists(path)) return;
-    const QString backup = DatedSiblingName(path);
-    if (QFile::rename(path, backup)) {
-        m_databaseBackup = backup;
-        RemoveConfigDatabase(path);  // the side files of the closed connection, if any
-    } else {
-        qWarning("The configuration database could not be kept as %s; it stays in use.", qPrintable(backup));
-    }
+    QString error;
+    m_databaseBackup =
+        RebuildDatabaseInLanguage(path, GetProgramDir() + SysConfigScriptName(m_nLanguage), FirstLocalIPv4(), &error);
+    if (m_databaseBackup.isEmpty())
+        qWarning("The configuration database stays as it was: %s", qPrintable(error));
 }
 
 void CVantrelApp::StartNewProcessIfAsked() {

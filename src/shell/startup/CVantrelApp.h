@@ -19,8 +19,8 @@ class CMainFrame;
 class SingleInstance;
 class TDeviceCache;
 
-// Set when the operator changed the UI language: the frame closes without asking and the
-// database is rebuilt from the new language's script at the next start.
+// Set when the operator changed the UI language: the frame closes without asking and at exit the
+// database is rebuilt from the new language's script, with the operator's own rows carried over.
 extern int g_bDeleteDatabaseAtExit;
 // Set by the parts that close the program themselves (password change, settings page).
 extern int g_bCloseWithoutConfirm;
@@ -86,8 +86,8 @@ public:
     // single-instance lock (password or language change).
     void RequestRestart() { m_restartAtExit = true; }
     // The language change of the settings page: the new language goes to the registry and the
-    // settings file, the old database is kept as a dated backup and rebuilt at the next start,
-    // and the program restarts without asking.
+    // settings file, the database is rebuilt in the new language at exit (the old one kept as a
+    // dated backup), and the program restarts without asking.
     // False when the operator declines the confirmation.
     // confirmationText: the UI text of the question (0: the program's own notice).
     bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0);
@@ -120,7 +120,8 @@ private:
     StartupEnd LogIn();
     static void CloseModalWindows();
     void InstallShellHooks();
-    void KeepDatabaseAsBackup();
+    void RebuildDatabaseInNewLanguage();
+    QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();
 
     AppSeams m_seams;
