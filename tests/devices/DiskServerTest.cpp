@@ -480,8 +480,9 @@ TEST_F(DiskServerFixture, ARepeatedRefusalIsTracedOnceUntilTheStateChanges) {
 // stops between two blocks, and the recording stays as it was.
 TEST_F(DiskServerFixture, AStopEndsARepairCopyAndLeavesTheRecording) {
     const QString folder = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2024_05_01");
-    const QString path = RecordTree::makeCutRecording(folder, "a_CH01_08_00_00.avi", 1u << 30);
+    const QString path = RecordTree::makeCutRecording(folder, "a_CH01_08_00_00.avi", RecordTree::kSlowRepairPicture);
     ASSERT_FALSE(path.isEmpty());
+    if (!RecordTree::RoomForCopy(folder, RecordTree::kSlowRepairPicture)) GTEST_SKIP() << "no room for a repair copy";
     const struct stat before = RecordTree::StatOf(path);
     freeMB = {{'D', 100000}};
     server->OnRecordOptionsChanged(Options("D", 0, 0), 0);

@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QString>
 #include <sys/stat.h>
 
@@ -36,6 +37,7 @@ public:
     // A recording cut by a crash: a video stream's headers, one whole picture of `pictureBytes`
     // (sparse) and the next cut short, last written long before this run. Its repair copies
     // `pictureBytes`, for tests that catch a repair while it runs.
+    static constexpr quint32 kSlowRepairPicture = 256u << 20;
     static QString makeCutRecording(const QString& folder, const QString& name, quint32 pictureBytes) {
         const auto le32 = [](quint32 v) { return QByteArray(1, char(v)) + char(v >> 8) + char(v >> 16) + char(v >> 24); };
         const auto chunk = [&](const char* tag, const QByteArray& data) { return tag + le32(data.size()) + data; };
@@ -51,6 +53,12 @@ public:
         f.flush();  // before the time is set, or the buffered write would be the last
         f.setFileTime(QDateTime(QDate(2024, 5, 1), QTime(8, 10)), QFileDevice::FileModificationTime);
         return f.fileName();
+    }
+
+    // Whether the disk holding the folder has room for a repair copy of `bytes` (a fuller disk
+    // gets the repair in place, and no copy could be caught running).
+    static bool RoomForCopy(const QString& folder, qint64 bytes) {
+        return QStorageInfo(folder).bytesAvailable() > 2 * bytes;
     }
 
     static struct stat StatOf(const QString& path) {

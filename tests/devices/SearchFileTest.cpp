@@ -1,5 +1,6 @@
 #include "RecordTree.h"
 #include "ServiceReceiver.h"
+#include "devices/TDiskServer.h"
 #include "devices/TSearchFile.h"
 
 #include <QtCore/QDateTime>
@@ -256,8 +257,20 @@ TEST_F(SearchFileTree, DestroyingARunningSearchWaitsForItsThread) {
 // copy of gigabytes: the copy stops and the recording stays as it was.
 TEST_F(SearchFileTree, ACancelStopsARepairCopyAndLeavesTheRecording) {
     const QString folder = tree.dayFolder('D', "Normal", gate, day);
-    const QString path = RecordTree::makeCutRecording(folder, "192.168.1.20_554_CH01_08_00_00.avi", 1u << 30);
+    const QString path =
+        RecordTree::makeCutRecording(folder, "192.168.1.20_554_CH01_08_00_00.avi", RecordTree::kSlowRepairPicture);
     ASSERT_FALSE(path.isEmpty());
+    if (!RecordTree::RoomForCopy(folder, RecordTree::kSlowRepairPicture)) GTEST_SKIP() << "no room for a repair copy";
+    // No reserve: the copy is made however full the test machine's disk is.
+    struct NoReserve {
+        NoReserve() { DiskServer().OnRecordOptionsChanged(Options(0), 0); }
+        ~NoReserve() { DiskServer().OnRecordOptionsChanged(DiskServerOptions(), 0); }
+        static DiskServerOptions Options(int reserveMB) {
+            DiskServerOptions options;
+            options.ResSize = reserveMB;
+            return options;
+        }
+    } noReserve;
     const struct stat before = RecordTree::StatOf(path);
     TSearchFile search;
     search.SetSearchCB(&Found::Callback, reinterpret_cast<quintptr>(&found));
