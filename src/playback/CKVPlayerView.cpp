@@ -79,7 +79,9 @@ CKVPlayerView::~CKVPlayerView() {
 QRect CKVPlayerView::VideoArea() const { return PlayerVideoArea(rect(), m_playBar->geometry().top()); }
 
 void CKVPlayerView::resizeEvent(QResizeEvent*) {
-    m_playBar->setGeometry(0, height() - TLocalPlayToolDlg::kHeight, width(), TLocalPlayToolDlg::kHeight);
+    // A narrow view gets a taller bar, its controls on two rows.
+    const int barHeight = m_playBar->HeightForWidth(width());
+    m_playBar->setGeometry(0, height() - barHeight, width(), barHeight);
     LayOutWindows();
 }
 
@@ -486,9 +488,7 @@ void CKVPlayerView::TellDownloadingCount() {
 
 // playback-text-ids: 10078 10079 10086
 void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, int kind, const QString& indexText) {
-    QString taskName = SafePathPart(name.mid(std::max(name.lastIndexOf('\\'), name.lastIndexOf('/')) + 1));
-    if (kind == 0 && taskName.contains('.')) taskName = taskName.left(taskName.indexOf('.'));
-    taskName += QStringLiteral(".avi");
+    const QString taskName = DownloadFileName(name, kind == 1);
     const int index = indexText.toInt();
     if (kind == 1 && (index < 0 || index >= kMaxDeviceResults || m_results[index].name[0] == '\0')) return;
     std::unique_lock<std::mutex> slotGuard(m_slotLock);

@@ -60,30 +60,85 @@ std::optional<PlayBarEnables> PlayBarStateEnables(int state, bool deviceResultsM
     return e;
 }
 
-PlayBarLayout LayOutPlayBar(QRect bar, const PlayBarSizes& sizes) {
-    PlayBarLayout l;
-    const int left = bar.x(), top = bar.y(), right = bar.x() + bar.width(), bottom = bar.y() + bar.height();
-    l.timeLine = QRect(left, top + 3, bar.width(), 15);
-    int x = right - 190;
+namespace {
+
+constexpr int kRowHeight = 65;  // the time line and one row of controls
+constexpr int kSecondRowHeight = 30;
+
+// The spaces between the bar's control groups; a narrow bar takes the tighter set.
+struct PlayBarGaps {
+    int afterFoldList, afterSoundSlider;  // before the sound button and before play
+    int beforeTimeText, beforeSingleFrame;
+    int inRightGroup, rightMargin;
+};
+constexpr PlayBarGaps kRoomyGaps{30, 30, 15, 10, 5, 15};
+constexpr PlayBarGaps kTightGaps{10, 10, 5, 5, 0, 5};
+constexpr int kTimeTextWidth = 85;
+
+int RightGroupWidth(const PlayBarSizes& sizes, const PlayBarGaps& gaps) {
+    return 6 * sizes.button.width() + 5 * gaps.inRightGroup + gaps.rightMargin;
+}
+
+// The right-hand group, ending `rightMargin` before the bar's right edge, at `top`.
+void PlaceRightGroup(PlayBarLayout& l, int right, int top, const PlayBarSizes& sizes, const PlayBarGaps& gaps) {
+    int x = right - RightGroupWidth(sizes, gaps);
     for (QRect& r : l.rightGroup) {
-        r = QRect(QPoint(x, top + 23), sizes.button);
-        x += sizes.button.width() + 5;
+        r = QRect(QPoint(x, top), sizes.button);
+        x += sizes.button.width() + gaps.inRightGroup;
     }
-    // The left group is centred between the line below the time line and the bar's bottom.
-    const auto centredTop = [&](int height) { return top + 23 + (bottom - (top + 23) - height) / 2; };
+}
+
+// The time text and the single-frame button after it, for a row whose buttons stand at `rowTop`.
+// Returns the x just past the button.
+int PlaceTimeAndSingleFrame(PlayBarLayout& l, int x, int rowTop, const PlayBarSizes& sizes, const PlayBarGaps& gaps) {
+    l.timeText = QRect(x + gaps.beforeTimeText, rowTop + 10, kTimeTextWidth, 12);
+    l.singleFrame = QRect(QPoint(l.timeText.right() + gaps.beforeSingleFrame, rowTop), sizes.button);
+    return l.singleFrame.x() + l.singleFrame.width();
+}
+
+// The left-hand group on the first row, centred between the line below the time line and the
+// row's bottom. Returns the x just past its last control.
+int PlaceLeftGroup(PlayBarLayout& l, int left, int top, const PlayBarSizes& sizes, const PlayBarGaps& gaps,
+                   bool withTime) {
+    const auto centredTop = [&](int height) { return top + 23 + (kRowHeight - 23 - height) / 2; };
     l.foldList = QRect(QPoint(left + 10, centredTop(sizes.button.height())), sizes.button);
-    l.sound = QRect(QPoint(l.foldList.x() + l.foldList.width() + 30, centredTop(sizes.button.height())), sizes.button);
+    l.sound = QRect(QPoint(l.foldList.x() + l.foldList.width() + gaps.afterFoldList, centredTop(sizes.button.height())),
+                    sizes.button);
     l.soundSlider = QRect(QPoint(l.sound.x() + l.sound.width() + 5, centredTop(sizes.soundSlider.height())),
                           sizes.soundSlider);
-    x = l.soundSlider.x() + l.soundSlider.width() + 30;
+    int x = l.soundSlider.x() + l.soundSlider.width() + gaps.afterSoundSlider;
     const int rowTop = centredTop(sizes.button.height()) - 2;
     for (QRect& r : l.playRow) {
         r = QRect(QPoint(x, rowTop), sizes.button);
         x += sizes.button.width();
     }
     l.speedSlider = QRect(QPoint(x, rowTop - 3), sizes.speedSlider);
-    const int afterSpeed = x + sizes.speedSlider.width();
-    l.timeText = QRect(QPoint(afterSpeed + 15, rowTop + 10), QPoint(afterSpeed + 100 - 1, rowTop + 22 - 1));
+    x += sizes.speedSlider.width();
+    return withTime ? PlaceTimeAndSingleFrame(l, x, rowTop, sizes, gaps) : x;
+}
+
+}  // namespace
+
+PlayBarLayout LayOutPlayBar(QRect bar, const PlayBarSizes& sizes) {
+    PlayBarLayout l;
+    const int left = bar.x(), top = bar.y(), right = bar.x() + bar.width();
+    l.timeLine = QRect(left, top + 3, bar.width(), 15);
+    l.height = kRowHeight;
+    // One row, roomy then tight: the right group stands at the row's top right.
+    for (const PlayBarGaps& gaps : {kRoomyGaps, kTightGaps}) {
+        PlaceRightGroup(l, right, top + 23, sizes, gaps);
+        if (PlaceLeftGroup(l, left, top, sizes, gaps, true) <= l.rightGroup[0].x()) return l;
+    }
+    // Two rows: the right group goes below, and the time text with single frame when the first
+    // row has no room for them either.
+    l.height = kRowHeight + kSecondRowHeight;
+    const int secondRowTop = top + kRowHeight;
+    for (const PlayBarGaps& gaps : {kRoomyGaps, kTightGaps}) {
+        PlaceRightGroup(l, right, secondRowTop, sizes, gaps);
+        if (PlaceLeftGroup(l, left, top, sizes, gaps, true) <= right) return l;
+    }
+    PlaceLeftGroup(l, left, top, sizes, kTightGaps, false);
+    PlaceTimeAndSingleFrame(l, left + 5, secondRowTop, sizes, kTightGaps);
     return l;
 }
 

@@ -51,7 +51,13 @@ struct PlayBarLayout {
     QRect playRow[6];
     QRect speedSlider;
     QRect timeText;
+    QRect singleFrame;
+    int height = 0;  // the bar's height this layout needs: one row of controls or two
 };
+// The bar's own look where the controls fit on one row; on a narrower bar the gaps shrink first,
+// then the right-hand group moves to a second row (and, narrower still, the time text and single
+// frame join it on the left). Controls never overlap while the bar is at least about 440 wide.
+// Only the bar's top-left corner and width count: the layout says how high the bar must be.
 PlayBarLayout LayOutPlayBar(QRect bar, const PlayBarSizes& sizes);
 
 // The time line: a horizontal slider whose thumb centre runs from left margin + thumb / 2 to

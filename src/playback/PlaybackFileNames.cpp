@@ -1,6 +1,7 @@
 #include "playback/PlaybackFileNames.h"
 
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace quaylet {
@@ -91,6 +92,14 @@ QString SafePathPart(const QString& name) {
     for (const QChar c : name) part += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) ? QLatin1Char('_') : c;
     part.replace(QLatin1String(".."), QLatin1String("_"));
     return part.isEmpty() ? QStringLiteral("_") : part;
+}
+
+QString DownloadFileName(const QString& rowFileName, bool isDeviceFile) {
+    const QLatin1String avi(".avi");
+    QString name = SafePathPart(rowFileName.mid(std::max(rowFileName.lastIndexOf('\\'), rowFileName.lastIndexOf('/')) + 1));
+    if (!isDeviceFile && name.contains('.')) name.truncate(name.indexOf('.'));
+    const bool endsInAvi = name.size() > avi.size() && name.endsWith(avi, Qt::CaseInsensitive);
+    return endsInAvi ? name : name + avi;
 }
 
 }  // namespace quaylet

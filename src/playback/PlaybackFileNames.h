@@ -39,4 +39,10 @@ ClipTarget ClipTargetFor(const QString& clipFolder, const QString& recordingPath
 // characters (each becomes "_"), never empty.
 QString SafePathPart(const QString& name);
 
+// The name a download is saved under and listed by: the last path part of the row's file name, made
+// safe, ending ".avi". A device file keeps its whole name (it names the recording, dots and all) and
+// gains ".avi" only when it does not end so already, in any case; an NVR file keeps the text before
+// its first dot, since its own extension names the raw stream.
+QString DownloadFileName(const QString& rowFileName, bool isDeviceFile);
+
 }  // namespace quaylet

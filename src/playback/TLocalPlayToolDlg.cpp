@@ -102,6 +102,7 @@ void TLocalPlayToolDlg::CreateSliders() {
     m_speed->SetPos(30);
     m_speed->Enable(true);
     m_soundSlider = new CBitmapSlider(this, kSoundSlider);
+    m_soundSlider->setObjectName(QString::number(kSoundSlider));
     m_soundSlider->LoadChannelBitmaps(PlaybackSkinFile(QStringLiteral("PlaySoundChannel.bmp")),
                                       PlaybackSkinFile(QStringLiteral("APlaySoundChannel.bmp")));
     m_soundSlider->LoadThumbBitmaps(PlaybackSkinFile(QStringLiteral("PlaySoundThumb.bmp")),
@@ -235,8 +236,14 @@ void TLocalPlayToolDlg::ShowToolMenu() {
     if (QAction* chosen = menu.exec(tool->mapToGlobal(QPoint(0, tool->height())))) OnCommand(chosen->data().toInt());
 }
 
+PlayBarLayout TLocalPlayToolDlg::LayoutForWidth(int width) const {
+    return LayOutPlayBar(QRect(0, 0, width, kHeight), PlayBarSizes{kButtonSize, m_speed->size(), m_soundSlider->size()});
+}
+
+int TLocalPlayToolDlg::HeightForWidth(int width) const { return LayoutForWidth(width).height; }
+
 void TLocalPlayToolDlg::resizeEvent(QResizeEvent*) {
-    const PlayBarLayout l = LayOutPlayBar(rect(), PlayBarSizes{kButtonSize, m_speed->size(), m_soundSlider->size()});
+    const PlayBarLayout l = LayoutForWidth(width());
     m_timeLine->setGeometry(l.timeLine);
     const int right[] = {kToolMenu, kStopAll, kOneWindow, kFourWindows, kFullScreen, kFoldQuery};
     for (int i = 0; i < 6; ++i) m_buttons[right[i]]->move(l.rightGroup[i].topLeft());
@@ -247,8 +254,7 @@ void TLocalPlayToolDlg::resizeEvent(QResizeEvent*) {
     for (int i = 0; i < 6; ++i) m_buttons[row[i]]->move(l.playRow[i].topLeft());
     m_speed->move(l.speedSlider.topLeft());
     m_rcTime = l.timeText;
-    // The single-frame button keeps a place of its own, right of the time text.
-    m_buttons[kSingleFrame]->move(l.timeText.right() + 10, l.playRow[0].top());
+    m_buttons[kSingleFrame]->move(l.singleFrame.topLeft());
 }
 
 void TLocalPlayToolDlg::TileImage(QPainter& painter, const QImage& image, QRect area) {

@@ -17,6 +17,7 @@ namespace quaylet {
 
 class CKVMediaSlider;
 class CKVPlayerView;
+struct PlayBarLayout;
 class CPngButton;
 
 class TLocalPlayToolDlg : public QWidget, public MessageTarget {
@@ -28,7 +29,7 @@ public:
         kFullScreen = 1068, kSpeedSlider = 1069, kSoundSlider = 1070, kFoldQuery = 1083, kFoldList = 1085,
         kToolMenu = 1088, kTimeLine = 1006, kSettings = 32827, kAbout = 32830
     };
-    static constexpr int kHeight = 65;
+    static constexpr int kHeight = 65;  // one row of controls under the time line
 
     explicit TLocalPlayToolDlg(CKVPlayerView* view);
 
@@ -47,6 +48,8 @@ public:
     CKVMediaSlider* TimeLine() const { return m_timeLine; }
     // Caption weight 700 marks a button as on, 400 as off.
     void MarkButton(int controlId, bool on);
+    // The height the bar needs at a width: a narrow bar puts its controls on two rows.
+    int HeightForWidth(int width) const;
 
     LPARAM OnMessage(const MsgEvent& msg) override;
 
@@ -57,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    PlayBarLayout LayoutForWidth(int width) const;
     void CreateButtons();
     void CreateSliders();
     void OnSpeedSlider(int position);

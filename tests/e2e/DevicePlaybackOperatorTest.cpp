@@ -112,10 +112,23 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
         EXPECT_TRUE(WaitFor([&] { return SecondsOf(hands.timeText()) >= 28; }, 5000)) << hands.timeText().toStdString();
         Save(hands.window, QStringLiteral("device_operator_playing"));
 
-        // Single frame holds the picture; Play goes on with the same recording from there. On this
-        // 800-pixel screen the play bar's right end, single frame among it, shows only with the
-        // query panel folded away.
-        ASSERT_TRUE(Operator::Click(hands.button("1083")));
+        // Every control of the play bar can be reached with the query panel shown, on this
+        // 800-pixel screen and on a 1024 x 768 one (play is off while the recording plays, clip for
+        // a device's recordings).
+        const auto everyBarControlReachable = [&](const char* screen) {
+            for (const char* id : {"1006", "1057", "1058", "1060", "1061", "1062", "1063", "1066", "1067",
+                                   "1068", "1069", "1070", "1083", "1085", "1088"}) {
+                auto* control = hands.window->findChild<QWidget*>(QString::fromLatin1(id));
+                EXPECT_EQ(Operator::WhyUnreachable(control).toStdString(), "") << screen << " " << id;
+            }
+        };
+        everyBarControlReachable("800 x 600");
+        hands.window->resize(1024, 768);  // as the window system sizes it on a 1024 x 768 screen
+        QApplication::processEvents();
+        everyBarControlReachable("1024 x 768");
+        Save(hands.window, QStringLiteral("device_operator_1024"));
+
+        // Single frame holds the picture; Play goes on with the same recording from there.
         ASSERT_TRUE(Operator::Click(hands.button("1061")));
         WaitFor([] { return false; }, 300);
         const int held = hands.drawnSecond();
@@ -131,7 +144,7 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
         QString file;
         hands.download(1, dir.path(), file);
         if (::testing::Test::HasFatalFailure()) return;
-        EXPECT_TRUE(file.contains(QStringLiteral("/Yard NVR/CH2/")) && file.contains(QStringLiteral("ch2_%1_120000").arg(today)))
+        EXPECT_TRUE(file.contains(QStringLiteral("/Yard NVR/CH2/")) && file.endsWith(QStringLiteral("/ch2_%1_120000.avi").arg(today)))
             << file.toStdString();
         const MediaFileFacts facts = ReadMediaFile(file);
         EXPECT_TRUE(facts.opened);

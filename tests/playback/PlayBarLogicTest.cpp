@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace quaylet;
 
 TEST(PlayBarLogic, SpeedSliderSnapsToStepsAndShowsThemBack) {
@@ -100,6 +103,62 @@ TEST(PlayBarLogic, ControlsStandWhereTheBarPutsThem) {
     EXPECT_EQ(l.timeText, QRect(QPoint(470, 39), QPoint(554, 50)));
 }
 
+// Every control of a layout, the time text included; the hidden download button keeps its place too.
+std::vector<QRect> PlayBarControls(const PlayBarLayout& l) {
+    std::vector<QRect> all{l.timeLine, l.foldList, l.sound, l.soundSlider, l.speedSlider, l.timeText, l.singleFrame};
+    all.insert(all.end(), std::begin(l.rightGroup), std::end(l.rightGroup));
+    all.insert(all.end(), std::begin(l.playRow), std::end(l.playRow));
+    return all;
+}
+
+TEST(PlayBarLogic, NoControlsOverlapAtAnyWindowWidth) {
+    const PlayBarSizes sizes{QSize(25, 25), QSize(100, 30), QSize(80, 30)};
+    const PlayBarLayout roomy = LayOutPlayBar(QRect(0, 0, 1000, 65), sizes);
+    // The player view is the window less 299 px with the query panel shown, less 2 without.
+    for (int window = 800; window <= 1920; ++window) {
+        for (int panel : {299, 2}) {
+            const int width = window - panel;
+            const PlayBarLayout l = LayOutPlayBar(QRect(0, 0, width, 65), sizes);
+            const std::vector<QRect> controls = PlayBarControls(l);
+            for (size_t i = 0; i < controls.size(); ++i) {
+                EXPECT_TRUE(QRect(0, 0, width, l.height).contains(controls[i])) << width << " control " << i;
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    ASSERT_FALSE(controls[i].intersects(controls[j])) << width << ": " << i << " and " << j;
+            }
+            if (width >= 799) {
+                // Where the bar fits its controls in its own look, nothing moves but the right group.
+                EXPECT_EQ(l.height, 65);
+                EXPECT_EQ(l.rightGroup[0], roomy.rightGroup[0].translated(width - 1000, 0)) << width;
+                for (size_t i = 1; i < 7; ++i) EXPECT_EQ(controls[i], PlayBarControls(roomy)[i]) << width;
+            }
+        }
+    }
+}
+
+TEST(PlayBarLogic, NarrowBarsTightenThenTakeASecondRow) {
+    const PlayBarSizes sizes{QSize(25, 25), QSize(100, 30), QSize(100, 30)};
+    struct Case {
+        int width;
+        int height;
+        int rightGroupTop;
+        int timeTextTop;
+        int rightMargin;
+    };
+    const Case cases[] = {
+        {800, 65, 23, 39, 15},  // roomy: single frame ends where the right group starts
+        {725, 65, 23, 39, 5},   // a 1024 screen with the query panel: tighter gaps, one row
+        {700, 95, 65, 39, 15},  // the right group below, in the roomy gaps again
+        {520, 95, 65, 75, 5},   // 800 with the panel: the time text and single frame below as well
+    };
+    for (const Case& c : cases) {
+        const PlayBarLayout l = LayOutPlayBar(QRect(0, 0, c.width, 65), sizes);
+        EXPECT_EQ(l.height, c.height) << c.width;
+        EXPECT_EQ(l.rightGroup[0].top(), c.rightGroupTop) << c.width;
+        EXPECT_EQ(l.timeText.top(), c.timeTextTop) << c.width;
+        EXPECT_EQ(l.rightGroup[5].x() + 25, c.width - c.rightMargin) << c.width;
+    }
+}
+
 TEST(PlaybackFileNames, ClipsAreNamedLikeTheirRecording) {
     const QDate day(2026, 3, 4);
     const QDateTime now(QDate(2026, 5, 6), QTime(7, 8, 9));
@@ -139,6 +198,32 @@ TEST(PlaybackFileNames, AddressesAndPictures) {
         EXPECT_EQ(IsClipNameAddress(QString::fromLatin1(text)), is) << text;
     EXPECT_EQ(CapturePicturePath(QStringLiteral("/cap"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
               QStringLiteral("/cap/Playback/2026_01_02/03_04_05.jpg"));
+}
+
+TEST(PlaybackFileNames, DownloadsEndInOneAvi) {
+    struct Case {
+        const char* row;
+        bool deviceFile;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // A device names its recordings with the extension already on.
+        {"ch2_20240305_000000.avi", true, "ch2_20240305_000000.avi"},
+        {"CH2_000000.AVI", true, "CH2_000000.AVI"},
+        {"ch2.Avi", true, "ch2.Avi"},
+        {"ch2_000000", true, "ch2_000000.avi"},
+        {"ch2.000000.mp4", true, "ch2.000000.mp4.avi"},
+        {"clip.avi.part", true, "clip.avi.part.avi"},
+        {".avi", true, ".avi.avi"},
+        {"rec/../x.avi", true, "x.avi"},
+        {"..\\x\\..avi", true, "_avi.avi"},
+        // An NVR file keeps the text before its first dot, whatever its extension.
+        {"D:\\record\\ch01_10_00_00.h264", false, "ch01_10_00_00.avi"},
+        {"ch01.avi", false, "ch01.avi"},
+        {"2_0_0_10.AVI.h264", false, "2_0_0_10.avi"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DownloadFileName(QString::fromUtf8(c.row), c.deviceFile), QString::fromUtf8(c.expected)) << c.row;
 }
 
 TEST(AboutBox, ProgramVersionInFourParts) {

@@ -183,7 +183,7 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     const QStringList kept = FilesBelow(folders.file(QStringLiteral("download")));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept.first().endsWith(QStringLiteral("/Yard NVR/CH2/2024-3-5/ch2_20240305_000000.avi.avi")));
+    EXPECT_TRUE(kept.first().endsWith(QStringLiteral("/Yard NVR/CH2/2024-3-5/ch2_20240305_000000.avi")));
     EXPECT_EQ(QFileInfo(kept.first()).size(), QJsonDocument::fromJson(sim.get("nvr1", "/sim/records"))
                                                    .object()["files"].toArray()[3].toObject()["size"].toInteger());
 
