@@ -190,6 +190,11 @@ TEST_F(HttpServerTest, AnUnknownNameCostsTheSameHashAsAKnownOne) {
 // A flood of wrong passwords for a name from one address: another address's right login for
 // the same name, never checked before, is answered while the flood runs.
 TEST_F(HttpServerTest, AFloodFromOneAddressLeavesAnotherAddressesRightLoginAnswered) {
+    // The server's memory of checked pairs lasts the whole process, and earlier tests log in
+    // with the fixture's password: a password of this test's own makes the first login a hash.
+    const std::string right = "right-" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update UserList set UserPsw = ? where UserID = ?"),
+                           {PasswordHash::Hash(QString::fromStdString(right)), ids.admin}));
     CountingVerifier hashes;
     const std::string target = "/vb.htm?paratest=authority";
     const HttpServerTestClient second(server->ListeningPort(), "127.0.0.2");
@@ -217,7 +222,7 @@ TEST_F(HttpServerTest, AFloodFromOneAddressLeavesAnotherAddressesRightLoginAnswe
     Clock::duration slowest{};
     for (int i = 0; i < 20; ++i) {
         const auto asked = Clock::now();
-        EXPECT_EQ(second.Get(target, Basic::BasicHeader("admin", "admin-pass")), PlainOk("OK authority=255\r\n")) << i;
+        EXPECT_EQ(second.Get(target, Basic::BasicHeader("admin", right)), PlainOk("OK authority=255\r\n")) << i;
         slowest = std::max(slowest, Clock::now() - asked);
     }
     EXPECT_EQ(second.Get(target, Basic::BasicHeader("night", "night-pass")), PlainOk("OK authority=3\r\n"));
@@ -227,7 +232,7 @@ TEST_F(HttpServerTest, AFloodFromOneAddressLeavesAnotherAddressesRightLoginAnswe
 
     // Generous: a thread free within a second or two; with every thread hashing it was many.
     EXPECT_LT(slowest, std::chrono::seconds(3));
-    EXPECT_EQ(hashes.Hashes("admin-pass"), 1);  // checked once, then answered from memory
+    EXPECT_EQ(hashes.Hashes(right), 1);  // checked once, then answered from memory
     EXPECT_EQ(otherAnswers, 0);
     EXPECT_GT(refused, 0);
     EXPECT_LE(hashes.MostAtOnceForOneUser(), 2);  // one hash per address
