@@ -240,7 +240,7 @@ bool TDlgBottomTool::CheckRight(unsigned right) {
 }
 
 void TDlgBottomTool::ShowWindow(QWidget* window, bool activate) {
-    if (!window) return;  // its part of the program is not built in yet
+    if (!window) return;  // none made: a bar outside the main window has no settings page
     window->showNormal();
     window->raise();
     if (activate) window->activateWindow();
