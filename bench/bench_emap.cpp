@@ -1,4 +1,4 @@
-// Showing an e-map with 1,000 pins: LoadMap (picture, rows, pin windows bound to their
+// Showing an e-map with 1,000 pins: ShowMap (picture, rows, pin windows bound to their
 // channels) plus one zoom step. Baseline in the same run: the plain query of the same 1,000
 // rows, walked field by field.
 // The panel's map tree of 500 maps (50 top-level maps of nine sub-maps each, plus the site):
@@ -56,7 +56,7 @@ void BM_LoadMapAndZoom(benchmark::State& state) {
     view.OnInitialUpdate();
     view.m_strMapID = QStringLiteral("1");
     for (auto _ : state) {
-        view.LoadMap(GetProgramDir() + "plan.png");
+        view.ShowMap(view.m_strMapID, GetProgramDir() + "plan.png");
         view.SetZoom(6);
     }
     state.counters["pins"] = view.Pins().size();

@@ -97,8 +97,6 @@ bool CMapView::LoadPicture(const QString& path) {
     return true;
 }
 
-bool CMapView::LoadMap(const QString& path) { return ShowMap(m_strMapID, path); }
-
 bool CMapView::ShowMap(const QString& mapId, const QString& path) {
     if (!LoadPicture(path)) return false;
     m_strMapID = mapId;

@@ -62,9 +62,6 @@ public:
     // Starts the flash timer.
     void OnInitialUpdate();
 
-    // Shows the map whose identifier is in m_strMapID: false, and nothing changed, when the
-    // picture cannot be loaded.
-    bool LoadMap(const QString& path);
     // Shows a map: its identifier is taken only once its picture has loaded, so the identifier
     // and the picture on show never disagree. False, and nothing changed, when it does not load.
     bool ShowMap(const QString& mapId, const QString& path);

@@ -3,6 +3,7 @@
 #include "Style/CBitmapSlider.h"
 #include "devices/TSearchFile.h"
 #include "platform/CodePage.h"
+#include "platform/UiThread.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadedDlg.h"
 #include "playback/CFileListDlg.h"
@@ -22,7 +23,6 @@
 
 #include <QtGui/QPainter>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -283,9 +283,9 @@ void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
     // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
     std::thread([login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
         answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count) != 0;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [view, answer] { if (view) view->OnDeviceSearchDone(*answer); }, Qt::QueuedConnection);
+        PostToUiThread([view, answer] {
+            if (view) view->OnDeviceSearchDone(*answer);
+        });
     }).detach();
 }
 

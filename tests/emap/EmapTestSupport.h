@@ -128,7 +128,7 @@ protected:
         view->LoadPinIconSet();
         view->OnInitialUpdate();
         view->m_strMapID = QString::number(shownMapId ? shownMapId : mapId);
-        ASSERT_TRUE(view->LoadMap(WritePlan(QStringLiteral("plan.png"), plan)));
+        ASSERT_TRUE(view->ShowMap(view->m_strMapID, WritePlan(QStringLiteral("plan.png"), plan)));
     }
 
     CMapPin* PinOf(CIDevice* channel) { return view->FindPinByChannel(channel); }

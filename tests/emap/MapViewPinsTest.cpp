@@ -167,7 +167,7 @@ TEST_F(MapViewPins, CorruptPictureChangesNothing) {
     view->SetZoom(7);
     const QString shown = view->PicturePath();
     WriteText(GetProgramDir() + QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
-    EXPECT_FALSE(view->LoadMap(GetProgramDir() + QStringLiteral("broken.jpg")));
+    EXPECT_FALSE(view->ShowMap(view->m_strMapID, GetProgramDir() + QStringLiteral("broken.jpg")));
     // Another map whose picture does not load: the identifier stays with the picture on show.
     const QString shownId = view->m_strMapID;
     EXPECT_FALSE(view->ShowMap(QStringLiteral("77"), GetProgramDir() + QStringLiteral("broken.jpg")));

@@ -200,7 +200,7 @@ TEST_F(MenuToolTest, EveryRowLabelAndSectionHeaderOfTheAccordionFitsWholeInEvery
     std::vector<Label> labels = MenuTool::RowLabels(2);
     for (const Label& label : SettingManager::RowLabels()) labels.push_back(label);
     std::vector<Caption> captions;
-    for (const Label& label : labels) captions.push_back({label.text, SectionLabelFont(label), label.band.width()});
+    for (const Label& label : labels) captions.push_back({label.text, SectionLabelFont(), label.band.width()});
     // The headers of the device, tour group, PTZ, configuration and operations sections.
     for (int header : {10920, 10767, 11219, 10991, 10998})
         captions.push_back({header, SectionHeaderFont(), SectionHeaderBox(TRightViewDlg::kSectionWidth).width()});

@@ -2,7 +2,6 @@
 
 #include "Style/PaintedCaption.h"
 #include "Style/SkinPaths.h"
-#include "Style/TextFit.h"
 #include "foundation/TextTable.h"
 
 #include <QtGui/QPainter>
@@ -18,9 +17,7 @@ QFont YaHei(int points) {
 
 }  // namespace
 
-QFont SectionLabelFont(const MenuTool::Label& label) {
-    return FontFittingWidth(YaHei(8), GetLangText(label.text), label.band.width());
-}
+QFont SectionLabelFont() { return YaHei(8); }
 
 const QImage& CachedSkinPicture(const char* name, QImage& picture) {
     if (picture.isNull()) picture.load(SkinFile(QString::fromLatin1(name)));
@@ -42,5 +39,6 @@ void PaintCommandSection(QPainter& painter, QWidget& section, const QImage& back
     DrawCaption(painter, section, SectionHeaderBox(size.width()), Qt::AlignLeft | Qt::AlignTop, SectionHeaderFont(),
                 GetLangText(headerText));
     for (const MenuTool::Label& label : labels)
-        DrawCaption(painter, section, label.band, Qt::AlignLeft | Qt::AlignVCenter, YaHei(8), GetLangText(label.text));
+        DrawCaption(painter, section, label.band, Qt::AlignLeft | Qt::AlignVCenter, SectionLabelFont(),
+                    GetLangText(label.text));
 }

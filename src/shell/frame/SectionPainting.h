@@ -14,9 +14,8 @@ class QWidget;
 // again next time.
 const QImage& CachedSkinPicture(const char* name, QImage& picture);
 
-// The font a row label is drawn in: the section's 8-point font, smaller for a translation that
-// would not fit its band.
-QFont SectionLabelFont(const MenuTool::Label& label);
+// The font a row label is drawn in before it is fitted to its band: the section's 8-point font.
+QFont SectionLabelFont();
 
 // Paints the section; a caption too long for its band even in the smallest font is cut, and the
 // section shows it whole as the band's tool tip.
