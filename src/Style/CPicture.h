@@ -14,6 +14,9 @@ public:
     // False when the file cannot be opened, is larger than the caps above or its data does not
     // decode (no picture is then held).
     bool Load(const QString& path);
+    // Decodes a picture held in memory within the caps on sides and pixels: null when the data
+    // is no picture or its header claims more (then *overCaps is set, when given).
+    static QImage Decode(const QByteArray& bytes, bool* overCaps = nullptr);
     // Draws into rect; an all-zero rect draws at (0, 0) in the picture's own size.
     bool Render(QPainter& painter, QRect rect) const;
     // (0, 0) without a picture.

@@ -2,10 +2,7 @@
 
 #include "Style/CPicture.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFile>
-#include <QtGui/QImage>
-#include <QtGui/QImageReader>
 
 MapPictureFile ReadMapPicture(const QString& path) {
     MapPictureFile result;
@@ -24,19 +21,9 @@ MapPictureFile ReadMapPicture(const QString& path) {
 
 MapPictureFault CheckMapPictureBytes(const QByteArray& bytes) {
     if (bytes.size() > CPicture::kMaxFileBytes) return MapPictureFault::FileTooLarge;
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header's size is judged before a pixel is decoded.
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CPicture::kMaxSide || size.height() > CPicture::kMaxSide ||
-                           qint64(size.width()) * size.height() > CPicture::kMaxPixels))
-        return MapPictureFault::TooManyPixels;
-    reader.setAllocationLimit(int(CPicture::kMaxPixels * 4 / (1024 * 1024)));
-    const QImage image = reader.read();
-    if (image.isNull()) return MapPictureFault::NotAPicture;
-    return MapPictureFault::None;
+    bool overCaps = false;
+    if (!CPicture::Decode(bytes, &overCaps).isNull()) return MapPictureFault::None;
+    return overCaps ? MapPictureFault::TooManyPixels : MapPictureFault::NotAPicture;
 }
 
 // ui-text-ids: 12041 12042 12043 12044
