@@ -14,7 +14,9 @@ const QDateTime& ProcessStartTime() { return g_processStart; }
 
 media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
                                                const media::AviRepairOptions& options) {
-    if (IsFileInUse(nativePath) || QFileInfo(nativePath).lastModified() >= since)
+    // A file gone meanwhile (its day deleted by a disk check) has nothing to repair.
+    const QFileInfo info(nativePath);
+    if (!info.exists() || IsFileInUse(nativePath) || info.lastModified() >= since)
         return media::AviRepairResult::AlreadyWhole;
     const std::string path = QFile::encodeName(nativePath).toStdString();
     if (media::AviFileIsWhole(path)) return media::AviRepairResult::AlreadyWhole;

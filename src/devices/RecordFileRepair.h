@@ -7,7 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
-// AlreadyWhole also for a file that is not one to touch.
+// AlreadyWhole also for a file that is not one to touch, or is gone.
 media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
                                                const media::AviRepairOptions& options = {});
 

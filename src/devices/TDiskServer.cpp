@@ -547,7 +547,6 @@ void TDiskServer::RemoveRepairLeftovers(const QString& nativeDeviceFolder) {
 uint64_t TDiskServer::ReserveBytes() const { return uint64_t(std::max(Options().ResSize, 0)) * 1048576u; }
 
 void TDiskServer::RepairRecording(const QString& nativePath) {
-    if (!QFileInfo::exists(nativePath)) return;  // its day was deleted by a check between two repairs
     media::AviRepairOptions options;
     options.keepFreeBytes = ReserveBytes();
     options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing
