@@ -54,6 +54,9 @@ bool CGroupTreeDlg::OnInitDialog() {
     m_tree.setUniformRowHeights(true);
     m_tree.setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
     m_tree.m_bEnableDrag = true;
+    // A drop posts the item's id, and a channel's id can be a group's: only groups are dragged,
+    // so a channel dragged out opens no group and stops no video.
+    m_tree.SetDraggable([this](const QTreeWidgetItem* item) { return IsGroupItem(item); });
     m_tree.viewport()->installEventFilter(this);
     m_tree.setGeometry(TreeRect(rect()));
     ReloadGroups();
@@ -140,7 +143,7 @@ bool CGroupTreeDlg::OwnsItem(QTreeWidgetItem* item) const {
     return false;
 }
 
-bool CGroupTreeDlg::IsGroupItem(QTreeWidgetItem* item) const {
+bool CGroupTreeDlg::IsGroupItem(const QTreeWidgetItem* item) const {
     if (!item) return false;
     const int image = item->data(0, Qt::UserRole + 1).toInt();
     return image == kNormalImage || image == kShownImage;

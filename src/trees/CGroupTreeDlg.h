@@ -90,7 +90,7 @@ public:
     // The context menu of the item under a point of the tree's viewport, and its commands.
     void OnRClickTree(const QPoint& viewportPos);
     void OnCommand(int commandId);
-    // A group item dragged out of the tree (WM_TREE_ITEM_DROPPED).
+    // A group item dragged out of the tree (WM_TREE_ITEM_DROPPED); only group items start a drag.
     LPARAM QueryDrayInWnd(QTreeWidgetItem* item);
     LPARAM OnMessage(const MsgEvent& msg) override;
 
@@ -114,7 +114,7 @@ protected:
 private:
     DEV_GROUP* FindGroup(int groupId);
     DEV_GROUP* GroupOfItem(QTreeWidgetItem* item);
-    bool IsGroupItem(QTreeWidgetItem* item) const;
+    bool IsGroupItem(const QTreeWidgetItem* item) const;
     bool OwnsItem(QTreeWidgetItem* item) const;
     QTreeWidgetItem* InsertGroupItem(const DEV_GROUP& group);
     QTreeWidgetItem* InsertChannelItem(QTreeWidgetItem* groupItem, const _tagGROUPCH& channel);

@@ -29,7 +29,7 @@ void TDragTreeCtrl::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TDragTreeCtrl::BeginDrag(QTreeWidgetItem* item, const QPoint& screenPos) {
-    if (!item || Now() - m_dwClickTick < kDragGuardMs) return false;
+    if (!item || Now() - m_dwClickTick < kDragGuardMs || (m_draggable && !m_draggable(item))) return false;
     m_hDragItem = item;
     m_dragIndex = indexFromItem(item);
     delete m_pDragImage;

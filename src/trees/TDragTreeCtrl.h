@@ -3,7 +3,8 @@
 // tree's window is posted to the parent as WM_TREE_ITEM_DROPPED (the item's device id, -1); the
 // parent reads the pointer position and decides what the drop means. The message carries the
 // id, not the item: the item may be gone by the time the message arrives, and the receiver
-// finds the object by its id (or nothing).
+// finds the object by its id (or nothing). An owner whose items of different kinds share id
+// numbers says which kind may be dragged at all, so the id a drop posts names one item.
 #include <QtWidgets/QTreeWidget>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,8 @@ public:
     QTreeWidgetItem* FindItemWithDeviceId(uint32_t id, const std::function<bool(QTreeWidgetItem*)>& accept = {}) const;
 
     bool m_bEnableDrag = true;
+    // Which items start a drag; every item while none is set.
+    void SetDraggable(std::function<bool(const QTreeWidgetItem*)> draggable) { m_draggable = std::move(draggable); }
 
     bool IsDragging() const { return m_bDragging; }
     QTreeWidgetItem* DragItem() const { return m_hDragItem; }
@@ -42,4 +45,5 @@ private:
     bool m_bDragging = false;
     uint32_t m_dwClickTick = 0;
     QPoint m_pressPos;
+    std::function<bool(const QTreeWidgetItem*)> m_draggable;
 };

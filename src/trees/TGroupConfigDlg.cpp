@@ -32,6 +32,11 @@ using namespace GroupConfig;
 
 namespace {
 
+QTreeWidgetItem* SelectedItem(const QTreeWidget* tree) {
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 constexpr int kIdRole = Qt::UserRole;          // group ID or ChannelID
 constexpr int kImageRole = Qt::UserRole + 1;   // which icon: tells groups from channels
 constexpr int kUniqueIdRole = Qt::UserRole + 2;  // device tree: the object's run-time identifier
@@ -85,9 +90,21 @@ TGroupConfigDlg::TGroupConfigDlg(QWidget* parent) : TBaseDialog(parent) {
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     m_groupTree->viewport()->installEventFilter(this);
     m_deviceTree->viewport()->installEventFilter(this);
+    // A row reached with the arrow keys is the one the buttons act on, as a clicked one is.
+    connect(m_groupTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem* item = SelectedItem(m_groupTree);
+        if (item && item != m_currentGroupItem) OnGroupTreeClick(item);
+    });
+    connect(m_deviceTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem* item = SelectedItem(m_deviceTree);
+        if (item && item != m_currentDeviceItem) OnDeviceTreeClick(item);
+    });
 }
 
-TGroupConfigDlg::~TGroupConfigDlg() = default;
+TGroupConfigDlg::~TGroupConfigDlg() {
+    disconnect(m_groupTree, nullptr, this, nullptr);
+    disconnect(m_deviceTree, nullptr, this, nullptr);
+}
 
 QTreeWidget* TGroupConfigDlg::GroupTree() const { return m_groupTree; }
 

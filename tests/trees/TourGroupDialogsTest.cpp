@@ -2,6 +2,9 @@
 // live tree: what an operator can do to a group and what is written.
 #include "TreeTestSupport.h"
 
+#include "common/DesktopPointer.h"
+#include "common/OperatorActions.h"
+
 #include "Style/CMyMenu.h"
 #include "Style/ComboText.h"
 #include "devices/CIDevice.h"
@@ -20,6 +23,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -167,6 +171,23 @@ TEST_F(TourGroupDialogs, AddingByButtonChecksTheChoiceThenWritesAndShowsTheChann
     EXPECT_EQ(group.ChannelList.size(), 2u);
     EXPECT_EQ(panel->GetGroupCount(), 1);
     EXPECT_EQ(ChildTexts(group.hTreeItem), QStringList({"Hall DVR_C1", "Hall DVR_C2"}));
+}
+
+// The rows the arrow keys reach are the ones the ==> button acts on, in both trees.
+TEST_F(TourGroupDialogs, ArrowKeysChooseTheGroupAndTheChannelTheAddButtonTakes) {
+    Open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTreeWidget* groups = dialog->GroupTree();
+    ASSERT_TRUE(Operator::ClickItem(groups, GroupItem(1)));
+    ASSERT_TRUE(Operator::PressKey(groups, Qt::Key_Down));
+    QTreeWidget* devices = dialog->DeviceTree();
+    ASSERT_TRUE(Operator::ExpandItem(devices, DeviceItem("C1")->parent()));
+    ASSERT_TRUE(Operator::ClickItem(devices, DeviceItem("C1")));
+    ASSERT_TRUE(Operator::PressKey(devices, Qt::Key_Down));
+    ASSERT_TRUE(Operator::Click(dialog->Button(GroupConfig::kAdd)));
+    EXPECT_TRUE(ChildTexts(GroupItem(1)).isEmpty());
+    EXPECT_EQ(ChildTexts(GroupItem(2)), QStringList({"Hall DVR_C2"}));
 }
 
 TEST_F(TourGroupDialogs, TheSixtyFourthChannelIsAcceptedTheSixtyFifthRefusedADuplicateFirst) {
@@ -425,6 +446,53 @@ TEST_F(TourGroupDialogs, AGroupDroppedOnAWindowStartsThereInLiveViewOnly) {
     panel->QueryDrayInWnd(group.hTreeItem);
     EXPECT_EQ(boxes, QStringList({GetLangText(11041)}));
     EXPECT_EQ(grid.windows[3].plays, 0);
+}
+
+// Dragged with the desktop's own pointer out of the shown panel: a group opens at the window under
+// the drop; one of its channels does nothing, although its id is also the number of a group.
+TEST_F(TourGroupDialogs, OnTheDesktopOnlyAGroupDraggedOutOpens) {
+    if (const QString missing = DesktopPointerMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    AddRows(1, 0, 2);
+    const int twin = channelIds[0];  // the first channel's id, as a group's number
+    if (Rows("select ID from GroupInfo where ID=?", {twin}) == 0)
+        InsertRow("insert into GroupInfo (ID, GroupName, Layout, Circle, Delay) values (?,?,?,?,?)",
+                  {twin, "Twin", 4, 0, 10});
+    AddRows(twin, 2, 2);
+    CGroupTreeDlg shown;
+    shown.OnInitDialog();
+    SetGlobalGroupTree(&shown);
+    FakeGrid grid;
+    for (int i = 0; i < 16; ++i) grid.windows[i];
+    grid.hitIndex = 5;
+    SetTreeVideoGrid(&grid);
+    shown.move(100, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    TDragTreeCtrl& tree = shown.Tree();
+    DEV_GROUP group;
+    ASSERT_TRUE(shown.GetGroup(1, group));
+    ASSERT_TRUE(shown.GetGroup(twin, group));
+    QTreeWidgetItem* groupItem = tree.topLevelItem(0);
+    ASSERT_EQ(groupItem->data(0, Qt::UserRole).toInt(), 1);
+    tree.expandItem(groupItem);
+    QTreeWidgetItem* channelItem = groupItem->child(0);
+    ASSERT_TRUE(channelItem);
+    ASSERT_EQ(channelItem->data(0, Qt::UserRole).toInt(), twin);
+    QApplication::processEvents();
+    const auto onScreen = [&](QTreeWidgetItem* item) {
+        return tree.viewport()->mapToGlobal(tree.visualItemRect(item).center());
+    };
+    const QPoint beside = shown.mapToGlobal(QPoint(shown.width() + 200, 120));
+
+    ASSERT_TRUE(DesktopDrag(onScreen(channelItem), beside));
+    EXPECT_EQ(grid.stopAlls, 0) << "the channel's drop stopped the live video";
+    for (auto& [index, window] : grid.windows) EXPECT_EQ(window.plays, 0) << "window " << index;
+
+    ASSERT_TRUE(DesktopDrag(onScreen(groupItem), beside));
+    EXPECT_EQ(grid.stopAlls, 1);
+    EXPECT_EQ(grid.windows[5].plays, 1);
+    EXPECT_EQ(grid.windows[6].plays, 1);
+    SetTreeVideoGrid(nullptr);
 }
 
 TEST_F(TourGroupDialogs, AddGroupDialogRunsTheChecksOfOkInOrder) {
