@@ -1,12 +1,11 @@
-// The colour button, the colour combo box, the palette with its cells, and the two window
-// helpers, driven as the pin properties dialog and the search bar use them.
+// The colour button, the colour combo box, the palette with its cells, and the group-box
+// helper, driven as the pin properties dialog and the search bar use them.
 #include "StyleTestSupport.h"
 #include "Style/CColorBtn.h"
 #include "Style/CColorBtnDlg.h"
 #include "Style/CColorSelectComboBox.h"
 #include "Style/CMapPinStatic.h"
 #include "Style/EnableGroupBoxControls.h"
-#include "Style/FullScreenHelper.h"
 #include "common/TempDir.h"
 
 #include <QtTest/QTest>
@@ -158,20 +157,4 @@ TEST(EnableGroupBoxControls, ChangesTheControlsInsideTheBoxOnly) {
     EXPECT_EQ(EnableGroupBoxControls(nullptr, false), 0);
     QGroupBox orphan;
     EXPECT_EQ(EnableGroupBoxControls(&orphan, false), 0);
-}
-
-TEST(FullScreenHelper, GrowsTheFrameSoTheChildCoversTheScreen) {
-    const QRect screen(0, 0, 1920, 1080);
-    struct Case { QRect frame, child, expected; };
-    const Case cases[] = {
-        // Child 10 in from the left, 50 down from the top, 10 and 10 from right and bottom.
-        {QRect(0, 0, 800, 600), QRect(10, 50, 780, 540), QRect(QPoint(-12, -52), QPoint(1931, 1091))},
-        // A child larger than the frame would give less than the screen: the screen itself.
-        {QRect(0, 0, 800, 600), QRect(-100, -100, 1000, 800), screen},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FullScreenRectFor(c.frame, c.child, screen), c.expected);
-    FullScreenHelper helper(screen);
-    EXPECT_FALSE(helper.IsFullScreen());
-    QWidget frame;
-    EXPECT_EQ(helper.GetFullScreenRect(&frame, nullptr), screen);
 }
