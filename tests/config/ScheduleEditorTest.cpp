@@ -3,6 +3,8 @@
 // and the two dependent dialogs opened for the row's schedule.
 #include "PlanEditorSupport.h"
 
+#include "common/OperatorActions.h"
+
 #include "config/schedules/CScheduleWnd.h"
 #include "config/schedules/TDeviceFormDlg.h"
 #include "config/schedules/TRecPlanCfgDlg.h"
@@ -10,6 +12,7 @@
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -190,4 +193,40 @@ TEST_F(ScheduleEditor, DependentDialogsGetTheIdentifierTheRowShows) {
     dialog->RecPlanButton()->click();
     EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{"plan", 3}, {"form", 3}}));
     EXPECT_EQ(boxes, QStringList{GetLangText(10737)});
+}
+
+// The highlighted schedule is the one the buttons act on, whichever way the operator moved there:
+// a click on the first row and two presses of the down arrow put the third schedule in the grid and
+// the name field, Save stores it, and the dependent dialogs open for it.
+TEST_F(ScheduleEditor, ArrowKeysMoveTheScheduleTheButtonsActOn) {
+    QTreeWidget* list = dialog->List();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(Operator::ClickItem(list, list->topLevelItem(0)));
+    ASSERT_TRUE(Operator::PressKey(list, Qt::Key_Down));
+    ASSERT_TRUE(Operator::PressKey(list, Qt::Key_Down));
+    ASSERT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(2)});
+    EXPECT_EQ(dialog->SelectedRow(), 2);
+    EXPECT_EQ(dialog->NameEdit()->text(), schedules[3].Name);
+
+    std::vector<int> opened;
+    SetTreeDialogRunner([&](QDialog& d) {
+        if (auto* plan = qobject_cast<TRecPlanCfgDlg*>(&d)) opened.push_back(plan->ScheduleID());
+        if (auto* form = qobject_cast<TDeviceFormDlg*>(&d)) opened.push_back(form->ScheduleID());
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(Operator::Click(dialog->RecPlanButton()));
+    ASSERT_TRUE(Operator::Click(dialog->DefenceButton()));
+    EXPECT_EQ(opened, (std::vector<int>{3, 3}));
+
+    ASSERT_TRUE(Operator::TypeInto(dialog->NameEdit(), QStringLiteral("Night watch")));
+    ASSERT_TRUE(Operator::Click(dialog->SaveButton()));
+    EXPECT_EQ(Field("TimeSchedule", "Name", "ID", 3), "Night watch");
+    EXPECT_EQ(Field("TimeSchedule", "Name", "ID", 1), "Schedule 1");
+    EXPECT_EQ(list->topLevelItem(2)->text(2), "Night watch");
+
+    // Back in the list, one up: the second schedule.
+    ASSERT_TRUE(Operator::ClickItem(list, list->topLevelItem(2)));
+    ASSERT_TRUE(Operator::PressKey(list, Qt::Key_Up));
+    EXPECT_EQ(dialog->SelectedRow(), 1);
+    EXPECT_EQ(dialog->NameEdit()->text(), schedules[2].Name);
 }

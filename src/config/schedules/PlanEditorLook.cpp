@@ -79,6 +79,13 @@ bool RefuseName(const QString& name, int emptyText, int labelText, QDialog* pare
     return true;
 }
 
+void FollowPlanSelection(QTreeWidget* list, QObject* editor, std::function<void(int row)> follow) {
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, editor, [list, follow = std::move(follow)] {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        follow(selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first()));
+    });
+}
+
 void ReportSaved(const QString& logText, const QString& noticeText) {
     LogServer().WriteLog(LOG_TYPE_PROGRAM, kOperationLog, logText.left(tagLOG_EVENT::kDetailChars));
     ConfigPageNotify(0, noticeText);

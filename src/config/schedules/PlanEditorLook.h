@@ -3,10 +3,12 @@
 // corners, the list of plans or schedules (row number, hidden identifier, name), the operation-log
 // entry and notice a save leaves, and the name checks both run before a save.
 #include <QtCore/QString>
+#include <functional>
 
 class CColorStatic;
 class CPngButton;
 class QDialog;
+class QObject;
 class QTreeWidget;
 
 struct EditorChrome {
@@ -33,6 +35,11 @@ bool IsPlanNameUsed(const char* table, int id, const QString& name);
 // The row a mouse press on the list's viewport falls on: -1 beside the rows, -2 for any other
 // event, which the editors ignore.
 int PressedPlanRow(const QTreeWidget* list, const QObject* watched, const QEvent* event);
+
+// Calls follow with the list's selected row (-1 with none) after every change of its selection,
+// made by a click, an arrow key or the program, so the row the operator sees highlighted is the
+// one the buttons act on. The editor disconnects the list from itself before it goes.
+void FollowPlanSelection(QTreeWidget* list, QObject* editor, std::function<void(int row)> follow);
 
 // Operation-log entry (type 1, subtype 10003) and notification of a stored save.
 void ReportSaved(const QString& logText, const QString& noticeText);

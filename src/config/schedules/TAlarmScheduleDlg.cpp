@@ -86,7 +86,7 @@ TAlarmScheduleDlg::TAlarmScheduleDlg(QWidget* parent) : TBaseDialog(parent) {
     CreateControls();
 }
 
-TAlarmScheduleDlg::~TAlarmScheduleDlg() = default;
+TAlarmScheduleDlg::~TAlarmScheduleDlg() { disconnect(m_fields.list, nullptr, this, nullptr); }
 
 // ui-text-ids: 10741 10742 10743 10744 10745 10746 10747 10748 10749 10760 10269 11109 10295
 void TAlarmScheduleDlg::CreateControls() {
@@ -137,6 +137,9 @@ void TAlarmScheduleDlg::CreateControls() {
     f.list = CreatePlanList(this);
     f.list->setGeometry(Du(399, 26, 144, 328));
     f.list->viewport()->installEventFilter(this);
+    FollowPlanSelection(f.list, this, [this](int row) {
+        if (row != m_selectedRow) OnPlanListClick(row);
+    });
     for (QPushButton* button : {f.browse, f.test, f.save}) button->setAutoDefault(false);
 
     FillComboFromText(f.recordTime, GetLangText(kRecordTimes));

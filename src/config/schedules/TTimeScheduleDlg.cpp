@@ -35,10 +35,15 @@ TTimeScheduleDlg::TTimeScheduleDlg(QWidget* parent) : TBaseDialog(parent) {
     LayOut();
 }
 
+TTimeScheduleDlg::~TTimeScheduleDlg() { disconnect(m_list, nullptr, this, nullptr); }
+
 void TTimeScheduleDlg::CreateControls() {
     m_chrome = AddEditorChrome(this, 10993);
     m_list = CreatePlanList(this);
     m_list->viewport()->installEventFilter(this);
+    FollowPlanSelection(m_list, this, [this](int row) {
+        if (row != m_selectedRow) OnClickScheduleList(row);
+    });
     m_nameLabel = CColorStatic::Create(this, GetLangText(kNameLabelText), 0);
     m_nameLabel->adjustSize();
     m_name = new QLineEdit(this);

@@ -18,9 +18,10 @@ class TTimeScheduleDlg : public TBaseDialog {
     Q_OBJECT
 public:
     explicit TTimeScheduleDlg(QWidget* parent = nullptr);
+    ~TTimeScheduleDlg() override;
 
     void FillScheduleList();
-    // A click on the list: the row under the mouse, -1 beside the rows.
+    // A click on the list (the row under the mouse, -1 beside the rows) or a selection moved by key.
     void OnClickScheduleList(int row);
     // True when the schedule was stored (and then taken over by the main frame).
     bool OnBnClickedModify();
