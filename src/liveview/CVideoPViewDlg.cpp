@@ -20,6 +20,7 @@
 #include "trees/TVelTree.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -69,9 +70,16 @@ const QCursor& PanCursor() {
     return cursor;
 }
 
-// Height 18, average width 8, weight 400.
+// Height 18, average width 8, weight 400, or as much smaller as it takes for the whole line,
+// descenders and underscores included, to stand in the rows above the picture.
 const QFont& TitleFont() {
-    static const QFont font = CellFont(QStringLiteral("Microsoft YaHei"), 18, 8, 400);
+    static const QFont font = [] {
+        int height = 18;
+        QFont f = CellFont(QStringLiteral("Microsoft YaHei"), height, 8, 400);
+        while (height > 8 && QFontMetrics(f).height() > kPreviewVideoTop)
+            f = CellFont(QStringLiteral("Microsoft YaHei"), --height, 8, 400);
+        return f;
+    }();
     return font;
 }
 

@@ -15,12 +15,13 @@ PreviewWindowLayout LayOutPreviewWindow(const QRect& client, bool titleBar) {
     }
     // The strip is 18 pixels high and the picture starts at 16: the strip's lowest two rows lie
     // over the picture's edge, which keeps the buttons' bottom line off the frame.
-    out.video = Edges(l + 1, t + 16, r - 1, b - 1);
+    out.video = Edges(l + 1, t + kPreviewVideoTop, r - 1, b - 1);
     const int sl = l + 5, st = t, sr = r - 2, sb = t + kPreviewStripHeight;
     out.strip = Edges(sl, st, sr, sb);
     for (int i = 0; i < 6; ++i)
         out.buttons[i] = Edges(sr - kPreviewButtonPitch * i - kPreviewButtonWidth, st, sr - kPreviewButtonPitch * i, sb);
-    out.title = Edges(sl, st, sr - 96, sb);
-    out.bitRate = Edges(sr - 176, st, sr - 96, sb);
+    // The picture covers the strip's lowest rows: text there would lose its descenders.
+    out.title = Edges(sl, st, sr - 96, t + kPreviewVideoTop);
+    out.bitRate = Edges(sr - 176, st, sr - 96, t + kPreviewVideoTop);
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the parts of a preview window go for its client rectangle: the video area, the six
 // placed title-strip buttons (close, capture, record, sound, zoom-out, zoom-in, right to left),
-// the title text and the bit-rate caption.
+// the title text and the bit-rate caption (both in the strip's rows above the picture).
 #include <QtCore/QRect>
 #include <array>
 
@@ -14,6 +14,8 @@ struct PreviewWindowLayout {
 };
 
 constexpr int kPreviewStripHeight = 18;
+// The picture starts this far down, over the strip's lowest rows; the texts keep above it.
+constexpr int kPreviewVideoTop = 16;
 constexpr int kPreviewButtonWidth = 16;
 constexpr int kPreviewButtonPitch = 18;
 

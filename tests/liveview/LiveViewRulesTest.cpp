@@ -122,8 +122,8 @@ TEST(PreviewWindowLayout, StripButtonsAndTextsSitFromTheRight) {
     // close, capture, record, sound, zoom-out, zoom-in: 16 wide at an 18-pixel pitch from x = 298.
     const int rights[6] = {298, 280, 262, 244, 226, 208};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(with.buttons[i], QRect(rights[i] - 16, 0, 16, 18)) << i;
-    EXPECT_EQ(with.title, QRect(5, 0, 197, 18));
-    EXPECT_EQ(with.bitRate, QRect(122, 0, 80, 18));
+    EXPECT_EQ(with.title, QRect(5, 0, 197, 16));
+    EXPECT_EQ(with.bitRate, QRect(122, 0, 80, 16));
     const PreviewWindowLayout without = LayOutPreviewWindow(QRect(0, 0, 300, 200), false);
     EXPECT_EQ(without.video, QRect(1, 1, 298, 198));
     EXPECT_TRUE(without.buttons[0].isEmpty());

@@ -300,3 +300,27 @@ TEST_F(GridTest, TitleStateTextAndThePictureRecordOfLinkUp) {
     SetChannelPreviewState(channel, 5, 1);
     EXPECT_EQ(window->PictureRecord().width, 640);
 }
+
+// The picture starts in the title strip's lowest rows: a title whose underscores or descenders
+// reached down there lost them ("NVR_127.0.0.1_20354" read "NVR 127.0.0.1 20354"). The same
+// title with spaces must look different, and no ink may stand where the picture covers it.
+TEST_F(GridTest, TitleUnderscoresStayAboveThePicture) {
+    FakeChannel* underscores = AddChannel(1);
+    FakeChannel* spaces = AddChannel(2);
+    underscores->SetName(QStringLiteral("NVR_127.0.0.1_20354"));
+    spaces->SetName(QStringLiteral("NVR 127.0.0.1 20354"));
+    grid->ChangeLayout(4, 0);  // wide enough for the whole title
+    grid->SelectWnd(0);
+    grid->PlayInSelectedWindow(underscores);
+    grid->SelectWnd(1);
+    grid->PlayInSelectedWindow(spaces);
+    CVideoPViewDlg* first = grid->GetWnd(0);
+    CVideoPViewDlg* second = grid->GetWnd(1);
+    ASSERT_EQ(first->size(), second->size());
+    ASSERT_TRUE(first->TitleText().endsWith(QStringLiteral("NVR_127.0.0.1_20354")));
+    const PreviewWindowLayout layout = LayOutPreviewWindow(first->rect(), true);
+    const QImage withUnderscores = first->grab(layout.strip).toImage();
+    const QImage withSpaces = second->grab(layout.strip).toImage();
+    EXPECT_NE(withUnderscores, withSpaces) << "the underscores of the title are not to be seen";
+    EXPECT_LE(layout.title.bottom(), first->VideoArea()->geometry().top() - 1);
+}
