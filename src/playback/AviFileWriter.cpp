@@ -106,7 +106,7 @@ bool AviFileWriter::writePicture() {
     }
     std::copy(m_picture.cbegin(), m_picture.cend(), packet->data);
     if (m_pictureKey) packet->flags |= AV_PKT_FLAG_KEY;
-    const bool written = m_file.writeVideo(packet, double(m_frames) / kFramesPerSecond);
+    const bool written = m_file.writeVideo(packet);
     av_packet_free(&packet);
     if (written) {
         ++m_frames;

@@ -203,7 +203,7 @@ bool WriteAvi(const QString& path, const Recording& recording) {
                     QFile::copy(path, recording.crashCopy);
                 }
             },
-            [&](const AVPacket* packet) { return file.writeVideo(packet, double(packet->pts) / kFps); },
+            [&](const AVPacket* packet) { return file.writeVideo(packet); },
             recording.secondNumbers ? kFps : 1);
     file.close();
     delete track;

@@ -46,29 +46,28 @@ protected:
     TempDir dir;
 };
 
-TEST_F(AviFileTest, GapsInTheTimingStayAsEmptyFrames) {
-    const std::string path = dir.file("deep/er/gap.avi").toStdString();
+TEST_F(AviFileTest, EachFrameTakesTheNextSlotSoTheLengthIsWhatTheFileHolds) {
+    const std::string path = dir.file("deep/er/four.avi").toStdString();
     AviFile file;
     ASSERT_TRUE(file.open(path, streams));  // missing folders are made
-    // 0, 40 ms, then 200 ms: three frames' time missing; a step back just goes on.
-    for (double t : {0.0, 0.04, 0.2, 0.1}) ASSERT_TRUE(file.writeVideo(packet, t));
-    EXPECT_EQ(file.framesWritten(), 7);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(file.writeVideo(packet));
+    EXPECT_EQ(file.framesWritten(), 4);
     file.close();
     AviVideoHeader header;
     ASSERT_TRUE(ReadAviVideoHeaderFromFile(path, header));
-    EXPECT_EQ(header.length, 7u);
+    EXPECT_EQ(header.length, 4u);
     EXPECT_EQ(header.rate, 25u * kAviRateScale);
     EXPECT_EQ(header.scale, kAviRateScale);
     const Chunks chunks = ReadChunks(path);
     EXPECT_EQ(chunks.withData, 4);
-    EXPECT_EQ(chunks.lastPts, 6);
+    EXPECT_EQ(chunks.lastPts, 3);  // no empty slot anywhere
 }
 
 TEST_F(AviFileTest, AFileCutBeforeItsEndStillReadsUpToItsLastWholeSecond) {
     const std::string path = dir.file("growing.avi").toStdString();
     AviFile file;
     ASSERT_TRUE(file.open(path, streams));
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(file.writeVideo(packet, i * 0.04));
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(file.writeVideo(packet));
     // What a crash leaves: the bytes on disk now, without index or final header.
     const std::string cut = dir.file("cut.avi").toStdString();
     ASSERT_TRUE(QFile::copy(QString::fromStdString(path), QString::fromStdString(cut)));
@@ -89,7 +88,7 @@ TEST_F(AviFileTest, AFileCutByAFullDiskCountsOnlyWholeFramesAndReadsToTheLast) {
     {
         FileSizeLimit full(64 * 1024 + 777);  // ends inside a frame, not on a buffer edge
         ASSERT_TRUE(file.open(path, streams));
-        while (accepted < 2000 && file.writeVideo(packet, accepted * 0.04)) ++accepted;
+        while (accepted < 2000 && file.writeVideo(packet)) ++accepted;
         EXPECT_TRUE(file.failed());
         EXPECT_LT(accepted, 2000);
         file.close();

@@ -154,4 +154,41 @@ TEST_F(AviRecorderTest, ARecordingThatJoinsARunningStreamStoresFromItsFirstWhole
     EXPECT_EQ(FfmpegDecodeErrors(path).toStdString(), "");
 }
 
+// A device that drops and comes back mid-recording: the pictures' time jumps ahead by seconds, and
+// the link leaves a lone access unit delimiter behind. The file still decodes without a complaint
+// and its length is the pictures it holds.
+TEST_F(AviRecorderTest, AFileAcrossADroppedLinkDecodesCleanlyAndClaimsOnlyItsPictures) {
+    const QString raw = dir.file("flap.h264");
+    ASSERT_TRUE(fixtures::WriteRawH264(raw, 75, 320, 240));
+    RawPictures stream(raw);
+    ASSERT_EQ(stream.pictures.size(), 75u);
+    AviStreams real;
+    real.video = stream.parameters;
+    real.width = 320;
+    real.height = 240;
+    AVPacket* delimiter = av_packet_alloc();
+    ASSERT_EQ(av_new_packet(delimiter, 6), 0);
+    const unsigned char aud[] = {0, 0, 0, 1, 0x09, 0xf0};
+    std::memcpy(delimiter->data, aud, sizeof aud);
+
+    const QString path = dir.file("flap.avi");
+    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    double seconds = 0;
+    for (std::size_t i = 0; i < stream.pictures.size(); ++i) {
+        if (i == 30) {
+            recorder.addVideo(delimiter, seconds, real);  // the link drops here ...
+            seconds += 3.0;                                // ... and is back three seconds later
+        }
+        recorder.addVideo(stream.pictures[i], seconds, real);
+        seconds += 0.04;
+    }
+    recorder.addVideo(delimiter, seconds, real);
+    recorder.stop();
+    av_packet_free(&delimiter);
+
+    EXPECT_EQ(FfmpegDecodeErrors(path).toStdString(), "");
+    EXPECT_EQ(VideoPacketsIn(path), 75);
+    EXPECT_NEAR(FfprobeSeconds(path), 75 / 25.0, 0.1);
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ protected:
 
 struct ReadBack {
     int videoPackets = 0;  // with pictures in them
-    int64_t lastPts = -1;  // on the frame grid, gaps in the timing included
+    int64_t lastPts = -1;  // on the frame grid
     int width = 0, height = 0;
     bool decodedOne = false;
 };
@@ -268,9 +268,9 @@ TEST_F(MediaStreamLiveTest, RecordingSplitsIntoWholeFilesThatFfmpegReadsBack) {
         const ReadBack read = ReadWithFfmpeg(name);
         EXPECT_TRUE(read.decodedOne) << name;
         EXPECT_EQ(QSize(read.width, read.height), QSize(640, 360)) << name;
-        // The header counts every frame up to the last one, gaps in the timing included.
+        // The header counts the pictures the file holds, each in its own slot.
         EXPECT_EQ(read.lastPts + 1, int64_t(header.length)) << name;
-        EXPECT_GT(read.videoPackets, int(header.length) / 2) << name;
+        EXPECT_EQ(read.videoPackets, int(header.length)) << name;
     }
     EXPECT_EQ(seconds[0], 4);
     EXPECT_EQ(seconds[1], 4);

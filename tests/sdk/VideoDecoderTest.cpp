@@ -105,6 +105,25 @@ TEST(KeyframeStart, FindsTheFirstParameterSetOrRandomAccessUnit) {
         EXPECT_EQ(KeyframeStart(c.data.data(), c.data.size(), c.codec), c.start) << c.what;
 }
 
+TEST(KeyframeStart, HoldsSliceTellsAPictureFromItsSurroundings) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        AnnexBCodec codec;
+        bool slice;
+    } cases[] = {
+        {"lone delimiter, as a dropped link leaves it", {0, 0, 0, 1, 0x09, 0xf0}, AnnexBCodec::H264, false},
+        {"parameter sets and SEI only", {0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 2, 0, 0, 1, 0x06, 3}, AnnexBCodec::H264, false},
+        {"delimiter then a P slice", {0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x41, 9}, AnnexBCodec::H264, true},
+        {"IDR slice", {0, 0, 0, 1, 0x65, 2}, AnnexBCodec::H264, true},
+        {"start code cut at the end", {0, 0, 1, 0x09, 0xf0, 0, 0, 1}, AnnexBCodec::H264, false},
+        {"empty", {}, AnnexBCodec::H264, false},
+        {"HEVC parameter sets only", {0, 0, 1, 0x40, 0x01, 0, 0, 1, 0x42, 0x01}, AnnexBCodec::Hevc, false},
+        {"HEVC trailing slice", {0, 0, 1, 0x02, 0x01, 7}, AnnexBCodec::Hevc, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HoldsSlice(c.data.data(), c.data.size(), c.codec), c.slice) << c.what;
+}
+
 // The device's first packet to a new client holds the tail of the picture it was
 // sending and then the keyframe it sent for the client; the keyframe is shown at once,
 // not a picture group later.

@@ -131,17 +131,12 @@ bool AviFile::fail() {
     return false;
 }
 
-bool AviFile::writeVideo(const AVPacket* frame, double seconds) {
+bool AviFile::writeVideo(const AVPacket* frame) {
     if (!m_context || m_failed) return false;
-    std::int64_t index = m_nextFrame;
-    if (m_nextFrame > 0) {
-        // Frames keep their distance in time; a time that goes back or jumps far
-        // (a reconnect, a clock step of the camera) just continues the file.
-        const double step = (seconds - m_lastSeconds) * m_fps;
-        const std::int64_t ahead = std::llround(step);
-        if (ahead > 1 && ahead <= std::int64_t(m_fps) * 5) index = m_nextFrame - 1 + ahead;
-    }
-    m_lastSeconds = seconds;
+    // Each picture takes the next slot, whatever its time: an empty slot left for a gap would
+    // be counted in the file's length by every player, yet holds no picture, so a file with
+    // gaps would claim more time than it can show (a dropped link left many such slots).
+    const std::int64_t index = m_nextFrame;
     AVPacket* packet = av_packet_clone(frame);
     if (!packet) return false;
     packet->stream_index = 0;
@@ -199,7 +194,6 @@ bool AviFile::close() {
     m_vidsAt = m_avihAt = -1;
     m_audioIndex = -1;
     m_nextFrame = m_audioSamples = m_framesAtLastPatch = m_framesOnDisk = 0;
-    m_lastSeconds = 0;
     m_failed = false;
     return whole;
 }

@@ -32,9 +32,9 @@ public:
 
     // Creates the file (and its missing folders). False when it cannot be written.
     bool open(const std::string& path, const AviStreams& streams);
-    // One whole video frame. Frames are laid on the frame-rate grid by their time
-    // (pts in seconds): a gap is kept as empty frames, so the file runs at real speed.
-    bool writeVideo(const AVPacket* frame, double seconds);
+    // One whole video frame, in the next slot of the frame-rate grid: the file's length is
+    // always its pictures' count over its rate, whatever their times.
+    bool writeVideo(const AVPacket* frame);
     bool writeAudio(const AVPacket* packet);
     // Finishes the index and the final header. Safe to call twice. False when a write failed or
     // the trailer did not reach the disk whole: the file is then closed as one cut short.
@@ -65,7 +65,6 @@ private:
     int m_audioBlockAlign = 1;
     std::int64_t m_nextFrame = 0;
     std::int64_t m_audioSamples = 0;
-    double m_lastSeconds = 0;
     std::int64_t m_framesAtLastPatch = 0;
     std::int64_t m_framesOnDisk = 0;  // frames whose bytes are in the file whole
     bool m_failed = false;

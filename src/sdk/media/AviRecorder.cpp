@@ -30,6 +30,15 @@ void DropSlicesBeforeKeyframe(AVPacket* keyframe, const AVCodecParameters* video
     keyframe->size -= int(start);
 }
 
+// A packet of an Annex B stream that holds no slice (a lone access unit delimiter left when the
+// link dropped, parameter sets alone) is no picture: a player reading it reports a broken frame.
+bool HoldsPicture(const AVPacket* frame, const AVCodecParameters* video) {
+    if (frame->size <= 0) return false;
+    if (!video || (video->codec_id != AV_CODEC_ID_H264 && video->codec_id != AV_CODEC_ID_HEVC)) return true;
+    const AnnexBCodec codec = video->codec_id == AV_CODEC_ID_H264 ? AnnexBCodec::H264 : AnnexBCodec::Hevc;
+    return HoldsSlice(frame->data, std::size_t(frame->size), codec);
+}
+
 bool CreateEmptyFile(const std::string& path) {
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -115,7 +124,7 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     m_carryOver = false;
     m_report(m_beginMessage, path);
     for (const Held& held : m_held) {
-        const bool ok = held.video ? m_file.writeVideo(held.packet, held.seconds) : m_file.writeAudio(held.packet);
+        const bool ok = held.video ? m_file.writeVideo(held.packet) : m_file.writeAudio(held.packet);
         if (!ok) {
             failFile();
             return false;
@@ -138,6 +147,7 @@ void AviRecorder::failFile() {
 }
 
 void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStreams& streams) {
+    if (!HoldsPicture(frame, streams.video)) return;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const bool key = frame->flags & AV_PKT_FLAG_KEY;
     // The file's length is counted on its frame grid, the way its header reports it.
@@ -147,7 +157,7 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
     }
     hold(frame, seconds, streams.video);
     if (m_file.isOpen()) {
-        if (!m_file.writeVideo(frame, seconds)) failFile();
+        if (!m_file.writeVideo(frame)) failFile();
     } else {
         openPending(streams);  // writes the held frames, this one included
     }

@@ -36,14 +36,28 @@ std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCode
     return 0;
 }
 
-bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+namespace {
+
+// Whether any unit of the buffer is of one of the wanted kinds.
+template <typename Wanted>
+bool HoldsUnit(const std::uint8_t* data, std::size_t size, AnnexBCodec codec, Wanted wanted) {
     if (!data) return false;
     for (std::size_t i = 0; i + 3 < size; ++i) {
         if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
-        if (KindOf(data[i + 3], codec) == UnitKind::RandomAccessSlice) return true;
+        if (wanted(KindOf(data[i + 3], codec))) return true;
         i += 2;
     }
     return false;
+}
+
+}  // namespace
+
+bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+    return HoldsUnit(data, size, codec, [](UnitKind kind) { return kind == UnitKind::RandomAccessSlice; });
+}
+
+bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+    return HoldsUnit(data, size, codec, [](UnitKind kind) { return kind != UnitKind::Other; });
 }
 
 }  // namespace media

@@ -19,5 +19,7 @@ enum class AnnexBCodec { H264, Hevc };
 std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 // Whether an Annex B buffer holds a random-access slice (a picture a decoder can start at).
 bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
+// Whether an Annex B buffer holds any slice of a picture (not only delimiters, parameter sets or SEI).
+bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 
 }  // namespace media

@@ -43,7 +43,7 @@ bool ClipRecorder::isRecording() const {
 
 void ClipRecorder::write(const Kept& kept) {
     if (kept.video)
-        m_file.writeVideo(kept.packet, kept.seconds);
+        m_file.writeVideo(kept.packet);
     else
         m_file.writeAudio(kept.packet);
 }
