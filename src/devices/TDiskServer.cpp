@@ -184,8 +184,10 @@ void TDiskServer::CheckThreadFunc() {
     }
 }
 
-// A record start found no room: the check thread makes it now rather than at its next pass.
+// A record start found no room: the check thread makes it now rather than at its next pass,
+// once per change of the disk state.
 void TDiskServer::RequestCleanup() {
+    if (m_earlyPassSpent.exchange(true)) return;
     {
         std::lock_guard lock(m_wakeLock);
         m_cleanupWanted = true;
@@ -202,11 +204,19 @@ void TDiskServer::RunCheckPass() {
     if (Aborted()) return;
     CleanupExpired(2);
     if (Aborted()) return;
+    const FullDiskState state = MeetFullDisk();
+    // A deleted day is progress each time; otherwise only a new state lets a refused start wake
+    // the thread early again.
+    if (state != m_lastPassState || state == FullDiskState::DayDeleted) m_earlyPassSpent = false;
+    m_lastPassState = state;
+}
+
+TDiskServer::FullDiskState TDiskServer::MeetFullDisk() {
     QStringList lines;
     if (HoldingTrace(lines, [this] { return AnyDiskHasRoom(); })) {
         TraceUnlessRepeated(m_lastFullPass, QString(), lines);
         m_reserveUnmet = false;
-        return;
+        return FullDiskState::Room;
     }
     const int procDiskFull = Options().ProcDiskFull;
     lines << QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1")
@@ -216,16 +226,17 @@ void TDiskServer::RunCheckPass() {
     TraceUnlessRepeated(m_lastFullPass, QString::number(procDiskFull), lines);
     if (procDiskFull == 0) {
         PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
-        return;
+        return FullDiskState::StopTold;
     }
     if (DeleteOldestDay()) {
         m_reserveUnmet = false;
-        return;
+        return FullDiskState::DayDeleted;
     }
-    if (Aborted() || m_reserveUnmet) return;  // told once until room comes back
+    if (Aborted() || m_reserveUnmet) return FullDiskState::NothingToDelete;  // told once until room comes back
     m_reserveUnmet = true;
     Trace(QStringLiteral("删除最早录像也无法腾出预留空间，通知停止所有录像"));
     PostMsg(m_target, WM_DISK_STOP_RECORD, kStopReserveUnmet, 0);
+    return FullDiskState::NothingToDelete;
 }
 
 // ---- settings and the record disk ----

@@ -109,6 +109,9 @@ private:
     // Whether a recording file is being written on the disk.
     bool RecordsOn(QChar disk) const;
     void RequestCleanup();
+    // What a check pass found and did about full disks.
+    enum class FullDiskState { Room, StopTold, DayDeleted, NothingToDelete };
+    FullDiskState MeetFullDisk();
     std::vector<QChar> RecordDisks() const;
     DiskServerOptions Options() const;
     void CheckThreadFunc();
@@ -138,6 +141,11 @@ private:
     std::condition_variable m_wake;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_cleanupWanted{false};
+    // A refused start wakes the check thread early once; the next may again only after a pass saw
+    // the disk state move (room found, a day deleted). Until then the regular check is enough: a
+    // disk that nothing can clear would otherwise be walked whole at every refused start.
+    std::atomic<bool> m_earlyPassSpent{false};
+    FullDiskState m_lastPassState = FullDiskState::Room;  // check thread
     bool m_reserveUnmet = false;  // check thread: the stop for an unmet reserve was posted
     int m_checkIntervalMs = kCheckIntervalMs;
     std::thread m_checkThread;

@@ -7,6 +7,7 @@
 #include <QtCore/QDirIterator>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace {
 // Three fixed drives C, D and E; free space per letter as the test says.
@@ -34,6 +35,20 @@ protected:
     QString Gate(int kind = 1) { return server->AllocRecordPath("Gate", "192.168.1.64", 554, kind); }
     // Delivers what the server posted so far.
     void Deliver() { QCoreApplication::processEvents(); }
+    QString TraceFolder() const {
+        return tree.driveFolder('C') + "/DiskServerLog/" + QDate::currentDate().toString("yyyy-MM-dd");
+    }
+    // How often the server's trace files of today hold the text.
+    int TracedCount(const char* text) const {
+        const QString folder = TraceFolder();
+        int count = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile trace(folder + '/' + name);
+            trace.open(QIODevice::ReadOnly);
+            count += QString::fromUtf8(trace.readAll()).count(QString::fromUtf8(text));
+        }
+        return count;
+    }
 };
 }  // namespace
 
@@ -453,16 +468,8 @@ TEST_F(DiskServerFixture, ARepeatedRefusalIsTracedOnceUntilTheStateChanges) {
     freeMB = {{'D', 100}, {'E', 100}};
     server->OnRecordOptionsChanged(Options("DE"), 0);
     server->StartDiskSrvr();
-    const QString folder = tree.driveFolder('C') + "/DiskServerLog/" + QDate::currentDate().toString("yyyy-MM-dd");
-    const auto traced = [&](const char* text) {
-        int count = 0;
-        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-            QFile trace(folder + '/' + name);
-            trace.open(QIODevice::ReadOnly);
-            count += QString::fromUtf8(trace.readAll()).count(QString::fromUtf8(text));
-        }
-        return count;
-    };
+    const QString folder = TraceFolder();
+    const auto traced = [&](const char* text) { return TracedCount(text); };
     const char* refused = "分配路径失败";
     for (int i = 0; i < 200; ++i) EXPECT_EQ(Gate(), "");
     EXPECT_EQ(traced(refused), 1);
@@ -474,6 +481,30 @@ TEST_F(DiskServerFixture, ARepeatedRefusalIsTracedOnceUntilTheStateChanges) {
     server->StopDiskSrvr();
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
         EXPECT_LE(file.size(), qint64(TDiskServer::kTraceFileBytes)) << file.fileName().toStdString();
+}
+
+// Every record start refused for a full disk used to wake the check thread, which then walked the
+// whole record tree each time (every 2 s with a schedule retrying). Now one refusal wakes it early,
+// and later ones leave the walk to the regular check until a pass sees the state change.
+TEST_F(DiskServerFixture, RefusedStartsWakeTheCheckEarlyOncePerStateChange) {
+    freeMB = {{'D', 100}, {'E', 100}};
+    server->OnRecordOptionsChanged(Options("DE", 1), 0);  // delete the oldest, but there is nothing
+    constexpr int kIntervalMs = 400;
+    server->SetCheckInterval(kIntervalMs);
+    const char* nothingToDelete = "没有查找到最早视频录像目录]";
+    server->StartDiskSrvr();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Gate(), "");
+    ASSERT_TRUE(ProcessUntil([&] { return TracedCount(nothingToDelete) >= 1; }));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(Gate(), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a retry now and then, as a schedule does
+    }
+    server->StopDiskSrvr();
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    // The regular passes and an early one for each state the passes saw (none yet, then full).
+    EXPECT_LE(TracedCount(nothingToDelete), elapsedMs / kIntervalMs + 3) << elapsedMs << " ms";
 }
 
 // The program's exit stops the disk server, waiting for its thread: a repair copy running there
