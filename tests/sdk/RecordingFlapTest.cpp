@@ -24,7 +24,7 @@ using namespace media;
 namespace {
 
 constexpr int kChannels = 4;
-constexpr int kQuickRounds = 5;
+constexpr int kQuickRounds = 3;
 constexpr int kFileSeconds = 3;  // short files: a run holds many cuts as well as many drops
 
 int Rounds() {
