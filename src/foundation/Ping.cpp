@@ -105,6 +105,23 @@ EchoResult EchoAndWait(IcmpSocket& s, const in_addr& destination, const std::vec
 
 }  // namespace
 
+bool IcmpAvailable() {
+    IcmpSocket s;
+    return OpenIcmpSocket(s);
+}
+
+int TcpPing(const char* host, int port, int timeoutMs) {
+    in_addr destination{};
+    if (!host || port <= 0 || port > 65535 || !sockio::ResolveIPv4(host, destination)) return 0;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) return 0;
+    errno = 0;
+    const bool connected = sockio::ConnectWithTimeout(fd, destination, port, timeoutMs);
+    const bool refused = !connected && errno == ECONNREFUSED;
+    close(fd);
+    return connected || refused ? 1 : 0;
+}
+
 int IcmpPing(const char* host, int timeoutMs) {
     in_addr destination{};
     if (!host || !sockio::ResolveIPv4(host, destination)) return 0;

@@ -7,6 +7,14 @@
 // 1 when the host answered the echo within timeoutMs, 0 otherwise.
 int IcmpPing(const char* host, int timeoutMs);
 
+// Whether this process may send ICMP echoes at all (a datagram or a raw ICMP socket opens).
+// An unprivileged user outside net.ipv4.ping_group_range may open neither.
+bool IcmpAvailable();
+
+// Reachability without ICMP: 1 when a TCP connection to host:port is accepted or refused within
+// timeoutMs (either way the host answered), 0 when nothing answered or the name does not resolve.
+int TcpPing(const char* host, int port, int timeoutMs);
+
 struct PingReply {
     uint32_t address = 0;     // responder, IPv4 in network byte order
     uint32_t roundTripMs = 0;

@@ -7,9 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QtNetwork/QTcpServer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 using icmp::Answer;
@@ -105,4 +107,21 @@ TEST(Ping, LoopbackAnswers) {
     PingReply reply;
     ASSERT_EQ(ping.Ping2("127.0.0.1", reply, 1000, 32), 1) << ping.LastError();
     EXPECT_EQ(reply.address, htonl(INADDR_LOOPBACK));
+}
+
+// The TCP check counts an accepted and a refused connection as an answer (the host is there),
+// silence and an address that does not resolve as none.
+TEST(Ping, TcpPingHearsAcceptedAndRefusedConnections) {
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    EXPECT_EQ(TcpPing("127.0.0.1", listening.serverPort(), 1000), 1);
+    const quint16 closedPort = listening.serverPort();
+    listening.close();
+    EXPECT_EQ(TcpPing("127.0.0.1", closedPort, 1000), 1);
+    EXPECT_EQ(TcpPing("", closedPort, 1000), 0);
+    EXPECT_EQ(TcpPing("127.0.0.1", 0, 1000), 0);
+    // TEST-NET-1 is never routed: nothing answers, and the wait stays within its limit.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(TcpPing("192.0.2.1", 80, 300), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }

@@ -1,7 +1,8 @@
 // The reachability check: the choice of the next target as a table, a camera that stops
 // answering going off line in the tree (with its off-line sound) and coming back, in ascending
-// identifier order, and the program's own ICMP echo to the loopback address.
+// identifier order, and the program's own echo to the loopback address, with and without ICMP.
 #include "common/IcmpSockets.h"
+#include "common/SimDeviceProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
@@ -13,12 +14,17 @@
 #include "trees/TVelTree.h"
 #include "trees/TreeRules.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtNetwork/QTcpServer>
 #include <QtWidgets/QTreeWidgetItem>
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -135,7 +141,7 @@ TEST(ReachabilityCheck, ACameraThatStopsAnsweringGoesOffLineAndComesBack) {
     std::atomic<uint32_t> tick{100000};
     FrameStandIn frame;
     ReachabilityCheck::Options options;
-    options.echo = [&](const std::string& a) { return network.Echo(a); };
+    options.echo = [&](const std::string& a, int) { return network.Echo(a); };
     options.tickMs = [&] { return tick.load(); };
     options.intervalSeconds = [] { return 40; };
     options.idleRestMs = 5;
@@ -192,7 +198,7 @@ TEST(ReachabilityCheck, WithAnEmptyRegistryOnlyRestsAndReports) {
     FrameStandIn frame;
     int echoes = 0;
     ReachabilityCheck::Options options;
-    options.echo = [&](const std::string&) { return ++echoes > 0; };
+    options.echo = [&](const std::string&, int) { return ++echoes > 0; };
     options.intervalSeconds = [] { return 40; };
     options.idleRestMs = 5;
     {
@@ -206,19 +212,15 @@ TEST(ReachabilityCheck, WithAnEmptyRegistryOnlyRestsAndReports) {
     SetGlobalDeviceCache(nullptr);
 }
 
-TEST(ReachabilityCheck, TheProgramsOwnEchoDecidesTheLoopbackCamerasState) {
-    // Where ICMP may be sent (root, or a group inside net.ipv4.ping_group_range) the loopback
-    // address answers; where it may not, the echo must report no answer rather than fail quietly,
-    // and the camera goes off line. Either way the program's own echo runs through the check.
-    const bool icmpAllowed = CanOpenIcmpSocket();
-    EXPECT_EQ(ReachabilityCheck::SystemEcho("127.0.0.1"), icmpAllowed);
-    EXPECT_FALSE(ReachabilityCheck::SystemEcho(""));  // an address that cannot be resolved
-
+// The program's own echo, through the check, brings a camera that answers on line: over ICMP where
+// this process may send it, else by a TCP connection to the camera's port.
+void ExpectTheProgramsEchoBringsTheCameraOnLine(const char* address, int port) {
     TDeviceCache cache;
     SetGlobalDeviceCache(&cache);
     QTreeWidget items;
-    CIPCamera* camera = Camera(7, "127.0.0.1", items);
-    camera->SetOnline(icmpAllowed ? 0 : 1);
+    CIPCamera* camera = Camera(7, address, items);
+    camera->SetPort(port);
+    camera->SetOnline(0);
     cache.AddDevice(camera);
     FrameStandIn frame;
     ReachabilityCheck::Options options;  // the program's own echo
@@ -228,7 +230,47 @@ TEST(ReachabilityCheck, TheProgramsOwnEchoDecidesTheLoopbackCamerasState) {
         ReachabilityCheck check(&frame, options);
         check.Start();
         frame.check = &check;
-        EXPECT_TRUE(WaitFor([&] { return camera->IsOnline() == (icmpAllowed ? 1 : 0); }));
+        EXPECT_TRUE(WaitFor([&] { return camera->IsOnline() == 1; }));
     }
     SetGlobalDeviceCache(nullptr);
+}
+
+TEST(ReachabilityCheck, TheProgramsOwnEchoFindsTheLoopbackCameraWithOrWithoutIcmp) {
+    QTcpServer camera;
+    ASSERT_TRUE(camera.listen(QHostAddress::LocalHost));
+    EXPECT_TRUE(ReachabilityCheck::SystemEcho("127.0.0.1", camera.serverPort()));
+    EXPECT_FALSE(ReachabilityCheck::SystemEcho("", camera.serverPort()));  // an address that cannot be resolved
+    ExpectTheProgramsEchoBringsTheCameraOnLine("127.0.0.1", camera.serverPort());
+}
+
+// A user outside net.ipv4.ping_group_range (a container's default) may open no ICMP socket. The
+// simulated device still shows on line. Run as root, the test runs itself again as "nobody".
+TEST(ReachabilityCheck, ANonRootUserWithoutIcmpSeesTheSimulatorOnLine) {
+    const QByteArray childPort = qgetenv("VANTREL_UNPRIVILEGED_SIM_PORT");
+    if (!childPort.isEmpty() || geteuid() != 0) {
+        if (CanOpenIcmpSocket()) GTEST_SKIP() << "this user may send ICMP here (ping_group_range admits it)";
+        SimDeviceProcess ownSim;
+        quint16 port = childPort.toUShort();
+        if (port == 0) {
+            ASSERT_TRUE(ownSim.start({"name=cam,kind=ipc"})) << ownSim.errorString().toStdString();
+            port = ownSim.httpPort("cam");
+        }
+        ExpectTheProgramsEchoBringsTheCameraOnLine("127.0.0.1", port);
+        return;
+    }
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=cam,kind=ipc"})) << sim.errorString().toStdString();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VANTREL_UNPRIVILEGED_SIM_PORT", QString::number(sim.httpPort("cam")));
+    environment.insert("HOME", QDir::tempPath());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                            QFileInfo("/proc/self/exe").canonicalFilePath(),
+                            "--gtest_filter=ReachabilityCheck.ANonRootUserWithoutIcmpSeesTheSimulatorOnLine"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

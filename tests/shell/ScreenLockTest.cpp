@@ -33,7 +33,7 @@ class FramePartsTest : public StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
-        ReachabilityCheck::SetDefaultEcho([](const std::string&) { return true; });
+        ReachabilityCheck::SetDefaultEcho([](const std::string&, int) { return true; });
         app = std::make_unique<CVantrelApp>(Seams());
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
         frame = app->GetMainWnd();

@@ -6,6 +6,7 @@
 #include "foundation/TGlobal.h"
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
+#include "platform/Trace.h"
 #include "shell/alarms/AlarmOutputs.h"
 #include "shell/startup/CVantrelApp.h"
 #include "trees/TVelTree.h"
@@ -48,7 +49,12 @@ ReachabilityCheck::~ReachabilityCheck() { Stop(); }
 
 void ReachabilityCheck::SetDefaultEcho(EchoFn echo) { DefaultEcho() = echo ? std::move(echo) : &SystemEcho; }
 
-bool ReachabilityCheck::SystemEcho(const std::string& address) {
+bool ReachabilityCheck::SystemEcho(const std::string& address, int port) {
+    if (!IcmpAvailable()) {
+        static std::once_flag told;
+        std::call_once(told, [] { VTRACE("ICMP may not be sent by this user: devices are checked by TCP connection\n"); });
+        return TcpPing(address.c_str(), port, kEchoTimeoutMs) == 1;
+    }
     if (IcmpPing(address.c_str(), kEchoTimeoutMs) == 1) return true;
     CPing ping;
     PingReply reply;
@@ -78,8 +84,9 @@ void ReachabilityCheck::Run() {
         bool reachable = false;
         if (m_hasTarget) {
             const std::string address = m_address;
+            const int port = m_port;
             lock.unlock();
-            reachable = m_options.echo(address);
+            reachable = m_options.echo(address, port);
             lock.lock();
         } else if (m_wake.wait_for(lock, std::chrono::milliseconds(m_options.idleRestMs), [this] { return !m_run; })) {
             break;
@@ -125,6 +132,7 @@ void ReachabilityCheck::OnPingResult(bool reachable) {
         CIDevice* object = objects[next];
         m_targetId = object->GetUniqueID();
         m_address = WideToAnsi(object->GetIP()).substr(0, kMaxAddressBytes);
+        m_port = object->GetPort();
         object->SetLastCheckTick(now == 0 ? 1 : now);
     }
     Signal();
@@ -143,6 +151,7 @@ void ReachabilityCheck::ApplyAnswer(CIDevice* object, bool reachable) {
 
 void ReachabilityCheck::ResetTarget() {
     m_address.clear();
+    m_port = 0;
     m_targetId = 0;
     m_hasTarget = false;
 }

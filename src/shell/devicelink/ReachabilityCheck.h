@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the on-line state of the registry's objects current: a thread of its own sends one ICMP
-// echo at a time to the current target and posts the answer to the main frame
+// echo (a TCP connection to the object's port where ICMP may not be sent) at a time to the current target and posts the answer to the main frame
 // (WM_PING_RESULT, wParam 1 reachable); the frame hands it to OnPingResult on the UI thread,
 // which updates the object (tree icon and on-line flag of an IP camera; the off-line sound when
 // the object asks for it), picks the next target and wakes the thread. Objects are visited in
@@ -21,8 +21,8 @@ class QObject;
 
 class ReachabilityCheck : public MainFrameEvents {
 public:
-    // True when the address answered an echo.
-    using EchoFn = std::function<bool(const std::string& address)>;
+    // True when the address answered an echo; port is the object's own, for a check without ICMP.
+    using EchoFn = std::function<bool(const std::string& address, int port)>;
     struct Options {
         EchoFn echo;                          // null: the process-wide echo (ICMP)
         std::function<uint32_t()> tickMs;     // null: a steady millisecond tick
@@ -46,9 +46,12 @@ public:
     uint32_t TargetId() const;
 
     // The program's echo: ICMP through the system's echo service, then once more over a raw
-    // socket. Tests that start the whole program may set their own; null restores it.
+    // socket. Where this process may open no ICMP socket at all (an unprivileged user outside
+    // net.ipv4.ping_group_range), a TCP connection to the port answers instead: without it every
+    // device would show off line for want of a right. Tests that start the whole program may set
+    // their own; null restores it.
     static void SetDefaultEcho(EchoFn echo);
-    static bool SystemEcho(const std::string& address);
+    static bool SystemEcho(const std::string& address, int port);
 
     struct Candidate {
         uint32_t uniqueId;
@@ -73,6 +76,7 @@ private:
     bool m_signalled = true;  // the first pass runs at once
     bool m_run = true;
     std::string m_address;  // at most 255 bytes
+    int m_port = 0;
     uint32_t m_targetId = 0;
     bool m_hasTarget = false;
     std::thread m_thread;
