@@ -3,6 +3,7 @@
 #include "devices/DeviceCgi.h"
 #include "devices/DeviceLoginRoad.h"
 #include "devices/DeviceRecord.h"
+#include "devices/NvrChannelQuery.h"
 #include "devices/PtzCodes.h"
 #include "devices/PtzRequestQueue.h"
 #include "devices/QmLoginHandles.h"
@@ -56,7 +57,8 @@ CIDevice& CIDevice::operator=(const CIDevice& other) {
     m_Preview.owner = this;
     m_RecordStream.owner = this;
     m_RecordFileName = other.m_RecordFileName;
-    m_NvrLogin = other.m_NvrLogin;
+    m_NvrLogin = std::make_shared<NvrLoginBox>();
+    m_NvrLogin->Set(other.NvrLogin());
     m_QmLoginHandle = other.m_QmLoginHandle;
     m_LorvaneHandle = other.m_LorvaneHandle;
     return *this;
@@ -86,36 +88,41 @@ bool IsQmDevice(CIDevice* parent) {
 
 constexpr int kRecordingState = 5;
 
-// The text answer of one NVR channel query; empty when the query fails.
-std::string NvrChannelText(const DeviceCgiTarget& nvr, const char* query) {
-    std::string body;
-    if (DeviceCgiGet(nvr, std::string("/vb.htm?videocodec=0&") + query, &body) != 0) return {};
-    return CgiAnswerValue(body);
+// What the preview window's main-stream connection reuses of an NVR channel's connection.
+NvrChannelLogin NvrLoginOf(const media::DeviceLoginInfo& info, int streamType) {
+    NvrChannelLogin login;
+    login.address = std::string(info.address, strnlen(info.address, sizeof info.address));
+    login.port = info.port;
+    login.protocol = info.protocol;
+    login.portValueB = info.portB;
+    login.streamType = streamType;
+    login.flagA = info.flagA;
+    login.flagC = info.flagC;
+    std::memcpy(login.userName, info.user, sizeof login.userName);
+    std::memcpy(login.password, info.password, sizeof login.password);
+    return login;
 }
 
 }  // namespace
 
 bool CIDevice::IsQmStream() { return IsQmDevice(GetParent()); }
 
-intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* error) {
+// Every road fails on its stream's thread now (reported as a failed link), so no error is given here.
+intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* /*error*/) {
     CIDevice* parent = GetParent();
     Q_ASSERT(parent);
     if (!parent) return 0;
     const StreamRoad road = ChooseStreamRoad(*parent, *this);
     VtduInfo server;
-    NvrChannelAnswers answers;
     if (road == StreamRoad::Transfer && g_VtduMgr.Find(parent->GetVtduID(), &server) != 0) return 0;
-    if (road == StreamRoad::NvrChannelCgi && !AskNvrChannel(*parent, answers)) {
-        if (error) *error = -1;
-        return 0;
-    }
-    DeviceLoginRoad login = BuildDeviceLoginRoad(*parent, *this, streamType, userValue, &server, &answers);
+    const NvrChannelAnswers notYetAsked;
+    DeviceLoginRoad login = BuildDeviceLoginRoad(*parent, *this, streamType, userValue, &server, &notYetAsked);
     switch (login.road) {
     case StreamRoad::Transfer:
         VTRACE("transfer %s device %s stream %d", login.server.address, login.info.address, streamType);
         return NET_ClientStart_Trans(&login.server, &login.info, 1);
     case StreamRoad::QmLogin: return StartQmStream(login.info);
-    case StreamRoad::NvrChannelCgi: RememberNvrChannel(login.info, streamType); [[fallthrough]];
+    case StreamRoad::NvrChannelCgi: return StartNvrChannelStream(*parent, login.info, streamType);
     case StreamRoad::Parvox:
         if (login.opensLorvane) OpenLorvane(login.info);
         return Parvox_ClientStart(&login.info, 0);
@@ -124,27 +131,29 @@ intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* error)
     return 0;
 }
 
-bool CIDevice::AskNvrChannel(CIDevice& nvr, NvrChannelAnswers& answers) {
-    m_NvrLogin = NvrChannelLogin();
-    const DeviceCgiTarget target = DeviceCgiTarget::Of(nvr);
-    if (DeviceCgiGet(target, "/ini.htm", nullptr) != 0) return false;
-    DeviceCgiGet(target, "/vb.htm?videocodec=0&getchannelnum=" + std::to_string(GetParam()->ChNo - 1), nullptr);
-    if (GetChnLinkType() == 0) answers.address = NvrChannelText(target, "getchandeviceip");
-    answers.user = NvrChannelText(target, "getchanusername");
-    answers.password = NvrChannelText(target, "getchanuserpwd");
-    return true;
-}
-
-void CIDevice::RememberNvrChannel(const media::DeviceLoginInfo& info, int streamType) {
-    m_NvrLogin.address = std::string(info.address, strnlen(info.address, sizeof info.address));
-    m_NvrLogin.port = info.port;
-    m_NvrLogin.protocol = info.protocol;
-    m_NvrLogin.portValueB = info.portB;
-    m_NvrLogin.streamType = streamType;
-    m_NvrLogin.flagA = info.flagA;
-    m_NvrLogin.flagC = info.flagC;
-    std::memcpy(m_NvrLogin.userName, info.user, sizeof m_NvrLogin.userName);
-    std::memcpy(m_NvrLogin.password, info.password, sizeof m_NvrLogin.password);
+// The NVR names the camera's address and login only when asked, and may take its time or never
+// answer: the stream asks on its own thread and the window shows it connecting meanwhile. A
+// stream stopped before the answer came ends the question at once and connects nowhere.
+intptr_t CIDevice::StartNvrChannelStream(CIDevice& nvr, const media::DeviceLoginInfo& info, int streamType) {
+    auto kept = std::make_shared<NvrLoginBox>();  // this connect's; an earlier one's answer goes nowhere
+    m_NvrLogin = kept;
+    NvrChannelQuestion question;
+    question.nvr = DeviceCgiTarget::Of(nvr);
+    question.channelIndex = GetParam()->ChNo - 1;
+    question.asksAddress = GetChnLinkType() == 0;
+    return Parvox_ClientStartPrepared(&info, [question, info, streamType, kept](media::StreamOptions& options,
+                                                                                const std::function<bool()>& stopping) {
+        NvrChannelAnswers answers;
+        if (!AskNvrChannel(question, answers, stopping)) return false;
+        media::DeviceLoginInfo answered = info;
+        ApplyNvrChannelAnswers(answered, answers, question.asksAddress);
+        const media::StreamOptions fields = media::StreamOptionsFromLoginInfo(answered, 0);
+        options.address = fields.address;
+        options.user = fields.user;
+        options.password = fields.password;
+        kept->Set(NvrLoginOf(answered, streamType));
+        return true;
+    });
 }
 
 intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {

@@ -9,6 +9,7 @@
 #include "sdk/media/FrameSink.h"
 
 #include <cstdint>
+#include <memory>
 
 class QFont;
 class QRect;
@@ -106,7 +107,8 @@ public:
 
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
-    const NvrChannelLogin& NvrLogin() const { return m_NvrLogin; }
+    // The login the NVR gave at the last connect of an NVR channel; empty until it answered.
+    NvrChannelLogin NvrLogin() const { return m_NvrLogin ? m_NvrLogin->Get() : NvrChannelLogin(); }
     int OwnRecordStreamType() const { return m_RecordStreamType; }
 
 protected:
@@ -114,7 +116,7 @@ protected:
     StreamState m_RecordStream;
     int m_RecordStreamType = 0;
     QString m_RecordFileName;     // at most 1023 characters
-    NvrChannelLogin m_NvrLogin;
+    std::shared_ptr<NvrLoginBox> m_NvrLogin = std::make_shared<NvrLoginBox>();
     intptr_t m_QmLoginHandle = 0;
     intptr_t m_LorvaneHandle = -1;
 
@@ -124,8 +126,7 @@ protected:
 private:
     void InitState();
     bool IsQmStream();
-    bool AskNvrChannel(CIDevice& nvr, NvrChannelAnswers& answers);
-    void RememberNvrChannel(const media::DeviceLoginInfo& info, int streamType);
+    intptr_t StartNvrChannelStream(CIDevice& nvr, const media::DeviceLoginInfo& info, int streamType);
     intptr_t StartQmStream(const media::DeviceLoginInfo& info);
     void OpenLorvane(const media::DeviceLoginInfo& info);
     void CloseLorvane();

@@ -29,13 +29,15 @@ bool IsHostText(const std::string& host) {
     return true;
 }
 
-int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body) {
+int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body,
+                 std::function<bool()> cancelled) {
     // Anything but a host name or dotted address (a "/", "?", "@", a space ...) would change
     // which server or page the request reaches, so such an address is never sent.
     if (!IsHostText(WideToAnsi(target.address))) return -1;
     const std::string credentials = Base64Encode(WideToAnsi(target.userName) + ":" + WideToAnsi(target.password));
     std::string data, header, answer;
     CHttpRequest request;
+    request.SetCancel(std::move(cancelled));
     if (!request.DoRequest(false, DeviceCgiUrl(target, pathAndQuery), data, header, answer, credentials)) return -1;
     if (!CHttpRequest::IsAccepted(header)) return -1;
     if (body) *body = answer;

@@ -1,6 +1,7 @@
 #pragma once
 // GET requests to a device's CGI pages ("ini.htm", "vb.htm") with Basic authorization.
 #include <QtCore/QString>
+#include <functional>
 #include <string>
 
 class TDeviceBase;
@@ -23,8 +24,10 @@ std::string DeviceCgiUrl(const DeviceCgiTarget& target, const std::string& pathA
 
 // Sends the request; 0 when the answer's header holds "200 OK", -1 otherwise (an address
 // that is not a plain host name or dotted address, nothing reached, refused, or a header
-// without "200 OK"). On 0 the body goes to *body when given.
-int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body);
+// without "200 OK"). On 0 the body goes to *body when given. cancelled, when given, ends the
+// request early (-1): its caller no longer wants the answer.
+int DeviceCgiGet(const DeviceCgiTarget& target, const std::string& pathAndQuery, std::string* body,
+                 std::function<bool()> cancelled = {});
 
 // The value of a "name=value" answer: the text after the first "=" (the whole body when
 // there is none) without the line break that ends it.

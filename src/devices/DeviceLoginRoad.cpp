@@ -75,12 +75,10 @@ DeviceLoginRoad NvrCgiRoad(CIDevice& parent, CIDevice& channel, int streamType, 
     DeviceLoginRoad road;
     road.road = StreamRoad::NvrChannelCgi;
     media::DeviceLoginInfo& info = road.info;
-    if (channel.GetChnLinkType() == 0) media::SetLoginField(info.address, answers.address.c_str());
-    else SetText(info.address, parent.GetIP());
+    SetText(info.address, parent.GetIP());
+    ApplyNvrChannelAnswers(info, answers, channel.GetChnLinkType() == 0);
     info.port = channel.GetParam()->DevPort;
     info.channelCode = streamType;
-    media::SetLoginField(info.user, answers.user.c_str());
-    media::SetLoginField(info.password, answers.password.c_str());
     info.protocol = 1;
     info.portB = kNvrChannelPortB;
     info.userValue = userValue;
@@ -91,6 +89,12 @@ DeviceLoginRoad NvrCgiRoad(CIDevice& parent, CIDevice& channel, int streamType, 
 }
 
 }  // namespace
+
+void ApplyNvrChannelAnswers(media::DeviceLoginInfo& info, const NvrChannelAnswers& answers, bool cameraAddress) {
+    if (cameraAddress) media::SetLoginField(info.address, answers.address.c_str());
+    media::SetLoginField(info.user, answers.user.c_str());
+    media::SetLoginField(info.password, answers.password.c_str());
+}
 
 void ForwardDeviceMessage(long handle, long message, std::intptr_t value, std::uint32_t userValue) {
     if (DeviceMsgCallback callback = CIDevice::MsgCallback())

@@ -42,6 +42,10 @@ StreamRoad ChooseStreamRoad(CIDevice& parent, CIDevice& channel);
 DeviceLoginRoad BuildDeviceLoginRoad(CIDevice& parent, CIDevice& channel, int streamType, uint32_t userValue,
                                      const VtduInfo* server, const NvrChannelAnswers* answers);
 
+// Puts the NVR's answers into a record of the NvrChannelCgi road: the login, and the address when
+// the camera has one of its own (link type 0; on link type 2 the NVR's address stays).
+void ApplyNvrChannelAnswers(media::DeviceLoginInfo& info, const NvrChannelAnswers& answers, bool cameraAddress);
+
 // The record's message callback: hands each library message on to CIDevice's class-wide
 // callback, when one is set.
 void ForwardDeviceMessage(long handle, long message, std::intptr_t value, std::uint32_t userValue);

@@ -147,11 +147,11 @@ int CHttpRequest::Request(std::string url, const char* extraHeaders, const char*
         close(fd);
         return 1;
     };
-    if (!sockio::ConnectWithTimeout(fd, address, port, m_connectMs)) return fail();
+    if (!sockio::ConnectWithTimeout(fd, address, port, m_connectMs, m_cancelled)) return fail();
     if (!SetIoTimeouts(fd, answerMs)) return fail();
     if (!SendAll(fd, text)) return fail();
 
-    HttpRequestReader reader(fd, answerMs, kMaxHeaderBytes, kMaxBodyBytes);
+    HttpRequestReader reader(fd, answerMs, kMaxHeaderBytes, kMaxBodyBytes, m_cancelled);
     std::string header, answerBody;
     if (!reader.ReadHeader(header) || !reader.ReadBody(header, answerBody)) {
         VTRACE("http request to %s:%d: %s\n", host.c_str(), port, reader.Failure());

@@ -4,6 +4,7 @@
 // come (no redirects, no chunked decoding); only the identity encoding is offered, so the
 // body arrives as the device wrote it.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct HttpRequestResult {
@@ -52,6 +53,10 @@ public:
     // A request counts as accepted when the answer's header holds "200 OK".
     static bool IsAccepted(const std::string& header) { return header.find("200 OK") != std::string::npos; }
 
+    // Asked during every wait of a request; true ends the request at once as a failure (the
+    // caller no longer wants the answer: its window moved on, the program stops).
+    void SetCancel(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
     // Shorter waits for tests and tools; 0 keeps the normal ones.
     void SetTimeoutsForTesting(int connectMs, int answerMs) {
         m_connectMs = connectMs > 0 ? connectMs : kConnectTimeoutMs;
@@ -61,4 +66,5 @@ public:
 private:
     int m_connectMs = kConnectTimeoutMs;
     int m_answerOverrideMs = 0;
+    std::function<bool()> m_cancelled;
 };

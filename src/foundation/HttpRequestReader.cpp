@@ -55,11 +55,13 @@ long ParseContentLength(const std::string& header, long maxLength) {
     return length > maxLength ? -2 : static_cast<long>(length);
 }
 
-HttpRequestReader::HttpRequestReader(int fd, int timeoutMs, std::size_t maxHeader, std::size_t maxBody)
+HttpRequestReader::HttpRequestReader(int fd, int timeoutMs, std::size_t maxHeader, std::size_t maxBody,
+                                     std::function<bool()> cancelled)
     : m_fd(fd),
       m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)),
       m_maxHeader(maxHeader),
-      m_maxBody(maxBody) {}
+      m_maxBody(maxBody),
+      m_cancelled(std::move(cancelled)) {}
 
 bool HttpRequestReader::Fail(const char* why) {
     m_failure = why;
@@ -69,7 +71,7 @@ bool HttpRequestReader::Fail(const char* why) {
 HttpRequestReader::Read HttpRequestReader::ReadSome(char* buffer, std::size_t size, std::size_t& got) {
     got = 0;
     for (;;) {
-        if (!sockio::WaitReadable(m_fd, sockio::MillisecondsLeft(m_deadline))) return Read::TimedOut;
+        if (!sockio::WaitReadable(m_fd, sockio::MillisecondsLeft(m_deadline), m_cancelled)) return Read::TimedOut;
         const ssize_t n = recv(m_fd, buffer, size, 0);
         if (n > 0) {
             got = static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 // bytes the header announces or everything until the peer closes.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Value of a header field (name without colon, any case, at the start of a line), without the
@@ -19,7 +20,9 @@ long ParseContentLength(const std::string& header, long maxLength);
 class HttpRequestReader {
 public:
     // timeoutMs bounds the whole answer, not only each read.
-    HttpRequestReader(int fd, int timeoutMs, std::size_t maxHeader, std::size_t maxBody);
+    // cancelled, when given, ends a wait early as a time-out would.
+    HttpRequestReader(int fd, int timeoutMs, std::size_t maxHeader, std::size_t maxBody,
+                      std::function<bool()> cancelled = {});
 
     // False when the peer closes, fails or falls silent before the empty line, or the header grows too large.
     bool ReadHeader(std::string& header);
@@ -39,4 +42,5 @@ private:
     std::size_t m_maxHeader;
     std::size_t m_maxBody;
     const char* m_failure = "";
+    std::function<bool()> m_cancelled;
 };

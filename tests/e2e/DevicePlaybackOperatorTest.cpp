@@ -5,6 +5,7 @@
 // running clock into the picture.
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
+#include "common/UiBlockProbe.h"
 #include "e2e/PlaybackWindowSteps.h"
 #include "foundation/DbAccess.h"
 
@@ -33,25 +34,6 @@ void InsertMakersNvr(int httpPort) {
                                  " (?, 'x', '1', '32767')"),
                   {QStringLiteral("first")});
 }
-
-// The longest time the user-interface thread went without running its timers while it was watched:
-// a window that waits for a device in that thread shows it as a long gap.
-class UiGapWatch {
-public:
-    UiGapWatch() {
-        m_sinceTick.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestMs = std::max(m_longestMs, m_sinceTick.restart());
-        });
-        m_timer.start(20);
-    }
-    qint64 LongestGapMs() const { return std::max(m_longestMs, m_sinceTick.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestMs = 0;
-};
 
 // Far below the slow device's answer (about 4 s), far above a busy machine's hiccup.
 constexpr qint64 kLongestWaitMs = 1500;
@@ -86,7 +68,7 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
     InPlaybackWindow(view, [&](PlaybackWindow& hands) {
         // The device answers slowly: the window goes on answering the operator meanwhile.
         ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=slow").left(1), "{");
-        std::optional<UiGapWatch> watch(std::in_place);
+        std::optional<UiBlockProbe> watch(std::in_place);
         hands.search(QStringLiteral("Yard"), 2, QStringLiteral("Timed recordings"));
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_LT(watch->LongestGapMs(), kLongestWaitMs) << "the search held the window";

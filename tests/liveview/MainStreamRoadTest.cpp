@@ -20,11 +20,13 @@ class KeptLoginChannel : public CChannel {
 public:
     using CChannel::CChannel;
     void Keep(const char* address, int port) {
-        m_NvrLogin.address = address;
-        m_NvrLogin.port = port;
-        m_NvrLogin.protocol = 1;
-        std::strcpy(m_NvrLogin.userName, "camuser");
-        std::strcpy(m_NvrLogin.password, "campass");
+        NvrChannelLogin login;
+        login.address = address;
+        login.port = port;
+        login.protocol = 1;
+        std::strcpy(login.userName, "camuser");
+        std::strcpy(login.password, "campass");
+        m_NvrLogin->Set(login);
     }
 };
 

@@ -36,6 +36,7 @@ const char* PictureFormatFor(const std::string& path) {
 
 MediaStream::MediaStream(StreamOptions options)
     : m_options(std::move(options)),
+      m_connectOptions(m_options),
       m_deadline(std::make_unique<IoDeadline>()),
       m_lastVideoPts(AV_NOPTS_VALUE),
       m_rateGuess(std::make_unique<FrameRateGuess>()),
@@ -77,9 +78,9 @@ void MediaStream::report(int message, const std::string& text) {
     if (m_options.callback) m_options.callback(message, text, m_options.userValue);
 }
 
-void MediaStream::setLinkState(int state, int message) {
+void MediaStream::setLinkState(int state, int message, const std::string& text) {
     if (m_linkState.exchange(state) == state) return;
-    report(message, std::string());
+    report(message, text);
 }
 
 void MediaStream::armDeadline() { m_deadline->arm(m_options.waitMs); }
@@ -110,24 +111,36 @@ int MediaStream::interruptCallback(void* opaque) {
 void MediaStream::run() {
     setLinkState(LINK_CONNECTING, MSG_LINK_CONNECTING);
     bool everLinked = false;
+    bool prepared = !m_options.prepare;
     while (!m_stopping) {
-        if (connect()) {
+        if (!prepared && !(prepared = prepareConnection())) {
+            if (!everLinked && !m_stopping) setLinkState(LINK_FAILED, MSG_LINK_FAILED, kLinkFailedAskingFirst);
+        } else if (connect()) {
             everLinked = true;
             setLinkState(LINK_OK, MSG_LINK_OK);
             readLoop();
             disconnect();
             if (m_stopping) break;
-            VTRACE("stream lost: %s", BuildRtspUrlForTrace(m_options.address, m_options.port, m_options.channelCode,
-                                                           m_options.pathPrefix)
+            VTRACE("stream lost: %s", BuildRtspUrlForTrace(m_connectOptions.address, m_connectOptions.port,
+                                                           m_connectOptions.channelCode, m_connectOptions.pathPrefix)
                                           .c_str());
             setLinkState(LINK_RECONNECTING, MSG_LINK_RECONNECT);
         } else {
             disconnect();
-            if (!everLinked) setLinkState(LINK_FAILED, MSG_LINK_FAILED);
+            // A stop ends an attempt under way; that is no failure to report.
+            if (!everLinked && !m_stopping) setLinkState(LINK_FAILED, MSG_LINK_FAILED);
         }
         if (!waitBeforeRetry()) break;
     }
     m_linkState = LINK_CLOSED;
+}
+
+bool MediaStream::prepareConnection() {
+    StreamOptions completed = m_options;
+    if (!m_options.prepare(completed, [this] { return m_stopping.load(); })) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_connectOptions = std::move(completed);
+    return true;
 }
 
 bool MediaStream::waitBeforeRetry() {
@@ -150,12 +163,12 @@ bool MediaStream::connect() {
     // as its keyframe arrives.
     m_input->flags |= AVFMT_FLAG_NOBUFFER;
     AVDictionary* settings = nullptr;
-    av_dict_set(&settings, "rtsp_transport", m_options.transport == Transport::Udp ? "udp" : "tcp", 0);
-    av_dict_set_int(&settings, "timeout", std::int64_t(m_options.waitMs > 0 ? m_options.waitMs : 5000) * 1000, 0);
+    const StreamOptions& target = m_connectOptions;
+    av_dict_set(&settings, "rtsp_transport", target.transport == Transport::Udp ? "udp" : "tcp", 0);
+    av_dict_set_int(&settings, "timeout", std::int64_t(target.waitMs > 0 ? target.waitMs : 5000) * 1000, 0);
     av_dict_set(&settings, "max_delay", "200000", 0);
     const std::string url =
-        BuildRtspUrl(m_options.address, m_options.port, m_options.channelCode, m_options.user, m_options.password,
-                     m_options.pathPrefix);
+        BuildRtspUrl(target.address, target.port, target.channelCode, target.user, target.password, target.pathPrefix);
     armDeadline();
     const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &settings);
     av_dict_free(&settings);
@@ -416,7 +429,12 @@ void MediaStream::stopAudio() {
 
 bool MediaStream::startTalk() {
     if (m_talk) return true;
-    auto talk = std::make_unique<TalkSender>(m_options);
+    StreamOptions target;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        target = m_connectOptions;
+    }
+    auto talk = std::make_unique<TalkSender>(target);
     if (!talk->start()) return false;
     m_talk = std::move(talk);
     return true;

@@ -105,6 +105,8 @@ public:
 
 private:
     void run();
+    // Runs the options' preparation; true once the connection's options are complete.
+    bool prepareConnection();
     bool connect();
     void readLoop();
     void disconnect();
@@ -115,13 +117,16 @@ private:
     void handleAudio(const AVPacket* packet);
     void showPicture(const AVFrame* frame);
     void showPictureWith(FrameConverter& converter, const AVFrame* frame);
-    void setLinkState(int state, int message);
+    void setLinkState(int state, int message, const std::string& text = {});
     void report(int message, const std::string& text);
     void armDeadline();
     void markStep(std::atomic<std::int64_t>& step);
     static int interruptCallback(void* self);
 
     const StreamOptions m_options;
+    // What the connection uses: the options as the preparation completed them. Written by the
+    // stream thread under m_lock; read there freely, elsewhere under m_lock.
+    StreamOptions m_connectOptions;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_linkState{LINK_CLOSED};

@@ -7,7 +7,8 @@
 
 namespace media {
 
-// Message codes handed to the message callback. Link messages carry no text;
+// Message codes handed to the message callback. Link messages carry no text (but see
+// kLinkFailedAskingFirst);
 // record messages carry the file name, the picture message the picture path.
 enum MessageCode : int {
     MSG_LINK_OK = 0,
@@ -31,6 +32,10 @@ enum MessageCode : int {
     MSG_EVENT_301 = 0x301,
 };
 
+// The text of MSG_LINK_FAILED when the stream's preparation failed: the other device it asks
+// first (an NVR about its camera) did not answer. Any other failure carries no text.
+inline constexpr const char kLinkFailedAskingFirst[] = "asking-first";
+
 // Link state of a stream as the device libraries report it (callers add one).
 enum LinkState : int {
     LINK_OK = 0,
@@ -48,6 +53,14 @@ using MessageCallback = std::function<void(int message, const std::string& text,
 enum class Transport { Udp, Tcp };
 inline Transport TransportFromProtocolCode(int code) { return code == 0 ? Transport::Udp : Transport::Tcp; }
 
+struct StreamOptions;
+// Runs on the stream's thread before its first connection, for what must be asked of another
+// device first (an NVR names its camera's address and login): fills those fields in options and
+// says whether it could. stopping turns true once the stream is stopped; a long question should
+// end then. A stream whose preparation failed reports the failed link and tries again later.
+using StreamPrepare =
+    std::function<bool(StreamOptions& options, const std::function<bool()>& stopping)>;
+
 struct StreamOptions {
     std::string address;
     int port = 554;
@@ -60,6 +73,7 @@ struct StreamOptions {
     int retryDelayMs = 500;  // pause between two connection attempts
     std::uint32_t userValue = 0;
     MessageCallback callback;
+    StreamPrepare prepare;  // none: the fields above are all there is to know
 };
 
 // Bit-stream information of a running stream.

@@ -15,6 +15,11 @@ int Parvox_SetWaitTime(int connectSeconds, int value2, int value3) {
 }
 
 long Parvox_ClientStart(const media::DeviceLoginInfo* info, int) { return StreamTable::Instance().Start(info); }
+long Parvox_ClientStartPrepared(const media::DeviceLoginInfo* info, media::StreamPrepare prepare) {
+    return StreamTable::Instance().Start(info, [&prepare](media::StreamOptions& options) {
+        options.prepare = std::move(prepare);
+    });
+}
 
 int Parvox_ClientStop(long handle) { return QM_NET_ClientStop(handle); }
 int Parvox_GetClientLinkState(long handle) { return QM_NET_GetClientLinkState(handle); }

@@ -4,6 +4,7 @@
 // of either library. Unknown or stopped handles make every call do nothing (return 0).
 #include "sdk/media/DeviceLoginInfo.h"
 #include "sdk/media/FrameSink.h"
+#include "sdk/media/MediaTypes.h"
 
 #include <QtCore/QRect>
 #include <cstdint>
@@ -13,6 +14,9 @@ void Parvox_Cleanup();
 int Parvox_SetWaitTime(int connectSeconds, int value2, int value3);
 
 long Parvox_ClientStart(const media::DeviceLoginInfo* info, int reserved);
+// As Parvox_ClientStart, for a record that prepare completes on the stream's own thread before
+// the first connection (the caller never waits for it); the handle is there at once.
+long Parvox_ClientStartPrepared(const media::DeviceLoginInfo* info, media::StreamPrepare prepare);
 // A device's stream relayed by a transfer server (TransferStream.cpp).
 long NET_ClientStart_Trans(const media::DeviceLoginInfo* server, const media::DeviceLoginInfo* device, int mode);
 int Parvox_ClientStop(long handle);

@@ -11,15 +11,17 @@ StreamTable& StreamTable::Instance() {
 
 long StreamTable::Start(const media::DeviceLoginInfo* info,
                         const std::function<void(media::StreamOptions&)>& adjust) {
-    if (!info || info->address[0] == '\0') return 0;
+    if (!info) return 0;
     std::shared_ptr<media::MediaStream> stream;
     long handle = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        handle = m_nextHandle++;
-        media::StreamOptions options = media::StreamOptionsFromLoginInfo(*info, handle);
+        media::StreamOptions options = media::StreamOptionsFromLoginInfo(*info, m_nextHandle);
         options.waitMs = m_waitMs;
         if (adjust) adjust(options);
+        // An address a preparation will ask for may still be missing; none at all is unusable.
+        if (options.address.empty() && !options.prepare) return 0;
+        handle = m_nextHandle++;
         stream = std::make_shared<media::MediaStream>(std::move(options));
         m_streams[handle] = stream;
     }

@@ -17,8 +17,9 @@ class StreamTable {
 public:
     static StreamTable& Instance();
 
-    // Starts a stream for the record and returns its handle; 0 for an unusable record.
-    // adjust, when given, changes the options made from the record before the stream starts.
+    // Starts a stream for the record and returns its handle; 0 for an unusable record (no
+    // address, and no preparation to ask for one). adjust, when given, changes the options made
+    // from the record before the stream starts.
     long Start(const media::DeviceLoginInfo* info,
                const std::function<void(media::StreamOptions&)>& adjust = {});
     // Stops and forgets the stream; false for an unknown handle.

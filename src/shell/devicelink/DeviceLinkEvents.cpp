@@ -8,6 +8,7 @@
 #include "foundation/TGlobal.h"
 #include "platform/CodePage.h"
 #include "platform/WinTime.h"
+#include "sdk/media/MediaTypes.h"
 #include "shell/alarms/AlarmUnits.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/devicelink/ChannelRecorder.h"
@@ -68,7 +69,7 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, co
     case WM_DEV_LINK_OK: return OnDeviceLinkOk(channel);
     case WM_DEV_LINK_CONNECTING: return OnDeviceConnecting(channel);
     case WM_DEV_LINK_RECONNECT: return ReconnectVedioMsg(channel);
-    case WM_DEV_LINK_FAILED: return OnDeviceLinkFailed(channel);
+    case WM_DEV_LINK_FAILED: return OnDeviceLinkFailed(channel, payload);
     case WM_DEV_RECORD_BEGIN: return OnRecordBegin(channel, AnsiToWide(payload));
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
@@ -129,8 +130,11 @@ void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
     m_views->SetWindowState(channel, VIEW_RECONNECTING, 1);
 }
 
-void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel) {
-    Report(kLogLink, DeviceEventLine(60112, DeviceTag::Of(channel)));
+// event-text-ids: 60112, 60115
+void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel, const std::string& why) {
+    // An NVR that did not answer its question about the camera is told apart from a stream that failed.
+    const int text = why == media::kLinkFailedAskingFirst ? 60115 : 60112;
+    Report(kLogLink, DeviceEventLine(text, DeviceTag::Of(channel)));
     m_views->SetWindowState(channel, VIEW_LINK_FAILED, 1);
 }
 

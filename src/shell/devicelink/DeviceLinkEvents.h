@@ -34,7 +34,8 @@ public:
     void OnDeviceLinkOk(CIDevice* channel);
     void OnDeviceConnecting(CIDevice* channel);
     void ReconnectVedioMsg(CIDevice* channel);
-    void OnDeviceLinkFailed(CIDevice* channel);
+    // why: the failed link's text (kLinkFailedAskingFirst when the NVR did not answer first).
+    void OnDeviceLinkFailed(CIDevice* channel, const std::string& why);
     void OnRecordBegin(CIDevice* channel, const QString& fileName);
     void OnAlarmRecordBegin(CIDevice* channel);
     void OnAlarmRecordFinish(CIDevice* channel);

@@ -35,6 +35,7 @@ bool IsRecordStream(uint32_t userValue) { return (userValue & kRecordStreamUserB
 
 bool CarriesText(int message) {
     switch (message) {
+    case kLinkFailed:  // why, when the stream could say
     case kRecordBegin:
     case kRecordWriteError:
     case kRecordPacketFinish:
