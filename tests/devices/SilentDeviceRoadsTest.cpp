@@ -28,7 +28,9 @@
 namespace {
 
 constexpr int kTransferServerId = 78;
-constexpr qint64 kLongestUiGapMs = 100;
+// Far below any device wait (4 s to connect, 15 s for an answer); above what a stop costs on a
+// loaded machine, where FFmpeg notices the stop at its next 100 ms poll and the thread must be scheduled.
+constexpr qint64 kLongestUiGapMs = 500;
 
 // Accepts every connection and never says a word.
 class SilentListener {
