@@ -10,6 +10,7 @@
 #include "foundation/DesktopSeams.h"
 #include "platform/WindowPlacement.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
@@ -84,6 +85,11 @@ void CDlgPlayBackX::SetFolders(const QString& capture, const QString& clip, cons
     m_strDownloadPath = download;
 }
 
+void CDlgPlayBackX::SetDownloadFolder(const QString& folder) {
+    m_strDownloadPath = folder;
+    if (m_playerView) m_playerView->SetDownloadFolder(QDir::cleanPath(folder));
+}
+
 int CDlgPlayBackX::exec() {
     OnInitDialog();
     return QDialog::exec();
@@ -98,6 +104,11 @@ bool CDlgPlayBackX::OnInitDialog() {
     QM_Initial();
     m_playerView = new CKVPlayerView(this);
     m_playerView->show();
+    // One download folder: the settings show the folder downloads go to.
+    if (m_strDownloadPath.isEmpty())
+        m_strDownloadPath = m_playerView->DownloadFolder();
+    else
+        m_playerView->SetDownloadFolder(QDir::cleanPath(m_strDownloadPath));
     m_queryPanel = new TRemoteRecordQueryDlg(this);
     if (m_nRecordPort > 0) m_queryPanel->SetRecordPort(m_nRecordPort);
     m_queryPanel->SetDeviceTree(m_pDeviceTree);

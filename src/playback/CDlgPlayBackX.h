@@ -39,6 +39,8 @@ public:
     ~CDlgPlayBackX() override;
 
     void SetFolders(const QString& capture, const QString& clip, const QString& download);
+    // Downloads from now on go into folder, the one the settings show.
+    void SetDownloadFolder(const QString& folder);
     void SetDeviceTree(TVelTree* tree) { m_pDeviceTree = tree; }
     const QString& CaptureFolder() const { return m_strCapturePath; }
     const QString& ClipFolder() const { return m_strCutPath; }

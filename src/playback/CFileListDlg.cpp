@@ -71,7 +71,15 @@ void CFileListDlg::BeginFill() {
     m_list->setUpdatesEnabled(false);
 }
 
-void CFileListDlg::EndFill() { m_list->setUpdatesEnabled(true); }
+void CFileListDlg::EndFill() {
+    m_list->setUpdatesEnabled(true);
+    // The record kind and its source ("All recordings(Remote)") are longer than the column's first
+    // width, in some languages much longer: the column grows to show them whole.
+    constexpr int kKindColumn = 2;
+    const int firstWidth = m_list->columnWidth(kKindColumn);
+    m_list->resizeColumnToContents(kKindColumn);
+    if (m_list->columnWidth(kKindColumn) < firstWidth) m_list->setColumnWidth(kKindColumn, firstWidth);
+}
 
 void CFileListDlg::AddFileListEntry(const nvr::RemoteFileEntry& entry) {
     const QStringList columns = FileListColumns(entry, &GetPlaybackText);

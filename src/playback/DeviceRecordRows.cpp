@@ -29,6 +29,16 @@ QString LocalTimeText(std::int64_t seconds) {
     return QString::fromLatin1(text);
 }
 
+// The start in local time as a name part, "20261215_060000": rows of one channel differ by it.
+QString LocalStampText(std::int64_t seconds) {
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &local);
+    return QString::fromLatin1(text);
+}
+
 }  // namespace
 
 int TimeZoneBiasMinutes(std::time_t at) {
@@ -74,7 +84,8 @@ std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results,
         entry.recordType = result.recordType;
         entry.size = result.size;
         entry.fileName = QString::fromLocal8Bit(result.name, static_cast<qsizetype>(strnlen(result.name, sizeof result.name)));
-        entry.displayName = QStringLiteral("%1_%2_%3").arg(deviceName).arg(channel).arg(result.size);
+        // Files of one size would share a name with the size in it: the start tells them apart.
+        entry.displayName = QStringLiteral("%1_%2_%3").arg(deviceName).arg(channel).arg(LocalStampText(entry.start));
         entry.sourceCode = nvr::kDeviceFileSource;
         entry.index = static_cast<std::uint32_t>(i);
         entry.sourceKind = nvr::kAccessDevice;

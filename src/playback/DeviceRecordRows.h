@@ -33,7 +33,7 @@ int NvrRecordType(int choice);
 RecordFileQuery DeviceDayQuery(int choice, const LocalDay& day, int biasMinutes);
 
 // The list entries of a device search: at most 200, in the device's order, times back as real
-// instants, display name "<device>_<channel>_<size>".
+// instants, display name "<device>_<channel>_<local start as yyyyMMdd_HHmmss>".
 std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results, int count, const QString& deviceName,
                                                 int channelField, int biasMinutes);
 

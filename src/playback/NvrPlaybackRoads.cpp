@@ -8,6 +8,7 @@
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TRemoteRecordQueryDlg.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -66,15 +67,16 @@ void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadS
     // The view lists the file under the slot's target; a name the two clean apart is moved there.
     if (result == NvrDownload::Complete && download.TargetPath() != slot.target)
         end.complete = QFile::rename(download.TargetPath(), slot.target);
-    end.texts = FailureTexts(result);
+    end.texts = FailureTexts(result, download.IncompletePath());
     PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation),
             std::make_unique<DownloadWorkerEnd>(std::move(end)));
 }
 
-// playback-text-ids: 10060 10086
-QStringList NvrPlaybackRoads::FailureTexts(int result) {
+// playback-text-ids: 10060 10086 100046
+QStringList NvrPlaybackRoads::FailureTexts(int result, const QString& keptPath) {
     switch (result) {
     case NvrDownload::ConnectFailed: return {GetPlaybackText(10060)};
+    case NvrDownload::Incomplete: return {GetPlaybackText(100046).arg(QDir::toNativeSeparators(keptPath))};
     case NvrDownload::AviFailed: return {QStringLiteral("创建AVI文件失败"), GetPlaybackText(10086)};
     case NvrDownload::Complete:
     case NvrDownload::AlreadyThere: return {};

@@ -26,8 +26,8 @@ public:
     // The body of an NVR download slot's worker thread.
     static void RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot);
     // What the operator is told of a download's result (an NvrDownload::Result), in order; none
-    // for a finished file.
-    static QStringList FailureTexts(int result);
+    // for a finished file. A cut transfer names the file its pictures were kept in (keptPath).
+    static QStringList FailureTexts(int result, const QString& keptPath = QString());
 
 private:
     void StartSearch(const NvrSearchAsk& ask);

@@ -94,8 +94,9 @@ void TDlgConfig::OnCommand(int controlId) {
         m_mainWindow->SetFolders(path, m_mainWindow->ClipFolder(), m_mainWindow->DownloadFolder());
         break;
     case kDownloadButton:
-        // Shown only: downloads always go to the player view's own folder.
+        // The folder shown is the folder the next downloads go to.
         m_download->setText(QDir::toNativeSeparators(path));
+        m_mainWindow->SetDownloadFolder(path);
         break;
     default: break;
     }

@@ -3,6 +3,7 @@
 #include "common/TzScope.h"
 #include "playback/DeviceRecordRows.h"
 
+#include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,10 @@ TEST(DeviceRecordRows, TheDayIsAskedOnTheDevicesClockAndComesBackAsRealInstants)
         const auto entries = DeviceEntries(&result, 1, QStringLiteral("NVR"), 10, bias);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].start, day.start) << "local midnight, as a real instant";
+        EXPECT_EQ(entries[0].displayName, QStringLiteral("NVR_2_%1%2%3_000000")
+                                              .arg(c.year)
+                                              .arg(c.month, 2, 10, QLatin1Char('0'))
+                                              .arg(c.day, 2, 10, QLatin1Char('0')));
         const QStringList columns = FileListColumns(entries[0], &FakeText);
         EXPECT_EQ(columns[3], QStringLiteral("%1-%2-%3 00:00:00")
                                   .arg(c.year)
@@ -55,14 +60,17 @@ TEST(DeviceRecordRows, ADeviceSearchListsAtMost200EntriesInItsOrder) {
     std::vector<RecordFileResult> results(250);
     for (int i = 0; i < 250; ++i) {
         results[i].recordType = 2;
-        results[i].size = 1000 + i;
+        results[i].size = 1000;  // one size: the names still differ
+        results[i].start = 3600 * i;
         std::snprintf(results[i].name, sizeof results[i].name, "f%d.avi", i);
     }
     const auto entries = DeviceEntries(results.data(), 250, QStringLiteral("Gate"), 10, 0);
     ASSERT_EQ(entries.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(entries[i].index, std::uint32_t(i));
     const nvr::RemoteFileEntry& last = entries.back();
-    EXPECT_EQ(last.displayName, QStringLiteral("Gate_2_1199"));
+    EXPECT_NE(entries[0].displayName, entries[1].displayName);
+    const QString startOfLast = QDateTime::fromSecsSinceEpoch(3600 * 199).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    EXPECT_EQ(last.displayName, QStringLiteral("Gate_2_") + startOfLast);
     EXPECT_EQ(last.fileName, QStringLiteral("f199.avi"));
     EXPECT_EQ(last.channel, 2u);
     EXPECT_EQ(last.sourceCode, nvr::kDeviceFileSource);

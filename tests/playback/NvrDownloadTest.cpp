@@ -2,6 +2,8 @@
 // picture sent, and a cut, refused or stopped transfer leaves no file.
 #include "playback/AviFileWriter.h"
 #include "playback/NvrDownload.h"
+#include "playback/NvrPlaybackRoads.h"
+#include "PlaybackTestSupport.h"
 #include "SimulatedNvr.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
@@ -94,7 +96,14 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
         NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.path());
         EXPECT_EQ(Download(download, c.stopAtPercent).result, c.result);
         EXPECT_EQ(FilesIn(dir.path()), c.files);
-        if (!c.files.isEmpty()) EXPECT_GT(ReadMediaFile(download.IncompletePath()).videoPackets, 0);
+        if (c.files.isEmpty()) continue;
+        EXPECT_GT(ReadMediaFile(download.IncompletePath()).videoPackets, 0);
+        // The operator is told where the part that arrived is.
+        const int language = UseEnglishPlaybackTexts();
+        const QStringList told = NvrPlaybackRoads::FailureTexts(c.result, download.IncompletePath());
+        quaylet::g_nLanguageID = language;
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(download.IncompletePath()))) << told[0].toStdString();
     }
     TempDir dir;
     const unsigned short gone = nvr.port();

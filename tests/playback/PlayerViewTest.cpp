@@ -164,21 +164,25 @@ TEST_F(PlayerViewTest, PausePlaySeekSpeedAndSingleFrame) {
     EXPECT_EQ(bar->SpeedSlider()->GetPos(), 30);
 }
 
-TEST_F(PlayerViewTest, CaptureWritesAPictureIntoTheFolderChosenInSettings) {
+TEST_F(PlayerViewTest, CaptureAndDownloadsGoIntoTheFoldersChosenInSettings) {
     ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
     ASSERT_TRUE(WaitFor([&] { return PictureShown(0) >= 0; }));
     const QString chosen = folders.file(QStringLiteral("newcapture"));
     QDir().mkpath(chosen);
     SetFolderAnswer([&](const QString&) { return chosen; });
+    EXPECT_EQ(view->DownloadFolder(), folders.file(QStringLiteral("download")));  // the one the settings show
     {
         TDlgConfig settings(&window);
+        EXPECT_EQ(settings.Field(TDlgConfig::kDownloadField), QDir::toNativeSeparators(view->DownloadFolder()));
         EXPECT_EQ(settings.Field(TDlgConfig::kCaptureField), QDir::toNativeSeparators(window.CaptureFolder()));
         settings.OnCommand(TDlgConfig::kCaptureButton);
         settings.OnCommand(TDlgConfig::kDownloadButton);
         settings.reject();
     }
     EXPECT_EQ(window.CaptureFolder(), chosen);
-    EXPECT_EQ(window.DownloadFolder(), folders.file(QStringLiteral("download")));
+    // The download folder chosen is where the next downloads go.
+    EXPECT_EQ(window.DownloadFolder(), chosen);
+    EXPECT_EQ(view->DownloadFolder(), chosen);
     EXPECT_EQ(QSettings(PlaybackSettingsFile(), QSettings::IniFormat).value(QStringLiteral("Capture/Path")).toString(),
               chosen);
 

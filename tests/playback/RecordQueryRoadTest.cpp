@@ -149,7 +149,11 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
     ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
     SearchFor(3);
-    EXPECT_EQ(Rows()->GetItemText(0, 0).left(11), QStringLiteral("Yard NVR_2_"));
+    // Each row's name tells its start; the record kind is shown whole.
+    EXPECT_EQ(Rows()->GetItemText(0, 0), QStringLiteral("Yard NVR_2_20240305_000000"));
+    EXPECT_NE(Rows()->GetItemText(1, 0), Rows()->GetItemText(0, 0));
+    EXPECT_EQ(Rows()->GetItemText(0, 2), GetPlaybackText(10014) + '(' + GetPlaybackText(10099) + ')');
+    EXPECT_GT(Rows()->columnWidth(2), Rows()->fontMetrics().horizontalAdvance(Rows()->GetItemText(0, 2)));
     EXPECT_EQ(Rows()->GetItemText(0, 3), QStringLiteral("2024-03-05 00:00:00"));
     EXPECT_EQ(Rows()->GetItemText(0, 6), QStringLiteral("ch2_20240305_000000.avi"));
     EXPECT_TRUE(view->DeviceResultsMarked());
