@@ -193,6 +193,8 @@ void CVideoPViewDlg::ShowContextMenu(const QPoint& screenPos) {
     facts.titleBar = m_titleBar != 0;
     facts.recording = m_recording != 0;
     facts.bitRate = m_bitRateOn != 0;
+    facts.sound = m_sound != 0;
+    facts.talk = m_talk != 0;
     facts.linked = m_channel && m_channel->GetLinkState() == 1;
     facts.streamType = m_channel ? m_channel->GetStreamType() : 0;
     facts.tourMode = LiveViewPreviewMode() == 2;

@@ -46,7 +46,7 @@ void AppendTourItems(const PreviewMenuFacts& facts, std::vector<PreviewMenuItem>
 
 }  // namespace
 
-// ui-text-ids: 10089, 10090, 10111, 10112, 10243, 10246, 10247, 10311, 10348, 10399, 10410, 10641, 11010, 11058, 11082
+// ui-text-ids: 10089, 10090, 10111, 10112, 10113, 10242, 10243, 10246, 10247, 10311, 10348, 10399, 10410, 10641, 11010, 11058, 11082
 PreviewMenu BuildPreviewMenu(const PreviewMenuFacts& facts) {
     PreviewMenu menu;
     if (!facts.playing) {
@@ -67,6 +67,10 @@ PreviewMenu BuildPreviewMenu(const PreviewMenuFacts& facts) {
     menu.items.push_back(Item(ID_MENU_CAPTURE, 10112, down));
     menu.items.push_back(Item(ID_MENU_RECORD, 10111, down, facts.recording));
     menu.items.push_back(Item(ID_MENU_BIT_RATE, 10348, down, facts.bitRate));
+    // Talk has no button in the title strip: the menu is where an operator starts it, and
+    // sound sits beside it.
+    menu.items.push_back(Item(ID_MENU_SOUND, 10113, down, facts.sound));
+    menu.items.push_back(Item(ID_MENU_TALK, 10242, down, facts.talk));
     menu.items.push_back(Item(ID_MENU_VIDEO_COLOUR, 11010, down));
     menu.items.push_back(Item(ID_MENU_CLOSE, 10243));
     menu.items.push_back(Item(ID_MENU_CLOSE_ALL, 10311));

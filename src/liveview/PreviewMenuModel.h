@@ -22,6 +22,8 @@ struct PreviewMenuFacts {
     bool titleBar = true;
     bool recording = false;
     bool bitRate = false;
+    bool sound = false;
+    bool talk = false;
     bool linked = false;  // the channel's link state is 1
     int streamType = 0;
     bool tourMode = false;

@@ -207,27 +207,33 @@ TEST(PreviewMenuModel, ItemsFollowTheWindowAndTheTour) {
     menu = BuildPreviewMenu(playing);
     EXPECT_EQ(menu.itemHeight, 21);
     EXPECT_EQ(Commands(menu.items),
-              (std::vector<int>{-11082, ID_MENU_CAPTURE, ID_MENU_RECORD, ID_MENU_BIT_RATE, ID_MENU_VIDEO_COLOUR,
-                                ID_MENU_CLOSE, ID_MENU_CLOSE_ALL, ID_MENU_TITLE_BARS}));
+              (std::vector<int>{-11082, ID_MENU_CAPTURE, ID_MENU_RECORD, ID_MENU_BIT_RATE, ID_MENU_SOUND, ID_MENU_TALK,
+                                ID_MENU_VIDEO_COLOUR, ID_MENU_CLOSE, ID_MENU_CLOSE_ALL, ID_MENU_TITLE_BARS}));
     EXPECT_FALSE(menu.items[0].submenu[0].checked);
     EXPECT_TRUE(menu.items[0].submenu[1].checked);
-    // The link is down: capture, record, bit rate and colours are greyed; record shows its state.
+    // The link is down: capture, record, bit rate, sound, talk and colours are greyed; record shows its state.
     EXPECT_TRUE(ItemOf(menu.items, ID_MENU_CAPTURE).grayed);
+    EXPECT_TRUE(ItemOf(menu.items, ID_MENU_SOUND).grayed);
+    EXPECT_TRUE(ItemOf(menu.items, ID_MENU_TALK).grayed);
     EXPECT_TRUE(ItemOf(menu.items, ID_MENU_VIDEO_COLOUR).grayed);
     EXPECT_TRUE(ItemOf(menu.items, ID_MENU_RECORD).grayed);
     EXPECT_TRUE(ItemOf(menu.items, ID_MENU_RECORD).checked);
     EXPECT_FALSE(ItemOf(menu.items, ID_MENU_CLOSE).grayed);
 
     playing.linked = true;
+    playing.talk = true;
     playing.tourMode = true;
     playing.tour.currentGroupId = 7;
     playing.tour.groups = {{5, "Hall", 4}, {6, "Empty", 0}, {7, "Yard", 2}};
     menu = BuildPreviewMenu(playing);
     EXPECT_FALSE(ItemOf(menu.items, ID_MENU_CAPTURE).grayed);
     EXPECT_FALSE(ItemOf(menu.items, ID_MENU_VIDEO_COLOUR).grayed);
+    EXPECT_FALSE(ItemOf(menu.items, ID_MENU_TALK).grayed);
+    EXPECT_TRUE(ItemOf(menu.items, ID_MENU_TALK).checked);  // the window talks
+    EXPECT_FALSE(ItemOf(menu.items, ID_MENU_SOUND).checked);
     EXPECT_TRUE(ItemOf(menu.items, ID_MENU_TOUR_RESUME).grayed);
     EXPECT_FALSE(ItemOf(menu.items, ID_MENU_TOUR_PAUSE).grayed);
-    const auto& groups = menu.items[9].submenu;
+    const auto& groups = menu.items[11].submenu;
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].command, ID_MENU_TOUR_GROUP_FIRST);
     EXPECT_EQ(groups[0].text, "Hall");
@@ -236,7 +242,7 @@ TEST(PreviewMenuModel, ItemsFollowTheWindowAndTheTour) {
     EXPECT_TRUE(groups[2].grayed);   // the group shown now
     EXPECT_TRUE(groups[2].checked);
     playing.tour.paused = true;
-    EXPECT_TRUE(BuildPreviewMenu(playing).items[9].submenu[0].grayed);
+    EXPECT_TRUE(BuildPreviewMenu(playing).items[11].submenu[0].grayed);
 
     PreviewMenuFacts mainStream = playing;
     mainStream.mainStreamShown = true;
