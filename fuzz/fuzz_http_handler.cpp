@@ -18,6 +18,7 @@ public:
     std::string text;
 };
 
+const char* const kClient = "192.0.2.7";
 thread_local std::string g_lastAuthorizedUser;
 thread_local bool g_exportCalled = false;
 
@@ -25,7 +26,9 @@ HttpServerServices FuzzServices() {
     HttpServerServices services;
     services.languageIndex = [] { return 0; };
     services.now = [] { return std::time_t(784111777); };
-    services.checkUser = [](const std::string& user, const std::string& password) -> HttpUserCheckResult {
+    services.checkUser = [](const std::string& user, const std::string& password,
+                            const std::string& client) -> HttpUserCheckResult {
+        if (client != kClient) std::abort();  // one hash at a time is counted per asking address
         if (password == "busy") return {std::nullopt, true};
         if (password != "pw") return {};
         g_lastAuthorizedUser = user;
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string_view> lines = Lines(input);
     if (lines.empty()) return 0;
     HttpServerRequest request;
+    request.client = kClient;
     request.path = lines[0];
     if (lines.size() > 1 && lines[1] != "-") request.query = lines[1];
     for (std::size_t i = 2; i < lines.size(); ++i) {

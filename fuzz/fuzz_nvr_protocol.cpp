@@ -14,6 +14,7 @@
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -165,11 +166,10 @@ void ServeOnce(Bytes bytes) {
 }  // namespace
 
 // A search walks the drives of the program folder and writes a trace there: keep both in a
-// folder of the run's own.
+// folder of the run's own, gone when the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static const QString home = QDir::tempPath() + QStringLiteral("/vantrel-fuzz-nvr-") + QString::number(getpid()) + '/';
-    QDir().mkpath(home);
-    SetProgramDirOverride(home);
+    static const QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vantrel-fuzz-nvr-XXXXXX"));
+    SetProgramDirOverride(home.path() + '/');
     return 0;
 }
 
