@@ -7,7 +7,9 @@
 // and the allocator's bytes in use at every return to the first group (both printed per cycle).
 // A tour keeps the streams of the groups it took off the grid running, so memory is compared from
 // the end of the first whole cycle on.
-//   VANTREL_BENCH_SECONDS (60): how long the 64-channel group is held
+//   VANTREL_BENCH_CHANNELS (16): channels per recorder, so the big group holds four times as many
+//     windows of its 64 (the smoke run's quick form uses fewer, which a busy machine can feed)
+//   VANTREL_BENCH_SECONDS (60): how long the big group is held
 //   VANTREL_BENCH_MINUTES (5): how long the tour cycles (it ends on a whole cycle)
 //   VANTREL_BENCH_DWELL_S (10): each tour group's dwell
 #include "bench_live_support.h"
@@ -30,16 +32,20 @@
 namespace {
 
 constexpr int kDevices = 4;
-constexpr int kChannelsPerDevice = 16;
-constexpr int kWindows = kDevices * kChannelsPerDevice;
-constexpr int kBigGroup = 1;        // every channel, 64 windows
+constexpr int kMaxChannelsPerDevice = 16;
+constexpr int kGridWindows = kDevices * kMaxChannelsPerDevice;
+constexpr int kBigGroup = 1;        // every channel, in the 64-window layout
 constexpr int kFirstTourGroup = 2;  // groups 2 to 5: one recorder each, 16 windows
 constexpr qint64 kStallMs = 1000;
 
 int DwellSeconds() { return std::max(1, bench::EnvInt("VANTREL_BENCH_DWELL_S", 10)); }
+int ChannelsPerDevice() {
+    return std::clamp(bench::EnvInt("VANTREL_BENCH_CHANNELS", kMaxChannelsPerDevice), 1, kMaxChannelsPerDevice);
+}
+int BigGroupWindows() { return kDevices * ChannelsPerDevice(); }
 
-// Group 1 holds all 64 channels and is no part of the tour; groups 2 to 5 hold one recorder's
-// 16 channels each and make up the tour.
+// Group 1 holds every channel (64 by default) and is no part of the tour; groups 2 to 5 hold one
+// recorder's channels each and make up the tour.
 bool AddGroups(const QString&) {
     return ExecuteSQL(QStringLiteral("update ChannelMng set ChnLinkType = 1, StreamType = 1")) &&
            ExecuteSQL(QStringLiteral("delete from GroupCHMng")) && ExecuteSQL(QStringLiteral("delete from GroupInfo")) &&
@@ -51,7 +57,7 @@ bool AddGroups(const QString&) {
                       {kFirstTourGroup, DwellSeconds()}) &&
            ExecuteSQL(QStringLiteral("insert into GroupCHMng (GroupID, ChannelID, DevID, GroupSeq, UserID) "
                                      "select ?, ChannelID, DevID, (DevID - 1) * ? + ChNo - 1, 1 from ChannelMng"),
-                      {kBigGroup, kChannelsPerDevice}) &&
+                      {kBigGroup, ChannelsPerDevice()}) &&
            ExecuteSQL(QStringLiteral("insert into GroupCHMng (GroupID, ChannelID, DevID, GroupSeq, UserID) "
                                      "select DevID + ? - 1, ChannelID, DevID, ChNo - 1, 1 from ChannelMng"),
                       {kFirstTourGroup});
@@ -61,7 +67,7 @@ bool AddGroups(const QString&) {
 std::vector<std::unique_ptr<bench::SimDevice>> StartRecorders() {
     std::vector<std::unique_ptr<bench::SimDevice>> devices;
     for (int d = 1; d <= kDevices; ++d) {
-        devices.push_back(std::make_unique<bench::SimDevice>(kChannelsPerDevice, QStringLiteral("640x360")));
+        devices.push_back(std::make_unique<bench::SimDevice>(ChannelsPerDevice(), QStringLiteral("640x360")));
         if (!devices.back()->port() ||
             !ExecuteSQL(QStringLiteral("update DevMng set DevIP = '127.0.0.1', DevPort = ?, LoginName = 'admin', "
                                        "LoginPsw = 'bench' where DevID = ?"),
@@ -80,9 +86,9 @@ int ConnectedChannels() {
 // The pictures of the first `windows` windows of the grid since the last Start.
 class FrameWatch {
 public:
-    explicit FrameWatch(CVideoMngDlg& grid) : m_last(kWindows, -1) {
+    explicit FrameWatch(CVideoMngDlg& grid) : m_last(kGridWindows, -1) {
         m_clock.start();
-        for (int i = 0; i < kWindows; ++i)
+        for (int i = 0; i < kGridWindows; ++i)
             QObject::connect(grid.GetWnd(i)->VideoArea(), &VideoSurface::frameArrived, [this, i] { OnFrame(i); });
     }
     void Start(int windows) {
@@ -169,10 +175,10 @@ void BM_Group64Held(benchmark::State& state) {
     DEV_GROUP group;
     if (!screen.panel.GetGroup(kBigGroup, group)) return state.SkipWithError("group 1 was not loaded");
     for (auto _ : state) {
-        watch.Start(kWindows);
+        watch.Start(BigGroupWindows());
         screen.panel.StartScheme(group, 0);
         if (!bench::WaitFor([&] { return watch.AllShownAfter() >= 0; }, 60000)) {
-            state.SkipWithError("a window of the 64 showed no picture");
+            state.SkipWithError("a window of the big group showed no picture");
             break;
         }
         const double firstMs = double(watch.AllShownAfter());
@@ -182,7 +188,7 @@ void BM_Group64Held(benchmark::State& state) {
         const double cpuBefore = bench::SelfCpuSeconds();
         bench::RunFor(holdSeconds * 1000);
         state.counters["all_shown_ms"] = firstMs;
-        state.counters["pictures_per_stream_s"] = double(watch.Frames() - framesBefore) / (kWindows * holdSeconds);
+        state.counters["pictures_per_stream_s"] = double(watch.Frames() - framesBefore) / (BigGroupWindows() * holdSeconds);
         state.counters["cores"] = (bench::SelfCpuSeconds() - cpuBefore) / holdSeconds;
         state.counters["longest_gap_ms"] = double(watch.LongestGap());
         state.counters["rss_start_mb"] = Mb(rssBefore);
@@ -209,7 +215,7 @@ void BM_TourOfFourGroups(benchmark::State& state) {
             state.SkipWithError("the tour did not start");
             break;
         }
-        watch.Start(kChannelsPerDevice);
+        watch.Start(ChannelsPerDevice());
         int shown = screen.panel.GetCurrentGroupId();
         QElapsedTimer run;
         run.start();
@@ -225,7 +231,7 @@ void BM_TourOfFourGroups(benchmark::State& state) {
             firstPictures.push_back(double(watch.AllShownAfter()));
             if (watch.AllShownAfter() < 0 || gap >= kStallMs) ++stalls;
             longestGap = std::max(longestGap, gap);
-            watch.Start(kChannelsPerDevice);
+            watch.Start(ChannelsPerDevice());
             shown = now;
             ++switches;
             if (now != kFirstTourGroup) continue;
@@ -261,4 +267,4 @@ void BM_TourOfFourGroups(benchmark::State& state) {
 BENCHMARK(BM_Group64Held)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_TourOfFourGroups)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, kDevices, kChannelsPerDevice, AddGroups); }
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, kDevices, ChannelsPerDevice(), AddGroups); }

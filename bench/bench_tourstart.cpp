@@ -1,7 +1,8 @@
 // Starting a tour whose group holds 16 channels of the simulated device, from the tour's start
 // until a picture has arrived in every one of the 16 windows, against 16 direct PlayChannel calls
 // into the same windows of the same grid. The two run by turns in the same run; medians of
-// VANTREL_BENCH_ROUNDS (7) rounds each.
+// VANTREL_BENCH_ROUNDS (7) rounds each; VANTREL_BENCH_CHANNELS (16) channels of the 16 windows are
+// filled (the smoke run's quick form fills fewer, which a busy machine can feed).
 #include "bench_live_support.h"
 #include "bench_registry.h"
 #include "liveview/CVideoMngDlg.h"
@@ -19,13 +20,14 @@
 
 namespace {
 
-constexpr int kChannels = 16;
+constexpr int kWindows = 16;
+int Channels() { return std::clamp(bench::EnvInt("VANTREL_BENCH_CHANNELS", kWindows), 1, kWindows); }
 std::unique_ptr<bench::SimDevice> g_device;
 
-// The installation's one recorder becomes the simulated device; group 1 holds its 16 channels
+// The installation's one recorder becomes the simulated device; group 1 holds its channels
 // for the administrator and is the only group of the tour.
 bool PointAtSimDevice(const QString&) {
-    g_device = std::make_unique<bench::SimDevice>(kChannels, "640x360");
+    g_device = std::make_unique<bench::SimDevice>(Channels(), "640x360");
     if (!g_device->port()) return false;
     return ExecuteSQL(QStringLiteral("update DevMng set DevIP = '127.0.0.1', DevPort = ?, LoginName = 'admin', "
                                      "LoginPsw = 'bench'"),
@@ -38,8 +40,8 @@ bool PointAtSimDevice(const QString&) {
 
 class FrameCounts {
 public:
-    explicit FrameCounts(CVideoMngDlg& grid) : m_frames(kChannels, 0) {
-        for (int i = 0; i < kChannels; ++i)
+    explicit FrameCounts(CVideoMngDlg& grid) : m_frames(size_t(Channels()), 0) {
+        for (int i = 0; i < Channels(); ++i)
             QObject::connect(grid.GetWnd(i)->VideoArea(), &VideoSurface::frameArrived, [this, i] { ++m_frames[i]; });
     }
     void Reset() { std::fill(m_frames.begin(), m_frames.end(), 0); }
@@ -94,7 +96,7 @@ void BM_TourStartAgainstDirectPlay(benchmark::State& state) {
             bench::RunFor(300);
             direct.push_back(TimeToPictures(frames, [&] {
                 grid.ChangeLayout(16, 0);
-                for (int i = 0; i < kChannels; ++i) grid.GetWnd(i)->PlayChannel(channels[size_t(i)]);
+                for (int i = 0; i < Channels(); ++i) grid.GetWnd(i)->PlayChannel(channels[size_t(i)]);
             }));
             grid.StopAll();
             bench::WaitFor([] { return ConnectedChannels() == 0; }, 10000);
@@ -118,4 +120,4 @@ void BM_TourStartAgainstDirectPlay(benchmark::State& state) {
 
 BENCHMARK(BM_TourStartAgainstDirectPlay)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, 1, kChannels, PointAtSimDevice); }
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv, 1, Channels(), PointAtSimDevice); }
