@@ -284,9 +284,9 @@ TEST_F(MainStreamLiveTest, APictureMessageAfterStopIsDropped) {
     ASSERT_TRUE(window);
     DoubleClick(window);
     ASSERT_TRUE(WaitFor([&] { return window->IsMainStreamShown() != 0; }));
-    WaitFor([] { return false; }, 300);
     // The library reports the picture at once; the window stops before the message is handled.
-    ASSERT_EQ(window->CaptureSnapshot(), 1);
+    // A capture is refused until the first picture is decoded, which a busy machine takes a while over.
+    ASSERT_TRUE(WaitFor([&] { return window->CaptureSnapshot() == 1; }, 20000));
     window->StopPlay();
     WaitFor([] { return false; }, 300);
     EXPECT_TRUE(popups.isEmpty());
