@@ -210,7 +210,7 @@ TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownl
             << hands.timeText().toStdString();
 
         QString file;
-        hands.download(1, dir.file("Download"), file);
+        hands.download(1, dir.file("DownLoad"), file);
         if (::testing::Test::HasFatalFailure()) return;
         // Every picture of the recording it came from: "CH01_hh_mm_ss_<hash>" names "..._CH01_hh_mm_ss.avi".
         const QString source = QFileInfo(file).fileName().left(13) + QStringLiteral(".avi");
