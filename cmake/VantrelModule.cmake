@@ -30,10 +30,13 @@ function(vantrel_module name)
   target_precompile_headers(${name} REUSE_FROM vantrel_pch)
 endfunction()
 
-# vantrel_test(<folder> DEPS <targets>...)
+# vantrel_test(<folder> [DESKTOP] DEPS <targets>...)
 # One GoogleTest executable per test folder; every .cpp in it is part of it.
+# DESKTOP: its tests open windows, so each test process gets a real X desktop (an Xvfb server with a
+# window manager) of its own from CTest's "desktop" resource, which scripts/test provides; without a
+# resource file they run on whatever display the environment gives. The others run offscreen.
 function(vantrel_test folder)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -44,6 +47,11 @@ function(vantrel_test folder)
   target_precompile_headers(${exe} REUSE_FROM vantrel_test_pch)
   target_compile_definitions(${exe} PRIVATE
     VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(T_DESKTOP)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      PROPERTIES RESOURCE_GROUPS "desktop:1" ENVIRONMENT "VANTREL_TEST_DESKTOP=1" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
 endfunction()

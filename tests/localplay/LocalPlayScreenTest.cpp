@@ -428,8 +428,11 @@ TEST_F(LocalPlayScreen, UnplayableFilesAskOnceEachAndTheLastEndsTheRow) {
     }
     manager->SelectWnd(1);
     manager->PlayWindow(1);
-    WaitFor([] { return false; }, 1500);
     TLocalPlayDlg& window = manager->PlayDlg(1);
+    // A busy machine takes its time over three failed opens; the row has ended once the second
+    // question was answered and no file is open. A third question would still arrive meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return boxes >= 2 && !window.m_bOpenFile && manager->ToolDlg().ToolState() == 1; }, 60000));
+    WaitFor([] { return false; }, 500);
     EXPECT_EQ(boxes, 2);  // the first file's failure moves on unasked; the second and third ask
     EXPECT_EQ(lastBox, GetLangText(11097));
     EXPECT_FALSE(window.m_bOpenFile);
