@@ -23,10 +23,7 @@ void SetGlobalVideoMng(CVideoMngDlg* grid) {
     g_pVideoMngDlg = grid;
 }
 
-void SetGlobalDeviceTree(TVelTree* tree) {
-    Q_ASSERT(tree);
-    g_pDeviceTree = tree;
-}
+void SetGlobalDeviceTree(TVelTree* tree) { g_pDeviceTree = tree; }
 
 void SetGlobalDeviceCache(TDeviceCache* cache) { g_pDeviceCache = cache; }
 void SetGlobalKeyBoard(TKeyBoard* keyBoard) { g_pKeyBoard = keyBoard; }

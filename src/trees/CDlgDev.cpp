@@ -19,6 +19,10 @@ const QImage& HeaderPicture() {
 
 CDlgDev::CDlgDev(QWidget* parent) : QWidget(parent), m_tree(nullptr) {}
 
+CDlgDev::~CDlgDev() {
+    if (g_pDeviceTree == &m_tree) SetGlobalDeviceTree(nullptr);
+}
+
 bool CDlgDev::OnInitDialog() {
     m_tree.CreateTree(kTreeControlId, this);
     m_tree.setGeometry(TreeRect(rect()));

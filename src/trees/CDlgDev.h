@@ -1,7 +1,7 @@
 #pragma once
 // The device section of the right accordion: a 38-pixel header with the section title, and
-// below it the live device tree, which it creates and publishes as g_pDeviceTree. A click on
-// the header opens or closes the section.
+// below it the live device tree, which it creates and publishes as g_pDeviceTree until it goes.
+// A click on the header opens or closes the section.
 #include "trees/TVelTree.h"
 
 #include <QtWidgets/QWidget>
@@ -14,6 +14,7 @@ public:
     static constexpr int kTreeControlId = 252;
 
     explicit CDlgDev(QWidget* parent = nullptr);
+    ~CDlgDev() override;
 
     // Creates and loads the tree and publishes it. True always, as dialog initialisation does.
     bool OnInitDialog();

@@ -9,6 +9,8 @@
 #include "shell/startup/CAboutDlg.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/startup/CSplashWnd.h"
+#include "foundation/TGlobal.h"
+#include "localplay/CLeftViewDlg.h"
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QDate>
@@ -16,6 +18,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSystemTrayIcon>
@@ -199,7 +203,9 @@ TEST(SplashAndAboutTest, AboutShowsTheFixedVersionAndTheSplashHidesOnInput) {
     CSplashWnd::ShowSplash(&owner);  // one at a time
     QLineEdit edit;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    EXPECT_TRUE(CSplashWnd::HideOnInput(&edit, &key));  // an edit field gets nothing either
+    EXPECT_FALSE(CSplashWnd::HideOnInput(&edit, &key));  // typing into a field goes on
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(CSplashWnd::HideOnInput(&owner, &key));
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_FALSE(CSplashWnd::HideOnInput(&owner, &key));
     CSplashWnd::EnableSplash(false);
@@ -251,21 +257,39 @@ TEST_F(MainFrameTest, ANoticeRisesWholeOnTheFramesNotificationWindow) {
     EXPECT_GE(onScreen.height(), info->FullSize().height()) << info->x() << "," << info->y();
 }
 
-// On the running program: the key typed while the splash shows hides it and reaches no field;
-// the next one types.
-TEST_F(MainFrameTest, AKeyPressDuringTheSplashReachesNothing) {
+// On the running program, keys as the window system delivers them (to the window, then to its
+// focused control): a key typed into a field while the splash shows reaches the field and leaves
+// the splash up; a key aimed anywhere else hides it and reaches nothing.
+TEST_F(MainFrameTest, DuringTheSplashAFieldKeepsItsTypingAndOtherKeysHideIt) {
     auto* edit = new QLineEdit(frame->View());
     edit->show();
+    edit->setFocus();
     CSplashWnd::EnableSplash(true);
     CSplashWnd::ShowSplash(frame);
     ASSERT_NE(CSplashWnd::Current(), nullptr);
-    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(edit, &a);
+    QWindow* window = frame->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+    EXPECT_NE(CSplashWnd::Current(), nullptr);
+
+    frame->View()->setFocus();
+    QTest::keyClick(window, Qt::Key_B);
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
-    EXPECT_TRUE(edit->text().isEmpty());
-    QApplication::sendEvent(edit, &a);
     EXPECT_EQ(edit->text(), QStringLiteral("a"));
     CSplashWnd::EnableSplash(false);
+}
+
+// The live device tree goes with the frame's view, and so does the program-wide pointer to it: a
+// window that copies the tree later (local playback's device list) finds none, not a freed one.
+TEST_F(MainFrameTest, TheLiveTreeIsForgottenWhenTheFrameGoes) {
+    ASSERT_NE(g_pDeviceTree, nullptr);
+    EXPECT_EQ(g_pDeviceTree->window(), frame);
+    CloseProgram(app, frame);
+    frame = nullptr;
+    EXPECT_EQ(g_pDeviceTree, nullptr);
+    CLeftViewDlg deviceList(nullptr, nullptr);
+    EXPECT_FALSE(deviceList.FillTree());
 }
 
 // The record server follows FILESERVER: off by default, the last row wins, the port is cut to

@@ -10,10 +10,26 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace {
 bool g_enabled = false;
 QPointer<CSplashWnd> g_splash;
+
+// A key comes to a window first and then to the window's focused control.
+QObject* KeyTarget(QObject* target) {
+    if (auto* window = qobject_cast<QWindow*>(target)) return window->focusObject();
+    return target;
+}
+
+bool IsTextField(QObject* object) {
+    return qobject_cast<QLineEdit*>(object) || qobject_cast<QTextEdit*>(object) ||
+           qobject_cast<QPlainTextEdit*>(object) || qobject_cast<QAbstractSpinBox*>(object);
+}
 
 }  // namespace
 
@@ -38,12 +54,15 @@ void CSplashWnd::HideSplash() {
     if (owner) owner->update();
 }
 
-bool CSplashWnd::HideOnInput(QObject*, QEvent* event) {
+bool CSplashWnd::HideOnInput(QObject* target, QEvent* event) {
     if (!g_splash) return false;
-    // The press that hides the splash is spent on it: a key typed at the splash lands nowhere,
-    // not in a field the operator cannot see yet.
+    // Typing into a text field stays typing: its keys reach the field and leave the splash up.
+    // Any other press that hides the splash is spent on it, not on a control the operator
+    // cannot see yet.
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (IsTextField(KeyTarget(target))) return false;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
         break;
