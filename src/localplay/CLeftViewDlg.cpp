@@ -57,10 +57,15 @@ CLeftViewDlg::CLeftViewDlg(TLocalPlayMngDlg* manager, QWidget* parent)
     m_tree->setRootIsDecorated(true);
     m_tree->setIconSize(QSize(kIconSize, kIconSize));
     m_tree->viewport()->installEventFilter(this);
+    // A row reached with the arrow keys is the one the search runs for, as a clicked one is.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+        if (const std::uint32_t id = selected.isEmpty() ? 0 : IdOf(selected.first())) m_selectedId = id;
+    });
     m_removals = std::make_unique<RegistryRemovalWatch>([this](std::uint32_t uniqueId) { OnObjectRemoved(uniqueId); });
 }
 
-CLeftViewDlg::~CLeftViewDlg() = default;
+CLeftViewDlg::~CLeftViewDlg() { disconnect(m_tree, nullptr, this, nullptr); }
 
 void CLeftViewDlg::OnObjectRemoved(std::uint32_t uniqueId) {
     if (uniqueId == m_selectedId) m_selectedId = 0;

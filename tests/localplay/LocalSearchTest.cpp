@@ -4,6 +4,7 @@
 // refusals; Open of a file picked by hand; closing while a search runs. Under load: Search
 // pressed in quick succession, four windows searching at once over three drives, a day folder of
 // 10,000 files.
+#include "common/OperatorActions.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "localplay/DockRecorder.h"
@@ -408,3 +409,18 @@ TEST_F(LocalSearchTest, DayOfTenThousandFilesListsOnlyItsRecordings) {
 }
 
 }  // namespace
+
+// The row reached with the arrow keys is the one the search runs for, as a clicked one is.
+TEST_F(LocalSearchTest, ArrowKeysChooseTheObjectTheSearchRunsFor) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.get()));
+    QTreeWidget& view = Panel().Tree();
+    QTreeWidgetItem* deviceItem = Operator::ItemNamed(&view, device->GetName());
+    QTreeWidgetItem* channelItem = Operator::ItemNamed(&view, channel->GetName());
+    ASSERT_TRUE(deviceItem && channelItem);
+    ASSERT_EQ(view.itemBelow(deviceItem), channelItem);
+    ASSERT_TRUE(Operator::ClickItem(&view, deviceItem));
+    ASSERT_EQ(Panel().SelectedObject(), device);
+    ASSERT_TRUE(Operator::PressKey(&view, Qt::Key_Down));
+    EXPECT_EQ(view.selectedItems(), QList<QTreeWidgetItem*>{channelItem});
+    EXPECT_EQ(Panel().SelectedObject(), channel);
+}
