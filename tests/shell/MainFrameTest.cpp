@@ -156,10 +156,11 @@ TEST_F(MainFrameTest, WindowRules) {
     // F1 goes nowhere.
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     EXPECT_TRUE(frame->eventFilter(frame->View(), &f1));
-    // Minimised, the frame lives in the tray; a double click on the icon brings it back.
+    // Minimised, the frame lives in the tray where the desktop has one (a double click on the icon
+    // brings it back); without one it stays minimised, within reach.
     frame->showMinimized();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(frame->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
     SendMsg(frame, WM_TRAY_NOTIFY, 0, 0x203);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->isMaximized());

@@ -93,7 +93,10 @@ void CScheduleWnd::mousePressEvent(QMouseEvent* event) {
             RepaintDragStrip();
         }
     }
-    QWidget::mousePressEvent(event);
+    // Every press on the grid is its own. Passed on, it would reach the dialog, which takes a press
+    // on its background for the start of moving the window: the window system would then carry
+    // the dialog along with the mouse and keep the release from the grid.
+    event->accept();
 }
 
 void CScheduleWnd::mouseMoveEvent(QMouseEvent* event) {
@@ -104,7 +107,7 @@ void CScheduleWnd::mouseMoveEvent(QMouseEvent* event) {
     } else {
         UpdateTip(pos);
     }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void CScheduleWnd::mouseReleaseEvent(QMouseEvent* event) {
@@ -114,7 +117,7 @@ void CScheduleWnd::mouseReleaseEvent(QMouseEvent* event) {
         m_dragging = false;
         RepaintDragStrip();
     }
-    QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CScheduleWnd::UpdateTip(const QPoint& pos) {

@@ -360,8 +360,10 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::changeEvent(QEvent* e) {
-    // Minimised, the program lives only in the notification area.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_tray) QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    // Minimised, the program lives only in the notification area: where the desktop has none, the
+    // tray icon shows nowhere, and a hidden frame could never be brought back, so it stays minimised.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_tray && QSystemTrayIcon::isSystemTrayAvailable())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
     QMainWindow::changeEvent(e);
 }
 

@@ -1,0 +1,68 @@
+#include "common/XDesktop.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QStringList>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include "common/WaitFor.h"
+
+namespace XDesktop {
+namespace {
+
+constexpr int kCommandLimitMs = 10000;
+
+bool Xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (tool.waitForFinished(kCommandLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        return true;
+    tool.kill();
+    tool.waitForFinished();
+    ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << " failed: "
+                  << tool.readAllStandardError().toStdString();
+    return false;
+}
+
+}  // namespace
+
+QString WhyUnavailable() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("the tests run on the %1 platform, not on an X server").arg(QGuiApplication::platformName());
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return QStringLiteral("xdotool is not installed");
+    return {};
+}
+
+bool MoveTo(QPoint global) {
+    // (xdotool's own --sync waits for good when the pointer is there already.)
+    if (QCursor::pos() == global) return true;
+    if (!Xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())})) return false;
+    if (WaitFor([&] { return QCursor::pos() == global; }, kCommandLimitMs)) return true;
+    ADD_FAILURE() << "the pointer did not get to " << global.x() << "," << global.y();
+    return false;
+}
+
+bool GlideTo(QPoint global, int steps) {
+    const QPoint start = QCursor::pos();
+    for (int step = 1; step <= steps; ++step)
+        if (!MoveTo(start + (global - start) * step / steps)) return false;
+    return true;
+}
+
+bool Press() { return Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}); }
+
+bool Release() { return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
+
+bool Minimise(const QWidget* window) {
+    return Xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
+}
+
+bool Activate(const QWidget* window) {
+    return Xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
+}
+
+}  // namespace XDesktop
