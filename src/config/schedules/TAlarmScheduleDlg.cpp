@@ -266,8 +266,10 @@ bool TAlarmScheduleDlg::OnSavePlan() {
 
     PlanMapSetAlarmLinkage(id, plan);
     row->setText(2, name);
+    // The notice names the plan as the log entry does: the event text ends in a colon that
+    // waits for the name, and alone it would not say which plan was saved.
     const QString event = ConfigPageEventText(kSavedEvent);
-    ReportSaved(event + name, event);
+    ReportSaved(event + name, event + name);
     return true;
 }
 
