@@ -1,7 +1,10 @@
 // The frame's own handler parts on a started program: the alarm outputs it installs, the
-// screen lock after idle time (clock injected) and its unlock by Space or a click, Esc leaving
-// the grid's full-screen mode, and the IR-cut task that the timetable's timer starts.
+// screen lock after idle time (clock injected), its unlock by Space or a click and nothing else
+// acting while it holds, Esc leaving the grid's full-screen mode, and the IR-cut task that the
+// timetable's timer starts.
+#include "common/OperatorActions.h"
 #include "common/WaitFor.h"
+#include "config/TDeviceMngDlg.h"
 #include "e2e/StartupFixture.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmSoundThread.h"
@@ -12,7 +15,10 @@
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/devicelink/ReachabilityCheck.h"
 #include "shell/frame/ScreenLock.h"
+#include "shell/frame/TChildView.h"
+#include "shell/frame/TDlgBottomTool.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 
@@ -33,6 +39,7 @@ class FramePartsTest : public StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/key"), dir.file("key")));  // the shipped shortcuts
         ReachabilityCheck::SetDefaultEcho([](const std::string&, int) { return true; });
         app = std::make_unique<CVantrelApp>(Seams());
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
@@ -57,6 +64,17 @@ protected:
         app->m_sysConfig.Interval = minutes;
     }
     QWindow* Window() { return frame->windowHandle(); }
+    void LockByIdleTime() {
+        AutoLockAfter(5);
+        now += 5 * 60 * 1000;
+        lock->CheckIdle();
+        ASSERT_TRUE(lock->IsLocked());
+    }
+    // A key as the window system sends it: to the focused window, then to its focused control.
+    static void Type(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window, key, modifiers);
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<CVantrelApp> app;
     CMainFrame* frame = nullptr;
@@ -131,6 +149,78 @@ TEST_F(FramePartsTest, TheScreenLocksAfterTheIdleTimeAndOnlyTheUnlockDialogOpens
     EXPECT_TRUE(frame->isEnabled());
     lock->CheckIdle();
     EXPECT_FALSE(lock->IsLocked());  // the idle time starts again at the unlock
+}
+
+namespace {
+// Counts the device managers that show and closes each.
+class DeviceManagerWatch : public QObject {
+public:
+    DeviceManagerWatch() { startTimer(20); }
+    int shown = 0;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* manager = qobject_cast<TDeviceMngDlg*>(Operator::ShownWindow("TDeviceMngDlg"));
+        if (!manager || manager == m_last) return;
+        m_last = manager;
+        ++shown;
+        manager->reject();
+    }
+
+private:
+    QPointer<TDeviceMngDlg> m_last;
+};
+}  // namespace
+
+// The shipped shortcuts typed into the locked main window open nothing; Space, the unlock road,
+// opens the unlock dialog, and once unlocked the same keys act again.
+TEST_F(FramePartsTest, WhileLockedNoShortcutActsAndSpaceUnlocks) {
+    frame->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TDlgBottomTool& bar = frame->View()->TopBar();
+    LockByIdleTime();
+    DeviceManagerWatch watch;
+    Type(Window(), Qt::Key_D, Qt::ControlModifier);
+    Type(Window(), Qt::Key_P, Qt::ControlModifier);
+    Type(Window(), Qt::Key_M, Qt::ControlModifier);
+    Type(Window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    Type(Window(), Qt::Key_F11);
+    EXPECT_EQ(watch.shown, 0) << "Ctrl+D opened the device manager on a locked screen";
+    for (QWidget* opened : {bar.LocalPlayback(), bar.Emap(), bar.AlarmList()})
+        if (opened) EXPECT_FALSE(opened->isVisible()) << opened->metaObject()->className();
+    EXPECT_FALSE(frame->Events().IsGridFullScreen());
+    EXPECT_EQ(unlockDialogs, 0);
+
+    unlockAnswer = IDOK;
+    Type(Window(), Qt::Key_Space);
+    EXPECT_EQ(unlockDialogs, 1);
+    ASSERT_FALSE(lock->IsLocked());
+    Type(Window(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return watch.shown == 1; }));
+}
+
+// A dialog left open when the lock came (not part of the disabled main window) takes no click and
+// no key until the unlock.
+TEST_F(FramePartsTest, ADialogOpenWhenTheLockCameTakesNoInputUntilTheUnlock) {
+    frame->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    unlockAnswer = IDOK;
+    ASSERT_TRUE(Operator::InDialog<TDeviceMngDlg>(
+        [&] { Operator::Click(frame->View()->TopBar().Button(TopTool::kDeviceManagement)); },
+        [&](TDeviceMngDlg& manager) {
+            LockByIdleTime();
+            ASSERT_TRUE(Operator::Click(manager.CloseButton()));
+            EXPECT_TRUE(manager.isVisible()) << "the close button acted while locked";
+            Operator::PressKeyIn(&manager, Qt::Key_Escape);
+            EXPECT_TRUE(manager.isVisible()) << "Escape acted while locked";
+            EXPECT_EQ(unlockDialogs, 0);
+
+            Type(manager.windowHandle(), Qt::Key_Space);
+            EXPECT_EQ(unlockDialogs, 1);
+            ASSERT_FALSE(lock->IsLocked());
+            ASSERT_TRUE(Operator::Click(manager.CloseButton()));
+            EXPECT_FALSE(manager.isVisible());
+        }));
 }
 
 TEST_F(FramePartsTest, EscLeavesTheGridsFullScreenModeOnly) {

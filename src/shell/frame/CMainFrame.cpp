@@ -29,6 +29,7 @@
 #include "platform/Trace.h"
 #include "platform/ProgramDir.h"
 #include "foundation/TGlobal.h"
+#include "shell/frame/ScreenLock.h"
 #include "shell/frame/ShortcutKeys.h"
 
 #include <QtCore/QDate>
@@ -382,6 +383,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
 bool CMainFrame::RunShortKey(QObject* watched, const QKeyEvent& key) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || !m_keyBoard.IsEnabled()) return false;
+    // A locked screen opens only by its unlock dialog (the screen lock stops such keys before
+    // they reach the frame; this holds the rule wherever a key comes from).
+    if (IsScreenLocked()) return false;
     // Typing into a text field stays typing: without Ctrl or Alt a character is not a shortcut there.
     const bool typing = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !key.text().isEmpty() &&
                         key.text().at(0).isPrint();

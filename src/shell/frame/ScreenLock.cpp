@@ -24,6 +24,39 @@ qint64 SteadyClockMs() {
     return clock.elapsed();
 }
 
+// What an operator does with keys, buttons and the wheel, and the close button of a title bar.
+bool IsOperatorInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    case QEvent::Close:
+        return event->spontaneous();  // the window system's close button, not the program's own close
+    default:
+        return false;
+    }
+}
+
+// The unlock dialog is the modal window on top while the dialog-open flag is set.
+bool AimsAtUnlockDialog(QObject* watched) {
+    if (!IsLoginDialogOpen()) return false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == dialog;
+    return watched == dialog->windowHandle();
+}
+
 int RunLoginUnlockDialog() {
     CLoginDlg dialog;
     dialog.SetMode(CLoginDlg::kModeUnlock);
@@ -54,7 +87,9 @@ void ScreenLock::SetOptions(Options options) {
     m_idleTimer.start(m_options.checkPeriodMs);
 }
 
-bool ScreenLock::IsLocked() const { return App().m_screenLock[0] != 0; }
+bool IsScreenLocked() { return App().m_screenLock[0] != 0; }
+
+bool ScreenLock::IsLocked() const { return IsScreenLocked(); }
 
 void ScreenLock::Lock() {
     App().m_screenLock[0] = 1;
@@ -80,30 +115,36 @@ void ScreenLock::CheckIdle() {
     if (m_options.clockMs() - m_lastInputMs >= setting.minutes * kMsPerMinute) Lock();
 }
 
-bool ScreenLock::IsFrameWindow(QObject* watched) const {
-    return m_frame && watched == m_frame->windowHandle();
+bool ScreenLock::FilterWhileLocked(QObject* watched, QEvent* event) {
+    if (!IsOperatorInput(event) || AimsAtUnlockDialog(watched)) return false;
+    // Input reaches the window first and is then passed from widget to parent widget; acting
+    // on the window's copy alone opens the dialog once per key or click.
+    if (watched->isWindowType()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+            TryUnlock();
+        else if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) &&
+                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            // The window system draws the title bars here and rarely reports a click on one, so a
+            // click anywhere on a window of the program stands for it.
+            TryUnlock();
+    }
+    if (event->type() == QEvent::Close) event->ignore();
+    return true;
 }
 
 bool ScreenLock::eventFilter(QObject* watched, QEvent* event) {
-    // Input reaches the window first and is then passed from widget to parent widget; acting
-    // on the window's copy alone acts once per key or click.
+    if (IsLocked() && FilterWhileLocked(watched, event)) return true;
+    // The window's copy of an input event is counted once per key or click.
     if (!watched->isWindowType()) return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::KeyPress: {
+    case QEvent::KeyPress:
         m_lastInputMs = m_options.clockMs();
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Space && IsLocked()) TryUnlock();
-        if (key == Qt::Key_Escape && m_frame && m_frame->Events().IsGridFullScreen()) m_frame->ToggleFullScreen();
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_frame && m_frame->Events().IsGridFullScreen())
+            m_frame->ToggleFullScreen();
         break;
-    }
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::MouseButtonPress:
-        m_lastInputMs = m_options.clockMs();
-        // The window system draws the title bars here and rarely reports a click on one, so a
-        // click anywhere on the locked main window stands for it.
-        if (IsLocked() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && IsFrameWindow(watched))
-            TryUnlock();
-        break;
     case QEvent::MouseMove:
     case QEvent::Wheel:
         m_lastInputMs = m_options.clockMs();

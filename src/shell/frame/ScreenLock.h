@@ -2,9 +2,12 @@
 // Input watched across the whole program (an application event filter): the screen lock and
 // the Esc key of the full-screen grid. With the auto-lock switch on, the screen locks after
 // the configured minutes without a key press, click or mouse movement: the lock flag is set and
-// the main window disabled. While locked, Space or a click on the main window (its title bar
-// where the window system reports one) opens the unlock dialog; the right password unlocks.
-// Esc leaves the grid's full-screen mode. Every event goes on to its window as before.
+// the main window disabled. While locked, Space or a click on one of the program's windows (its
+// title bar where the window system reports one) opens the unlock dialog; the right password
+// unlocks. Nothing else the operator does acts while locked: keys, clicks and wheel turns end
+// here, unless they are aimed at the open unlock dialog, so neither a shortcut nor a window left
+// open when the lock came can be used. Unlocked, Esc leaves the grid's full-screen mode and
+// every event goes on to its window as before.
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QObject>
@@ -12,6 +15,9 @@
 #include <functional>
 
 class CMainFrame;
+
+// Whether the screen is locked now (the application's lock flag).
+bool IsScreenLocked();
 
 class ScreenLock : public QObject, public MainFrameEvents {
     Q_OBJECT
@@ -44,7 +50,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsFrameWindow(QObject* watched) const;
+    // Runs the unlock road for a key or button press; true when the event must end here.
+    bool FilterWhileLocked(QObject* watched, QEvent* event);
 
     CMainFrame* m_frame;
     Options m_options;
