@@ -241,15 +241,18 @@ TEST(WindowScrollerLive, SteersARecorderChannelOverItsCgi) {
     SendMouse(scroller, QEvent::MouseMove, centre + QPoint(20, 30), Qt::NoButton, Qt::LeftButton);
     QElapsedTimer clock;
     clock.start();
-    // PTZ requests travel on the device's own queue, off the UI thread.
-    EXPECT_TRUE(WaitFor([&] { return codes() == QList<int>{7, 2}; })) << codes().size();  // right, stop
-    ASSERT_TRUE(WaitFor([&] { return codes().size() == 3; }));
+    // PTZ requests travel on the device's own queue, off the UI thread. The stop and the new
+    // direction come kTurnDelayMs apart; on a busy machine a poll may see both at once, so the
+    // test waits for the whole turn and then reads its order.
+    ASSERT_TRUE(WaitFor([&] { return codes().size() >= 3; })) << codes().size();
+    EXPECT_EQ(codes(), (QList<int>{7, 2, 3}));  // right, stop, down
     EXPECT_GE(clock.elapsed(), CWindowScroller::kTurnDelayMs - 20);
     SendMouse(scroller, QEvent::MouseButtonRelease, centre + QPoint(20, 30), Qt::LeftButton, Qt::NoButton);
     QTest::keyClick(&surface, Qt::Key_Space);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(scroller.isNull());
-    QTest::qWait(CWindowScroller::kTurnDelayMs + 50);
+    // Gone with its turn timer, the scroller can send nothing after these two stops.
+    ASSERT_TRUE(scroller.isNull());
+    ASSERT_TRUE(WaitFor([&] { return codes().size() >= 5; })) << codes().size();
     EXPECT_EQ(codes(), (QList<int>{7, 2, 3, 2, 2}));  // right, stop, down, stop, stop
     channel.StopLiveView();
     LogoutAllQmLogins();
