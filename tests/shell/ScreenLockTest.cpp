@@ -17,6 +17,7 @@
 #include "shell/frame/ScreenLock.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
+#include "Style/CPngButton.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QWindow>
