@@ -133,7 +133,9 @@ TEST(OperatorActions, DragHoldsTheButtonFromPressToRelease) {
     layout->addWidget(pad);
     layout->addWidget(target);
     window.show();
-    QApplication::processEvents();
+    // On a desktop the window manager frames and places the window first; a drag before that
+    // would start at one place and end at another.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(Drag(pad, QPoint(5, 5), target, QPoint(10, 10)));
     const QPoint end = target->mapToGlobal(QPoint(10, 10));
     EXPECT_EQ(pad->lastGlobal, end);
