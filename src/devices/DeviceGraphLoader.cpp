@@ -1,33 +1,14 @@
 #include "devices/DeviceGraphLoader.h"
 
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
 #include "devices/CDevArea.h"
-#include "devices/CIPCamera.h"
+#include "devices/DeviceObjectFactory.h"
 #include "devices/DeviceRowReader.h"
 #include "devices/TDeviceCache.h"
 #include "devices/DeviceRowSet.h"
 #include "platform/Trace.h"
 
 #include <memory>
-
-namespace {
-std::unique_ptr<CIDevice> MakeDevice(const DeviceRecord& record) {
-    switch (record.nType) {
-    case DEV_DVS:
-        return std::make_unique<CDVS>(record);
-    case DEV_QMNVR: {
-        auto nvr = std::make_unique<CDVS>(record);
-        nvr->SetType(DEV_QMNVR);
-        return nvr;
-    }
-    case DEV_IPC:
-        return std::make_unique<CIPCamera>(record);
-    default:
-        return nullptr;
-    }
-}
-}  // namespace
 
 DeviceGraphLoader::DeviceGraphLoader(TDeviceCache& cache, IdSource nextId) : m_cache(cache), m_nextId(nextId) {}
 
@@ -66,7 +47,7 @@ void DeviceGraphLoader::LoadDevicesAndChannels() {
         record.UniqueID = uint32_t(m_nextId());
         FormatDeviceTreeKey(record);
         SkipChannelsBefore(channelRows, record.ID);
-        std::unique_ptr<CIDevice> device = MakeDevice(record);
+        std::unique_ptr<CIDevice> device = MakeDeviceObject(record.nType, record);
         if (!device || !m_cache.AddDevice(device.get())) {
             VTRACE("device %d of kind %d not loaded", record.ID, record.nType);
             ++m_counts.skipped;

@@ -20,24 +20,20 @@ std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int
     return std::mktime(&local);
 }
 
-QString LocalTimeText(std::int64_t seconds) {
+// A time in local time, in the strftime form given.
+QString LocalTimeText(std::int64_t seconds, const char* format) {
     const std::time_t at = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&at, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::strftime(text, sizeof text, format, &local);
     return QString::fromLatin1(text);
 }
 
 // The start in local time as a name part, "20261215_060000": rows of one channel differ by it.
-QString LocalStampText(std::int64_t seconds) {
-    const std::time_t at = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &local);
-    return QString::fromLatin1(text);
-}
+QString LocalStampText(std::int64_t seconds) { return LocalTimeText(seconds, "%Y%m%d_%H%M%S"); }
+
+QString LocalTimeText(std::int64_t seconds) { return LocalTimeText(seconds, "%Y-%m-%d %H:%M:%S"); }
 
 }  // namespace
 

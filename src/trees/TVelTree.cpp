@@ -1,9 +1,8 @@
 #include "trees/TVelTree.h"
 
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
 #include "devices/CDevArea.h"
-#include "devices/CIPCamera.h"
+#include "devices/DeviceObjectFactory.h"
 #include "devices/DeviceRowReader.h"
 #include "devices/DeviceRowSet.h"
 #include "devices/TDeviceCache.h"
@@ -20,23 +19,6 @@
 namespace {
 constexpr int kIconSize = 18;
 constexpr QRgb kIconMask = 0xCDCDCF;  // RGB(205, 205, 207)
-
-// The object for a device row of a known kind; null for any other kind.
-std::unique_ptr<CIDevice> MakeDeviceObject(int kind, const DeviceRecord& record) {
-    switch (kind) {
-    case DEV_DVS:
-        return std::make_unique<CDVS>(record);
-    case DEV_QMNVR: {
-        auto nvr = std::make_unique<CDVS>(record);
-        nvr->SetType(DEV_QMNVR);
-        return nvr;
-    }
-    case DEV_IPC:
-        return std::make_unique<CIPCamera>(record);
-    default:
-        return nullptr;
-    }
-}
 
 bool Register(CIDevice* object) { return g_pDeviceCache && g_pDeviceCache->AddDevice(object); }
 }  // namespace

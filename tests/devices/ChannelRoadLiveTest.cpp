@@ -2,6 +2,7 @@
 // behind a transfer server, an NVR's channel by each link type, and the maker's NVR through
 // the login library. A channel of each goes live, records an AVI that FFmpeg reads back,
 // snapshots, and reports its link going and coming back with its own user value.
+#include "common/TestDevices.h"
 #include "common/WaitFor.h"
 #include "LiveChannelChecks.h"
 #include "common/SimDeviceProcess.h"
@@ -9,8 +10,6 @@
 #include "common/SimTransferServer.h"
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
-#include "devices/CIPCamera.h"
 #include "devices/DeviceRecord.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/VtduMgr.h"
@@ -39,21 +38,9 @@ struct Road {
 };
 
 DeviceRecord ParentRow(const Road& road, int rtspPort, quint16 nvrHttpPort) {
-    DeviceRecord r;
-    r.nType = road.kind;
+    DeviceRecord r = LoopbackDeviceRow(road.kind, rtspPort, nvrHttpPort, "secret");
     r.VtduID = road.vtduId;
-    r.DevIP = QStringLiteral("127.0.0.1");
-    r.DevPort = rtspPort;
-    r.HttpPort = nvrHttpPort;
-    r.LoginName = QStringLiteral("admin");
-    r.LoginPsw = QStringLiteral("secret");
     return r;
-}
-
-std::unique_ptr<CIDevice> MakeParent(const DeviceRecord& row) {
-    if (row.nType == DEV_DVS) return std::make_unique<CDVS>(row);
-    if (row.nType == DEV_IPC) return std::make_unique<CIPCamera>(row);
-    return std::make_unique<CIDevice>(row);  // kind 16 has no class of its own
 }
 
 DeviceRecord ChannelRow(const Road& road, int rtspPort, uint32_t uniqueId) {
@@ -132,7 +119,7 @@ TEST(ChannelRoadLive, EachRoadGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     uint32_t uniqueId = 9001;
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        auto parent = MakeParent(ParentRow(road, origin.port(), sim.httpPort("nvr")));
+        auto parent = MakeTestDevice(ParentRow(road, origin.port(), sim.httpPort("nvr")));
         CChannel channel(ChannelRow(road, origin.port(), uniqueId++));
         channel.SetParent(parent.get());
         ExerciseRoad(road, channel, origin, messages, dir);

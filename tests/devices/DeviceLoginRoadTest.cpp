@@ -1,5 +1,6 @@
 // The connection records each road fills, compared byte for byte with the record the
 // device libraries expect.
+#include "common/TestDevices.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
@@ -33,12 +34,6 @@ DeviceRecord ChannelRow(int chNo, int linkType) {
     r.ProtocolType = 2;
     r.DevPort = 5554;
     return r;
-}
-
-std::unique_ptr<CIDevice> MakeParent(const DeviceRecord& row) {
-    if (row.nType == DEV_DVS) return std::make_unique<CDVS>(row);
-    if (row.nType == DEV_IPC) return std::make_unique<CIPCamera>(row);
-    return std::make_unique<CIDevice>(row);  // kind 16 has no class of its own
 }
 
 media::DeviceLoginInfo Expected(const char* address, int port, int channelCode, const char* user, const char* password,
@@ -96,7 +91,7 @@ TEST(DeviceLoginRoad, FillsTheRecordOfEachDirectRoad) {
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto parent = MakeParent(ParentRow(c.kind, c.model, c.port));
+        auto parent = MakeTestDevice(ParentRow(c.kind, c.model, c.port));
         CChannel channel(ChannelRow(c.chNo, c.linkType));
         channel.SetParent(parent.get());
         EXPECT_EQ(ChooseStreamRoad(*parent, channel), c.road);

@@ -1,9 +1,9 @@
 // PTZ button presses on a channel of each steering road reach the simulated device as the
 // device's operation codes: a recorder's channel by CGI, the maker's NVR by the login library's
 // PTZ record. The device's head moves until any stop, whichever movement the stop names.
+#include "common/TestDevices.h"
 #include "common/SimDeviceProcess.h"
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
 #include "devices/DeviceRecord.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/PtzCodes.h"
@@ -46,15 +46,8 @@ struct Road {
 };
 
 std::unique_ptr<CIDevice> MakeParent(int kind, quint16 httpPort) {
-    DeviceRecord r;
-    r.nType = kind;
-    r.DevIP = QStringLiteral("127.0.0.1");
-    r.DevPort = 1;  // no stream server: the stream only has to exist
-    r.HttpPort = httpPort;
-    r.LoginName = QStringLiteral("admin");
-    r.LoginPsw = QStringLiteral("1234");
-    if (kind == DEV_DVS) return std::make_unique<CDVS>(r);
-    return std::make_unique<CIDevice>(r);
+    // no stream server on port 1: the stream only has to exist
+    return MakeTestDevice(LoopbackDeviceRow(kind, 1, httpPort, "1234"));
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ protected:
         server.StartDiskSrvr();
         EXPECT_TRUE(WaitFor([&] { return media::AviFileIsWhole(file.toStdString()); }, 60000));
         server.StopDiskSrvr();
-        if (cutUntilFirstCheck) EXPECT_EQ(wholeAtFirstCheck, 0);
+        if (cutUntilFirstCheck) {
+            EXPECT_EQ(wholeAtFirstCheck, 0);
+        }
     }
     // What the record search lists for one day's normal recordings on disk D, by name.
     static std::map<QString, SearchFileResult> Search(const QString& day) {

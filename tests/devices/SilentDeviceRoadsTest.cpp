@@ -4,14 +4,13 @@
 // still open ends it, and nothing connects afterwards. The record stream a schedule opens
 // takes the same roads.
 #include "LiveChannelChecks.h"
+#include "common/TestDevices.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
 #include "common/UiBlockProbe.h"
 #include "common/WaitFor.h"
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
-#include "devices/CIPCamera.h"
 #include "devices/DeviceRecord.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/VtduMgr.h"
@@ -60,17 +59,9 @@ struct Road {
 };
 
 std::unique_ptr<CIDevice> MakeParent(const Road& road, quint16 silentPort, quint16 nvrHttpPort) {
-    DeviceRecord r;
-    r.nType = road.kind;
+    DeviceRecord r = LoopbackDeviceRow(road.kind, silentPort, nvrHttpPort, "secret");
     r.VtduID = road.vtduId;
-    r.DevIP = QStringLiteral("127.0.0.1");
-    r.DevPort = silentPort;
-    r.HttpPort = nvrHttpPort;
-    r.LoginName = QStringLiteral("admin");
-    r.LoginPsw = QStringLiteral("secret");
-    if (r.nType == DEV_DVS) return std::make_unique<CDVS>(r);
-    if (r.nType == DEV_IPC) return std::make_unique<CIPCamera>(r);
-    return std::make_unique<CIDevice>(r);
+    return MakeTestDevice(r);
 }
 
 DeviceRecord ChannelRow(int linkType, quint16 port, uint32_t uniqueId) {
@@ -135,7 +126,9 @@ TEST(SilentDeviceRoads, NoRoadHoldsTheUiThreadAndAStopEndsTheQuestion) {
         EXPECT_EQ(channel.IsConnected(), 0);
         EXPECT_LT(probe.LongestGapMs(), kLongestUiGapMs);
         // The question ended with the stop: its answer never connects anything.
-        if (asksTheNvr) EXPECT_EQ(silent.accepted(), acceptedBefore);
+        if (asksTheNvr) {
+            EXPECT_EQ(silent.accepted(), acceptedBefore);
+        }
     }
     LogoutAllQmLogins();
 }

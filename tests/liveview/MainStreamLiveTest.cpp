@@ -5,11 +5,11 @@
 // preview still running. Opening and closing many times leaves nothing behind.
 #include "LiveViewTestSupport.h"
 
+#include "common/TestDevices.h"
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/SimTransferServer.h"
 #include "common/WaitFor.h"
-#include "devices/CDVS.h"
 #include "devices/DeviceKinds.h"
 #include "devices/QmLoginHandles.h"
 #include "devices/TLogServer.h"
@@ -93,20 +93,12 @@ protected:
     }
 
     std::unique_ptr<CIDevice> MakeParent(const Road& road) {
-        DeviceRecord r;
-        r.nType = road.kind;
+        DeviceRecord r = LoopbackDeviceRow(road.kind, origin.port(), sim.httpPort("nvr"), "secret");
         r.DevModel = road.model;
         r.VtduID = road.vtduId;
         r.Name = QString::fromLatin1(road.name);
-        r.DevIP = QStringLiteral("127.0.0.1");
-        r.DevPort = origin.port();
-        r.HttpPort = sim.httpPort("nvr");
-        r.LoginName = QStringLiteral("admin");
-        r.LoginPsw = QStringLiteral("secret");
         r.UniqueID = nextId++;
-        if (road.kind == DEV_DVS) return std::make_unique<CDVS>(r);
-        if (road.kind == DEV_IPC) return std::make_unique<CIPCamera>(r);
-        return std::make_unique<CIDevice>(r);  // kind 16 has no class of its own
+        return MakeTestDevice(r);
     }
     std::unique_ptr<CChannel> MakeChannel(const Road& road, CIDevice* parent) {
         DeviceRecord r;

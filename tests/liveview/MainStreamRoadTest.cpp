@@ -1,7 +1,7 @@
 // The records of a preview window's main-stream connection, road by road, without a network:
 // which library opens it, where it goes, and which record carries the window's messages.
+#include "common/TestDevices.h"
 #include "devices/CChannel.h"
-#include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
 #include "devices/DeviceKinds.h"
 #include "devices/VtduInfo.h"
@@ -74,10 +74,7 @@ TEST(MainStreamRoad, EachRoadFillsItsRecords) {
         d.DevPort = c.port;
         d.LoginName = QStringLiteral("admin");
         d.LoginPsw = QStringLiteral("pw");
-        std::unique_ptr<CIDevice> device;
-        if (c.kind == DEV_DVS) device = std::make_unique<CDVS>(d);
-        else if (c.kind == DEV_IPC) device = std::make_unique<CIPCamera>(d);
-        else device = std::make_unique<CIDevice>(d);
+        std::unique_ptr<CIDevice> device = MakeTestDevice(d);
         DeviceRecord r;
         r.ChNo = c.kind == DEV_IPC ? 1 : 3;
         r.ChnLinkType = c.linkType;
