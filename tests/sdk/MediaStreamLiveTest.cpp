@@ -4,6 +4,7 @@
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "common/TempDir.h"
+#include "common/ToneInput.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/AudioInput.h"
 #include "sdk/media/AudioOutput.h"
@@ -394,21 +395,6 @@ TEST_F(MediaStreamLiveTest, BrightnessChangesThePictureAndZoomKeepsTheSurfaceSiz
 }  // namespace
 
 namespace {
-
-// Stands in for the microphone: a steady tone, paced like a real one.
-class ToneInput : public AudioInput {
-public:
-    bool start() override { return true; }
-    int read(std::int16_t* samples, int maxFrames, int) override {
-        QThread::msleep(20);
-        const int frames = std::min(maxFrames, kSampleRate / 50);
-        for (int i = 0; i < frames; ++i) samples[i] = std::int16_t(8000 * ((m_phase++ / 8) % 2 ? 1 : -1));
-        return frames;
-    }
-
-private:
-    long m_phase = 0;
-};
 
 TEST_F(MediaStreamLiveTest, TalkSendsAlawSoundToTheDevice) {
     ASSERT_TRUE(device.isReady());
