@@ -136,7 +136,7 @@ void CMapConfigDlg::UpdateControls() {
 }
 
 void CMapConfigDlg::OnBrowse() {
-    const QString filter = QStringLiteral("BMP image,JPEG image(*.bmp *.jpg *.jpeg)");
+    const QString filter = MapPictureFilter();
     const QString chosen = Chooser() ? Chooser()(GetLangText(10066), filter, this)
                                      : QFileDialog::getOpenFileName(this, GetLangText(10066), QString(), filter);
     if (chosen.isEmpty()) return;
@@ -145,7 +145,7 @@ void CMapConfigDlg::OnBrowse() {
     m_strPicturePath = chosen;
     const MapPictureName names = PictureCopyName(chosen, Tick());
     m_strPictureFileName = names.copyName;
-    m_strMapName = names.mapName;
+    m_strMapName = MapNameAfterChoice(m_nameEdit->text(), m_strMapName, names.mapName);
     ShowPreview();
     UpdateControls();
 }

@@ -15,6 +15,12 @@ MapPictureName PictureCopyName(const QString& chosenPath, qint64 tick) {
     return {base, QStringLiteral("%1_%2%3").arg(base).arg(tick).arg(extension)};
 }
 
+QString MapNameAfterChoice(const QString& shown, const QString& offered, const QString& pictureName) {
+    return shown.isEmpty() || shown == offered ? pictureName : shown;
+}
+
+QString MapPictureFilter() { return QStringLiteral("Map pictures (*.bmp *.jpg *.jpeg *.png)"); }
+
 QString MapFolder() { return GetProgramDir() + QStringLiteral("MAP/"); }
 
 bool IsInMapFolder(const QString& path) {

@@ -12,6 +12,13 @@ struct MapPictureName {
 };
 MapPictureName PictureCopyName(const QString& chosenPath, qint64 tick);
 
+// The map name after a picture was chosen: the picture's name while the field still holds what
+// the dialog offered (or nothing), the operator's own name once they typed one.
+QString MapNameAfterChoice(const QString& shown, const QString& offered, const QString& pictureName);
+
+// The file dialog's filter: every picture kind a map shows.
+QString MapPictureFilter();
+
 // The program folder's "MAP/".
 QString MapFolder();
 // True for a file directly or deeper inside MapFolder(), after resolving "..", links included.

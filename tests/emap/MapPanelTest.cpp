@@ -48,6 +48,11 @@ TEST(MapPanelNames, NewMapAndPictureCopyNames) {
         EXPECT_EQ(names.mapName, QString::fromUtf8(c.mapName)) << c.chosen;
         EXPECT_EQ(names.copyName, QString::fromUtf8(c.copyName)) << c.chosen;
     }
+    // The picture names the map until the operator types a name of their own.
+    EXPECT_EQ(MapNameAfterChoice("NewMap2", "NewMap2", "plan"), QStringLiteral("plan"));
+    EXPECT_EQ(MapNameAfterChoice("", "NewMap2", "plan"), QStringLiteral("plan"));
+    EXPECT_EQ(MapNameAfterChoice("plan", "plan", "yard"), QStringLiteral("yard"));  // a second choice
+    EXPECT_EQ(MapNameAfterChoice("Ground floor", "NewMap2", "plan"), QStringLiteral("Ground floor"));
 }
 
 
@@ -98,6 +103,30 @@ TEST_F(MapPanel, AddMapCopiesThePictureAndShowsItAsTheNewDefault) {
     EXPECT_EQ(CDlgMapMng::MapIdOf(added), VariantToInt(row.Field("MapID")));
     EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(CDlgMapMng::MapIdOf(added)));
     EXPECT_TRUE(panel->MapView()->m_bShowPicture);
+}
+
+TEST_F(MapPanel, APngPictureIsOfferedAndKeepsTheNameTheOperatorTyped) {
+    OpenPanel();
+    const QString chosen = WritePlan(QStringLiteral("scan.png"), {400, 300});
+    CMapConfigDlg::SetTickSource([] { return qint64(99); });
+    QString filter;
+    CMapConfigDlg::SetFileChooser([&](const QString&, const QString& offered, QWidget*) {
+        filter = offered;
+        return chosen;
+    });
+    EnterEditMode();
+    EXPECT_TRUE(Operator::InDialog<CMapConfigDlg>(
+        [&] { ChooseOnMapItem(panel->MapTree()->topLevelItem(0), 10117); },
+        [&](CMapConfigDlg& dialog) {
+            Operator::TypeInto(dialog.NameEdit(), QStringLiteral("Ground floor"));
+            Operator::Click(dialog.BrowseButton());
+            EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Ground floor"));
+            Operator::Click(dialog.OkButton());
+        }));
+    for (const char* kind : {"*.bmp", "*.jpg", "*.png"}) EXPECT_TRUE(filter.contains(QLatin1String(kind))) << kind;
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(QFile::exists(MapFolder() + QStringLiteral("scan_99.png")));
+    EXPECT_TRUE(MapItem("Ground floor"));
 }
 
 TEST_F(MapPanel, MapDialogRefusesBadNamesAndAFailedInsertAddsNothing) {

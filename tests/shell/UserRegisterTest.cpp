@@ -1,4 +1,5 @@
 #include "ShellDialogFixture.h"
+#include "Style/CColorStatic.h"
 #include "shell/dialogs/CUserRegister.h"
 
 #include <QtWidgets/QLineEdit>
@@ -30,6 +31,11 @@ TEST_F(ShellDialogTest, RegistrationRefusesInTheOrderOfItsRules) {
         {"boss", "abc", "ab_c", Text(10074), 10122},
         {"boss", "abc1", "abC1", Text(10008), 10122},               // case-sensitive comparison
     };
+    // The password rule is in view before anything is typed, under the password fields.
+    EXPECT_TRUE(dlg.passwordRule()->isVisible());
+    EXPECT_EQ(dlg.passwordRule()->text(), Text(12461));
+    EXPECT_GT(dlg.passwordRule()->geometry().top(), dlg.confirmEdit()->geometry().bottom());
+    EXPECT_TRUE(dlg.rect().contains(dlg.passwordRule()->geometry()));
     for (const Case& c : cases) {
         fill(dlg, QString::fromUtf8(c.name), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm));
         QTest::mouseClick(dlg.okButton(), Qt::LeftButton);

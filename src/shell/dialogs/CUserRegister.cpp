@@ -33,6 +33,9 @@ CUserRegister::CUserRegister(QWidget* parent) : TBaseDialog(parent) {
     m_passwordLabel = CColorStatic::Create(this, QString(), 0);
     m_confirmLabel = CColorStatic::Create(this, QString(), 0);
     m_nameLabel = CColorStatic::Create(this, QString(), 0);
+    // The rule OK enforces, told before the operator types a password it would refuse.
+    m_passwordRule = CColorStatic::Create(this, QString(), 0);
+    m_passwordRule->setWordWrap(true);
     m_okButton = new QPushButton(this);
     m_okButton->setDefault(true);
     m_cancelButton = new QPushButton(this);
@@ -59,12 +62,13 @@ void CUserRegister::Initialise() {
     m_nameLabel->setText(GetLangText(10517));
     m_passwordLabel->setText(GetLangText(10518));
     m_confirmLabel->setText(GetLangText(10519));
+    m_passwordRule->setText(GetLangText(12461));
     m_okButton->setText(GetLangText(10293));
     m_cancelButton->setText(GetLangText(10294));
     m_title->setText(GetLangText(10515));
     ApplySkinLayout(QStringLiteral("vista\\register_config.ini"),
                     {{"BTN_OK", m_okButton}, {"BTN_EXIT", m_cancelButton}, {"STATIC_NAME", m_nameLabel},
-                     {"STATIC_PWD", m_passwordLabel}, {"STATIC_CONFIRM", m_confirmLabel}, {"STATIC_TITLE", m_title},
+                     {"STATIC_PWD", m_passwordLabel}, {"STATIC_CONFIRM", m_confirmLabel}, {"STATIC_PSW_RULE", m_passwordRule}, {"STATIC_TITLE", m_title},
                      {"EDIT_NAME", m_nameEdit}, {"EDIT_PSW", m_passwordEdit}, {"EDIT_CONFIRM", m_confirmEdit}});
     CentreWindow(this);
     m_nameEdit->setFocus();

@@ -22,6 +22,8 @@ public:
     QLineEdit* confirmEdit() const { return m_confirmEdit; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+    // The password rule, shown under the password fields before anything is typed.
+    CColorStatic* passwordRule() const { return m_passwordRule; }
 
 private:
     void OnRegister();
@@ -36,6 +38,7 @@ private:
     CColorStatic* m_passwordLabel = nullptr;
     CColorStatic* m_confirmLabel = nullptr;
     CColorStatic* m_nameLabel = nullptr;
+    CColorStatic* m_passwordRule = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };
