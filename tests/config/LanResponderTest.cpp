@@ -57,7 +57,7 @@ QJsonArray Json(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes)
 TEST(LanResponder, AnswersEachRequestInTheDevicesFormsAndLogsIt) {
     SimDeviceProcess sim;
     ASSERT_TRUE(sim.start({QStringLiteral("name=cam,lan=AC,lanip=127.0.0.2,lanmodel=101"),
-                           QStringLiteral("name=nvr,kind=nvr,channels=4,lan=B,lanip=127.0.0.3,lankind=QM_NVR,lanflag=1")}))
+                           QStringLiteral("name=nvr,kind=nvr,channels=4,lan=B,lanip=127.0.0.3,lankind=QM_NVR,lanflag=1,recport=0")}))
         << qPrintable(sim.errorString());
     ASSERT_GT(sim.lanPort(), 0);
     Searcher searcher(sim.lanPort());
@@ -70,6 +70,12 @@ TEST(LanResponder, AnswersEachRequestInTheDevicesFormsAndLogsIt) {
         const auto row = ReplyToRow(*reply);
         ASSERT_TRUE(row);
         rows << QStringLiteral("%1 %2 %3 %4 %5").arg(int(reply->form)).arg(row->model, row->address, row->devicePort, row->channels);
+        // A recorder announces its own web and record server ports, as a real one does in form B.
+        if (reply->form == ReplyForm::B) {
+            EXPECT_EQ(row->httpPort, QString::number(sim.httpPort(QStringLiteral("nvr"))));
+            EXPECT_EQ(row->backPort, QString::number(sim.recordPort(QStringLiteral("nvr"))));
+            EXPECT_GT(sim.recordPort(QStringLiteral("nvr")), 0);
+        }
     }
     const QString cam = QString::number(sim.httpPort(QStringLiteral("cam")));
     const QString nvr = QString::number(sim.httpPort(QStringLiteral("nvr")));

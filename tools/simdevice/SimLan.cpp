@@ -38,7 +38,7 @@ QString SenderText(const QByteArray& request, char form) {
     return QString::fromLatin1(field.left(field.indexOf('\0') < 0 ? field.size() : field.indexOf('\0')));
 }
 
-SimLanAnswer AnswerOf(const SimDeviceConfig& config, int port, char form) {
+SimLanAnswer AnswerOf(const SimDeviceConfig& config, int port, int recordPort, char form) {
     SimLanAnswer a;
     a.form = form;
     a.kind = config.lanKind;
@@ -47,7 +47,9 @@ SimLanAnswer AnswerOf(const SimDeviceConfig& config, int port, char form) {
     a.modelCode = static_cast<uint32_t>(config.lanModel);
     a.httpPort = static_cast<uint32_t>(port);
     a.devicePort = static_cast<uint32_t>(config.lanDevicePort ? config.lanDevicePort : port);
-    a.backPort = static_cast<uint32_t>(port);
+    // A device with a record server announces its port, as a real recorder does in the forms
+    // that carry one; without one the HTTP port stands in.
+    a.backPort = static_cast<uint32_t>(recordPort ? recordPort : port);
     a.channels = static_cast<uint8_t>(config.channelCount());
     a.modelFlag = static_cast<uint8_t>(config.lanFlag);
     a.deviceClass = static_cast<uint32_t>(config.lanClass);
@@ -130,7 +132,7 @@ void SimLan::Answer(const QByteArray& request, const sockaddr_in& source) {
         if (!device.config.lanForms.contains(QLatin1Char(form))) continue;
         sockaddr_in to = source;
         if (device.config.lanBroadcast) to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        SendTo(EncodeLanReply(AnswerOf(device.config, device.port, form)), to);
+        SendTo(EncodeLanReply(AnswerOf(device.config, device.port, device.recordPort, form)), to);
     }
 }
 

@@ -22,7 +22,8 @@ class SimLan {
 public:
     struct Device {
         SimDeviceConfig config;
-        int port = 0;  // the device's HTTP port, given as its HTTP and device port
+        int port = 0;        // the device's HTTP port, given as its HTTP and device port
+        int recordPort = 0;  // its record server's port, given as its playback port; 0: none runs
     };
     explicit SimLan(QList<Device> devices);
     ~SimLan();

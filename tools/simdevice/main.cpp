@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
         if (device->RecordPort()) std::printf("RECORD %s port=%d\n", qPrintable(device->Name()), device->RecordPort());
         devices.push_back(std::move(device));
     }
-    // The LAN responder answers for every device, with the device's own HTTP port.
+    // The LAN responder answers for every device, with the device's own HTTP and record ports.
     QList<SimLan::Device> lanDevices;
-    for (const auto& device : devices) lanDevices.append(SimLan::Device{device->Config(), device->HttpPort()});
+    for (const auto& device : devices)
+        lanDevices.append(SimLan::Device{device->Config(), device->HttpPort(), device->RecordPort()});
     SimLan lan(lanDevices);
     if (!lan.Start(lanAddress, lanPort, error)) {
         std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
