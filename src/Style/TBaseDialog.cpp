@@ -6,7 +6,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QBitmap>
-#include <QtGui/QWindow>
 
 QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
     if (window.isEmpty()) return QRegion();
@@ -21,11 +20,6 @@ QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
                       cornerEllipse.height() / 2.0);
     p.end();
     return QRegion(shape);
-}
-
-void StartWindowDrag(QWidget* window) {
-    // The window system runs the move loop, as a drag on a caption would.
-    if (QWindow* handle = window->window()->windowHandle()) handle->startSystemMove();
 }
 
 TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -47,12 +41,16 @@ void TBaseDialog::SetCornerSize(QSize corner) {
 void TBaseDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
-    m_bMoving = true;
-    StartWindowDrag(this);
+    m_drag.Start(*this, event->globalPosition().toPoint());
+    event->accept();
+}
+
+void TBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_drag.Follow(*this, event->globalPosition().toPoint())) QDialog::mouseMoveEvent(event);
 }
 
 void TBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
-    m_bMoving = false;
+    if (event->button() == Qt::LeftButton) m_drag.End();
     QDialog::mouseReleaseEvent(event);
 }
 

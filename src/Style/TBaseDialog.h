@@ -1,6 +1,8 @@
 #pragma once
 // Base of the skinned, borderless dialogs: a background image stretched over the client area,
 // rounded corners, and moving the window by dragging anywhere on its background.
+#include "platform/WindowDrag.h"
+
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 
@@ -15,19 +17,17 @@ public:
     // Replaces the background with a file of the skin folder ("vista\Psw_normal_en.png").
     void SetBackground(const QString& skinName);
     void SetCornerSize(QSize corner);
-    bool IsMoving() const { return m_bMoving; }
+    bool IsMoving() const { return m_drag.IsMoving(); }
     const QImage& Background() const { return m_pBackground; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-    bool m_bMoving = false;
+    WindowDrag m_drag;
     QImage m_pBackground;
     QSize m_sizeCorner{5, 5};
 };
-
-// Shared by the skinned dialogs that are not TBaseDialogs: the drag and shape behaviour alone.
-void StartWindowDrag(QWidget* window);

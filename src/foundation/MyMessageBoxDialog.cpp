@@ -8,7 +8,6 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -72,8 +71,19 @@ void MyMessageBoxDialog::paintEvent(QPaintEvent*) {
 void MyMessageBoxDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
     // The caption moves the box, as a window manager's caption would.
-    if (event->button() == Qt::LeftButton && CaptionRect().contains(event->position().toPoint()) && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && CaptionRect().contains(event->position().toPoint())) {
+        m_drag.Start(*this, event->globalPosition().toPoint());
+        event->accept();
+    }
+}
+
+void MyMessageBoxDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_drag.Follow(*this, event->globalPosition().toPoint())) QDialog::mouseMoveEvent(event);
+}
+
+void MyMessageBoxDialog::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_drag.End();
+    QDialog::mouseReleaseEvent(event);
 }
 
 QPushButton* MyMessageBoxDialog::AddButton(const QRect& place, int result) {

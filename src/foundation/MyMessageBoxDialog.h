@@ -2,6 +2,8 @@
 // The window of the program's message box: the skin's caption band with the caption, the message,
 // and one to three buttons whose captions come from the UI-text table in the current language.
 // It is centred over its owner, or over the screen when it has none.
+#include "platform/WindowDrag.h"
+
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 
@@ -27,6 +29,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPushButton* AddButton(const QRect& place, int result);
@@ -37,4 +41,5 @@ private:
     QPushButton* m_third = nullptr;
     QString m_caption;
     QImage m_background;  // the skin's caption band, frame and body; plain when the skin lacks it
+    WindowDrag m_drag;
 };

@@ -1,7 +1,9 @@
 #include "Style/TBaseDialog.h"
 #include "StyleTestSupport.h"
 #include "common/TempDir.h"
+#include "common/WaitFor.h"
 
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -49,19 +51,30 @@ TEST(BaseDialog, BackgroundIsStretchedAndMissingOneIsHarmless) {
     dialog.grab();  // paints without an image
 }
 
-TEST(BaseDialog, PressOnBackgroundStartsMovePressOnChildDoesNot) {
+TEST(BaseDialog, PressOnBackgroundMovesItUntilTheReleasePressOnChildDoesNot) {
     UseBuiltSkin();
     TBaseDialog dialog;
     dialog.resize(200, 120);
     auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
     button->setGeometry(10, 10, 60, 24);
     dialog.show();
+    // On a desktop the window manager places it first.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(dialog.IsMoving());
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    // The background carries the dialog as far as the mouse goes, and no further after the release.
+    const QPoint start = dialog.pos();
     QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_TRUE(dialog.IsMoving());
+    QTest::mouseMove(&dialog, QPoint(110, 130));
+    EXPECT_EQ(dialog.pos(), start + QPoint(-40, 30));
     QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_FALSE(dialog.IsMoving());
+    const QPoint released = dialog.pos();
+    QTest::mouseMove(&dialog, QPoint(20, 20));
+    // (On a desktop the window manager reports the move some time later.)
+    EXPECT_TRUE(WaitFor([&] { return dialog.windowHandle()->position() == released; }));
+    EXPECT_EQ(dialog.pos(), released);
     SetProgramDirOverride(QString());
 }
