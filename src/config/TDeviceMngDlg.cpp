@@ -12,6 +12,7 @@
 #include "config/TServerInfoDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
+#include "platform/WindowPlacement.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
@@ -21,7 +22,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -169,13 +169,15 @@ void TDeviceMngDlg::LayOut() {
     m_channelPage->setGeometry(PageRect(client));
 }
 
+void TDeviceMngDlg::setVisible(bool visible) {
+    // Placed before the window is mapped (see CentreWindow).
+    if (visible && !isVisible()) CentreWindow(this);
+    TBaseDialog::setVisible(visible);
+}
+
 void TDeviceMngDlg::showEvent(QShowEvent* event) {
     // Plans and schedules may have been renamed since the page was made.
     m_channelPage->FillLists();
-    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr)
-        move(over->geometry().center() - rect().center());
-    else if (screen())
-        move(screen()->availableGeometry().center() - rect().center());
     TBaseDialog::showEvent(event);
 }
 

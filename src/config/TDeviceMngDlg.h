@@ -57,6 +57,7 @@ public:
     void OnInitDialog();
 
 protected:
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -8,6 +8,10 @@
 class QWidget;
 
 // Moves the window (at its current size) so its centre meets the owner's or the work area's.
+// Call it before the window shows, never from its show event: a window moved while it is being
+// mapped can be framed by the window manager before the move is reported back, and Qt then keeps
+// the old place as the window's own, so every screen point it maps (where a drop lands, where a
+// drop-down list opens) is off by the distance moved.
 void CentreWindow(QWidget* window);
 
 // The inner rectangle of a window whose frame has the given margins, so that the window with its

@@ -21,10 +21,10 @@
 #include "trees/TAddGroupDlg.h"
 #include "trees/TDragTreeCtrl.h"
 #include "trees/TreeHooks.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -120,12 +120,17 @@ QPushButton* TGroupConfigDlg::Button(int id) const {
 
 int TGroupConfigDlg::UserId() const { return TreeLoggedInUser().userId; }
 
+void TGroupConfigDlg::setVisible(bool visible) {
+    // Placed before the window is mapped (see CentreWindow).
+    if (visible && !m_centred) {
+        m_centred = true;
+        CentreWindow(this);
+    }
+    TBaseDialog::setVisible(visible);
+}
+
 void TGroupConfigDlg::showEvent(QShowEvent* event) {
     RebuildTrees();
-    if (!m_centred && screen()) {
-        m_centred = true;
-        move(screen()->availableGeometry().center() - rect().center());
-    }
     TBaseDialog::showEvent(event);
 }
 

@@ -70,6 +70,7 @@ protected:
     virtual QPoint PointerScreenPos() const;
 
     bool event(QEvent* e) override;
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

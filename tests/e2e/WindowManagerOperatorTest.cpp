@@ -2,21 +2,32 @@
 // the window manager meet it: presses, drags and releases go through the server and its pointer
 // grab, so a window move that the window manager runs takes the mouse away from the program just
 // as it does for an operator. The week grid of the schedule editor is painted and the schedule
-// saved without the dialog moving; the frame minimised on a desktop without a notification area
-// can be brought back.
+// saved without the dialog moving; the dialog itself moves by its background and stops with the
+// release; a channel dragged from the device tree of group management onto a group joins it; the
+// frame minimised on a desktop without a notification area can be brought back.
 #include "common/OperatorActions.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "common/XDesktop.h"
+#include "devices/CIDevice.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
 #include "foundation/DbAccess.h"
+#include "foundation/TGlobal.h"
+#include "Style/CPngButton.h"
 #include "Style/SkinLook.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "trees/CGroupTreeDlg.h"
+#include "trees/DialogSeams.h"
+#include "trees/TDragTreeCtrl.h"
+#include "trees/TGroupConfigDlg.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QTreeWidget>
 
@@ -46,6 +57,14 @@ bool PointerClick(QWidget* widget, QPoint point = kMiddle) {
     return PointerPress(widget, point) && XDesktop::Release();
 }
 
+// A point of the dialog's own background, where no control lies.
+QPoint BackgroundPoint(const QWidget& dialog) {
+    for (int y = dialog.height() - 12; y > 12; y -= 8)
+        for (int x = 12; x < dialog.width() - 12; x += 8)
+            if (!dialog.childAt(x, y)) return {x, y};
+    return {};
+}
+
 class WindowManagerOperatorTest : public ShownProgramFixture {
 protected:
     void SetUp() override {
@@ -59,6 +78,7 @@ protected:
     }
     void Start() {
         ApplySkinLook(*qApp);
+        SetTreeDialogRunner({});  // the real modal dialogs, whatever an earlier test installed
         StartShown(WithSimDvr(Seams(), dvr.port(), 2, QStringLiteral("Yard"), QStringLiteral("Yard DVR"),
                               QStringLiteral("Cam ")));
         ASSERT_TRUE(view);
@@ -70,7 +90,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WindowManagerOperatorTest, WeekGridPaintsUnderThePointerAndTheEditorStaysPut) {
+TEST_F(WindowManagerOperatorTest, WeekGridPaintsUnderThePointerAndTheEditorMovesOnlyByItsBackground) {
     Start();
     const QString stretch = QString(32, u'0') + QString(18, u'3') + QString(46, u'0');
     InConfigurationDialog<TTimeScheduleDlg>(view, ConfigRow::kTimeSchedules, [&](TTimeScheduleDlg& editor) {
@@ -94,7 +114,63 @@ TEST_F(WindowManagerOperatorTest, WeekGridPaintsUnderThePointerAndTheEditorStays
         ASSERT_TRUE(PointerClick(editor.SaveButton()));
         EXPECT_TRUE(Shown(QStringLiteral("the schedule was not stored"),
                           WaitFor([&] { return GetFieldWhere("TimeSchedule", "Monday", "ID", 2) == stretch; })));
+
+        // The background carries the dialog as far as the mouse goes, and no further after the release.
+        const QPoint background = BackgroundPoint(editor);
+        ASSERT_FALSE(background.isNull());
+        const QPoint start = editor.frameGeometry().topLeft();
+        const QPoint by(-60, 40);
+        ASSERT_TRUE(PointerPress(&editor, background));
+        ASSERT_TRUE(XDesktop::GlideTo(editor.mapToGlobal(background) + by));
+        ASSERT_TRUE(XDesktop::Release());
+        EXPECT_TRUE(Shown(QStringLiteral("the dialog did not follow the mouse"),
+                          WaitFor([&] { return editor.frameGeometry().topLeft() == start + by; })));
+        ASSERT_TRUE(XDesktop::GlideTo(QCursor::pos() + QPoint(80, 80)));
+        ASSERT_TRUE(PointerClick(grid, CellPoint(*grid, 3, 10)));  // a later press still paints a cell
+        EXPECT_TRUE(WaitFor([&] { return grid->GetSchedule().Slots[3][10] == _UNIT_SCHEDULE::kActive; }));
+        EXPECT_EQ(editor.frameGeometry().topLeft(), start + by) << "the move went on after the release";
     });
+}
+
+TEST_F(WindowManagerOperatorTest, ChannelDraggedOntoAGroupJoinsIt) {
+    Start();
+
+    ASSERT_TRUE(g_pGroupTreeDlg);
+    int channelId = 0;
+    ASSERT_TRUE(InDialog<TGroupConfigDlg>(
+        [&] { Click(view->TopBar().Button(TopTool::kGroupManagement)); },
+        [&](TGroupConfigDlg& config) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&config));
+            TDragTreeCtrl* devices = config.DeviceTree();
+            QTreeWidget* groups = config.GroupTree();
+            QTreeWidgetItem* channel = ItemNamed(devices, QStringLiteral("Cam 2"));
+            ASSERT_TRUE(channel);
+            channelId = TGroupConfigDlg::DeviceItemObject(channel)->GetID();
+            ASSERT_TRUE(ExpandItem(devices, channel->parent()));
+            QTreeWidgetItem* group = groups->topLevelItem(0);
+            ASSERT_TRUE(group);
+            const QPoint placed = config.frameGeometry().topLeft();
+
+            const QRect from = devices->visualItemRect(channel);
+            ASSERT_TRUE(PointerPress(devices->viewport(), QPoint(from.left() + 12, from.center().y())));
+            // The tree takes the press, then starts the drag once the mouse has gone a little way
+            // with the button held (a move in the same instant as the press starts none).
+            ASSERT_TRUE(Shown(QStringLiteral("the device tree took no press"),
+                              WaitFor([&] { return devices->currentItem() == channel; })));
+            ASSERT_TRUE(XDesktop::GlideTo(QCursor::pos() + QPoint(30, 0), 3));
+            ASSERT_TRUE(Shown(QStringLiteral("the device tree started no drag"),
+                              WaitFor([&] { return devices->IsDragging(); }, 10000)));
+            ASSERT_TRUE(XDesktop::GlideTo(groups->viewport()->mapToGlobal(groups->visualItemRect(group).center())));
+            ASSERT_TRUE(XDesktop::Release());
+            EXPECT_TRUE(Shown(QStringLiteral("the dropped channel did not join the group"),
+                              WaitFor([&] { return group->childCount() == 1; }, 10000)));
+            EXPECT_EQ(config.frameGeometry().topLeft(), placed) << "the dialog moved with the mouse";
+            Click(config.findChild<CPngButton*>());  // the title bar's close button
+        }));
+    DEV_GROUP first;
+    ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, first));
+    ASSERT_EQ(first.ChannelList.size(), 1u);
+    EXPECT_EQ(GetFieldWhere("GroupCHMng", "GroupID", "ChannelID", channelId), "1");
 }
 
 TEST_F(WindowManagerOperatorTest, MinimisedWithoutANotificationAreaTheFrameStaysWithinReach) {
