@@ -134,6 +134,13 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     OpenFromTopBar(TopTool::kEmap);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->DeviceTree()->topLevelItemCount(), 1);
+    // On a desktop the window is sized again once the window manager has framed it, and the map
+    // with its pin is centred again; the operator's double click comes after that.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(WaitFor([&] {
+        return panel->screen()->availableGeometry().contains(panel->frameGeometry()) &&
+               (QGuiApplication::platformName() != QLatin1String("xcb") || panel->frameGeometry() != panel->geometry());
+    }));
 
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(pin->mapToGlobal(QPoint(5, 5))), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
