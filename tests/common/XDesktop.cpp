@@ -57,6 +57,28 @@ bool Press() { return Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}
 
 bool Release() { return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
 
+namespace {
+bool ProgramHoldsLeftButton() { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+}  // namespace
+
+bool Drag(QPoint from, QPoint to) {
+    if (!MoveTo(from) || !Press()) return false;
+    // A hand pauses that long: a move in the same instant as the press starts no drag.
+    if (!WaitFor(ProgramHoldsLeftButton, kCommandLimitMs)) {
+        ADD_FAILURE() << "the program did not get the press";
+        Release();
+        return false;
+    }
+    if (!GlideTo(to) || !Release()) return false;
+    if (!WaitFor([] { return !ProgramHoldsLeftButton(); }, kCommandLimitMs)) {
+        ADD_FAILURE() << "the program did not get the release";
+        return false;
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 bool Minimise(const QWidget* window) {
     return Xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
 }

@@ -22,6 +22,10 @@ bool GlideTo(QPoint global, int steps = 8);
 // The left button, where the pointer is.
 bool Press();
 bool Release();
+// Presses the left button on one screen point, glides to the other with it held and lets go;
+// returns once the program has taken the press before the mouse went on, and the release and
+// the messages it posted after.
+bool Drag(QPoint from, QPoint to);
 
 // What the window manager does for the minimise button of the window's title bar, and for a
 // choice of the window in its window list.

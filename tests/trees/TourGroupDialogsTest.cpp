@@ -2,7 +2,7 @@
 // live tree: what an operator can do to a group and what is written.
 #include "TreeTestSupport.h"
 
-#include "common/DesktopPointer.h"
+#include "common/XDesktop.h"
 #include "common/OperatorActions.h"
 
 #include "Style/CMyMenu.h"
@@ -451,7 +451,7 @@ TEST_F(TourGroupDialogs, AGroupDroppedOnAWindowStartsThereInLiveViewOnly) {
 // Dragged with the desktop's own pointer out of the shown panel: a group opens at the window under
 // the drop; one of its channels does nothing, although its id is also the number of a group.
 TEST_F(TourGroupDialogs, OnTheDesktopOnlyAGroupDraggedOutOpens) {
-    if (const QString missing = DesktopPointerMissing(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    if (const QString missing = XDesktop::WhyUnavailable(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
     AddRows(1, 0, 2);
     const int twin = channelIds[0];  // the first channel's id, as a group's number
     if (Rows("select ID from GroupInfo where ID=?", {twin}) == 0)
@@ -484,11 +484,11 @@ TEST_F(TourGroupDialogs, OnTheDesktopOnlyAGroupDraggedOutOpens) {
     };
     const QPoint beside = shown.mapToGlobal(QPoint(shown.width() + 200, 120));
 
-    ASSERT_TRUE(DesktopDrag(onScreen(channelItem), beside));
+    ASSERT_TRUE(XDesktop::Drag(onScreen(channelItem), beside));
     EXPECT_EQ(grid.stopAlls, 0) << "the channel's drop stopped the live video";
     for (auto& [index, window] : grid.windows) EXPECT_EQ(window.plays, 0) << "window " << index;
 
-    ASSERT_TRUE(DesktopDrag(onScreen(groupItem), beside));
+    ASSERT_TRUE(XDesktop::Drag(onScreen(groupItem), beside));
     EXPECT_EQ(grid.stopAlls, 1);
     EXPECT_EQ(grid.windows[5].plays, 1);
     EXPECT_EQ(grid.windows[6].plays, 1);
