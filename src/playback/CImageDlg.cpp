@@ -243,28 +243,58 @@ int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QStr
     m_video->show();
     // The record server's address as the connection takes it: a dotted address, at most 18 bytes.
     const std::string host = WideToAnsi(address.left(18));
-    std::uint8_t answer[nvr::kFileInfoSize] = {};
-    const int opened = linuxForm ? m_nvr->OpenLinuxNvrFile(fileName.toLocal8Bit().left(510), host.c_str(), port, answer)
-                                 : m_nvr->OpenPcNvrFile(fileName, host.c_str(), port, answer);
+    const QByteArray body = linuxForm ? fileName.toLocal8Bit().left(510) : NvrStreamSource::PcOpenBody(fileName);
     ++m_nStreamGeneration;
-    if (opened < 0 || m_nvr->Start(m_video) != 0) {
-        m_nvr->Stop();
-        ResetToIdle();
-        return -1;
-    }
     if (linuxForm) m_strSourceAddress = address;
-    m_nTotal = int(nvr::FileLengthSeconds(m_nvr->FileInformation(), !linuxForm));
+    m_nTotal = 0;  // known once the server answered
     m_title->setText(GetPlaybackText(10098) + fileName);
     m_strFileName = fileName;
     m_nSourceKind = 1;
     m_bOpen = true;
     m_bSound = false;
     m_bIdle = false;
+    // The server may take its time to open the file (or never answer): that wait runs on a thread
+    // of its own, and the window plays once the file is open (OnNvrFileOpened).
+    const unsigned opening = ++m_nNvrOpening;
+    m_bAwaitingOpen = true;
+    std::thread([body, linuxForm, host, port, opening, window = QPointer<CImageDlg>(this)] {
+        auto opened = std::make_shared<NvrOpenedFile>(NvrStreamSource::OpenOnServer(body, linuxForm, host.c_str(), port));
+        const auto deliver = [window, opening, opened, linuxForm] {
+            if (window)
+                window->OnNvrFileOpened(opening, std::move(*opened), linuxForm);
+            else
+                opened->Close();
+        };
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+        else
+            opened->Close();
+    }).detach();
     update();
     return 0;
 }
 
+void CImageDlg::OnNvrFileOpened(unsigned opening, NvrOpenedFile opened, bool linuxForm) {
+    // Stopped, or another file asked for, meanwhile: this one is not wanted any more.
+    if (opening != m_nNvrOpening || m_nSourceKind != 1 || !m_bOpen) {
+        opened.Close();
+        return;
+    }
+    m_bAwaitingOpen = false;
+    if (m_nvr->Adopt(std::move(opened), linuxForm, m_strFileName) != 0 || m_nvr->Start(m_video) != 0) {
+        m_nvr->Stop();
+        if (m_onFileEnd) m_onFileEnd(m_nIndex);
+        ResetToIdle();
+        return;
+    }
+    m_nTotal = int(nvr::FileLengthSeconds(m_nvr->FileInformation(), !linuxForm));
+    if (m_onOpened) m_onOpened(m_nIndex);
+    update();
+}
+
 void CImageDlg::StopNvrStream() {
+    ++m_nNvrOpening;  // a file still opening is closed when it arrives
+    m_bAwaitingOpen = false;
     if (m_nSourceKind != 1 && m_nvr->PlayerPort() == 0) return;
     // A paused stream holds its receive thread at the gate: open it so the thread can end.
     m_nvr->SetPaused(false);

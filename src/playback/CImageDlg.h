@@ -23,6 +23,7 @@ class VideoSurface;
 namespace quaylet {
 
 class NvrStreamSource;
+struct NvrOpenedFile;
 
 constexpr unsigned WM_PLAYWND_SELECT = WM_USER + 20;        // wParam: the window's index
 constexpr unsigned WM_PLAYWND_TOGGLE_SPLIT = WM_USER + 21;  // wParam: the window's index
@@ -44,6 +45,8 @@ public:
     void SetBackgroundImage(const QString& path);
     // Who hears of the end of a file before the window stops (the view resets its play bar).
     void SetEndOfFileHandler(std::function<void(int index)> handler) { m_onFileEnd = std::move(handler); }
+    // Who hears that a file opening beside the window has opened and plays (its length is known).
+    void SetOpenedHandler(std::function<void(int index)> handler) { m_onOpened = std::move(handler); }
 
     // 1 when the file opened and plays, 0 when it did not (the window is then idle).
     int OpenLocalRecordFile(const QString& path);
@@ -56,8 +59,9 @@ public:
                             std::int64_t start, std::int64_t end, const QString& serverAddress);
     long DevicePlayHandle() const { return m_lPlayHandle; }
     // Plays a file of a PC NVR or Linux NVR through the window's stream source: address and port
-    // are the record server's. 0 when it plays, -1 when it did not open or start (the window is
-    // then idle).
+    // are the record server's. 0 at once: the file opens beside the window and plays when the
+    // server answered; one that then does not open or start ends the window as an end of file
+    // would.
     int OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port);
     NvrStreamSource& NvrStream() const { return *m_nvr; }
     void StopPlayback();
@@ -83,6 +87,8 @@ public:
     bool IsDevicePlaying() const { return m_bDevicePlaying; }
     bool IsDeviceSource() const { return m_bDevice; }
     bool IsNvrSource() const { return m_nSourceKind == 1; }
+    // An NVR file asked for whose server has not answered yet: it has no length or position.
+    bool IsOpening() const { return m_nSourceKind == 1 && m_bOpen && m_bAwaitingOpen; }
     // A file is open or a device record plays.
     bool IsPlaying() const { return m_bOpen || m_bDevicePlaying; }
     bool IsPaused() const { return m_bPaused; }
@@ -121,6 +127,8 @@ private:
     // The device's file opened (port) or did not (0) for the opening numbered opening.
     void OnDeviceRecordOpened(unsigned opening, int port);
     void StopNvrStream();
+    // The server's answer to the open numbered opening.
+    void OnNvrFileOpened(unsigned opening, NvrOpenedFile opened, bool linuxForm);
     // The player handle of whatever file is open: the local file's or the NVR stream's.
     int FileHandle() const;
     void CloseLocalFile();
@@ -133,6 +141,7 @@ private:
     VideoSurface* m_video;
     QImage m_background;
     std::function<void(int)> m_onFileEnd;
+    std::function<void(int)> m_onOpened;
     int m_nSourceKind = 0;  // 0 local file or device record, 1 NVR file
     bool m_bDevice = false;
     int m_lPort = 0;
@@ -147,7 +156,9 @@ private:
     long m_lPlayHandle = -1;
     std::uint32_t m_nWindowKey = 0;  // the video's key in the login library, 0 while none
     std::uint32_t m_nUserKey = 0;    // this window's key for the frame-time callback
-    unsigned m_nDeviceOpening = 0;   // counts device files asked for; a late-opened earlier one is closed
+    unsigned m_nDeviceOpening = 0;
+    unsigned m_nNvrOpening = 0;  // counts NVR files asked for; a late-opened earlier one is closed
+    bool m_bAwaitingOpen = false;   // counts device files asked for; a late-opened earlier one is closed
     std::atomic<int> m_nFrameSeconds{0};
     int m_nTotal = 0;
     int m_nSpeedStep = 0;

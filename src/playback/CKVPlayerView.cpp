@@ -55,6 +55,9 @@ CKVPlayerView::CKVPlayerView(QWidget* parent) : QWidget(parent) {
         m_windows[i]->SetBackgroundImage(background);
         m_windows[i]->SetIndex(i);
         m_windows[i]->SetEndOfFileHandler([this](int index) { OnWindowFileEnd(index); });
+        m_windows[i]->SetOpenedHandler([this](int index) {
+            if (index == m_nSelected) ShowPlaying(m_windows[index]);
+        });
         m_windows[i]->show();
         g_pImageDlgs[i] = m_windows[i];
     }
@@ -164,7 +167,7 @@ LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
             std::lock_guard<std::mutex> listGuard(m_listLock);
             g_pDownLoadDlg->UpdateTaskProgress(m_slots[index]->taskName, *percent);
         }
-    } else if (msg.message() >= WM_RECSEARCH_BEGIN && msg.message() <= WM_RECSEARCH_BATCH) {
+    } else if (msg.message() >= WM_RECSEARCH_BEGIN && msg.message() <= WM_RECSEARCH_REFUSED) {
         OnSearchNews(msg);
     } else if (msg.message() == WM_PLAYWND_SELECT) SelectWindow(int(msg.wParam()));
     else if (msg.message() == WM_PLAYWND_TOGGLE_SPLIT) ToggleSplit(int(msg.wParam()));
@@ -180,7 +183,7 @@ void CKVPlayerView::timerEvent(QTimerEvent* event) {
 void CKVPlayerView::OnTimerTick() {
     for (int i = 0; i < 4; ++i) {
         CImageDlg* window = m_windows[i];
-        if (!window->IsPlaying()) continue;
+        if (!window->IsPlaying() || window->IsOpening()) continue;
         const int position = window->GetPositionSeconds();
         if (i == m_nSelected) {
             if (!m_playBar->TimeLine()->IsDragging()) m_playBar->TimeLine()->SetPos(std::clamp(position, 0, m_nTotal));
@@ -325,6 +328,9 @@ void CKVPlayerView::OnSearchNews(const MsgEvent& msg) {
     case WM_RECSEARCH_END:
         if (list) list->EndFill();
         m_bSearching = false;
+        break;
+    case WM_RECSEARCH_REFUSED:
+        MyMessageBox(GetPlaybackText(int(msg.wParam())), GetPlaybackText(10009), kBoxOk, this).DoModal();
         break;
     }
 }

@@ -25,11 +25,13 @@ constexpr unsigned WM_DOWNLOAD_WORKER_END = WM_USER + 316;
 // A download worker's progress rose (wParam slot, lParam generation, payload int: whole percent).
 constexpr unsigned WM_DOWNLOAD_WORKER_PROGRESS = WM_USER + 317;
 // The NVR search thread's news, in the order it happened: the list is about to be filled, one row
-// (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended.
+// (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended; or the search could not
+// start (wParam the text code to show).
 constexpr unsigned WM_RECSEARCH_BEGIN = WM_USER + 303;
 constexpr unsigned WM_RECSEARCH_END = WM_USER + 304;
 constexpr unsigned WM_RECSEARCH_ROW = WM_USER + 305;
 constexpr unsigned WM_RECSEARCH_BATCH = WM_USER + 306;
+constexpr unsigned WM_RECSEARCH_REFUSED = WM_USER + 307;
 
 class CDlgPlayBackX;
 class CImageDlg;

@@ -23,6 +23,9 @@ NvrPlaybackRoads::NvrPlaybackRoads(CKVPlayerView* view, TRemoteRecordQueryDlg* p
     };
     handlers.linuxBatchDone = [view] { PostMsg(view, WM_RECSEARCH_BATCH, 0, 0); };
     handlers.end = [view](nvr::SearchEnd) { PostMsg(view, WM_RECSEARCH_END, 0, 0); };
+    handlers.refused = [view](int result) {
+        PostMsg(view, WM_RECSEARCH_REFUSED, WPARAM(NvrSearch::ErrorTextCode(NvrSearch::Result(result))), 0);
+    };
     m_search = std::make_unique<NvrSearch>(std::move(handlers));
 
     panel->SetNvrSearch([this](const NvrSearchAsk& ask) { StartSearch(ask); });
@@ -48,10 +51,8 @@ void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
     request.recordType = std::uint32_t(ask.recordType);
     request.channel = std::uint32_t(ask.channel);
     request.day = ask.dateText;
-    const NvrSearch::Result result =
-        m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
-    if (const int code = NvrSearch::ErrorTextCode(result))
-        MyMessageBox(GetPlaybackText(code), GetPlaybackText(10009), kBoxOk, m_view).DoModal();
+    // A connection or request that fails is told later, by the search thread (WM_RECSEARCH_REFUSED).
+    m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
 }
 
 void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {

@@ -9,7 +9,8 @@ namespace quaylet {
 NvrSearch::NvrSearch(NvrSearchHandlers handlers) : m_handlers(std::move(handlers)) {}
 
 NvrSearch::~NvrSearch() {
-    m_socket.Close();  // wakes the reader at once
+    m_closing = true;   // a connection that comes up now is not used
+    m_socket.Close();   // wakes the reader at once
     Join();
 }
 
@@ -32,9 +33,6 @@ NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::Search
     m_ip = ip;
     m_port = port;
     m_socket.Close();
-    const QByteArray host = ip.left(1024).toLocal8Bit();
-    if (m_socket.Connect(host.constData(), port, kConnectTimeoutMs) != 0) return ConnectFailed;
-
     QByteArray message;
     if (isLinux) {
         const QStringList day = request.day.split(QLatin1Char('_'));
@@ -48,34 +46,50 @@ NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::Search
         sent.textLength = static_cast<std::uint32_t>(wide.size());
         message = nvr::EncodeMessage(nvr::kPcSearch, nvr::EncodeSearchRequest(sent)) + wide;
     }
+    m_running = true;
+    m_thread = std::thread([this, host = ip.left(1024).toLocal8Bit(), port, message, channel = request.channel,
+                            deadlineMs = m_deadlineMs, maxRows = m_maxRows] {
+        const Result sent = ConnectAndSend(host, port, message);
+        if (sent == Started) ReadReplies(channel, deadlineMs, maxRows);
+        else if (m_handlers.refused) m_handlers.refused(sent);
+        m_running = false;
+    });
+    return Started;
+}
+
+NvrSearch::Result NvrSearch::ConnectAndSend(const QByteArray& host, unsigned short port, const QByteArray& message) {
+    if (m_socket.Connect(host.constData(), port, kConnectTimeoutMs) != 0) return ConnectFailed;
+    if (m_closing) {
+        m_socket.Close();
+        return ConnectFailed;
+    }
     if (m_socket.BlockSend(message.constData(), message.size(), 0) != message.size()) {
         m_socket.Close();
         return SendFailed;
     }
-    m_running = true;
-    m_thread = std::thread([this, channel = request.channel, deadlineMs = m_deadlineMs, maxRows = m_maxRows] {
-        using Clock = std::chrono::steady_clock;
-        if (m_handlers.begin) m_handlers.begin();
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-        std::size_t rows = 0;
-        // Past the deadline or the row cap the next read fails, which ends the search.
-        const nvr::ReadExactly read = [&](void* buffer, std::uint32_t length) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || rows >= maxRows) return false;
-            const int wait = int(std::min<long long>(left, kReplyTimeoutMs));
-            return m_socket.BlockRecv(buffer, int(length), wait, nullptr) == int(length);
-        };
-        const auto entry = [&](const nvr::RemoteFileEntry& found) {
-            if (rows >= maxRows) return;
-            ++rows;
-            if (m_handlers.entry) m_handlers.entry(found);
-        };
-        const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {entry, m_handlers.linuxBatchDone});
-        m_socket.Close();
-        if (m_handlers.end) m_handlers.end(end);
-        m_running = false;
-    });
     return Started;
+}
+
+void NvrSearch::ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t maxRows) {
+    using Clock = std::chrono::steady_clock;
+    if (m_handlers.begin) m_handlers.begin();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    std::size_t rows = 0;
+    // Past the deadline or the row cap the next read fails, which ends the search.
+    const nvr::ReadExactly read = [&](void* buffer, std::uint32_t length) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || rows >= maxRows || m_closing) return false;
+        const int wait = int(std::min<long long>(left, kReplyTimeoutMs));
+        return m_socket.BlockRecv(buffer, int(length), wait, nullptr) == int(length);
+    };
+    const auto entry = [&](const nvr::RemoteFileEntry& found) {
+        if (rows >= maxRows) return;
+        ++rows;
+        if (m_handlers.entry) m_handlers.entry(found);
+    };
+    const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {entry, m_handlers.linuxBatchDone});
+    m_socket.Close();
+    if (m_handlers.end) m_handlers.end(end);
 }
 
 void NvrSearch::CancelNvrSearch() {

@@ -1,7 +1,8 @@
 #pragma once
-// The record search on a PC NVR or Linux NVR: sends the request on the view's search connection
-// and lists the replies from a thread of its own. The thread never touches a widget: the owner's
-// handlers run on it and post to the user-interface thread (begin, one entry each, end).
+// The record search on a PC NVR or Linux NVR: connects, sends the request on the view's search
+// connection and lists the replies from a thread of its own, so an NVR that is slow to accept holds
+// up no window. The thread never touches a widget: the owner's handlers run on it and post to the
+// user-interface thread (refused, or begin, one entry each, end).
 #include "sdk/brevon/KVSocket.h"
 #include "sdk/brevon/NvrClientReaders.h"
 
@@ -20,6 +21,8 @@ struct NvrSearchHandlers {
     // the device-results mark is cleared.
     std::function<void()> linuxBatchDone;
     std::function<void(nvr::SearchEnd)> end;  // the search connection is closed by then
+    // The connection or the request failed (ConnectFailed or SendFailed): no begin, no end follow.
+    std::function<void(int result)> refused;
 };
 
 class NvrSearch {
@@ -27,8 +30,8 @@ public:
     enum Result {
         Started = 1,
         Busy = 0,            // a search thread exists or the arguments are missing
-        ConnectFailed = -1,  // show text 10060
-        SendFailed = -2,     // show text 10061
+        ConnectFailed = -1,  // show text 10060 (told through the refused handler)
+        SendFailed = -2,     // show text 10061 (told through the refused handler)
     };
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kReplyTimeoutMs = 3000;
@@ -44,6 +47,8 @@ public:
 
     // request: the panel's filled request (record type, channel, day "%04d_%02d_%02d"); the Linux
     // form sends the day as 00:00:00 to 23:59:59 in wire time. text is sent after a PC request.
+    // Started or Busy at once; a connection or request that then fails is told to the refused
+    // handler.
     Result StartNvrSearch(const QString& ip, const nvr::SearchRequest& request, unsigned short port,
                           const QString& text, bool isLinux);
     // Sends the cancel message on the search connection; the NVR ends the search.
@@ -65,10 +70,15 @@ public:
     }
 
 private:
+    // The search thread's steps.
+    Result ConnectAndSend(const QByteArray& host, unsigned short port, const QByteArray& message);
+    void ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t maxRows);
+
     NvrSearchHandlers m_handlers;
     CKVSocket m_socket;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_closing{false};  // the owner goes: the thread ends at its next step
     QString m_ip;
     unsigned short m_port = 0;
     nvr::LinuxSearchRequest m_linuxRequest;

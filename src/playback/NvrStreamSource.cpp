@@ -4,6 +4,7 @@
 #include "sdk/brevon/NvrStreamSocket.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <sys/socket.h>
@@ -36,45 +37,72 @@ NvrStreamSource::NvrStreamSource() = default;
 
 NvrStreamSource::~NvrStreamSource() { Stop(); }
 
+void NvrOpenedFile::Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+QByteArray NvrStreamSource::PcOpenBody(const QString& fileName) { return nvr::EncodeOpenName(fileName, true); }
+
 int NvrStreamSource::OpenPcNvrFile(const QString& fileName, const char* host, unsigned short port, std::uint8_t* answer) {
-    const int result = open(nvr::EncodeOpenName(fileName, true), false, host, port, answer);
-    if (result == 0) m_fileName = fileName.left(nvr::kFileNameChars);
-    return result;
+    NvrOpenedFile opened = OpenOnServer(PcOpenBody(fileName), false, host, port);
+    if (answer && opened.result == 0) std::copy(opened.answer, opened.answer + nvr::kFileInfoSize, answer);
+    return Adopt(std::move(opened), false, fileName);
 }
 
 int NvrStreamSource::OpenLinuxNvrFile(const QByteArray& fileName, const char* host, unsigned short port,
                                       std::uint8_t* answer) {
-    const int result = open(fileName, true, host, port, answer);
-    if (result == 0) m_linux = true;
-    return result;
+    NvrOpenedFile opened = OpenOnServer(fileName, true, host, port);
+    if (answer && opened.result == 0) std::copy(opened.answer, opened.answer + nvr::kFileInfoSize, answer);
+    return Adopt(std::move(opened), true, QString());
 }
 
-int NvrStreamSource::open(const QByteArray& body, bool linuxForm, const char* host, unsigned short port,
-                          std::uint8_t* answer) {
+bool NvrStreamSource::prepareForFile() {
     if (m_thread.joinable()) Stop();  // one file at a time: a thread of an earlier file ends first
     if (!m_buffer) {
         m_buffer.reset(new (std::nothrow) std::uint8_t[kFrameBufferSize]);
-        if (!m_buffer) return -1;
+        if (!m_buffer) return false;
     }
     m_decodePosition = 0;
     m_lastFrameTime = 0;
     closeConnectionAndPlayer();
-    m_fd = nvr::ConnectStream(host, port, nvr::kStreamConnectTimeoutMs);
-    if (m_fd < 0) return -20;
-    if (!nvr::SendMessage(m_fd, nvr::kOpenFile, body)) return -11;
+    return true;
+}
+
+NvrOpenedFile NvrStreamSource::OpenOnServer(const QByteArray& body, bool linuxForm, const char* host,
+                                            unsigned short port) {
+    NvrOpenedFile opened;
+    const auto fail = [&opened](int result) {
+        opened.Close();
+        opened.result = result;
+        return std::move(opened);
+    };
+    opened.fd = nvr::ConnectStream(host, port, nvr::kStreamConnectTimeoutMs);
+    if (opened.fd < 0) return fail(-20);
+    if (!nvr::SendMessage(opened.fd, nvr::kOpenFile, body)) return fail(-11);
     // The answer is waited for in both forms: a PC NVR that never answers must not hang the window.
-    nvr::SetReceiveTimeout(m_fd, kLinuxReceiveTimeoutMs);
+    nvr::SetReceiveTimeout(opened.fd, kLinuxReceiveTimeoutMs);
     std::uint8_t raw[nvr::kHeaderSize];
-    if (nvr::ReceiveExactly(m_fd, nvr::kHeaderSize, raw) != nvr::kHeaderSize) return -12;
+    if (nvr::ReceiveExactly(opened.fd, nvr::kHeaderSize, raw) != nvr::kHeaderSize) return fail(-12);
     const nvr::MsgHeader header = *nvr::DecodeHeader(nvr::Bytes(raw, nvr::kHeaderSize));
-    if (header.length != nvr::kFileInfoSize) return linuxForm && header.command != nvr::kOpenAnswer ? -13 : -30;
-    std::uint8_t info[nvr::kFileInfoSize];
-    if (nvr::ReceiveExactly(m_fd, nvr::kFileInfoSize, info) != nvr::kFileInfoSize) return -12;
-    if (answer) std::copy(info, info + nvr::kFileInfoSize, answer);
-    m_info = *nvr::DecodeFileInfo(nvr::Bytes(info, nvr::kFileInfoSize));
-    if (!linuxForm) nvr::SetReceiveTimeout(m_fd, 0);  // a PC NVR's stream may pause without limit
-    m_fileName.clear();
-    m_linux = false;
+    if (header.length != nvr::kFileInfoSize) return fail(linuxForm && header.command != nvr::kOpenAnswer ? -13 : -30);
+    if (nvr::ReceiveExactly(opened.fd, nvr::kFileInfoSize, opened.answer) != nvr::kFileInfoSize) return fail(-12);
+    opened.info = *nvr::DecodeFileInfo(nvr::Bytes(opened.answer, nvr::kFileInfoSize));
+    if (!linuxForm) nvr::SetReceiveTimeout(opened.fd, 0);  // a PC NVR's stream may pause without limit
+    opened.result = 0;
+    return opened;
+}
+
+int NvrStreamSource::Adopt(NvrOpenedFile opened, bool linuxForm, const QString& fileName) {
+    if (!prepareForFile()) {
+        opened.Close();
+        return -1;
+    }
+    if (opened.result != 0) return opened.result;
+    m_fd = opened.fd;
+    m_info = opened.info;
+    m_linux = linuxForm;
+    m_fileName = linuxForm ? QString() : fileName.left(nvr::kFileNameChars);
     return 0;
 }
 

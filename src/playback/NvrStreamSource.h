@@ -22,6 +22,16 @@ class FrameSink;
 
 namespace quaylet {
 
+// A file opened on the record server and not yet played: its connection and information. Made on
+// any thread (the open waits for the server); whoever ends up with it plays it or closes it.
+struct NvrOpenedFile {
+    int result = -20;  // as NvrStreamSource::OpenPcNvrFile
+    int fd = -1;       // the connection, when result is 0
+    nvr::FileInfo info;
+    std::uint8_t answer[nvr::kFileInfoSize] = {};
+    void Close();
+};
+
 class NvrStreamSource {
 public:
     static constexpr std::uint32_t kFrameBufferSize = nvr::kMaxStreamFrame;
@@ -38,6 +48,13 @@ public:
     int OpenPcNvrFile(const QString& fileName, const char* host, unsigned short port, std::uint8_t* answer = nullptr);
     int OpenLinuxNvrFile(const QByteArray& fileName, const char* host, unsigned short port,
                          std::uint8_t* answer = nullptr);
+    // The open's network part alone, for a thread that must not hold up a window; body is
+    // EncodeOpenName's for a PC NVR, the file name for a Linux one.
+    static NvrOpenedFile OpenOnServer(const QByteArray& body, bool linuxForm, const char* host, unsigned short port);
+    static QByteArray PcOpenBody(const QString& fileName);
+    // Takes over a file OpenOnServer opened (after what played before has stopped); the result is
+    // the open's. fileName is kept for a PC NVR file.
+    int Adopt(NvrOpenedFile opened, bool linuxForm, const QString& fileName);
     // 0 playing; -21 the player refused the stream; -22 it refused to play; -11 send failed;
     // -23 the receive thread could not start.
     int Start(media::FrameSink* window);
@@ -79,7 +96,8 @@ public:
                                QM_FRAME_INFO* info, void* user);
 
 private:
-    int open(const QByteArray& body, bool linuxForm, const char* host, unsigned short port, std::uint8_t* answer);
+    // Stops what plays and clears the positions: the source is ready for another file.
+    bool prepareForFile();
     void receiveThread();
     bool feedFrame(const nvr::FrameHeader& header);
     void waitWhilePlayerIsFull();

@@ -7,6 +7,7 @@
 #include "SimulatedNvr.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
+#include "common/UiBlockProbe.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -151,6 +152,7 @@ TEST_P(NvrPlaybackRoadTest, SearchPlayPauseSeekCaptureClipAndDownload) {
 
     window.FileList()->OnRowDoubleClicked(0);
     ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
     EXPECT_EQ(Selected()->GetTotalSeconds(), linuxForm() ? 59 : 60);
     EXPECT_EQ(view->SelectedTotal(), Selected()->GetTotalSeconds());
     EXPECT_EQ(Selected()->Title(), GetPlaybackText(10098) + Rows()->GetItemText(0, 6));
@@ -238,6 +240,7 @@ TEST_P(NvrPlaybackRoadTest, AMuteNvrNeitherHoldsTheWindowNorLeavesTheBarRunning)
     nvr.setMode("muteafteropen");
     window.FileList()->OnRowDoubleClicked(0);
     ASSERT_TRUE(Selected()->IsNvrSource());
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
     if (linuxForm()) {
         // Five silent seconds end a Linux stream: the window goes idle and the bar back to 0.
         ASSERT_TRUE(WaitFor([&] { return Selected()->IsIdle(); }, 9000));
@@ -251,6 +254,48 @@ TEST_P(NvrPlaybackRoadTest, AMuteNvrNeitherHoldsTheWindowNorLeavesTheBarRunning)
         EXPECT_LT(timer.elapsed(), 5500);
         EXPECT_TRUE(Selected()->IsIdle());
     }
+}
+
+// An NVR that accepts and never answers the open (or the search) holds up no window: the event loop
+// runs on while the server is asked, a stop leaves the window idle at once, and the open's late end
+// does not touch the file the window plays next.
+TEST_P(NvrPlaybackRoadTest, ASilentNvrHoldsUpNeitherTheOpenNorTheSearch) {
+    SearchSecondChannel();
+    nvr.setMode("silence");
+    QElapsedTimer sinceSilentOpen;
+    sinceSilentOpen.start();
+    {
+        UiBlockProbe probe;
+        window.FileList()->OnRowDoubleClicked(0);
+        EXPECT_TRUE(Selected()->IsOpening());
+        QCoreApplication::processEvents();
+        view->OnStop();
+        EXPECT_TRUE(Selected()->IsIdle());
+        EXPECT_LT(probe.LongestGapMs(), 100);
+    }
+    {
+        // The search too: its request goes out and nothing comes back until the panel cancels it.
+        const qsizetype asked = nvr.logged("commands").size();
+        UiBlockProbe probe;
+        panel->OnSearch();
+        ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; }));
+        window.NvrRoads()->Search().CancelNvrSearch();
+        EXPECT_LT(probe.LongestGapMs(), 100);
+        ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
+    }
+
+    nvr.setMode("none");
+    SearchSecondChannel();
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
+    ASSERT_TRUE(Selected()->IsNvrSource());
+    // Past the silent open's own time-out: its end came and went, and this file still plays.
+    ASSERT_TRUE(WaitFor([&] {
+        return sinceSilentOpen.elapsed() > NvrStreamSource::kLinuxReceiveTimeoutMs + 1000 &&
+               Selected()->GetPositionSeconds() >= 1;
+    }));
+    EXPECT_TRUE(Selected()->IsNvrSource());
+    EXPECT_FALSE(Selected()->IsIdle());
 }
 
 // The program's own record server serves two recordings of channel 2 in its record tree; the
@@ -285,6 +330,7 @@ TEST_P(RecordServerRoadTest, FindsPlaysAndDownloadsTheRecordingsAsAPcNvr) {
     EXPECT_TRUE(Rows()->GetItemText(0, 0).startsWith("cam(127.0.0.1_80)")) << Rows()->GetItemText(0, 0).toStdString();
     window.FileList()->OnRowDoubleClicked(0);
     ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
     EXPECT_EQ(Selected()->GetTotalSeconds(), kRecordedPictures / 25);
     ASSERT_TRUE(WaitFor([&] { return Selected()->GetPositionSeconds() >= 1; }, 15000));
     view->OnStop();

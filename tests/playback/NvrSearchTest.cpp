@@ -28,10 +28,12 @@ struct Listing {
         return {[this] { std::lock_guard lock(mutex); ++begins; },
                 [this](const RemoteFileEntry& e) { std::lock_guard lock(mutex); entries.push_back(e); },
                 [this] { std::lock_guard lock(mutex); ++batches; },
-                [this](SearchEnd e) { std::lock_guard lock(mutex); end = e; ++ends; }};
+                [this](SearchEnd e) { std::lock_guard lock(mutex); end = e; ++ends; },
+                [this](int result) { std::lock_guard lock(mutex); refused = result; }};
     }
     std::mutex mutex;
     int begins = 0, batches = 0, ends = 0;
+    int refused = NvrSearch::Started;
     SearchEnd end = SearchEnd::EndMessage;
     std::vector<RemoteFileEntry> entries;
 };
@@ -213,19 +215,22 @@ TEST(NvrSearch, NamesThatFillTheirFieldsStopAtTheFieldEnd) {
     EXPECT_EQ(listing.entries[0].fileName, QString(260, 'A'));
 }
 
-TEST(NvrSearch, RefusedStartsLeaveNoThread) {
+// The connection is made on the search thread: the caller learns of a refused one through the
+// handler, and nothing else is told.
+TEST(NvrSearch, RefusedStartsAreToldByTheThreadAndLeaveNoThread) {
     Listing listing;
     NvrSearch search(listing.handlers());
     // A port nobody listens on: the connect fails at once.
     SimulatedNvr nvr("pc");
     const unsigned short port = nvr.port();
     nvr.process.stop();
-    const NvrSearch::Result refused = search.StartNvrSearch("127.0.0.1", Day(19, 1), port, {}, false);
-    EXPECT_EQ(refused, NvrSearch::ConnectFailed);
-    EXPECT_EQ(NvrSearch::ErrorTextCode(refused), 10060);
-    EXPECT_FALSE(search.IsRunning());
+    ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 1), port, {}, false), NvrSearch::Started);
+    ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
+    EXPECT_EQ(listing.refused, NvrSearch::ConnectFailed);
+    EXPECT_EQ(NvrSearch::ErrorTextCode(NvrSearch::Result(listing.refused)), 10060);
     EXPECT_EQ(search.StartNvrSearch({}, Day(19, 1), port, {}, false), NvrSearch::Busy);
     EXPECT_EQ(listing.begins, 0);
+    EXPECT_EQ(listing.ends, 0);
 
     SimulatedNvr mute("pc");
     mute.setMode("silence");
