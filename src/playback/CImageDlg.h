@@ -156,9 +156,9 @@ private:
     long m_lPlayHandle = -1;
     std::uint32_t m_nWindowKey = 0;  // the video's key in the login library, 0 while none
     std::uint32_t m_nUserKey = 0;    // this window's key for the frame-time callback
-    unsigned m_nDeviceOpening = 0;
-    unsigned m_nNvrOpening = 0;  // counts NVR files asked for; a late-opened earlier one is closed
-    bool m_bAwaitingOpen = false;   // counts device files asked for; a late-opened earlier one is closed
+    unsigned m_nDeviceOpening = 0;  // counts device files asked for; a late-opened earlier one is closed
+    unsigned m_nNvrOpening = 0;     // counts NVR files asked for; a late-opened earlier one is closed
+    bool m_bAwaitingOpen = false;   // an NVR file was asked for and its server has not answered yet
     std::atomic<int> m_nFrameSeconds{0};
     int m_nTotal = 0;
     int m_nSpeedStep = 0;

@@ -46,6 +46,11 @@ NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::Search
         sent.textLength = static_cast<std::uint32_t>(wide.size());
         message = nvr::EncodeMessage(nvr::kPcSearch, nvr::EncodeSearchRequest(sent)) + wide;
     }
+    {
+        std::lock_guard lock(m_sendLock);
+        m_requestSent = false;
+        m_cancelAsked = false;
+    }
     m_running = true;
     m_thread = std::thread([this, host = ip.left(1024).toLocal8Bit(), port, message, channel = request.channel,
                             deadlineMs = m_deadlineMs, maxRows = m_maxRows] {
@@ -63,10 +68,13 @@ NvrSearch::Result NvrSearch::ConnectAndSend(const QByteArray& host, unsigned sho
         m_socket.Close();
         return ConnectFailed;
     }
+    std::lock_guard lock(m_sendLock);
     if (m_socket.BlockSend(message.constData(), message.size(), 0) != message.size()) {
         m_socket.Close();
         return SendFailed;
     }
+    m_requestSent = true;
+    if (m_cancelAsked) SendCancel();
     return Started;
 }
 
@@ -93,6 +101,12 @@ void NvrSearch::ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t m
 }
 
 void NvrSearch::CancelNvrSearch() {
+    std::lock_guard lock(m_sendLock);
+    m_cancelAsked = true;
+    if (m_requestSent) SendCancel();
+}
+
+void NvrSearch::SendCancel() {
     const QByteArray cancel = nvr::EncodeMessage(nvr::kCancelSearch, {});
     m_socket.BlockSend(cancel.constData(), cancel.size(), 0);
 }

@@ -51,7 +51,8 @@ public:
     // handler.
     Result StartNvrSearch(const QString& ip, const nvr::SearchRequest& request, unsigned short port,
                           const QString& text, bool isLinux);
-    // Sends the cancel message on the search connection; the NVR ends the search.
+    // Sends the cancel message on the search connection; the NVR ends the search. Asked while the
+    // connection is still being made, the cancel follows the request as soon as that went out.
     void CancelNvrSearch();
     // Whether the search thread still runs (from StartNvrSearch until its end handler returned).
     bool IsRunning() const { return m_running.load(); }
@@ -73,12 +74,18 @@ private:
     // The search thread's steps.
     Result ConnectAndSend(const QByteArray& host, unsigned short port, const QByteArray& message);
     void ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t maxRows);
+    void SendCancel();  // with m_sendLock held
 
     NvrSearchHandlers m_handlers;
     CKVSocket m_socket;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_closing{false};  // the owner goes: the thread ends at its next step
+    // The request and the cancel go out in that order, each once: the thread sends the request,
+    // the cancel is sent by whichever of the two comes second.
+    std::mutex m_sendLock;
+    bool m_requestSent = false;
+    bool m_cancelAsked = false;
     QString m_ip;
     unsigned short m_port = 0;
     nvr::LinuxSearchRequest m_linuxRequest;

@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
         // The thread posted its end before it ended: deliver it, the list is then complete.
         QCoreApplication::sendPostedEvents(view);
-        ASSERT_EQ(Rows()->GetItemCount(), expectedRows);
+        ASSERT_EQ(Rows()->GetItemCount(), expectedRows) << messages.join(QLatin1Char('|')).toStdString();
         clockSeconds += 2;  // a double click within 2 s of the list is taken for a slip
     }
     CSortListCtrl* Rows() { return window.FileList()->List(); }
@@ -282,6 +282,7 @@ TEST_P(NvrPlaybackRoadTest, ASilentNvrHoldsUpNeitherTheOpenNorTheSearch) {
         window.NvrRoads()->Search().CancelNvrSearch();
         EXPECT_LT(probe.LongestGapMs(), 500);  // far below the server's 5 s wait, above a loaded machine's hiccup
         ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
+        QCoreApplication::sendPostedEvents(view);  // the search's end, posted just before it ended
     }
 
     nvr.setMode("none");
