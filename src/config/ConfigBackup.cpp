@@ -192,7 +192,10 @@ bool IsSettingsFile(const QString& path, QString* why) {
 }
 
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why, const SettingsCheck& settingsCheck) {
+                          QString* why, const SettingsCheck& settingsCheck, RestoreRefusal* refusal) {
+    RestoreRefusal ignored;
+    RestoreRefusal& side = refusal ? *refusal : ignored;
+    side = RestoreRefusal::NotAUsableBackup;
     kaspo::UnzipLimits limits;
     limits.maxTotalBytes = quint64(6) << 30;
     const kaspo::ArchiveListing listing = kaspo::ListArchive(archivePath, limits);
@@ -205,12 +208,18 @@ bool RestoreConfiguration(const QString& archivePath, const QString& programDir,
     }
     // Inside the program folder, so the final rename stays on one file system.
     QTemporaryDir work(programDir + QStringLiteral(".restore-XXXXXX"));
-    if (!work.isValid()) return Fail(why, QStringLiteral("no room for unpacking in the program folder"));
+    if (!work.isValid()) {
+        side = RestoreRefusal::FolderRefused;
+        return Fail(why, QStringLiteral("no room for unpacking in the program folder"));
+    }
     if (!kaspo::UnzipDir(archivePath, work.path(), limits, progress))
         return Fail(why, QStringLiteral("the archive does not unpack"));
     const QString unpacked = work.filePath(QString::fromLatin1(kStagingName));
     if (!CheckUnpacked(unpacked + '/', settingsCheck, why)) return false;
-    return PutInPlace(unpacked, programDir + kStagingName, work.path(), why);
+    side = RestoreRefusal::FolderRefused;
+    if (!PutInPlace(unpacked, programDir + kStagingName, work.path(), why)) return false;
+    side = RestoreRefusal::None;
+    return true;
 }
 
 }  // namespace configbackup

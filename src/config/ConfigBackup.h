@@ -43,9 +43,11 @@ quint64 RestoreEntryLimit(const QString& name);
 // both of which a backup always holds (map pictures only when there are maps), then puts the folder in place as the waiting "SystempConfig" (an older waiting one is
 // replaced only at that moment). On any failure the program folder is as it was and *why says why.
 // settingsCheck judges the unpacked settings file (IsSettingsFile when empty).
+// refusal, when given, receives which side refused: the archive, or the program folder.
 using SettingsCheck = std::function<bool(const QString& path, QString* why)>;
+enum class RestoreRefusal { None, NotAUsableBackup, FolderRefused };
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why, const SettingsCheck& settingsCheck = {});
+                          QString* why, const SettingsCheck& settingsCheck = {}, RestoreRefusal* refusal = nullptr);
 
 // The checks of an unpacked database and settings file.
 bool IsConfigurationDatabase(const QString& path, QString* why);

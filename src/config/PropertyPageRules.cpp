@@ -3,6 +3,12 @@
 #include "devices/DeviceKinds.h"
 #include "platform/ProgramDir.h"
 
+bool IsDevicePortText(const QString& text) {
+    bool isNumber = false;
+    const int port = text.trimmed().toInt(&isNumber);
+    return isNumber && port >= 0 && port <= 65535;
+}
+
 bool IsPortTextInRange(const QString& text) {
     int i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;

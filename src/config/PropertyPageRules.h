@@ -8,6 +8,10 @@
 // above 65535, however many digits it has, so a long text never wraps back into range.
 bool IsPortTextInRange(const QString& text);
 
+// A device port as the add dialog and the device page take it: an integer from 0 to 65535, blanks
+// around it allowed. An empty text is no port: stored, it would leave the device unable to connect.
+bool IsDevicePortText(const QString& text);
+
 // The ring times of the duration list, in list order.
 constexpr int kRingTimes[] = {5, 10, 30, 60, 90, 120, 180, 360, 600, 1200, 3600};
 constexpr int kRingTimeCount = int(sizeof(kRingTimes) / sizeof(kRingTimes[0]));

@@ -2,6 +2,7 @@
 
 #include "Style/CMyStatic.h"
 #include "config/DefaultDeviceLogin.h"
+#include "config/PropertyPageRules.h"
 #include "config/StoredDeviceRegistration.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -149,7 +150,8 @@ AddDeviceInput TAddServerDlg::ReadFields() const {
     AddDeviceInput input;
     input.name = m_fields.name->text();
     input.address = m_fields.address->text();
-    input.devicePort = IntegerOf(m_fields.devicePort->text(), &input.devicePortIsNumber);
+    input.devicePort = IntegerOf(m_fields.devicePort->text(), nullptr);
+    input.devicePortIsNumber = IsDevicePortText(m_fields.devicePort->text());
     input.httpPort = m_fields.httpPort->text();
     input.channelCount = IntegerOf(m_fields.channelCount->text(), &input.channelCountIsNumber);
     input.userName = m_fields.userName->text();

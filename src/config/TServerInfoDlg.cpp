@@ -289,7 +289,7 @@ int TServerInfoDlg::FirstRefusal(const Values& v) {
     // Anything but a plain host name or IP address counts as no address: the address becomes
     // part of record folder and file names.
     if (v.address.isEmpty() || !IsPlainHostAddress(v.address)) return 5;
-    if (!IsPortTextInRange(v.devicePort)) return 6;
+    if (!IsDevicePortText(v.devicePort)) return 6;
     if (TAddServerDlg::IsDeviceAddressUsed(v.address, v.devicePort, m_device->GetID())) return kAddressTaken;
     if (v.httpPort.isEmpty()) return 8;
     if (!IsPortTextInRange(v.httpPort)) return 9;

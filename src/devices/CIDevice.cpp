@@ -365,7 +365,11 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
 
 int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
     if (m_Preview.handle == 0) return 0;
-    if (IsQmStream()) return 1;
+    // The maker's own streams have no colour call: nothing is sent, so nothing was done.
+    if (IsQmStream()) {
+        VTRACE("video colour of %s not sent: its stream takes no colour settings", qUtf8Printable(GetName()));
+        return 0;
+    }
     return Parvox_SetShowParam(m_Preview.handle, brightness, contrast, saturation, hue, restoreDefaults);
 }
 

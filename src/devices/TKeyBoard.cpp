@@ -36,7 +36,11 @@ int TKeyBoard::LoadShortKeys(const std::string& path) {
     if (!doc.LoadFile(path) || !doc.IsWellFormed()) {
         // A cut or damaged file is kept for the operator; the program runs without shortcut keys.
         const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-        if (QFileInfo(file).isFile()) SetAsideUnreadableFile(file, QString::fromStdString(doc.GetResult()));
+        if (QFileInfo(file).isFile()) {
+            m_unreadableReason = doc.GetResult();
+            m_setAsidePath = QFile::encodeName(SetAsideUnreadableFile(file, QString::fromStdString(m_unreadableReason)))
+                                 .toStdString();
+        }
         return 0;
     }
     if (doc.FindElement("ShortKeyElem")) {

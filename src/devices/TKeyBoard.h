@@ -22,8 +22,11 @@ public:
     TKeyBoard& operator=(const TKeyBoard&) = delete;
 
     // Adds the shortcuts of the file to the table; returns the enabled flag (1 when the
-    // table holds a shortcut). An unreadable or malformed file changes nothing and gives 0.
+    // table holds a shortcut). An unreadable or malformed file changes nothing and gives 0; it
+    // is renamed to a dated name beside it, which SetAsidePath then gives, with the reason.
     int LoadShortKeys(const std::string& path);
+    const std::string& SetAsidePath() const { return m_setAsidePath; }
+    const std::string& UnreadableReason() const { return m_unreadableReason; }
 
     int IsEnabled() const { return m_enabled; }
     const std::map<std::string, SHORTKEYELEM>& Keys() const { return m_keys; }
@@ -33,4 +36,6 @@ public:
 private:
     std::map<std::string, SHORTKEYELEM> m_keys;
     int m_enabled = 0;
+    std::string m_setAsidePath;
+    std::string m_unreadableReason;
 };

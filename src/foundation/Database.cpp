@@ -60,6 +60,8 @@ void Database::Close() {
 
 bool Database::IsOpen() const { return m_db != nullptr; }
 
+bool Database::IsReadOnly() const { return m_db != nullptr && sqlite3_db_readonly(m_db, "main") == 1; }
+
 QString Database::Path() const { return m_path; }
 
 bool Database::Run(const QString& sql, const DbParams& params, QString* error,

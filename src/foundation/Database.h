@@ -29,6 +29,8 @@ public:
     bool Open(const QString& path, QString* error = nullptr);
     void Close();
     bool IsOpen() const;
+    // Open, but every write fails: the file, its folder or its file system refuses writing.
+    bool IsReadOnly() const;
     QString Path() const;
 
     // Runs one statement with its values bound in order to the "?" marks.

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -13,6 +14,7 @@ namespace {
 
 std::mutex g_handlerMutex;
 DbErrorHandler g_handler;
+std::atomic<bool> g_tracedOnly{false};
 thread_local int t_holdDepth = 0;
 thread_local QStringList t_heldReports;
 
@@ -22,9 +24,15 @@ void TraceDatabaseError(const QString& message) {
 
 constexpr int kDatabaseErrorCaption = 10122;
 
+// One box at a time: a timer that fails while the operator reads the first one (a log purge on a
+// database that cannot be written) would stack a box over it on every tick.
 void ShowDatabaseError(const QString& message) {
+    static bool showing = false;
     TraceDatabaseError(message);
+    if (showing) return;
+    showing = true;
     MyMessageBox(message, GetLangText(kDatabaseErrorCaption), MB_OK).DoModal();
+    showing = false;
 }
 
 bool OnUiThread() {
@@ -39,7 +47,7 @@ void ReportDatabaseError(const QString& message) {
         t_heldReports.append(message);
         return;
     }
-    if (!OnUiThread()) {
+    if (!OnUiThread() || g_tracedOnly) {
         TraceDatabaseError(message);
         return;
     }
@@ -61,6 +69,8 @@ void ReleaseDatabaseErrorReports() {
     const QStringList held = std::exchange(t_heldReports, {});
     for (const QString& message : held) ReportDatabaseError(message);
 }
+
+void SetDatabaseErrorsTracedOnly(bool tracedOnly) { g_tracedOnly = tracedOnly; }
 
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler) {
     std::lock_guard lock(g_handlerMutex);

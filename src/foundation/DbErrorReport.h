@@ -18,6 +18,10 @@ void ReportDatabaseError(const QString& message);
 void HoldDatabaseErrorReports();
 void ReleaseDatabaseErrorReports();
 
+// While set, every report is only traced: the program is stopping, and stopping never waits on a
+// message box. Start-up clears it.
+void SetDatabaseErrorsTracedOnly(bool tracedOnly);
+
 // Replaces the UI-thread handler (an empty function restores the message box).
 // Returns the handler that was installed before, so a test can put it back.
 DbErrorHandler SetDatabaseErrorHandler(DbErrorHandler handler);

@@ -16,6 +16,18 @@ TEST(PropertyPageRules, PortTextRange) {
     for (const Case& c : cases) EXPECT_EQ(IsPortTextInRange(QString::fromLatin1(c.text)), c.inRange) << c.text;
 }
 
+// The device page and the add dialog take a device port by this one rule: an empty port would be
+// stored as '' and the device could no longer connect.
+TEST(PropertyPageRules, DevicePortText) {
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {{"", false},     {"  ", false},    {"554", true},   {" 80 ", true}, {"0", true},
+                          {"65535", true}, {"65536", false}, {"-1", false},   {"80abc", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsDevicePortText(QString::fromLatin1(c.text)), c.taken) << '"' << c.text << '"';
+}
+
 TEST(PropertyPageRules, RingTimesAndDeviceTypes) {
     EXPECT_EQ(RingTimeItem(5), 0);
     EXPECT_EQ(RingTimeItem(30), 2);

@@ -109,7 +109,7 @@ TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
     ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
     ASSERT_EQ(g_QmLoginHandles.size(), 1u);
-    EXPECT_EQ(channel.SetShowParam(1, 2, 3, 4, 0), 1);  // picture parameters are not the login road's
+    EXPECT_EQ(channel.SetShowParam(1, 2, 3, 4, 0), 0);  // the maker's stream takes no colour call: not done
     uint8_t b = 0, c = 0, s = 0, h = 0;
     EXPECT_EQ(channel.GetShowParam(&b, &c, &s, &h), 0);
 

@@ -1,6 +1,7 @@
 // SIGTERM and SIGINT (logout, system shut-down, Ctrl+C) sent to the built program: it ends in its
 // shut-down order without the exit question, at the login dialog and with the main frame running.
 // A question would block the offscreen program, so a run that ends proves none was asked.
+#include "common/ReadOnlyPath.h"
 #include "common/TempDir.h"
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
@@ -40,9 +41,9 @@ protected:
         }
     }
 
-    void SignalAndExpectAnOrderlyEnd(QProcess& program, int signalNumber) {
+    void SignalAndExpectAnOrderlyEnd(QProcess& program, int signalNumber, int withinMs = 30000) {
         ASSERT_EQ(::kill(pid_t(program.processId()), signalNumber), 0);
-        const bool ended = program.waitForFinished(30000);
+        const bool ended = program.waitForFinished(withinMs);
         trace += program.readAll();
         if (!ended) program.kill();
         ASSERT_TRUE(ended) << "still running after signal " << signalNumber << "\n" << trace.constData();
@@ -88,4 +89,22 @@ TEST_F(SignalShutdownTest, EndsTheRunningProgramWithItsServicesStopped) {
         EXPECT_EQ(LogRows(10001), runs);
         EXPECT_EQ(LogRows(10002), runs);
     }
+}
+
+// A database that cannot be written is told at start in a message box; a signal then ends the
+// program at once, the box with it, and nothing waits on another box on the way out.
+TEST_F(SignalShutdownTest, EndsWithinFiveSecondsWithAReadOnlyDatabase) {
+    {
+        QProcess first;
+        StartAndWaitFor(first, LOGGED_IN_EXECUTABLE, "main frame running");
+        SignalAndExpectAnOrderlyEnd(first, SIGTERM);
+    }
+    ReadOnlyPath readOnly(dir.file("SysConfig.mdb"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the database cannot be made read-only here";
+    trace.clear();
+    QProcess program;
+    StartAndWaitFor(program, LOGGED_IN_EXECUTABLE, "start-up notice");
+    EXPECT_TRUE(trace.contains(dir.file("SysConfig.mdb").toUtf8())) << trace.constData();
+    SignalAndExpectAnOrderlyEnd(program, SIGTERM, 5000);
+    EXPECT_FALSE(trace.contains("main frame running"));
 }

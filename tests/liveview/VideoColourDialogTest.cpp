@@ -91,7 +91,7 @@ TEST_F(VideoColourTest, TheMakersNvrCannotReportTheValues) {
     EXPECT_FALSE(dialog.IsLoaded());
     QTest::mouseClick(dialog.DefaultButton(), Qt::LeftButton);  // does nothing
     EXPECT_EQ(Positions(dialog), (std::array<int, 4>{128, 128, 128, 128}));
-    EXPECT_EQ(channel->SetShowParam(1, 2, 3, 4, 0), 1);  // the stream takes it without a call
+    EXPECT_EQ(channel->SetShowParam(1, 2, 3, 4, 0), 0);  // nothing is sent, so nothing is reported done
 }
 
 TEST_F(VideoColourTest, LiveCameraFollowsTheSlidersFromThePreviewWindowsMenu) {

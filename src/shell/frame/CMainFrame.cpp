@@ -6,6 +6,7 @@
 #include "devices/TDiskServer.h"
 #include "devices/TLogServer.h"
 #include "devices/VtduMgr.h"
+#include "foundation/DbErrorReport.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
@@ -301,15 +302,14 @@ void CMainFrame::ToggleFullScreen() {
 
 bool CMainFrame::OnClose() {
     const bool liveView = App().m_previewMode == 1;
-    if (g_bDeleteDatabaseAtExit) {
-        // The language changed: no question and no layout saved, but nothing keeps streaming.
-        if (liveView)
-            m_events->StopPreviews(false);
-        else
-            m_events->StopTour();
-    } else if (!g_bCloseWithoutConfirm) {
-        // A close without asking (a signal) saves and stops as the operator's answered exit does.
-        if (!m_closeWithoutAsking && ExitDialog()(this) != 1) return false;
+    // The exit question, unless the close was decided already: a language change, a part that
+    // closes the program itself, a signal.
+    if (!g_bDeleteDatabaseAtExit && !g_bCloseWithoutConfirm && !m_closeWithoutAsking && ExitDialog()(this) != 1)
+        return false;
+    // From here the run is ending: a database error is traced, never waited on in a message box.
+    SetDatabaseErrorsTracedOnly(true);
+    // A language change saves the layout too: the database rebuilt in the new language carries it.
+    if (g_bDeleteDatabaseAtExit || !g_bCloseWithoutConfirm) {
         if (liveView)
             m_events->StopPreviews(true);
         else

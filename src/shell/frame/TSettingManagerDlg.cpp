@@ -68,7 +68,8 @@ SettingManagerHooks DefaultHooks() {
 }
 
 // Packing or unpacking with a progress box: the work runs on its own thread while the box stays
-// responsive; it shows only when the work takes a while, and its Cancel stops the work.
+// responsive; it shows only when the work takes a while, and its Cancel stops the work. The box
+// is gone when Run returns: the notice that follows must be the window on top.
 class ArchiveProgress {
 public:
     ArchiveProgress(QWidget* parent, int textId) : m_box(GetLangText(textId), GetLangText(10294), 0, 100, parent) {
@@ -96,8 +97,12 @@ public:
         });
         loop.exec();
         worker.join();
+        poll.stop();
+        m_box.reset();
+        m_box.hide();
         return result;
     }
+    bool WasCancelled() const { return m_cancelled; }
 
 private:
     QProgressDialog m_box;
@@ -123,6 +128,12 @@ SettingManagerHooks& GetSettingManagerHooks() {
 namespace {
 void ShowNotice(int textId) {
     if (GetSettingManagerHooks().notify) GetSettingManagerHooks().notify(0, GetLangText(textId), QString());
+}
+
+// "The file is not a configuration backup of this program, or it is damaged." / "The program
+// folder cannot be written or has no room for the configuration."
+int RefusalText(configbackup::RestoreRefusal refusal) {
+    return refusal == configbackup::RestoreRefusal::FolderRefused ? 12311 : 12310;
 }
 }  // namespace
 
@@ -231,7 +242,7 @@ void TSettingManagerDlg::OnBackupConfig() {
     ShowNotice(packed ? 10885 : 10886);
 }
 
-// ui-text-ids: 10872 10873 10874 11961
+// ui-text-ids: 10872 10873 10874 11961 12310 12311
 void TSettingManagerDlg::OnRestoreConfig() {
     OpenFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
     if (!dialog.DoModal()) return;
@@ -239,13 +250,18 @@ void TSettingManagerDlg::OnRestoreConfig() {
     const QString programDir = GetProgramDir();
     ArchiveProgress progress(this, 11961);
     QString why;
+    configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
     // Unpacking and the database check take a while on a large installation: off the UI thread.
     const bool restored = progress.Run([&](const kaspo::Progress& step) {
-        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile);
+        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal);
     });
     if (!restored) {
         VTRACE("restore refused: %s", qUtf8Printable(why));
         ShowNotice(10874);
+        // The operator's own Cancel needs no reason; a refusal says which side refused.
+        if (!progress.WasCancelled())
+            MyMessageBox(GetLangText(10874) + '\n' + GetLangText(RefusalText(refusal)), GetLangText(10292), MB_OK, this)
+                .DoModal();
         return;
     }
     ShowNotice(10872);

@@ -3,10 +3,12 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
+#include "devices/TKeyBoard.h"
 #include "devices/TLogServer.h"
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
+#include "foundation/DbErrorReport.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
@@ -14,6 +16,7 @@
 #include "foundation/TextTableFile.h"
 #include "foundation/global.h"
 #include "platform/AtomicFile.h"
+#include "platform/Drives.h"
 #include "platform/ProgramDir.h"
 #include "platform/RegistryFile.h"
 #include "platform/SingleInstance.h"
@@ -47,6 +50,9 @@ CVantrelApp* g_app = nullptr;
 
 // UI text of the language-change confirmation.
 constexpr int kLanguageChangeNotice = 11990;
+// "The language cannot be changed because %1 cannot be written. Nothing was changed."
+// ui-text-ids: 12308
+constexpr int kLanguageNotChanged = 12308;
 
 int RunLoginDialog() {
     CLoginDlg dialog(nullptr);
@@ -129,6 +135,7 @@ CVantrelApp::CVantrelApp(AppSeams seams) : m_seams(std::move(seams)) {
 
 CVantrelApp::~CVantrelApp() {
     ExitInstance();
+    SetDatabaseErrorsTracedOnly(false);  // the run is over; a later one in this process starts afresh
     if (g_app == this) g_app = m_previousApp;
 }
 
@@ -138,6 +145,7 @@ bool CVantrelApp::InitInstance(const QStringList& arguments) {
 }
 
 StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
+    SetDatabaseErrorsTracedOnly(false);
     m_programDir = GetProgramDir();
     m_skinDir = m_programDir + QStringLiteral("Skin/");
     // The About boxes show the installation's version from its version file, as the splash does.
@@ -155,6 +163,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // running instance's settings, staged files and database alone.
     if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
 
+    TellStartupNotice(CheckRegistryFile(RegistryFile().filePath()));
     ApplyRegistryLanguage(SystemConfigPath());
     QString failedImport;
     switch (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport)) {
@@ -175,19 +184,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
 
-    switch (EnsureConfigDatabase(m_nLanguage, FirstLocalIPv4())) {
-    case ConfigDbBuild::CreateFailed:
-        MyMessageBox(QStringLiteral("Create database fail !"), QStringLiteral("Warning"), MB_OK, nullptr).DoModal();
-        return StartupEnd::DatabaseCreateFailed;
-    case ConfigDbBuild::ScriptFailed:
-        return StartupEnd::ScriptFailed;
-    case ConfigDbBuild::Created:
-        m_databaseNew = true;
-        break;
-    case ConfigDbBuild::Existing:
-        break;
-    }
-    if (!OpenConfigDatabase()) return StartupEnd::DatabaseOpenFailed;
+    if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
 
     InstallShellHooks();
     if (const StartupEnd login = LogIn(); login != StartupEnd::Running) return login;
@@ -211,6 +208,52 @@ bool CVantrelApp::ClaimSingleInstance() {
     return false;
 }
 
+// The database the run works on: built from the language's script when missing, then opened.
+// Every failure is told in one message naming the file; what SQLite says is its reason.
+StartupEnd CVantrelApp::StartConfigDatabase() {
+    const QString path = ConfigDatabasePath();
+    QStringList reasons;
+    const DbErrorHandler previous = SetDatabaseErrorHandler([&reasons](const QString& message) { reasons << message; });
+    const ConfigDbBuild build = EnsureConfigDatabase(m_nLanguage, FirstLocalIPv4());
+    SetDatabaseErrorHandler(previous);
+    switch (build) {
+    case ConfigDbBuild::CreateFailed:
+    case ConfigDbBuild::ScriptFailed:
+        TellStartupNotice(DatabaseBuildFailed(path, GetProgramDir() + SysConfigScriptName(m_nLanguage), reasons));
+        return build == ConfigDbBuild::CreateFailed ? StartupEnd::DatabaseCreateFailed : StartupEnd::ScriptFailed;
+    case ConfigDbBuild::Created:
+        m_databaseNew = true;
+        break;
+    case ConfigDbBuild::Existing:
+        break;
+    }
+    QString error;
+    if (!Database::Shared().Open(path, &error)) {
+        TellStartupNotice(DatabaseOpenFailed(path, error));
+        return StartupEnd::DatabaseOpenFailed;
+    }
+    // Video and recording need no database write: the run goes on, and the operator knows that
+    // what they change now is not kept.
+    if (Database::Shared().IsReadOnly()) TellStartupNotice(DatabaseReadOnly(path));
+    return StartupEnd::Running;
+}
+
+// The shortcuts are the only way into some windows: an operator whose edit of the key file went
+// wrong must learn where the file went, not find the keys dead.
+void CVantrelApp::TellKeyFileSetAside() {
+    if (!g_pKeyBoard || g_pKeyBoard->SetAsidePath().empty()) return;
+    TellStartupNotice(KeyFileSetAside(GetProgramDir() + QStringLiteral("key"),
+                                      QString::fromStdString(g_pKeyBoard->UnreadableReason()),
+                                      QFile::decodeName(QByteArray::fromStdString(g_pKeyBoard->SetAsidePath()))));
+}
+
+void CVantrelApp::TellStartupNotice(const std::optional<StartupNotice>& notice) {
+    if (!notice) return;
+    const QString text = StartupNoticeText(*notice);
+    VTRACE("start-up notice: %s", qUtf8Printable(text));
+    MyMessageBox(text, GetLangText(10292), MB_OK, nullptr).DoModal();
+}
+
 StartupEnd CVantrelApp::LogIn() {
     if (m_endRequested) return StartupEnd::EndRequested;
     // A user list that cannot be read is an error, never "no users": that would let anyone at
@@ -229,6 +272,7 @@ StartupEnd CVantrelApp::LogIn() {
 
 void CVantrelApp::EndWithoutAsking() {
     m_endRequested = true;
+    SetDatabaseErrorsTracedOnly(true);
     CloseModalWindows();
     // Queued, so the loops of the windows just closed have ended before the frame goes.
     if (m_pMainWnd && !m_pMainWnd->IsDestroyed())
@@ -280,13 +324,23 @@ bool CVantrelApp::SaveSystemConfig(bool withPageItems) {
 }
 
 void CVantrelApp::CreateRecordFolders() {
+    QStringList folders;
     for (const QChar letter : m_sysConfig.Disk) {
         if (letter.isNull()) continue;
-        CreateDirectoryPath(QStringLiteral("%1:\\VOV\\Record\\Normal").arg(letter).toStdString());
-        CreateDirectoryPath(QStringLiteral("%1:\\VOV\\Record\\Alarm").arg(letter).toStdString());
+        folders << QStringLiteral("%1:\\VOV\\Record\\Normal").arg(letter)
+                << QStringLiteral("%1:\\VOV\\Record\\Alarm").arg(letter);
     }
     for (const QString* folder : {&m_sysConfig.RecordCut, &m_sysConfig.Picture, &m_sysConfig.DownRecord})
-        if (!folder->isEmpty()) CreateDirectoryPath(folder->toStdString());
+        if (!folder->isEmpty()) folders << *folder;
+    // One file in the way (a disk's "VOV" that is a file) blocks several folders: told once.
+    QStringList blockers;
+    for (const QString& folder : folders) {
+        if (CreateDirectoryPath(folder.toStdString())) continue;
+        const std::optional<StartupNotice> blocked = FolderBlockedByFile(ToNativePath(folder));
+        if (!blocked || blockers.contains(blocked->args.last())) continue;
+        blockers << blocked->args.last();
+        TellStartupNotice(blocked);
+    }
     // A disk's folder that did not exist yet reported no free space at the first choice; choose
     // again now that it does, before anything records.
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
@@ -315,6 +369,7 @@ bool CVantrelApp::CreateMainWindow() {
     // Restored from maximised, the frame keeps its title bar on the screen.
     if (QGuiApplication::primaryScreen()) FillWorkArea(m_pMainWnd.get());
     m_pMainWnd->showMaximized();
+    TellKeyFileSetAside();
     SendMsg(m_pMainWnd.get(), WM_FRAME_READY);
     VTRACE("main frame running");
     return true;
@@ -326,22 +381,44 @@ int CVantrelApp::RunMessageLoop() { return QCoreApplication::exec(); }
 
 bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationText) {
     if (languageIndex < 0 || languageIndex > 14) return false;
+    // The change rebuilds the database and rewrites two files in the program folder: in a folder
+    // that refuses writing it could only end the run without its restart.
+    if (!IsWritableFolder(m_programDir)) return RefuseLanguageChange(m_programDir);
     if (MyMessageBox(GetLangText(confirmationText ? confirmationText : kLanguageChangeNotice), GetLangText(10292), MB_OKCANCEL, m_pMainWnd.get()).DoModal() !=
         IDOK)
         return false;
-    RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex));
+    const int previous = m_nLanguage;
+    RegistryFile registry;
+    if (!registry.WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex)))
+        return RefuseLanguageChange(registry.filePath());
     m_nLanguage = languageIndex;
-    SaveSystemConfig();
-    m_saveAtExit = 0;
+    if (!SaveSystemConfig()) {
+        m_nLanguage = previous;
+        registry.WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(previous));
+        return RefuseLanguageChange(SystemConfigPath());
+    }
+    m_databaseLanguage = previous;
+    m_stagedDatabaseLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
+    // A restore waiting for the next start replaces the settings and the database: it takes the
+    // new language too, or the restart would come back in the old one.
+    ApplyRegistryLanguage(StagedSettingsPath());
     g_bDeleteDatabaseAtExit = 1;
     RequestRestart();
     if (m_pMainWnd) m_pMainWnd->close();
     return true;
 }
 
+bool CVantrelApp::RefuseLanguageChange(const QString& unwritable) {
+    MyMessageBox(GetLangText(kLanguageNotChanged).arg(unwritable), GetLangText(10292), MB_OK, m_pMainWnd.get()).DoModal();
+    return false;
+}
+
+QString CVantrelApp::StagedSettingsPath() const { return m_programDir + QStringLiteral("SystempConfig/Systemcfg.xml"); }
+
 int CVantrelApp::ExitInstance() {
     if (m_exited) return 0;
     m_exited = true;
+    SetDatabaseErrorsTracedOnly(true);
     // A loop ended by a signal leaves the frame standing: its services stop here all the same.
     if (m_pMainWnd) m_pMainWnd->OnDestroy();
     // A start that ended before it was the one instance (a second start, missing texts) leaves
@@ -369,10 +446,21 @@ void CVantrelApp::RebuildDatabaseInNewLanguage() {
     const QString path = ConfigDatabasePath();
     if (!QFile::exists(path)) return;
     QString error;
-    m_databaseBackup =
-        RebuildDatabaseInLanguage(path, GetProgramDir() + SysConfigScriptName(m_nLanguage), FirstLocalIPv4(), &error);
+    const QString script = GetProgramDir() + SysConfigScriptName(m_nLanguage);
+    m_databaseBackup = RebuildDatabaseInLanguage(path, script, ScriptOf(m_databaseLanguage), FirstLocalIPv4(), &error);
     if (m_databaseBackup.isEmpty())
         qWarning("The configuration database stays as it was: %s", qPrintable(error));
+    // The restore waiting for the next start brings its own database, in the language of its
+    // settings as they were before the change took them over.
+    const QString staged = m_programDir + QStringLiteral("SystempConfig/SysConfig.mdb");
+    if (!QFile::exists(staged)) return;
+    if (RebuildDatabaseInLanguage(staged, script, ScriptOf(m_stagedDatabaseLanguage), FirstLocalIPv4(), &error).isEmpty())
+        qWarning("The restored configuration database stays in its language: %s", qPrintable(error));
+}
+
+QString CVantrelApp::ScriptOf(int languageIndex) const {
+    const QString name = SysConfigScriptName(languageIndex);
+    return name.isEmpty() ? QString() : GetProgramDir() + name;
 }
 
 void CVantrelApp::StartNewProcessIfAsked() {

@@ -6,12 +6,14 @@
 //   CVantrelApp app;                    // one per run; App() reaches it
 //   if (app.InitInstance(arguments)) app.RunMessageLoop();
 //   app.ExitInstance();
+#include "shell/startup/StartupFileChecks.h"
 #include "shell/startup/SystemConfigRecord.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,8 @@ public:
     // The language change of the settings page: the new language goes to the registry and the
     // settings file, the database is rebuilt in the new language at exit (the old one kept as a
     // dated backup), and the program restarts without asking.
-    // False when the operator declines the confirmation.
+    // A restore waiting for the next start takes the new language as well. False when the
+    // operator declines the confirmation, or (told) when the program folder refuses writing.
     // confirmationText: the UI text of the question (0: the program's own notice).
     bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0);
     // The help command: opens the user manual "QM-VOV.pdf" of the program folder in the desktop's
@@ -118,6 +121,14 @@ private:
     StartupEnd RunStartup(const QStringList& arguments);
     bool ClaimSingleInstance();
     StartupEnd LogIn();
+    StartupEnd StartConfigDatabase();
+    // Shows the notice in a message box of its own and traces it; nothing for none.
+    static void TellStartupNotice(const std::optional<StartupNotice>& notice);
+    static void TellKeyFileSetAside();
+    bool RefuseLanguageChange(const QString& unwritable);
+    QString StagedSettingsPath() const;
+    // The path of a language's script; empty for an index without one.
+    QString ScriptOf(int languageIndex) const;
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
@@ -130,6 +141,8 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     StartupEnd m_startupEnd = StartupEnd::Running;
     QString m_databaseBackup;
+    int m_databaseLanguage = -1;        // the language the database in use was built in, once it changes
+    int m_stagedDatabaseLanguage = -1;  // the same for the database of a waiting restore
     bool m_exited = false;
     bool m_restartAtExit = false;
     bool m_endRequested = false;

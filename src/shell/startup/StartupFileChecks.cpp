@@ -1,0 +1,103 @@
+#include "shell/startup/StartupFileChecks.h"
+
+#include "foundation/TextTable.h"
+#include "platform/AtomicFile.h"
+#include "platform/Trace.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+#include <unistd.h>
+
+namespace {
+
+// UI texts of the notices.
+// ui-text-ids: 12301 12302 12303 12304 12305 12306 12307
+constexpr int kDatabaseCannotOpen = 12301;
+constexpr int kDatabaseReadOnly = 12302;
+constexpr int kDatabaseCannotBuild = 12303;
+constexpr int kKeyFileSetAside = 12304;
+constexpr int kRegistryLineUnreadable = 12305;
+constexpr int kRegistryReadOnly = 12306;
+constexpr int kFolderBlockedByFile = 12307;
+
+bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+bool IsReadableIniLine(const QString& rawLine, bool inSection) {
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) return true;
+    if (line.startsWith('[')) return line.endsWith(']') && line.size() > 2;
+    return inSection && rawLine.indexOf('=') > 0 && !rawLine.left(rawLine.indexOf('=')).trimmed().isEmpty();
+}
+
+}  // namespace
+
+// In one pass, so a "%2" inside a file name put in for %1 stays as it is.
+QString StartupNoticeText(const StartupNotice& notice) {
+    const QString text = GetLangText(notice.textId);
+    QString filled;
+    for (int i = 0; i < text.size(); ++i) {
+        const int number = text[i] == '%' && i + 1 < text.size() ? text[i + 1].digitValue() : -1;
+        if (number >= 1 && number <= notice.args.size()) {
+            filled += notice.args[number - 1];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
+}
+
+int FirstUnreadableIniLine(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString line = utf8(lines[i]);
+        if (utf8.hasError() || !IsReadableIniLine(line, inSection)) return i + 1;
+        if (line.trimmed().startsWith('[')) inSection = true;
+    }
+    return 0;
+}
+
+std::optional<StartupNotice> CheckRegistryFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    const int line = file.open(QIODevice::ReadOnly) ? FirstUnreadableIniLine(file.readAll()) : 0;
+    file.close();
+    if (line > 0) {
+        const QString copy = DatedSiblingName(path);
+        if (!QFile::copy(path, copy)) VTRACE("%s not copied to %s", qUtf8Printable(path), qUtf8Printable(copy));
+        return StartupNotice{kRegistryLineUnreadable, {path, QString::number(line), copy}};
+    }
+    if (!CanWrite(path) || !IsWritableFolder(QFileInfo(path).absolutePath()))
+        return StartupNotice{kRegistryReadOnly, {path}};
+    return std::nullopt;
+}
+
+StartupNotice DatabaseBuildFailed(const QString& path, const QString& script, const QStringList& reasons) {
+    return {kDatabaseCannotBuild, {path, script, reasons.join(QStringLiteral("; "))}};
+}
+
+StartupNotice DatabaseOpenFailed(const QString& path, const QString& reason) {
+    return {kDatabaseCannotOpen, {path, reason}};
+}
+
+StartupNotice DatabaseReadOnly(const QString& path) { return {kDatabaseReadOnly, {path}}; }
+
+std::optional<StartupNotice> FolderBlockedByFile(const QString& folder) {
+    for (QString part = QDir::cleanPath(folder); !part.isEmpty() && part != QLatin1String("/");
+         part = QFileInfo(part).path()) {
+        const QFileInfo info(part);
+        if (info.exists() && !info.isDir()) return StartupNotice{kFolderBlockedByFile, {folder, part}};
+        if (info.isDir()) break;
+    }
+    return std::nullopt;
+}
+
+StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside) {
+    return {kKeyFileSetAside, {path, reason, aside}};
+}
+
+bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }

@@ -1,0 +1,37 @@
+#pragma once
+// The files the program starts from (the database, "Registry.ini", the "key" file, the record
+// folders), checked so that a problem with one is told once, in words that name the file and say
+// what the operator can do, never in a library's bare words. Nothing here shows a window: the
+// start-up does, one message box per notice.
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <optional>
+
+// One message: the UI text textId with args put in for %1, %2 ...
+struct StartupNotice {
+    int textId = 0;
+    QStringList args;
+    bool operator==(const StartupNotice&) const = default;
+};
+QString StartupNoticeText(const StartupNotice& notice);
+
+// The first line of registry-file text that is neither blank, a comment, a "[key]" nor a
+// "name=value" under a key (1-based); 0 when every line reads.
+int FirstUnreadableIniLine(const QByteArray& text);
+
+// A "Registry.ini" with a line that cannot be read (a dated copy of the whole file is kept beside
+// it first, for the next write drops what it cannot read), or one whose file or folder refuses
+// writing. Nothing for a missing or sound file.
+std::optional<StartupNotice> CheckRegistryFile(const QString& path);
+
+StartupNotice DatabaseBuildFailed(const QString& path, const QString& script, const QStringList& reasons);
+StartupNotice DatabaseOpenFailed(const QString& path, const QString& reason);
+StartupNotice DatabaseReadOnly(const QString& path);
+// A folder that could not be made: when a file takes its name or a parent's, that file is named.
+std::optional<StartupNotice> FolderBlockedByFile(const QString& folder);
+// The "key" file was unreadable and renamed to aside; the program runs without shortcut keys.
+StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside);
+
+// Whether files can be made and renamed in the folder (a read-only file system says no).
+bool IsWritableFolder(const QString& folder);

@@ -1,0 +1,165 @@
+// The UI language changed on the settings page as an operator changes it, through the program's own
+// restart: what the operator set before (a time schedule, an alarm plan, a tour group, the web
+// server, the preview layout) is all there in the new language's run, and a restore that waited for
+// the next start comes back in the new language instead of undoing the change.
+#include "common/ShownMessageBoxes.h"
+#include "common/SimRtspProcess.h"
+#include "config/OpenFileDialog.h"
+#include "config/SaveFileDialog.h"
+#include "e2e/DoorDvr.h"
+#include "e2e/OperatorSteps.h"
+#include "e2e/ShownProgram.h"
+#include "foundation/Database.h"
+#include "foundation/TextTable.h"
+#include "shell/frame/TSettingManagerDlg.h"
+
+#include <QtNetwork/QTcpServer>
+#include <QtWidgets/QComboBox>
+
+namespace {
+
+using namespace Operator;
+
+QString Value(const char* sql) {
+    Recordset rows = OpenRecordset(QString::fromUtf8(sql));
+    return rows.IsOpen() && !rows.IsEOF() ? rows.Values().value(0).toString() : QStringLiteral("<no row>");
+}
+
+// A value as the Russian script ships it.
+QString RussianShipped(const QString& programDir, const char* sql) {
+    const QString path = programDir + QStringLiteral("russian-reference.mdb");
+    if (!QFileInfo::exists(path) &&
+        BuildConfigDatabase(path, programDir + QStringLiteral("SysConfig_RU.sql"), QString()) != ConfigDbBuild::Created)
+        return QStringLiteral("<no reference>");
+    Database db;
+    Recordset rows;
+    if (!db.Open(path) || !db.Query(QString::fromUtf8(sql), {}, &rows, nullptr) || rows.IsEOF()) return {};
+    return rows.Values().value(0).toString();
+}
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class LanguageChangeOperatorTest : public ShownProgramFixture {
+protected:
+    void TearDown() override {
+        SaveFileDialog::SetAnswerFunction({});
+        OpenFileDialog::SetAnswerFunction({});
+        ShownProgramFixture::TearDown();
+    }
+
+    void Start(int rtspPort, bool firstStart) {
+        AppSeams seams = Seams();
+        if (firstStart) {
+            auto registerUser = seams.runRegister;
+            seams.runRegister = [registerUser, rtspPort] {
+                InsertDoorDvr(rtspPort);
+                return registerUser();
+            };
+        }
+        StartShown(seams);
+    }
+
+    // Opens the settings page from the top tool bar, chooses the language in its list and confirms
+    // the restart in the program's real message box. The program then closes itself.
+    void ChooseLanguageOnSettingsPage(int index) {
+        TDlgBottomTool& bar = view->TopBar();
+        ASSERT_TRUE(Click(bar.Button(TopTool::kBasicConfig)));
+        auto* page = qobject_cast<CDlgPath*>(bar.SettingsPage());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(WaitFor([&] { return page->isVisible(); })) << "the settings page did not show";
+        const QString language = page->LanguageList()->itemText(index);
+        ShownMessageBoxes shown;
+        QString told;
+        ASSERT_TRUE(AnswerMessageBox([&] { ChooseComboEntry(page->LanguageList(), language); }, GetLangText(10293), &told));
+        EXPECT_EQ(told, GetLangText(11215));
+        ASSERT_TRUE(WaitFor([&] { return frame->IsDestroyed(); })) << "the program did not close for its restart";
+    }
+
+    bool ChooseBackupMenuItem(int textId) {
+        return ChooseMenuItem([&] { ClickConfigurationRow(view, ConfigRow::kBackupMenu); }, {GetLangText(textId)});
+    }
+
+    // What the schedule, alarm-plan, tour-group and web-server dialogs store for the operator's edits.
+    static void EditPlansGroupAndWebServer(const QString& planName, int webPort) {
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ? where ID = 2"),
+                               {QStringLiteral("000000000000000000000000000000000111111111111111")}));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update Trigger set Name = ?, AlarmRec = 1, AlarmRecTime = 30 where ID = 1"),
+                               {planName}));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update GroupInfo set Delay = 30 where ID = 1")));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("update HTTPSERVER set EnableServer = 1, ListenPort = ?"), {webPort}));
+    }
+
+    TempDir outside;
+};
+
+}  // namespace
+
+TEST_F(LanguageChangeOperatorTest, EverythingTheOperatorSetComesBackInTheNewLanguage) {
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), true);
+    ASSERT_TRUE(view);
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
+    ASSERT_TRUE(WaitFor([&] { return Grid().GetWnd(0)->IsPlaying() != 0; }));
+    SaveInSettingsPage(view, [](CDlgPath& page) { ASSERT_TRUE(Click(page.PreviewSaveCheck())); });
+    const int webPort = FreePort();
+    EditPlansGroupAndWebServer(QStringLiteral("Gate plan"), webPort);
+
+    ChooseLanguageOnSettingsPage(2);  // Russian
+    Close();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(exitQuestions, 0);
+
+    Start(sim.port(), false);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(app->m_nLanguage, 2);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(Value("select Monday from TimeSchedule where ID = 2"), "000000000000000000000000000000000111111111111111");
+    EXPECT_EQ(Value("select Name || '/' || AlarmRec || '/' || AlarmRecTime from Trigger where ID = 1"), "Gate plan/1/30");
+    EXPECT_EQ(Value("select Delay from GroupInfo where ID = 1"), "30");
+    EXPECT_EQ(Value("select EnableServer || '/' || ListenPort from HTTPSERVER"), QStringLiteral("1/%1").arg(webPort));
+    // What the operator never touched speaks the new language.
+    EXPECT_EQ(Value("select Name from Trigger where ID = 2"), RussianShipped(dir.path(), "select Name from Trigger where ID = 2"));
+    EXPECT_EQ(Value("select GroupName from GroupInfo where ID = 1"),
+              RussianShipped(dir.path(), "select GroupName from GroupInfo where ID = 1"));
+    // The layout came along: the channel plays in window 0 again.
+    ASSERT_TRUE(WaitFor([&] { return Grid().GetWnd(0)->IsPlaying() != 0; }));
+}
+
+// A restore waits for the next start; the operator then changes the language. The restart brings
+// the restored configuration, in the new language.
+TEST_F(LanguageChangeOperatorTest, ARestoreFollowedByALanguageChangeKeepsBoth) {
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), true);
+    ASSERT_TRUE(view);
+    EditPlansGroupAndWebServer(QStringLiteral("Backed-up plan"), 0);
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update HTTPSERVER set EnableServer = 0")));
+    const QString archive = outside.file("SysConfig.conf");
+    SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    ASSERT_TRUE(ChooseBackupMenuItem(10795));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update Trigger set Name = 'Changed after the backup' where ID = 1")));
+
+    OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    {
+        ShownMessageBoxes shown;
+        QString told;
+        ASSERT_TRUE(AnswerMessageBox([&] { ChooseBackupMenuItem(10796); }, GetLangText(10293), &told));
+        EXPECT_EQ(told, GetLangText(10873));
+    }
+    ChooseLanguageOnSettingsPage(2);
+    Close();
+
+    Start(sim.port(), false);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(app->m_nLanguage, 2);
+    EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("cursel=\"3\""));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("SystempConfig")));
+    EXPECT_EQ(Value("select Name || '/' || AlarmRecTime from Trigger where ID = 1"), "Backed-up plan/30");
+    EXPECT_EQ(Value("select Name from Trigger where ID = 2"), RussianShipped(dir.path(), "select Name from Trigger where ID = 2"));
+    EXPECT_EQ(Value("select ServerName from DevMng"), "Door DVR");
+}

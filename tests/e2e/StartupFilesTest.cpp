@@ -1,0 +1,170 @@
+// The files the program starts from, each spoiled as an operator or a disk can spoil it: the start
+// shows one message that names the file (read from the program's real message box), and nothing
+// of what was there is destroyed.
+#include "common/OperatorActions.h"
+#include "common/ReadOnlyPath.h"
+#include "common/ShownMessageBoxes.h"
+#include "e2e/StartupFixture.h"
+#include "foundation/DbErrorReport.h"
+#include "foundation/TextTable.h"
+#include "platform/RegistryFile.h"
+#include "shell/startup/StartupFileChecks.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// Files beside `path` whose name starts as `path`'s does (the dated copies and set-aside names).
+QStringList SiblingsOf(const QString& path, const QString& pattern) {
+    const QFileInfo info(path);
+    QStringList found;
+    for (const QString& name : QDir(info.path()).entryList({pattern}, QDir::Files)) found << info.path() + '/' + name;
+    return found;
+}
+
+class StartupFilesTest : public StartupFixture {
+protected:
+    // A first start that builds the database and registers the first user, then ends.
+    void FirstStart() {
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance());
+        EndRun(app);
+    }
+
+    static void EndRun(CVantrelApp& app) {
+        g_bCloseWithoutConfirm = 1;
+        if (app.GetMainWnd()) app.GetMainWnd()->close();
+        app.ExitInstance();
+        g_bCloseWithoutConfirm = 0;
+        ClearEndedLoops();
+    }
+
+    // Starts the program with its message boxes shown for real and answers the one that comes
+    // with OK; returns its text. started receives whether the main frame stands.
+    QString StartAndReadTheMessage(std::unique_ptr<CVantrelApp>& app, bool* started) {
+        ShownMessageBoxes shown;
+        QString told;
+        app = std::make_unique<CVantrelApp>(Seams());
+        EXPECT_TRUE(Operator::AnswerMessageBox([&] { *started = app->InitInstance(); }, GetLangText(10293), &told));
+        return told;
+    }
+
+    QString Notice(int textId, const QStringList& args) { return StartupNoticeText(StartupNotice{textId, args}); }
+};
+
+}  // namespace
+
+// A typo in the key file (a README step gone wrong): the file is renamed aside, the message says
+// where it went and how to bring it back, and the program runs on without shortcut keys.
+TEST_F(StartupFilesTest, ADamagedKeyFileIsToldWithTheNameItWasRenamedTo) {
+    const QByteArray typo = "<ShortKeyElem>\n<AlarmList Ctrl=\"Y\" Key=\"65\"/>\n<AdvancedConfig Ctrl=\"Y\" Key=\"71\">\n"
+                            "</ShortKeyElem>\n";
+    WriteBytes(dir.file("key"), typo);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    const QStringList aside = SiblingsOf(dir.file("key"), "key_20*");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadFileBytes(aside[0]), typo);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("key")));
+    EXPECT_TRUE(told.contains(dir.file("key"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(aside[0])) << told.toStdString();
+    EndRun(*app);
+}
+
+// The registry file with a broken line: the line is named, a copy of the file as it was stays
+// beside it (a later write keeps only what reads), and the language in it is still used.
+TEST_F(StartupFilesTest, ARegistryFileWithABrokenLineIsToldAndCopied) {
+    const QByteArray broken = "[" + kLanguageRegistryKey.toUtf8() + "]\nLANG=1033\nAutoStart 1\n";
+    WriteBytes(dir.file("Registry.ini"), broken);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    const QStringList copies = SiblingsOf(dir.file("Registry.ini"), "Registry_20*.ini");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(told, Notice(12305, {dir.file("Registry.ini"), "3", copies[0]}));
+    EXPECT_EQ(ReadFileBytes(copies[0]), broken);
+    EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), broken);
+    EXPECT_EQ(app->m_nLanguage, 1);
+    EndRun(*app);
+}
+
+TEST_F(StartupFilesTest, AReadOnlyRegistryFileIsTold) {
+    RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, QStringLiteral("1033"));
+    const QByteArray before = ReadFileBytes(dir.file("Registry.ini"));
+    ReadOnlyPath readOnly(dir.file("Registry.ini"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the file cannot be made read-only here";
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    EXPECT_EQ(StartAndReadTheMessage(app, &started), Notice(12306, {dir.file("Registry.ini")}));
+    EXPECT_TRUE(started);
+    EndRun(*app);
+    EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), before);
+}
+
+// Disk C's "VOV" is a file: both record folders below it are blocked, the file is named once and
+// stays as it was.
+TEST_F(StartupFilesTest, ARecordFolderThatIsAFileIsToldOnce) {
+    QDir().mkpath(dir.file("C"));
+    WriteBytes(dir.file("C/VOV"), "not a folder");
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12307, {dir.file("C/VOV/Record/Normal"), dir.file("C/VOV")}));
+    EXPECT_EQ(ReadFileBytes(dir.file("C/VOV")), "not a folder");
+    EndRun(*app);
+}
+
+// A database that is not one: named with SQLite's reason, left as it is, and the start ends
+// (a new database would offer anyone at the screen a new administrator).
+TEST_F(StartupFilesTest, ADamagedDatabaseIsNamedAndLeftAsItIs) {
+    const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x5a');
+    WriteBytes(dir.file("SysConfig.mdb"), damaged);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = true;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app->LastStartupEnd(), StartupEnd::DatabaseOpenFailed);
+    EXPECT_TRUE(told.contains(dir.file("SysConfig.mdb"))) << told.toStdString();
+    EXPECT_TRUE(told.contains("not a database")) << told.toStdString();
+    app->ExitInstance();
+    EXPECT_EQ(ReadFileBytes(dir.file("SysConfig.mdb")), damaged);
+    EXPECT_EQ(registrations, 0);
+}
+
+// A read-only database: told at start naming the file, the program runs for watching, and its end
+// (the layout saved, the log written, a purge) never waits on a message box.
+TEST_F(StartupFilesTest, AReadOnlyDatabaseIsToldAtStartAndItsEndShowsNoBox) {
+    FirstStart();
+    const QByteArray before = ReadFileBytes(dir.file("SysConfig.mdb"));
+    ReadOnlyPath readOnly(dir.file("SysConfig.mdb"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the file cannot be made read-only here";
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    EXPECT_EQ(StartAndReadTheMessage(app, &started), Notice(12302, {dir.file("SysConfig.mdb")}));
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(app->GetMainWnd());
+    boxes.clear();
+    // An operator's change now fails and is told: the database refuses it.
+    EXPECT_FALSE(ExecuteSQL(QStringLiteral("update HTTPSERVER set ListenPort = 81")));
+    EXPECT_EQ(boxes.size(), 1u);
+    boxes.clear();
+    app->EndWithoutAsking();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app->GetMainWnd()->IsDestroyed());
+    app->ExitInstance();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().message.toStdString();
+    app.reset();
+    ClearEndedLoops();
+    EXPECT_EQ(ReadFileBytes(dir.file("SysConfig.mdb")), before);
+}
