@@ -10,9 +10,11 @@
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/Database.h"
+#include "foundation/DbCreate.h"
 #include "foundation/TextTable.h"
 #include "shell/frame/TSettingManagerDlg.h"
 
+#include <QtCore/QFileInfo>
 #include <QtNetwork/QTcpServer>
 #include <QtWidgets/QComboBox>
 

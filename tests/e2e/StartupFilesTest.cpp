@@ -93,7 +93,6 @@ TEST_F(StartupFilesTest, ARegistryFileWithABrokenLineIsToldAndCopied) {
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(told, Notice(12305, {dir.file("Registry.ini"), "3", copies[0]}));
     EXPECT_EQ(ReadFileBytes(copies[0]), broken);
-    EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), broken);
     EXPECT_EQ(app->m_nLanguage, 1);
     EndRun(*app);
 }

@@ -235,6 +235,7 @@ StartupEnd CVantrelApp::StartConfigDatabase() {
     // Video and recording need no database write: the run goes on, and the operator knows that
     // what they change now is not kept.
     if (Database::Shared().IsReadOnly()) TellStartupNotice(DatabaseReadOnly(path));
+    m_databaseLanguage = m_nLanguage;  // a later change of language knows which words were shipped
     return StartupEnd::Running;
 }
 
@@ -397,7 +398,6 @@ bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationTe
         registry.WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(previous));
         return RefuseLanguageChange(SystemConfigPath());
     }
-    m_databaseLanguage = previous;
     m_stagedDatabaseLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
     // A restore waiting for the next start replaces the settings and the database: it takes the
     // new language too, or the restart would come back in the old one.

@@ -141,7 +141,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainWnd;
     StartupEnd m_startupEnd = StartupEnd::Running;
     QString m_databaseBackup;
-    int m_databaseLanguage = -1;        // the language the database in use was built in, once it changes
+    int m_databaseLanguage = -1;        // the language the database in use was opened in
     int m_stagedDatabaseLanguage = -1;  // the same for the database of a waiting restore
     bool m_exited = false;
     bool m_restartAtExit = false;
