@@ -12,10 +12,13 @@
 #include "foundation/Database.h"
 #include "foundation/DbCreate.h"
 #include "foundation/TextTable.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "shell/frame/TRightViewDlg.h"
 #include "shell/frame/TSettingManagerDlg.h"
 
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QTcpServer>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
 namespace {
