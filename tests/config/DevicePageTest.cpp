@@ -78,6 +78,8 @@ TEST_F(DevicePage, EachRefusalShowsItsMessageAndStoresNothing) {
         {"path in address", [](auto& f) { f.address->setText("127.0.0.1/ch1/0?x=/../../ESCAPED"); }, GetLangText(10063)},
         {"quote in address", [](auto& f) { f.address->setText("10.0.0.1'"); }, GetLangText(10063)},
         {"1,000-character address", [](auto& f) { f.address->setText(Dup("a", 1000)); }, GetLangText(10063)},
+        // Stored as '', the device could no longer connect; the add dialog refuses it the same way.
+        {"empty port", [](auto& f) { f.devicePort->setText(""); }, GetLangText(10062)},
         {"port 65536", [](auto& f) { f.devicePort->setText("65536"); }, GetLangText(10062)},
         {"port of eleven digits", [](auto& f) { f.devicePort->setText("99999999999"); }, GetLangText(10062)},
         {"negative port", [](auto& f) { f.devicePort->setText("-1"); }, GetLangText(10062)},

@@ -2,6 +2,7 @@
 // restart: what the operator set before (a time schedule, an alarm plan, a tour group, the web
 // server, the preview layout) is all there in the new language's run, and a restore that waited for
 // the next start comes back in the new language instead of undoing the change.
+#include "common/ReadOnlyPath.h"
 #include "common/ShownMessageBoxes.h"
 #include "common/SimRtspProcess.h"
 #include "config/OpenFileDialog.h"
@@ -42,6 +43,33 @@ QString RussianShipped(const QString& programDir, const char* sql) {
     return rows.Values().value(0).toString();
 }
 
+enum class Choice { Stays, MayBePutBack };
+
+// Chooses the list's entry with the mouse. A choice the program refuses puts the earlier entry
+// back at once: then it is enough that the click chose the entry.
+void PickEntry(QComboBox* list, int index, Choice choice) {
+    if (choice == Choice::Stays) {
+        ChooseComboEntry(list, list->itemText(index));
+        return;
+    }
+    int activated = -1;
+    const QMetaObject::Connection watch =
+        QObject::connect(list, &QComboBox::activated, list, [&activated](int row) { activated = row; });
+    const QModelIndex entry = list->model()->index(index, list->modelColumn(), list->rootModelIndex());
+    // The list ignores clicks for a double-click time after it opens: the operator clicks again.
+    for (int attempt = 0; attempt < 4 && activated < 0; ++attempt) {
+        if (!list->view()->isVisible()) {
+            ASSERT_TRUE(Click(list));
+            ASSERT_TRUE(WaitFor([&] { return list->view()->isVisible(); }, 5000));
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        ClickItem(list->view(), entry);
+    }
+    QObject::disconnect(watch);
+    if (list->view()->isVisible()) list->hidePopup();
+    EXPECT_EQ(activated, index) << "the click did not choose " << list->itemText(index).toStdString();
+}
+
 int FreePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -71,17 +99,22 @@ protected:
     // Opens the settings page from the top tool bar, chooses the language in its list and confirms
     // the restart in the program's real message box. The program then closes itself.
     void ChooseLanguageOnSettingsPage(int index) {
-        TDlgBottomTool& bar = view->TopBar();
-        ASSERT_TRUE(Click(bar.Button(TopTool::kBasicConfig)));
-        auto* page = qobject_cast<CDlgPath*>(bar.SettingsPage());
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(WaitFor([&] { return page->isVisible(); })) << "the settings page did not show";
-        const QString language = page->LanguageList()->itemText(index);
-        ShownMessageBoxes shown;
         QString told;
-        ASSERT_TRUE(AnswerMessageBox([&] { ChooseComboEntry(page->LanguageList(), language); }, GetLangText(10293), &told));
+        ChooseLanguageAndAnswer(index, &told);
         EXPECT_EQ(told, GetLangText(11215));
         ASSERT_TRUE(WaitFor([&] { return frame->IsDestroyed(); })) << "the program did not close for its restart";
+    }
+
+    // Opens the settings page from the top tool bar, chooses the language in its list and answers
+    // the message box that comes with OK; told receives its text.
+    void ChooseLanguageAndAnswer(int index, QString* told, Choice choice = Choice::Stays) {
+        TDlgBottomTool& bar = view->TopBar();
+        ASSERT_TRUE(Click(bar.Button(TopTool::kBasicConfig)));
+        page = qobject_cast<CDlgPath*>(bar.SettingsPage());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(WaitFor([&] { return page->isVisible(); })) << "the settings page did not show";
+        ShownMessageBoxes shown;
+        ASSERT_TRUE(AnswerMessageBox([&] { PickEntry(page->LanguageList(), index, choice); }, GetLangText(10293), told));
     }
 
     bool ChooseBackupMenuItem(int textId) {
@@ -99,6 +132,7 @@ protected:
     }
 
     TempDir outside;
+    CDlgPath* page = nullptr;
 };
 
 }  // namespace
@@ -167,4 +201,27 @@ TEST_F(LanguageChangeOperatorTest, ARestoreFollowedByALanguageChangeKeepsBoth) {
     EXPECT_EQ(Value("select Name || '/' || AlarmRecTime from Trigger where ID = 1"), "Backed-up plan/30");
     EXPECT_EQ(Value("select Name from Trigger where ID = 2"), RussianShipped(dir.path(), "select Name from Trigger where ID = 2"));
     EXPECT_EQ(Value("select ServerName from DevMng"), "Door DVR");
+}
+
+// The program folder refuses writing: the change is refused with a message naming the folder, and
+// the program runs on in its language with its files as they were.
+TEST_F(LanguageChangeOperatorTest, AChangeInAFolderThatCannotBeWrittenIsToldAndChangesNothing) {
+    StartShown(Seams());
+    ASSERT_TRUE(view);
+    const QByteArray registry = ReadFileBytes(dir.file("Registry.ini"));
+    const QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    {
+        ReadOnlyPath readOnly(dir.path());
+        if (!readOnly.refused()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        QString told;
+        ChooseLanguageAndAnswer(2, &told, Choice::MayBePutBack);
+        EXPECT_EQ(told, GetLangText(12308).arg(dir.path()));
+    }
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->LanguageList()->currentIndex(), 1);
+    EXPECT_FALSE(frame->IsDestroyed());
+    EXPECT_EQ(app->m_nLanguage, 1);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), registry);
+    EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), settings);
 }

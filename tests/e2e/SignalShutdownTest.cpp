@@ -30,6 +30,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VANTREL_TRACE"), QStringLiteral("1"));
+        if (answerFirstMessage) env.insert(QStringLiteral("VANTREL_ANSWER_FIRST_MESSAGE"), QStringLiteral("1"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);  // the trace goes to stderr
         program.start(QString::fromLocal8Bit(executable), {QStringLiteral("--nosplash")});
@@ -58,9 +59,15 @@ protected:
         return rows;
     }
 
+    static QByteArray ReadBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     TempDir dir;
     TempDir runtime;
     QByteArray trace;
+    bool answerFirstMessage = false;  // the program answers its first message box itself
 };
 
 }  // namespace
@@ -91,20 +98,25 @@ TEST_F(SignalShutdownTest, EndsTheRunningProgramWithItsServicesStopped) {
     }
 }
 
-// A database that cannot be written is told at start in a message box; a signal then ends the
-// program at once, the box with it, and nothing waits on another box on the way out.
+// A database that cannot be written is told at start, naming the file; the operator answers it
+// and the program runs. A signal then ends it within five seconds: the layout save and the log
+// writes of its end fail, and a box for any of them would hold the end (nobody answers it here).
 TEST_F(SignalShutdownTest, EndsWithinFiveSecondsWithAReadOnlyDatabase) {
     {
         QProcess first;
         StartAndWaitFor(first, LOGGED_IN_EXECUTABLE, "main frame running");
         SignalAndExpectAnOrderlyEnd(first, SIGTERM);
     }
+    const QByteArray before = ReadBytes(dir.file("SysConfig.mdb"));
     ReadOnlyPath readOnly(dir.file("SysConfig.mdb"));
     if (!readOnly.refused()) GTEST_SKIP() << "the database cannot be made read-only here";
     trace.clear();
     QProcess program;
-    StartAndWaitFor(program, LOGGED_IN_EXECUTABLE, "start-up notice");
-    EXPECT_TRUE(trace.contains(dir.file("SysConfig.mdb").toUtf8())) << trace.constData();
+    answerFirstMessage = true;
+    StartAndWaitFor(program, LOGGED_IN_EXECUTABLE, "main frame running");
+    const qsizetype answered = trace.indexOf("answered message box: ");
+    ASSERT_GE(answered, 0) << trace.constData();
+    EXPECT_TRUE(trace.mid(answered).split('\n').first().contains(dir.file("SysConfig.mdb").toUtf8())) << trace.constData();
     SignalAndExpectAnOrderlyEnd(program, SIGTERM, 5000);
-    EXPECT_FALSE(trace.contains("main frame running"));
+    EXPECT_EQ(ReadBytes(dir.file("SysConfig.mdb")), before);
 }

@@ -7,6 +7,7 @@
 #include "e2e/StartupFixture.h"
 #include "foundation/DbErrorReport.h"
 #include "foundation/TextTable.h"
+#include "foundation/TextTableFile.h"
 #include "platform/RegistryFile.h"
 #include "shell/startup/StartupFileChecks.h"
 
@@ -49,8 +50,14 @@ protected:
     // Starts the program with its message boxes shown for real and answers the one that comes
     // with OK; returns its text. started receives whether the main frame stands.
     QString StartAndReadTheMessage(std::unique_ptr<CVantrelApp>& app, bool* started) {
+        ClearEndedLoops();  // a program closed by an earlier test would close this one's box at once
         ShownMessageBoxes shown;
         QString told;
+        // The button's text is wanted before the program has read its texts (a first start).
+        if (GetLangText(10293).isEmpty()) {
+            g_UiTextTable.Load();
+            SetUiLanguage(1);  // English, as the program starts here
+        }
         app = std::make_unique<CVantrelApp>(Seams());
         EXPECT_TRUE(Operator::AnswerMessageBox([&] { *started = app->InitInstance(); }, GetLangText(10293), &told));
         return told;

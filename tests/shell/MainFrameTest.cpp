@@ -177,11 +177,12 @@ TEST_F(MainFrameTest, WindowRules) {
     EXPECT_EQ(events.calls.back(), "stopPreviews 1");  // live view: layout saved, previews stopped
 }
 
-TEST_F(MainFrameTest, LanguageChangeClosesWithoutQuestionOrSavedLayout) {
+// The database rebuilt in the new language carries the saved layout: it is saved on this close too.
+TEST_F(MainFrameTest, LanguageChangeClosesWithoutQuestionAndSavesTheLayout) {
     g_bDeleteDatabaseAtExit = 1;
     frame->close();
     EXPECT_EQ(exitQuestions, 0);
-    EXPECT_EQ(events.calls, (std::vector<std::string>{"stopPreviews 0"}));
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"stopPreviews 1"}));
     EXPECT_EQ(std::count(sdkCalls.begin(), sdkCalls.end(), "QM_NET_Logout"), 1);
     g_bDeleteDatabaseAtExit = 0;  // this test keeps its database
 }

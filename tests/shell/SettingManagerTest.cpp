@@ -4,6 +4,7 @@
 #include "shell/ArchiveFixtures.h"
 
 #include "Style/SkinLook.h"
+#include "common/ReadOnlyPath.h"
 #include "config/ConfigBackup.h"
 #include "config/OpenFileDialog.h"
 #include "config/SaveFileDialog.h"
@@ -40,6 +41,10 @@ protected:
         SaveFileDialog::SetAnswerFunction({});
         OpenFileDialog::SetAnswerFunction({});
         ShellDialogTest::TearDown();
+    }
+    // The box a refused restore shows: the refusal and which side refused.
+    static QString RefusalMessage(int reason) {
+        return GetLangText(10874) + "\n" + GetLangText(reason) + "|" + GetLangText(10292);
     }
     QStringList MessageTexts() const {
         QStringList texts;
@@ -162,8 +167,10 @@ TEST_F(SettingManagerTest, BackupAndRestoreFromTheMenu) {
 
     notices.clear();
     ASSERT_TRUE(WriteArchive(archive, {{"SystempConfig/../x", "evil"}}));
+    messages.clear();
     section.OnLButtonUp(130);
     EXPECT_EQ(notices, QStringList{GetLangText(10874)});
+    EXPECT_EQ(MessageTexts(), QStringList{RefusalMessage(12310)});
 
     // A failed backup says so: the chosen folder does not exist.
     notices.clear();
@@ -254,12 +261,25 @@ TEST_F(SettingManagerTest, ARestoreRefusesPartOfAConfiguration) {
         ASSERT_TRUE(WriteArchive(archive, c.entries));
         const QStringList before = FolderBytes(programDir.path());
         notices.clear();
+        messages.clear();
         QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
         EXPECT_EQ(notices, QStringList{GetLangText(10874)});
+        EXPECT_EQ(MessageTexts(), QStringList{RefusalMessage(12310)});
         EXPECT_EQ(FolderBytes(programDir.path()), before);
     }
-    // The whole of a backup is taken.
+    // A whole backup that the program folder refuses: the message says it is the folder.
     ASSERT_TRUE(WriteArchive(archive, {database, settings, map}));
+    {
+        ReadOnlyPath readOnly(programDir.path());
+        if (readOnly.refused()) {
+            notices.clear();
+            messages.clear();
+            QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
+            EXPECT_EQ(notices, QStringList{GetLangText(10874)});
+            EXPECT_EQ(MessageTexts(), QStringList{RefusalMessage(12311)});
+        }
+    }
+    // The whole of a backup is taken.
     notices.clear();
     QTest::mouseClick(&section, Qt::LeftButton, {}, QPoint(20, 130));
     EXPECT_EQ(notices, QStringList{GetLangText(10872)});

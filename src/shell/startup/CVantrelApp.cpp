@@ -252,6 +252,8 @@ void CVantrelApp::TellStartupNotice(const std::optional<StartupNotice>& notice) 
     if (!notice) return;
     const QString text = StartupNoticeText(*notice);
     VTRACE("start-up notice: %s", qUtf8Printable(text));
+    // The splash spends the first click on hiding itself: the operator's click on OK must reach OK.
+    CSplashWnd::HideSplash();
     MyMessageBox(text, GetLangText(10292), MB_OK, nullptr).DoModal();
 }
 

@@ -24,11 +24,13 @@ constexpr int kFolderBlockedByFile = 12307;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
+// As the registry file's reader takes a line: what it passes over is lost at the next write.
 bool IsReadableIniLine(const QString& rawLine, bool inSection) {
     const QString line = rawLine.trimmed();
-    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) return true;
-    if (line.startsWith('[')) return line.endsWith(']') && line.size() > 2;
-    return inSection && rawLine.indexOf('=') > 0 && !rawLine.left(rawLine.indexOf('=')).trimmed().isEmpty();
+    if (line.isEmpty() || line.startsWith(';')) return true;
+    if (line.startsWith('[') && line.endsWith(']')) return true;
+    const int eq = rawLine.indexOf('=');
+    return inSection && eq > 0 && !rawLine.left(eq).trimmed().isEmpty();
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ int FirstUnreadableIniLine(const QByteArray& text) {
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString line = utf8(lines[i]);
         if (utf8.hasError() || !IsReadableIniLine(line, inSection)) return i + 1;
-        if (line.trimmed().startsWith('[')) inSection = true;
+        if (line.trimmed().startsWith('[') && line.trimmed().endsWith(']')) inSection = true;
     }
     return 0;
 }
