@@ -91,6 +91,25 @@ TEST(MyMessageBox, DialogShowsTranslatedButtonsAndAnswers) {
     }
 }
 
+// A long message (a start-up notice naming a file and what to do) makes the box taller, never
+// wider, so all of it shows; the OK button stays below it. A short one keeps the designed size.
+TEST(MyMessageBox, ALongMessageMakesTheBoxTallerAndShowsWhole) {
+    const QString longText = QStringLiteral(
+        "The shortcut key file /opt/vantrel/program/key cannot be read (477 bytes, End tag 'ShortKeyElem' at "
+        "offset 462 does not match start tag 'FullScreen' at offset 56). It was renamed to "
+        "/opt/vantrel/program/key_2026-12-15_230240, and the program runs without shortcut keys. Correct that "
+        "file and rename it back to key, then start the program again.");
+    MyMessageBoxDialog shortBox(QStringLiteral("Saved."), QStringLiteral("c"), MB_OK);
+    MyMessageBoxDialog longBox(longText, QStringLiteral("c"), MB_OK);
+    EXPECT_EQ(longBox.width(), shortBox.width());
+    EXPECT_GT(longBox.height(), shortBox.height());
+    const QLabel* label = longBox.messageLabel();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_GE(longBox.firstButton()->geometry().top(), label->geometry().bottom());
+    EXPECT_LE(longBox.firstButton()->geometry().bottom(), longBox.height());
+    EXPECT_EQ(shortBox.size(), GetMessageBoxTemplate().client + QSize(2, 29));
+}
+
 // Without its words (no text table could be read, as when the program tells that very fault)
 // the box still labels its buttons, in English.
 TEST(MyMessageBox, ButtonsWithoutATableSayTheirEnglishWord) {

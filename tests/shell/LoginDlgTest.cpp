@@ -1,4 +1,5 @@
 #include "ShellDialogFixture.h"
+#include "common/ReadOnlyPath.h"
 #include "platform/RegistryFile.h"
 #include "shell/dialogs/CLoginDlg.h"
 #include "shell/startup/CVantrelApp.h"
@@ -50,6 +51,26 @@ TEST_F(ShellDialogTest, LoginRefusesUntilNameAndPasswordMatchExactly) {
     EXPECT_TRUE(PasswordHash::IsHash(Field(1, "UserPsw")));
     EXPECT_EQ(Field(1, "DefaultUser"), QStringLiteral("1"));
     EXPECT_EQ(Field(2, "DefaultUser"), QStringLiteral("0"));
+}
+
+// A database that cannot be written (told at start) still lets the operator in to watch; the
+// login choice is not kept and no database box stands in the way.
+TEST_F(ShellDialogTest, LoginGoesOnWithADatabaseThatCannotBeWritten) {
+    AddUser(QStringLiteral("guard"), QStringLiteral("abc123"));
+    Database::Shared().Close();
+    ReadOnlyPath readOnly(programDir.file("SysConfig.mdb"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the database cannot be made read-only here";
+    ASSERT_TRUE(OpenConfigDatabase());
+    ASSERT_TRUE(Database::Shared().IsReadOnly());
+    CLoginDlg dlg;
+    dlg.Initialise();
+    dlg.show();
+    typeLogin(dlg, QStringLiteral("guard"), QStringLiteral("abc123"));
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dbErrors.isEmpty()) << dbErrors.join('\n').toStdString();
+    EXPECT_EQ(CurrentUser().name, QStringLiteral("guard"));
+    Database::Shared().Close();
 }
 
 TEST_F(ShellDialogTest, LoginPreselectsDefaultUserAndNameTakesTenCharacters) {

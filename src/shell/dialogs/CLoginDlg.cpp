@@ -4,6 +4,7 @@
 #include "shell/dialogs/LoginUserList.h"
 #include "Style/CColorStatic.h"
 #include "Style/SkinLayout.h"
+#include "foundation/Database.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "platform/RegistryFile.h"
@@ -176,7 +177,10 @@ void CLoginDlg::OnLogin() {
     if (typed.isEmpty()) return ShowTextMessage(this, 10010, 10122);
     const bool remembered = m_maskedUserId == row->userId && typed == kRememberedMask;
     if (!remembered && !LoginUserList::CheckPassword(*row, typed)) return ShowTextMessage(this, 10012, 10122);
-    if (!LoginUserList::SaveLoginChoice(row->userId, m_remember->isChecked())) return;  // reported; stay open
+    // A database that cannot be written was told at start and the run goes on for watching: the
+    // login choice (default user, remembered password) is then not kept, and the login goes on.
+    if (!Database::Shared().IsReadOnly() && !LoginUserList::SaveLoginChoice(row->userId, m_remember->isChecked()))
+        return;  // reported; stay open
     LoggedInUser& user = CurrentUser();
     user.name = name;
     user.userId = row->userId;
