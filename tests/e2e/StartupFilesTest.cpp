@@ -88,9 +88,10 @@ TEST_F(StartupFilesTest, ADamagedKeyFileIsToldWithTheNameItWasRenamedTo) {
 }
 
 // The registry file with a broken line: the line is named, a copy of the file as it was stays
-// beside it (a later write keeps only what reads), and the language in it is still used.
+// beside it (a later write keeps only what reads), and the language in it is still used, for the
+// message too.
 TEST_F(StartupFilesTest, ARegistryFileWithABrokenLineIsToldAndCopied) {
-    const QByteArray broken = "[" + kLanguageRegistryKey.toUtf8() + "]\nLANG=1033\nAutoStart 1\n";
+    const QByteArray broken = "[" + kLanguageRegistryKey.toUtf8() + "]\nLANG=1049\nAutoStart 1\n";
     WriteBytes(dir.file("Registry.ini"), broken);
     std::unique_ptr<CVantrelApp> app;
     bool started = false;
@@ -98,9 +99,10 @@ TEST_F(StartupFilesTest, ARegistryFileWithABrokenLineIsToldAndCopied) {
     EXPECT_TRUE(started);
     const QStringList copies = SiblingsOf(dir.file("Registry.ini"), "Registry_20*.ini");
     ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(app->m_nLanguage, 2);  // Russian
     EXPECT_EQ(told, Notice(12305, {dir.file("Registry.ini"), "3", copies[0]}));
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("Строку 3"))) << told.toStdString();
     EXPECT_EQ(ReadFileBytes(copies[0]), broken);
-    EXPECT_EQ(app->m_nLanguage, 1);
     EndRun(*app);
 }
 
@@ -111,7 +113,8 @@ TEST_F(StartupFilesTest, AReadOnlyRegistryFileIsTold) {
     if (!readOnly.refused()) GTEST_SKIP() << "the file cannot be made read-only here";
     std::unique_ptr<CVantrelApp> app;
     bool started = false;
-    EXPECT_EQ(StartAndReadTheMessage(app, &started), Notice(12306, {dir.file("Registry.ini")}));
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_EQ(told, Notice(12306, {dir.file("Registry.ini")}));  // in the language the start set
     EXPECT_TRUE(started);
     EndRun(*app);
     EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), before);
@@ -157,7 +160,8 @@ TEST_F(StartupFilesTest, AReadOnlyDatabaseIsToldAtStartAndItsEndShowsNoBox) {
     if (!readOnly.refused()) GTEST_SKIP() << "the file cannot be made read-only here";
     std::unique_ptr<CVantrelApp> app;
     bool started = false;
-    EXPECT_EQ(StartAndReadTheMessage(app, &started), Notice(12302, {dir.file("SysConfig.mdb")}));
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_EQ(told, Notice(12302, {dir.file("SysConfig.mdb")}));
     ASSERT_TRUE(started);
     ASSERT_TRUE(app->GetMainWnd());
     boxes.clear();

@@ -163,7 +163,8 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // running instance's settings, staged files and database alone.
     if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
 
-    TellStartupNotice(CheckRegistryFile(RegistryFile().filePath()));
+    // Checked before anything reads or writes it; told once the operator's language is known.
+    const std::optional<StartupNotice> registryNotice = CheckRegistryFile(RegistryFile().filePath());
     ApplyRegistryLanguage(SystemConfigPath());
     QString failedImport;
     switch (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport)) {
@@ -183,6 +184,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
+    TellStartupNotice(registryNotice);
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
 
