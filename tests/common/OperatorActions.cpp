@@ -339,8 +339,11 @@ bool ChooseComboEntry(QComboBox* combo, const QString& text) {
     const QModelIndex entry = combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
     QTest::qWait(QApplication::doubleClickInterval() + 20);
     bool chosen = ClickItem(list, entry);
-    for (int again = 0; chosen && again < 3 && list->isVisible(); ++again) {
+    // Under a window manager the list closes a little after the click that chose; look again only
+    // once the wait is over, or the next click would aim at a list that has just gone.
+    for (int again = 0; chosen && again < 3; ++again) {
         QTest::qWait(100);
+        if (!list->isVisible()) break;
         chosen = ClickItem(list, entry);
     }
     if (list->isVisible()) combo->hidePopup();
