@@ -58,17 +58,23 @@ Sections readSections(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return sections;
     for (const QString& rawLine : QString::fromUtf8(file.readAll()).split('\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(';')) continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
+        switch (ClassifyRegistryLine(rawLine, !sections.empty())) {
+        case RegistryLine::Section: {
+            const QString line = rawLine.trimmed();
             sections.push_back({normalKey(line.mid(1, line.size() - 2)), {}});
-            continue;
+            break;
         }
-        const int eq = rawLine.indexOf('=');
-        if (eq <= 0 || sections.empty()) continue;
-        QString value = rawLine.mid(eq + 1);
-        if (value.endsWith('\r')) value.chop(1);
-        sections.back().entries.push_back({rawLine.left(eq).trimmed(), unescapeValue(value)});
+        case RegistryLine::Entry: {
+            const int eq = rawLine.indexOf('=');
+            QString value = rawLine.mid(eq + 1);
+            if (value.endsWith('\r')) value.chop(1);
+            sections.back().entries.push_back({rawLine.left(eq).trimmed(), unescapeValue(value)});
+            break;
+        }
+        case RegistryLine::Ignored:
+        case RegistryLine::Skipped:
+            break;
+        }
     }
     return sections;
 }
@@ -112,6 +118,15 @@ bool usableName(const QString& keyPath, const QString& name) {
 }
 
 }  // namespace
+
+RegistryLine ClassifyRegistryLine(const QString& rawLine, bool inSection) {
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith(';')) return RegistryLine::Ignored;
+    if (line.startsWith('[') && line.endsWith(']')) return RegistryLine::Section;
+    // A name must be there: an entry without one could never be asked for, and is dropped.
+    const int eq = rawLine.indexOf('=');
+    return inSection && eq > 0 && !rawLine.left(eq).trimmed().isEmpty() ? RegistryLine::Entry : RegistryLine::Skipped;
+}
 
 RegistryFile::RegistryFile(const QString& filePath)
     : m_path(filePath.isEmpty() ? GetProgramDir() + QStringLiteral("Registry.ini") : filePath) {}

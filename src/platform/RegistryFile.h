@@ -14,6 +14,12 @@ inline const QString kLanguageRegistryKey =
     QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Dalvenor\\Surveillance client");
 inline const QString kLanguageRegistryValue = QStringLiteral("LANG");
 
+// How the reader takes one line of the file. A line it skips is lost at the next write, so the
+// start-up check asks this same question.
+enum class RegistryLine { Ignored, Section, Entry, Skipped };
+// inSection: a section line came before this one.
+RegistryLine ClassifyRegistryLine(const QString& rawLine, bool inSection);
+
 class RegistryFile {
 public:
     // The file beside the program, unless a path is given.

@@ -5,6 +5,7 @@
 // of the maker's private model, armed, and raises its alarms over that port; its channel's
 // motion runs alarm plan 1.
 #include "foundation/DbAccess.h"
+#include "shell/startup/CVantrelApp.h"
 
 inline void InsertDoorDvr(int rtspPort, int eventPort = 0) {
     const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
@@ -23,4 +24,12 @@ inline void InsertDoorDvr(int rtspPort, int eventPort = 0) {
     ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
                                  " (?, 'x', '1', '32767')"),
                   {QStringLiteral("first")});
+}
+
+// The first start's registration step enters the Door DVR before the first user.
+inline void EnterDoorDvrAtRegistration(AppSeams& seams, int rtspPort, int eventPort = 0) {
+    seams.runRegister = [registerUser = seams.runRegister, rtspPort, eventPort] {
+        InsertDoorDvr(rtspPort, eventPort);
+        return registerUser();
+    };
 }

@@ -86,13 +86,7 @@ protected:
 
     void Start(int rtspPort, bool firstStart) {
         AppSeams seams = Seams();
-        if (firstStart) {
-            auto registerUser = seams.runRegister;
-            seams.runRegister = [registerUser, rtspPort] {
-                InsertDoorDvr(rtspPort);
-                return registerUser();
-            };
-        }
+        if (firstStart) EnterDoorDvrAtRegistration(seams, rtspPort);
         StartShown(seams);
     }
 

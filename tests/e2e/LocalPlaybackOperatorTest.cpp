@@ -211,10 +211,7 @@ TEST_F(LocalPlaybackOperatorTest, LocalCaptureOpensThePictureWindow) {
 // that minute's pictures.
 TEST_F(LocalPlaybackOperatorTest, TodaysTenMinuteRecordingIsFoundPlayedAndPickedInItsNinthMinute) {
     AppSeams seams = Seams();
-    seams.runRegister = [registerUser = seams.runRegister] {
-        InsertDoorDvr(554);
-        return registerUser();
-    };
+    EnterDoorDvrAtRegistration(seams, 554);
     StartShown(seams);
     ASSERT_TRUE(view);
 
@@ -281,10 +278,7 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     SimDeviceProcess events;
     ASSERT_TRUE(events.start({"name=door,kind=nvr,channels=1,user=admin,password=admin"})) << events.errorString().toStdString();
     AppSeams seams = Seams();
-    seams.runRegister = [registerUser = seams.runRegister, port = sim.port(), eventPort = events.httpPort("door")] {
-        InsertDoorDvr(port, eventPort);
-        return registerUser();
-    };
+    EnterDoorDvrAtRegistration(seams, sim.port(), events.httpPort("door"));
     StartShown(seams);
     ASSERT_TRUE(view);
     // Motion on the channel records a minute of its sub stream into the alarm tree (shorter

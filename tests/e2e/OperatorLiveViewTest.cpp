@@ -61,13 +61,7 @@ protected:
     // dialogs, enters the simulated DVR with one channel.
     void Start(int rtspPort, bool addDevice) {
         AppSeams seams = Seams();
-        if (addDevice) {
-            auto registerUser = seams.runRegister;
-            seams.runRegister = [registerUser, rtspPort] {
-                InsertDoorDvr(rtspPort);
-                return registerUser();
-            };
-        }
+        if (addDevice) EnterDoorDvrAtRegistration(seams, rtspPort);
         ApplySkinLook(*qApp);
         StartShown(seams);
     }

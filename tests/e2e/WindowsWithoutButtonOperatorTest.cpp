@@ -58,13 +58,7 @@ protected:
     }
     void Start(int rtspPort = 0) {
         AppSeams seams = Seams();
-        if (rtspPort) {
-            auto registerUser = seams.runRegister;
-            seams.runRegister = [registerUser, rtspPort] {
-                InsertDoorDvr(rtspPort);
-                return registerUser();
-            };
-        }
+        if (rtspPort) EnterDoorDvrAtRegistration(seams, rtspPort);
         ApplySkinLook(*qApp);
         StartShown(seams);
     }

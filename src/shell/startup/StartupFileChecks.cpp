@@ -2,6 +2,7 @@
 
 #include "foundation/TextTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegistryFile.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
@@ -23,15 +24,6 @@ constexpr int kRegistryReadOnly = 12306;
 constexpr int kFolderBlockedByFile = 12307;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
-
-// As the registry file's reader takes a line: what it passes over is lost at the next write.
-bool IsReadableIniLine(const QString& rawLine, bool inSection) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty() || line.startsWith(';')) return true;
-    if (line.startsWith('[') && line.endsWith(']')) return true;
-    const int eq = rawLine.indexOf('=');
-    return inSection && eq > 0 && !rawLine.left(eq).trimmed().isEmpty();
-}
 
 }  // namespace
 
@@ -57,8 +49,9 @@ int FirstUnreadableIniLine(const QByteArray& text) {
     for (int i = 0; i < lines.size(); ++i) {
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString line = utf8(lines[i]);
-        if (utf8.hasError() || !IsReadableIniLine(line, inSection)) return i + 1;
-        if (line.trimmed().startsWith('[') && line.trimmed().endsWith(']')) inSection = true;
+        const RegistryLine kind = ClassifyRegistryLine(line, inSection);
+        if (utf8.hasError() || kind == RegistryLine::Skipped) return i + 1;
+        if (kind == RegistryLine::Section) inSection = true;
     }
     return 0;
 }
