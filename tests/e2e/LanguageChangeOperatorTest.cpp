@@ -2,6 +2,7 @@
 // restart: what the operator set before (a time schedule, an alarm plan, a tour group, the web
 // server, the preview layout) is all there in the new language's run, and a restore that waited for
 // the next start comes back in the new language instead of undoing the change.
+#include "common/FreePort.h"
 #include "common/ReadOnlyPath.h"
 #include "common/ShownMessageBoxes.h"
 #include "common/SimRtspProcess.h"
@@ -18,7 +19,6 @@
 #include "shell/frame/TSettingManagerDlg.h"
 
 #include <QtCore/QFileInfo>
-#include <QtNetwork/QTcpServer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
@@ -68,12 +68,6 @@ void PickEntry(QComboBox* list, int index, Choice choice) {
     QObject::disconnect(watch);
     if (list->view()->isVisible()) list->hidePopup();
     EXPECT_EQ(activated, index) << "the click did not choose " << list->itemText(index).toStdString();
-}
-
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 class LanguageChangeOperatorTest : public ShownProgramFixture {

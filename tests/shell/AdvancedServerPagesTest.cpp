@@ -1,5 +1,6 @@
 // The advanced settings dialog in the running program: its HTTP page against the frame's real
 // HTTP server, and the hidden record-server page.
+#include "common/FreePort.h"
 #include "e2e/StartupFixture.h"
 #include "foundation/DesktopSeams.h"
 #include "foundation/TextTable.h"
@@ -23,13 +24,6 @@
 #include <QtWidgets/QPushButton>
 
 namespace {
-
-// A port no one listens on right now.
-int FreePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0)) return 0;
-    return probe.serverPort();
-}
 
 class AdvancedServerPagesTest : public StartupFixture {
 protected:

@@ -139,7 +139,12 @@ void PlayerPort::run() {
         }
         if (!m_pending.frame && !fetchPending(lock)) continue;
         if (m_stepMode || m_paused) {
-            if (m_steps > 0) --m_steps;
+            // A pause that came while the picture was being fetched holds it for the resume,
+            // unless the window has none yet or a single step asked for it.
+            if (m_steps > 0)
+                --m_steps;
+            else if (m_shown)
+                continue;
             presentPending(lock);
             continue;
         }
