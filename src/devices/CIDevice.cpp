@@ -123,9 +123,12 @@ intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* /*erro
         return NET_ClientStart_Trans(&login.server, &login.info, 1);
     case StreamRoad::QmLogin: return StartQmStream(login.info);
     case StreamRoad::NvrChannelCgi: return StartNvrChannelStream(*parent, login.info, streamType);
-    case StreamRoad::Parvox:
+    case StreamRoad::Parvox: {
         if (login.opensLorvane) OpenLorvane(login.info);
-        return Parvox_ClientStart(&login.info, 0);
+        const long handle = Parvox_ClientStart(&login.info, 0);
+        if (handle != 0 && login.eventPort != 0) Parvox_ClientStartEvents(handle, &login.info, login.eventPort);
+        return handle;
+    }
     case StreamRoad::None: break;
     }
     return 0;
@@ -173,6 +176,11 @@ intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {
 int CIDevice::StartLiveView(VideoSurface* window, int* error) {
     if (m_Preview.handle != 0) {
         BindWindow(m_Preview.handle, window);
+        if (window && m_Preview.openedForAlarm) {
+            // A stream an alarm recording opened becomes this window's, as if it had opened it.
+            m_Preview.openedForAlarm = false;
+            m_Preview.liveView = 1;
+        }
         return 1;
     }
     const intptr_t handle = ConnectDevice(GetStreamType(), GetUniqueID(), error);
@@ -222,6 +230,7 @@ void CIDevice::CloseLorvane() {
 int CIDevice::ShowVideo(VideoSurface* window) {
     if (m_Preview.handle == 0) return 1;
     BindWindow(m_Preview.handle, window);
+    if (window) m_Preview.openedForAlarm = false;
     m_Preview.liveView = window != nullptr;
     return 1;
 }
@@ -261,12 +270,15 @@ int CIDevice::StopRecord() {
 
 int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
     const std::string name = WideToAnsi(fileName.left(1023));
-    if (m_Preview.handle == 0) return 0;
+    // An armed channel that no window shows still records its alarm: its stream is opened for
+    // the recording, without a window, and closed when the recording ends.
+    if (m_Preview.handle == 0 && !OpenStreamForAlarm()) return 0;
     const bool onRecordStream = m_RecordStream.handle != 0 && RecordStreamType() == 0;
     StreamState& block = onRecordStream ? m_RecordStream : m_Preview;
     const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(block.handle, name.c_str(), seconds)
                                     : Parvox_ClientStartRecordAnother(block.handle, name.c_str(), seconds);
     block.alarmRecording = result;
+    if (result != 1 && m_Preview.openedForAlarm) Disconnect();
     return result;
 }
 
@@ -277,7 +289,15 @@ int CIDevice::StopAlarmRecord() {
     if (IsQmStream()) QM_NET_ClientStopRecord_Another(block.handle);
     else Parvox_ClientStopRecordAnother(block.handle);
     block.alarmRecording = 0;
+    if (m_Preview.openedForAlarm && m_RecordStream.handle == 0) Disconnect();
     return 1;
+}
+
+bool CIDevice::OpenStreamForAlarm() {
+    if (StartLiveView(nullptr, nullptr) != 1) return false;
+    m_Preview.liveView = 0;
+    m_Preview.openedForAlarm = true;
+    return true;
 }
 
 int CIDevice::Snapshot(const QString& fileName, int) {

@@ -89,7 +89,7 @@ public:
 
     // Whether an alarm recording runs on either of the channel's streams (the preview stream, or
     // the record stream when that carries the main stream); none without a preview stream, which
-    // every alarm recording needs.
+    // every alarm recording needs (StartAlarmRecord opens one when no window did).
     bool HasAlarmRecordRunning() const {
         return m_Preview.handle != 0 && (m_Preview.alarmRecording != 0 || m_RecordStream.alarmRecording != 0);
     }
@@ -105,6 +105,13 @@ public:
     static int RecordStreamType();
     static int ObjectCount();
 
+    // For a copy of a channel that must open streams of its own: forgets the streams copied
+    // with the record without closing them (they stay the original's).
+    void ForgetCopiedStreams() {
+        m_Preview.Clear();
+        m_RecordStream.Clear();
+        m_QmLoginHandle = 0;
+    }
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
     // The login the NVR gave at the last connect of an NVR channel; empty until it answered.
@@ -124,6 +131,8 @@ protected:
     void SetDrawCB(media::DrawCallback callback, int value);
 
 private:
+    // Opens the preview stream without a window for an alarm recording; false when it cannot.
+    bool OpenStreamForAlarm();
     void InitState();
     bool IsQmStream();
     intptr_t StartNvrChannelStream(CIDevice& nvr, const media::DeviceLoginInfo& info, int streamType);

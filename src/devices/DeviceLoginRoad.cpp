@@ -115,6 +115,13 @@ StreamRoad ChooseStreamRoad(CIDevice& parent, CIDevice& channel) {
     return StreamRoad::Parvox;
 }
 
+int AlarmEventPort(CIDevice& parent, CIDevice& channel) {
+    const StreamRoad road = ChooseStreamRoad(parent, channel);
+    if (road != StreamRoad::QmLogin && road != StreamRoad::Parvox) return 0;
+    const int port = parent.GetHttpPort();
+    return port > 0 && port <= 65535 ? port : 0;
+}
+
 DeviceLoginRoad BuildDeviceLoginRoad(CIDevice& parent, CIDevice& channel, int streamType, uint32_t userValue,
                                      const VtduInfo* server, const NvrChannelAnswers* answers) {
     switch (ChooseStreamRoad(parent, channel)) {
@@ -133,6 +140,7 @@ DeviceLoginRoad BuildDeviceLoginRoad(CIDevice& parent, CIDevice& channel, int st
                                  userValue);
         if (throughNvr) road.info.portB = static_cast<uint16_t>(parent.GetPort());
         road.opensLorvane = !throughNvr && parent.GetParam()->DevModel == MODEL_LORVANE;
+        road.eventPort = AlarmEventPort(parent, channel);
         return road;
     }
     case StreamRoad::None: break;

@@ -31,6 +31,9 @@ struct DeviceLoginRoad {
     media::DeviceLoginInfo info{};    // the device's record (the stream's, on every road)
     media::DeviceLoginInfo server{};  // the transfer server's record (Transfer only)
     bool opensLorvane = false;        // an IP camera of the Lorvane model
+    // The device's HTTP port, where a Parvox stream with the message callback hears its
+    // channel's alarms (Parvox_ClientStartEvents); 0 on the roads that report none.
+    int eventPort = 0;
 };
 
 // The road a channel of the parent takes, without the records: needs CGI answers when it
@@ -45,6 +48,12 @@ DeviceLoginRoad BuildDeviceLoginRoad(CIDevice& parent, CIDevice& channel, int st
 // Puts the NVR's answers into a record of the NvrChannelCgi road: the login, and the address when
 // the camera has one of its own (link type 0; on link type 2 the NVR's address stays).
 void ApplyNvrChannelAnswers(media::DeviceLoginInfo& info, const NvrChannelAnswers& answers, bool cameraAddress);
+
+// The port on which the parent reports the alarms of this channel: its HTTP port on the roads
+// that start the stream with the message callback straight to the device (a login of the
+// maker's own protocol, a recorder's channel through the recorder, an IP camera); 0 on the
+// others (a transfer server between, or a camera whose address the recorder gives).
+int AlarmEventPort(CIDevice& parent, CIDevice& channel);
 
 // The record's message callback: hands each library message on to CIDevice's class-wide
 // callback, when one is set.

@@ -18,6 +18,9 @@ struct StreamState {
     int32_t talk = 0;
     int32_t reserved4 = 0;
     int32_t reserved5 = 0;
+    // Opened by an alarm recording for want of a window; closed when that recording ends,
+    // unless a window took the stream over meanwhile.
+    bool openedForAlarm = false;
 
     // Back to a closed stream; the owner stays.
     void Clear() {

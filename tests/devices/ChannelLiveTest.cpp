@@ -17,6 +17,33 @@
 
 #include <QtGui/QImage>
 
+namespace {
+
+// A camera on the simulated RTSP server (user admin, password secret) and its one channel.
+struct SimCamera {
+    static DeviceRecord CameraRow(const SimRtspProcess& sim) {
+        DeviceRecord row;
+        row.DevIP = QStringLiteral("127.0.0.1");
+        row.DevPort = sim.port();
+        row.LoginName = QStringLiteral("admin");
+        row.LoginPsw = QStringLiteral("secret");
+        return row;
+    }
+    static DeviceRecord ChannelRow(uint32_t uniqueId) {
+        DeviceRecord row;
+        row.ChNo = 1;
+        row.ProtocolType = 1;
+        row.UniqueID = uniqueId;
+        return row;
+    }
+    SimCamera(const SimRtspProcess& sim, uint32_t uniqueId) : camera(CameraRow(sim)), channel(ChannelRow(uniqueId)) {
+        channel.SetParent(&camera);
+    }
+    CIPCamera camera;
+    CChannel channel;
+};
+
+}  // namespace
 
 TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     SimRtspProcess sim(1, "admin", "secret");
@@ -25,18 +52,8 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     DeviceMessages messages;
     CIDevice::SetRecordStreamType(0);
 
-    DeviceRecord cameraRow;
-    cameraRow.DevIP = QStringLiteral("127.0.0.1");
-    cameraRow.DevPort = sim.port();
-    cameraRow.LoginName = QStringLiteral("admin");
-    cameraRow.LoginPsw = QStringLiteral("secret");
-    CIPCamera camera(cameraRow);
-    DeviceRecord channelRow;
-    channelRow.ChNo = 1;
-    channelRow.ProtocolType = 1;
-    channelRow.UniqueID = 4711;
-    CChannel channel(channelRow);
-    channel.SetParent(&camera);
+    SimCamera camera(sim, 4711);
+    CChannel& channel = camera.channel;
 
     VideoSurface surface;
     surface.resize(320, 180);
@@ -137,4 +154,36 @@ TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     LogoutAllQmLogins();
     EXPECT_TRUE(g_QmLoginHandles.empty());
     CIDevice::SetRecordStreamType(0);
+}
+
+// An armed channel that no window shows records its alarm all the same: the stream opens for
+// the clip and closes with it, unless a window took it over meanwhile.
+TEST(ChannelLive, AlarmClipWithoutAWindowOpensTheStreamForItsLengthOnly) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    TempDir dir;
+    DeviceMessages messages;
+    CIDevice::SetRecordStreamType(0);
+    SimCamera camera(sim, 4712);
+    CChannel& channel = camera.channel;
+
+    const QString clip = dir.file("alarm/first.avi");
+    ASSERT_EQ(channel.IsConnected(), 0);
+    ASSERT_EQ(channel.StartAlarmRecord(clip, 2), 1);
+    EXPECT_EQ(channel.IsConnected(), 1);
+    EXPECT_EQ(channel.IsLiveViewOn(), 0);
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_PACKET_FINISH_ANOTHER, 4712) == 1; }, 30000));
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);  // as the main frame does when the clip ends
+    EXPECT_EQ(channel.IsConnected(), 0);
+    EXPECT_GT(VideoPacketsIn(clip), 10);
+
+    // A window that shows the channel during the clip keeps the stream after it.
+    ASSERT_EQ(channel.StartAlarmRecord(dir.file("alarm/second.avi"), 2), 1);
+    VideoSurface surface;
+    surface.resize(320, 180);
+    ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_PACKET_FINISH_ANOTHER, 4712) == 2; }, 30000));
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);
+    EXPECT_EQ(channel.IsConnected(), 1);
+    EXPECT_EQ(channel.StopLiveView(), 0);
 }

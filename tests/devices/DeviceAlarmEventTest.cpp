@@ -1,13 +1,17 @@
 // A channel's alarms from a real simulated device reach the program's device callback with
-// the channel's identifier, and a Lorvane-model camera keeps one server connection from its
-// first connection to StopLiveView.
+// the channel's identifier on every road that starts its stream with the callback, an armed
+// device is heard with nothing open over the one connection its streams share, and a
+// Lorvane-model camera keeps one server connection from its first connection to StopLiveView.
 #include "common/WaitFor.h"
 #include "common/SimDeviceProcess.h"
+#include "devices/ArmedEventWatch.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
 #include "devices/DeviceRecord.h"
 #include "devices/QmLoginHandles.h"
+#include "devices/TDeviceCache.h"
+#include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
@@ -41,6 +45,13 @@ void CollectAlarm(intptr_t, int message, intptr_t value, uint32_t userValue) {
 std::vector<Alarm> Alarms() {
     std::lock_guard<std::mutex> guard(s_lock);
     return s_alarms;
+}
+
+std::vector<Alarm> AlarmsOf(uint32_t userValue) {
+    std::vector<Alarm> mine;
+    for (const Alarm& alarm : Alarms())
+        if (alarm.userValue == userValue) mine.push_back(alarm);
+    return mine;
 }
 
 // A device on loopback without media (port 1): only its events and connections matter here.
@@ -119,4 +130,184 @@ TEST(DeviceAlarmEvents, LorvaneConnectionLivesFromFirstConnectionToStopLiveView)
     EXPECT_EQ(channel.LorvaneHandle(), -1);
     EXPECT_EQ(LORVANE_GetServerInfo(server, &info), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);  // nothing left to close
+}
+
+namespace {
+
+int EventClients(SimDeviceProcess& sim, const char* device) {
+    return QJsonDocument::fromJson(sim.get(device, "/sim/events")).object().value("clients").toInt();
+}
+int EventsAccepted(SimDeviceProcess& sim, const char* device) {
+    return QJsonDocument::fromJson(sim.get(device, "/sim/events")).object().value("accepted").toInt();
+}
+
+std::unique_ptr<CIDevice> MakeDevice(int kind, const DeviceRecord& row) {
+    DeviceRecord typed = row;
+    typed.nType = kind;
+    if (kind == DEV_DVS) return std::make_unique<CDVS>(typed);
+    if (kind == DEV_IPC) return std::make_unique<CIPCamera>(typed);
+    auto device = std::make_unique<CIDevice>(typed);  // the maker's NVR has no class of its own
+    return device;
+}
+
+}  // namespace
+
+// The roads that start a stream with the message callback straight to the device hear the
+// channel's alarms; the two on which the recorder hands out a camera's address do not.
+TEST(DeviceAlarmEvents, EveryRoadStartedWithTheCallbackHearsItsChannelsAlarms) {
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=dev,kind=nvr,channels=4,user=admin,password=pw"})) << qPrintable(sim.errorString());
+    CIDevice::SetMsgCallback(&CollectAlarm);
+    struct RoadCase {
+        const char* what;
+        int kind, model, linkType, chNo;
+        bool hears;
+    };
+    const RoadCase cases[] = {
+        {"recorder channel through the recorder", DEV_DVS, MODEL_DEFAULT, 1, 3, true},
+        {"recorder of the private model", DEV_DVS, MODEL_PRIVATE_IPC, 1, 2, true},
+        {"the maker's NVR", DEV_QMNVR, MODEL_QMNVR_ADDED, 1, 4, true},
+        {"IP camera", DEV_IPC, MODEL_DEFAULT, 0, 1, true},
+        {"IP camera of the Lorvane model", DEV_IPC, MODEL_LORVANE, 0, 1, true},
+        {"recorder's camera by its own address", DEV_DVS, MODEL_DEFAULT, 0, 2, false},
+        {"recorder's address, camera's port", DEV_DVS, MODEL_DEFAULT, 2, 2, false},
+    };
+    uint32_t id = 0x300;
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = MakeDevice(c.kind, DeviceRow(sim.httpPort("dev"), c.model));
+        DeviceRecord row = ChannelRow(c.chNo, ++id);
+        row.ChnLinkType = c.linkType;
+        CChannel channel(row);
+        channel.SetParent(device.get());
+        channel.StartLiveView(nullptr, nullptr);
+        if (!c.hears) {
+            EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
+            channel.StopLiveView();
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dev") == 1; }));
+        ASSERT_EQ(sim.get("dev", QStringLiteral("/sim/alarm?ch=%1&kind=alarmin&on=1").arg(c.chNo)), "OK\n");
+        ASSERT_EQ(sim.get("dev", QStringLiteral("/sim/alarm?ch=%1&kind=alarmin&on=0").arg(c.chNo)), "OK\n");
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(id).size() == 2; }));
+        EXPECT_EQ(AlarmsOf(id)[0].code, media::MSG_ALARM_INPUT);
+        EXPECT_EQ(AlarmsOf(id)[0].on, 1);
+        EXPECT_EQ(AlarmsOf(id)[1].on, 0);
+        channel.StopLiveView();
+        LogoutAllQmLogins();
+        ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dev") == 0; }));
+    }
+    CIDevice::SetMsgCallback(nullptr);
+}
+
+// An armed recorder is heard with no stream open, over one connection that its streams share
+// (each alarm once per channel); disarmed or deleted, its connection closes.
+TEST(DeviceAlarmEvents, ArmedDeviceIsHeardWithNothingOpenOverTheConnectionItsStreamsShare) {
+    SimDeviceProcess sim;
+    ASSERT_TRUE(sim.start({"name=dvr,kind=nvr,channels=2,user=admin,password=pw"})) << qPrintable(sim.errorString());
+    CIDevice::SetMsgCallback(&CollectAlarm);
+    TDeviceCache registry;
+    DeviceRecord dvrRow = DeviceRow(sim.httpPort("dvr"), MODEL_DEFAULT);
+    dvrRow.UniqueID = 0x400;
+    auto* dvr = new CDVS(dvrRow);
+    DeviceRecord first = ChannelRow(1, 0x401);
+    first.ChnLinkType = 1;
+    DeviceRecord second = ChannelRow(2, 0x402);
+    second.ChnLinkType = 0;  // its camera's address comes from the recorder: not heard
+    auto* channel1 = new CChannel(first);
+    auto* channel2 = new CChannel(second);
+    channel1->SetParent(dvr);
+    channel2->SetParent(dvr);
+    ASSERT_EQ(registry.AddDevice(dvr), 1);
+    ASSERT_EQ(registry.AddDevice(channel1), 1);
+    ASSERT_EQ(registry.AddDevice(channel2), 1);
+    ArmedEventWatch watch;
+
+    watch.Sync(registry);
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);  // not armed yet
+    dvr->SetDefence(1);
+    watch.Sync(registry);
+    EXPECT_EQ(watch.WatchedDevices(), 1);
+    ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dvr") == 1; }));
+    ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=motion&on=1"), "OK\n");
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(0x401).size() == 1; }));
+
+    // A stream of the channel joins the same connection, and the alarm still comes once.
+    ASSERT_EQ(channel1->StartLiveView(nullptr, nullptr), 1);
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 1);
+    ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
+    ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=videolost&on=1"), "OK\n");
+    ASSERT_TRUE(WaitFor([&] { return !AlarmsOf(0x401).empty() && AlarmsOf(0x401).back().code == media::MSG_VIDEO_LOST; }));
+    EXPECT_EQ(AlarmsOf(0x401).size(), 3u);
+    EXPECT_EQ(EventsAccepted(sim, "dvr"), 1);
+    ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=2&kind=motion&on=1"), "OK\n");
+
+    // Disarmed, the stream still holds the connection; with the stream gone it closes.
+    dvr->SetDefence(0);
+    watch.Sync(registry);
+    EXPECT_EQ(watch.WatchedDevices(), 0);
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 1);
+    channel1->StopLiveView();
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dvr") == 0; }));
+
+    // Armed again, then deleted.
+    dvr->SetDefence(1);
+    watch.Sync(registry);
+    ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dvr") == 1; }));
+    registry.RemoveDevice(channel1);
+    registry.RemoveDevice(channel2);
+    registry.RemoveDevice(dvr);
+    watch.Sync(registry);
+    EXPECT_EQ(watch.WatchedDevices(), 0);
+    ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dvr") == 0; }));
+    EXPECT_TRUE(AlarmsOf(0x402).empty());
+    CIDevice::SetMsgCallback(nullptr);
+}
+
+// What the watch listens to, device by device.
+TEST(DeviceAlarmEvents, ArmedWatchPlanTakesTheChannelsWhoseRoadsReportAlarms) {
+    struct PlanCase {
+        const char* what;
+        int kind, model, httpPort, vtdu;
+        bool deviceArmed, channelArmed;
+        int linkType, chNo;
+        int expectedChannel;  // 0: not watched
+    };
+    const PlanCase cases[] = {
+        {"armed recorder, channel through it", DEV_DVS, MODEL_DEFAULT, 8080, 0, true, false, 1, 3, 3},
+        {"armed recorder, camera by its own address", DEV_DVS, MODEL_DEFAULT, 8080, 0, true, false, 0, 3, 0},
+        {"armed recorder, link type 2", DEV_DVS, MODEL_DEFAULT, 8080, 0, true, false, 2, 3, 0},
+        {"recorder not armed, channel armed", DEV_DVS, MODEL_DEFAULT, 8080, 0, false, true, 1, 2, 2},
+        {"nothing armed", DEV_DVS, MODEL_DEFAULT, 8080, 0, false, false, 1, 2, 0},
+        {"armed camera", DEV_IPC, MODEL_DEFAULT, 80, 0, true, false, 0, 1, 1},
+        {"armed camera of the private model", DEV_IPC, MODEL_PRIVATE_IPC, 80, 0, true, false, 0, 1, 1},
+        {"armed maker's NVR", DEV_QMNVR, MODEL_QMNVR_ADDED, 8080, 0, true, false, 0, 4, 4},
+        {"behind a transfer server", DEV_DVS, MODEL_DEFAULT, 8080, 5, true, false, 1, 1, 0},
+        {"no HTTP port", DEV_DVS, MODEL_DEFAULT, 0, 0, true, false, 1, 1, 0},
+    };
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord row = DeviceRow(c.httpPort, c.model);
+        row.IsDefence = c.deviceArmed ? 1 : 0;
+        row.VtduID = c.vtdu;
+        auto device = MakeDevice(c.kind, row);
+        DeviceRecord channelRow = ChannelRow(c.chNo, 0x55);
+        channelRow.ChnLinkType = c.linkType;
+        channelRow.IsDefence = c.channelArmed ? 1 : 0;
+        CChannel channel(channelRow);
+        channel.SetParent(device.get());
+        const ArmedWatchPlan plan = PlanArmedWatch(*device, {&channel});
+        if (c.expectedChannel == 0) {
+            EXPECT_TRUE(plan.listeners.empty());
+            EXPECT_TRUE(plan.Signature().empty());
+            continue;
+        }
+        ASSERT_EQ(plan.listeners.size(), 1u);
+        EXPECT_EQ(plan.listeners[0].channel, c.expectedChannel);
+        EXPECT_EQ(plan.listeners[0].userValue, 0x55u);
+        EXPECT_EQ(plan.source.address, "127.0.0.1");
+        EXPECT_EQ(plan.source.port, c.httpPort);
+        EXPECT_EQ(plan.source.user, "admin");
+    }
 }

@@ -1,6 +1,7 @@
 #include "sdk/parvox/Parvox.h"
 
 #include "sdk/media/MediaStream.h"
+#include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 #include "sdk/qmagraccess/StreamTable.h"
 
@@ -21,6 +22,14 @@ long Parvox_ClientStartPrepared(const media::DeviceLoginInfo* info, media::Strea
     });
 }
 
+int Parvox_ClientStartEvents(long handle, const media::DeviceLoginInfo* info, int eventPort) {
+    if (!info || !info->callback || eventPort <= 0) return 0;
+    if (!StreamTable::Instance().With(handle, [](media::MediaStream&) {})) return 0;
+    DeviceEventHub::Instance().AttachStream(handle, EventSource::FromRecord(*info, eventPort), *info);
+    return 1;
+}
+
+// QM_NET_ClientStop also detaches the stream from its device's event channel.
 int Parvox_ClientStop(long handle) { return QM_NET_ClientStop(handle); }
 int Parvox_GetClientLinkState(long handle) { return QM_NET_GetClientLinkState(handle); }
 int Parvox_ClientSetWnd(long handle, media::FrameSink* window) { return QM_NET_ClientSetWnd(handle, window); }

@@ -19,6 +19,13 @@ long Parvox_ClientStart(const media::DeviceLoginInfo* info, int reserved);
 long Parvox_ClientStartPrepared(const media::DeviceLoginInfo* info, media::StreamPrepare prepare);
 // A device's stream relayed by a transfer server (TransferStream.cpp).
 long NET_ClientStart_Trans(const media::DeviceLoginInfo* server, const media::DeviceLoginInfo* device, int mode);
+// The stream's device reports its alarms on eventPort, its HTTP port (docs/device-protocol.md,
+// "Device events"): from now until the stream stops, the record's message callback also gets
+// the alarms of the record's channel, with this handle and the record's user value. The
+// streams of one device share one event connection. 0 for an unknown handle, a record without
+// a callback or no port.
+int Parvox_ClientStartEvents(long handle, const media::DeviceLoginInfo* info, int eventPort);
+// Also ends the stream's alarms.
 int Parvox_ClientStop(long handle);
 int Parvox_GetClientLinkState(long handle);
 int Parvox_ClientSetWnd(long handle, media::FrameSink* window);

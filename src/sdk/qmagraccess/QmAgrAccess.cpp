@@ -1,8 +1,8 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include "sdk/media/MediaStream.h"
+#include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/qmagraccess/QmPtz.h"
-#include "sdk/qmagraccess/QmEventHub.h"
 #include "sdk/qmagraccess/QmRecords.h"
 #include "sdk/qmagraccess/StreamTable.h"
 
@@ -16,6 +16,8 @@ namespace {
 struct LoginSession {
     std::string deviceKey;
     int holders = 0;
+    EventSource events;       // the device's event channel, which the login keeps open
+    long eventSubscription = 0;
 };
 
 std::mutex s_loginLock;
@@ -27,9 +29,13 @@ std::string DeviceKey(const media::DeviceLoginInfo& info) {
            std::to_string(info.port) + '\n' + std::string(info.user, strnlen(info.user, sizeof info.user));
 }
 
-bool IsLoggedIn(long loginHandle) {
+// The login's event source; false when it is not logged in.
+bool LoginEvents(long loginHandle, EventSource& events) {
     std::lock_guard<std::mutex> guard(s_loginLock);
-    return s_logins.count(loginHandle) != 0;
+    auto found = s_logins.find(loginHandle);
+    if (found == s_logins.end()) return false;
+    events = found->second.events;
+    return true;
 }
 
 int OnStream(long handle, const std::function<int(media::MediaStream&)>& action) {
@@ -43,7 +49,7 @@ int QM_NET_Startup() { return 1; }
 void QM_NET_Cleanup() {
     StopAllDownloads();
     StopAllPlaybacks();
-    QmEventHub::Instance().CloseAll();
+    DeviceEventHub::Instance().CloseAll();
     StreamTable::Instance().StopAll();
     std::lock_guard<std::mutex> guard(s_loginLock);
     s_logins.clear();
@@ -52,7 +58,7 @@ void QM_NET_Cleanup() {
 int QM_NET_SetWaitTime(int connectSeconds, int, int) {
     const int waitMs = (connectSeconds > 0 ? connectSeconds : 5) * 1000;
     StreamTable::Instance().SetWaitMs(waitMs);
-    QmEventHub::Instance().SetWaitMs(waitMs);
+    DeviceEventHub::Instance().SetWaitMs(waitMs);
     SetRecordWaitMs(waitMs);
     return 1;
 }
@@ -70,21 +76,35 @@ long QM_NET_Login(const media::DeviceLoginInfo* info) {
             }
         }
         handle = s_nextLogin++;
-        s_logins[handle] = LoginSession{key, 1};
+        s_logins[handle] = LoginSession{key, 1, EventSource::FromRecord(*info, info->portB), 0};
     }
-    QmEventHub::Instance().OpenLogin(handle, *info);
+    // The login holds its device's event channel (port value B, the device's HTTP port) from
+    // now until its last holder logs out; a record without that port opens none.
+    const long subscription =
+        DeviceEventHub::Instance().Subscribe(EventSource::FromRecord(*info, info->portB), EventListener{});
+    {
+        std::lock_guard<std::mutex> guard(s_loginLock);
+        auto found = s_logins.find(handle);
+        if (found != s_logins.end()) {
+            found->second.eventSubscription = subscription;
+            return handle;
+        }
+    }
+    DeviceEventHub::Instance().Unsubscribe(subscription);  // logged out meanwhile
     return handle;
 }
 
 int QM_NET_Logout(long loginHandle) {
+    long subscription = 0;
     {
         std::lock_guard<std::mutex> guard(s_loginLock);
         auto found = s_logins.find(loginHandle);
         if (found == s_logins.end()) return 0;
         if (--found->second.holders > 0) return 1;
+        subscription = found->second.eventSubscription;
         s_logins.erase(found);
     }
-    QmEventHub::Instance().CloseLogin(loginHandle);
+    DeviceEventHub::Instance().Unsubscribe(subscription);
     return 1;
 }
 
@@ -95,16 +115,18 @@ int QM_NET_LoginRefCount(long loginHandle) {
 }
 
 long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, int) {
-    if (!IsLoggedIn(loginHandle)) return 0;
+    EventSource events;
+    if (!LoginEvents(loginHandle, events)) return 0;
     const long handle = StreamTable::Instance().Start(info);
-    if (handle != 0) RememberPtzTarget(handle, *info);
-    if (handle) QmEventHub::Instance().AddStream(loginHandle, handle, *info);
+    if (handle == 0) return 0;
+    RememberPtzTarget(handle, *info);
+    if (info->callback) DeviceEventHub::Instance().AttachStream(handle, events, *info);
     return handle;
 }
 
 int QM_NET_ClientStop(long handle) {
     ForgetPtzTarget(handle);
-    QmEventHub::Instance().RemoveStream(handle);
+    DeviceEventHub::Instance().DetachStream(handle);
     return StreamTable::Instance().Stop(handle) ? 1 : 0;
 }
 

@@ -105,6 +105,9 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     own.SetProtocolType(channel->GetProtocolType());
     own.SetChannelNo(channel->GetChannelNo());
     own.SetTreeKey(channel->GetTreeKey());
+    // A stream that an alarm recording opened for want of a window ends with that recording:
+    // the pop-up plays one of its own.
+    if (channel->PreviewState().openedForAlarm) own.ForgetCopiedStreams();
     m_ownStream[idx] = own.PreviewState().handle == 0;
 
     int error = 0;

@@ -3,6 +3,7 @@
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmPlanSchedules.h"
+#include "shell/alarms/ArmedEventWatchPart.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/devicelink/ChannelRecorder.h"
@@ -28,4 +29,5 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<JoystickPoll>());
     m_parts->Add(std::make_unique<ScreenLock>(this));
     m_parts->Add(std::make_unique<AlarmHandler>(AlarmHandler::Services{Plans(), DlgInfo(), &App().m_sysConfig}));
+    m_parts->Add(std::make_unique<ArmedEventWatchPart>());
 }

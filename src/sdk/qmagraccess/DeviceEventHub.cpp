@@ -1,0 +1,145 @@
+#include "sdk/qmagraccess/DeviceEventHub.h"
+
+#include "sdk/qmagraccess/DeviceEventChannel.h"
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Channel codes are stream type + (channel number - 1) * 10; a camera's codes are 0 and 1.
+int ChannelOfCode(int channelCode) { return channelCode >= 0 ? channelCode / 10 + 1 : 0; }
+
+// The password belongs to the key: a device whose password was changed gets a connection that
+// logs in with the new one, while streams started with the old one keep theirs until they end.
+std::string DeviceKey(const EventSource& source) {
+    return source.address + '\n' + std::to_string(source.port) + '\n' + source.user + '\n' + source.password;
+}
+
+}  // namespace
+
+EventSource EventSource::FromRecord(const media::DeviceLoginInfo& info, int port) {
+    return EventSource{FieldText(info.address), port, FieldText(info.user), FieldText(info.password)};
+}
+
+DeviceEventHub& DeviceEventHub::Instance() {
+    static DeviceEventHub hub;
+    return hub;
+}
+
+DeviceEventHub::~DeviceEventHub() { CloseAll(); }
+
+long DeviceEventHub::Subscribe(const EventSource& source, const EventListener& listener) {
+    if (source.port <= 0 || source.port > 65535 || source.address.empty()) return 0;
+    const std::string key = DeviceKey(source);
+    devevents::DeviceEventChannel* opened = nullptr;
+    long id = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        id = m_nextSubscription++;
+        m_subscriptions[id] = Subscription{key, listener};
+        Connection& connection = m_connections[key];
+        if (connection.subscriptions++ == 0) {
+            devevents::ChannelTarget target{source.address, source.port, source.user, source.password, m_waitMs};
+            connection.channel = std::make_unique<devevents::DeviceEventChannel>(
+                std::move(target), [this, key](const devevents::EventRecord& record) { Deliver(key, record); });
+            opened = connection.channel.get();
+            // Started under the lock: a last Unsubscribe racing in cannot stop it before it ran.
+            opened->Start();
+        }
+    }
+    return id;
+}
+
+void DeviceEventHub::Unsubscribe(long subscription) {
+    std::unique_ptr<devevents::DeviceEventChannel> closed;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_subscriptions.find(subscription);
+        if (found == m_subscriptions.end()) return;
+        auto connection = m_connections.find(found->second.deviceKey);
+        m_subscriptions.erase(found);
+        if (connection == m_connections.end() || --connection->second.subscriptions > 0) return;
+        closed = std::move(connection->second.channel);
+        m_connections.erase(connection);
+    }
+    // Joined outside the lock: the channel's thread may be waiting for it to deliver.
+    if (closed) closed->Stop();
+}
+
+void DeviceEventHub::AttachStream(long streamHandle, const EventSource& source, const media::DeviceLoginInfo& info) {
+    const long id = Subscribe(source, EventListener{ChannelOfCode(info.channelCode), streamHandle, info.userValue,
+                                                    info.callback});
+    if (id == 0) return;
+    long previous = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        previous = std::exchange(m_streamSubscriptions[streamHandle], id);
+    }
+    if (previous) Unsubscribe(previous);
+}
+
+void DeviceEventHub::DetachStream(long streamHandle) {
+    long id = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_streamSubscriptions.find(streamHandle);
+        if (found == m_streamSubscriptions.end()) return;
+        id = found->second;
+        m_streamSubscriptions.erase(found);
+    }
+    Unsubscribe(id);
+}
+
+void DeviceEventHub::CloseAll() {
+    std::map<std::string, Connection> connections;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        connections.swap(m_connections);
+        m_subscriptions.clear();
+        m_streamSubscriptions.clear();
+    }
+    for (auto& entry : connections)
+        if (entry.second.channel) entry.second.channel->Stop();
+}
+
+void DeviceEventHub::SetWaitMs(int waitMs) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waitMs = waitMs;
+}
+
+int DeviceEventHub::ConnectionCount() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(m_connections.size());
+}
+
+void DeviceEventHub::Deliver(const std::string& deviceKey, const devevents::EventRecord& record) {
+    if (record.type != devevents::EventRecord::Type::Alarm) return;
+    std::vector<EventListener> targets;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::set<std::uint32_t> heard;
+        for (const auto& [id, subscription] : m_subscriptions) {
+            const EventListener& listener = subscription.listener;
+            if (subscription.deviceKey != deviceKey || listener.channel != record.channel || !listener.callback)
+                continue;
+            if (heard.insert(listener.userValue).second) targets.push_back(listener);
+        }
+    }
+    // Each callback gets its own copy of the state: nothing it may keep points into a buffer
+    // that the next record overwrites.
+    for (const EventListener& target : targets) {
+        QmAlarmState state{static_cast<std::uint8_t>(record.channel), static_cast<std::uint8_t>(record.kind),
+                           static_cast<std::uint8_t>(record.on ? 1 : 0), 0};
+        target.callback(target.handle, devevents::AlarmMessageCode(record.kind), reinterpret_cast<std::intptr_t>(&state),
+                        target.userValue);
+    }
+}
