@@ -141,7 +141,7 @@ TEST_F(DeviceEventsLiveTest, GarbageOnTheWireIsDroppedAndTheConnectionStays) {
     EXPECT_EQ(Events().value("accepted").toInt(), 1) << "garbage does not cost the connection";
 }
 
-TEST_F(DeviceEventsLiveTest, LogoutClosesTheEventConnectionOnceTheLastHolderLeaves) {
+TEST_F(DeviceEventsLiveTest, TheEventConnectionClosesOnceTheLastLoginHolderAndStreamLeave) {
     StartTwoChannels();
     const media::DeviceLoginInfo again = LoginRecord(2, 1);
     ASSERT_EQ(QM_NET_Login(&again), login);  // a second holder of the same login
@@ -151,8 +151,11 @@ TEST_F(DeviceEventsLiveTest, LogoutClosesTheEventConnectionOnceTheLastHolderLeav
     QM_NET_Logout(login);
     EXPECT_EQ(Events().value("clients").toInt(), 1);
     QM_NET_Logout(login);
-    ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
     EXPECT_EQ(QM_NET_Logout(login), 0);
+    // The stream still running on channel 1 keeps hearing its alarms until it stops.
+    EXPECT_EQ(Events().value("clients").toInt(), 1);
+    EXPECT_EQ(QM_NET_ClientStop(stream1), 1);
+    ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
 }
 
 TEST_F(DeviceEventsLiveTest, LorvaneReportsMotionAsServerInformation) {
