@@ -6,6 +6,7 @@
 #include "common/SimDeviceProcess.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QJsonDocument>
@@ -13,7 +14,10 @@
 #include <QtCore/QUrl>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -66,6 +70,31 @@ protected:
     SimDeviceProcess sim;
     AlarmCollector alarms;
     long login = 0, stream3 = 0, stream1 = 0;
+};
+
+// A message callback that keeps the event connection's thread until the test lets it go.
+class HeldCallback {
+public:
+    static void OnMessage(long, long, std::intptr_t, std::uint32_t) {
+        std::unique_lock<std::mutex> guard(s_lock);
+        s_entered = true;
+        s_changed.notify_all();
+        s_changed.wait(guard, [] { return s_released; });
+    }
+    static bool Entered() {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_entered;
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_released = true;
+        s_changed.notify_all();
+    }
+
+private:
+    static inline std::mutex s_lock;
+    static inline std::condition_variable s_changed;
+    static inline bool s_entered = false, s_released = false;
 };
 
 TEST_F(DeviceEventsLiveTest, EachAlarmKindReachesTheStreamsOfItsChannel) {
@@ -155,6 +184,26 @@ TEST_F(DeviceEventsLiveTest, TheEventConnectionClosesOnceTheLastLoginHolderAndSt
     // The stream still running on channel 1 keeps hearing its alarms until it stops.
     EXPECT_EQ(Events().value("clients").toInt(), 1);
     EXPECT_EQ(QM_NET_ClientStop(stream1), 1);
+    ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
+}
+
+// Disarming closes the connection on the program's UI thread: that never waits for the
+// connection's thread, which may be stuck in a host-name lookup or, here, in a callback.
+TEST_F(DeviceEventsLiveTest, ClosingAConnectionDoesNotWaitForItsThread) {
+    DeviceEventHub& hub = DeviceEventHub::Instance();
+    const long subscription = hub.Subscribe(EventSource{"127.0.0.1", sim.httpPort("nvr1"), "admin", "s3cret"},
+                                            EventListener{1, 7, 9, &HeldCallback::OnMessage});
+    ASSERT_NE(subscription, 0);
+    ASSERT_TRUE(WaitAccepted(1));
+    ASSERT_TRUE(Raise(1, "motion", true));
+    ASSERT_TRUE(WaitFor([] { return HeldCallback::Entered(); }));
+
+    auto closing = std::async(std::launch::async, [&] { hub.Unsubscribe(subscription); });
+    const bool returnedWhileHeld = closing.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_EQ(hub.ConnectionCount(), 0);
+    HeldCallback::Release();
+    closing.wait();
+    EXPECT_TRUE(returnedWhileHeld) << "closing waited for the callback to return";
     ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
 }
 

@@ -78,16 +78,24 @@ void DeviceEventChannel::Start() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = false;
     }
-    m_thread = std::thread(&DeviceEventChannel::Run, this);
+    m_ended = false;
+    m_thread = std::thread([this] {
+        Run();
+        m_ended = true;
+    });
 }
 
-void DeviceEventChannel::Stop() {
+void DeviceEventChannel::RequestStop() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = true;
         if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
     }
     m_wake.notify_all();
+}
+
+void DeviceEventChannel::Stop() {
+    RequestStop();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 

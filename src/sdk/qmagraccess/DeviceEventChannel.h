@@ -3,7 +3,8 @@
 // "/event.cgi" with the device credentials and then reads event records for as long as the
 // connection lasts (docs/device-protocol.md, "Device events"). Runs its own thread, connects
 // again 1 s after any loss, and stops and joins on Stop() or destruction; a blocked read is
-// woken by shutting the socket down.
+// woken by shutting the socket down. RequestStop() only asks: a caller that must not wait (the
+// thread may be inside a host-name lookup) asks, and joins once HasEnded() says it may.
 #include "sdk/qmagraccess/DeviceEventRecord.h"
 
 #include <atomic>
@@ -34,7 +35,12 @@ public:
     DeviceEventChannel& operator=(const DeviceEventChannel&) = delete;
 
     void Start();
+    // Asks the thread to end and wakes it; returns at once.
+    void RequestStop();
+    // RequestStop() and joins the thread.
     void Stop();
+    // True once the thread has left its loop: a join then returns at once.
+    bool HasEnded() const { return m_ended; }
 
     // True while a connection is open and the device accepted the credentials.
     bool IsLinked() const { return m_linked; }
@@ -70,6 +76,7 @@ private:
     std::atomic<bool> m_linked{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_dropped{0};
+    std::atomic<bool> m_ended{false};
 };
 
 }  // namespace devevents

@@ -3,7 +3,9 @@
 #include "sdk/qmagraccess/DeviceEventChannel.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,8 +73,23 @@ void DeviceEventHub::Unsubscribe(long subscription) {
         closed = std::move(connection->second.channel);
         m_connections.erase(connection);
     }
-    // Joined outside the lock: the channel's thread may be waiting for it to deliver.
-    if (closed) closed->Stop();
+    if (closed) Retire(std::move(closed));
+}
+
+// Often called on the UI thread: the thread is told to stop and left to end by itself; those
+// that have ended are joined here (at once), the rest by the next call or by CloseAll.
+void DeviceEventHub::Retire(std::unique_ptr<devevents::DeviceEventChannel> closed) {
+    closed->RequestStop();
+    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> ended;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ending.push_back(std::move(closed));
+        const auto firstEnded = std::partition(m_ending.begin(), m_ending.end(),
+                                               [](const auto& channel) { return !channel->HasEnded(); });
+        std::move(firstEnded, m_ending.end(), std::back_inserter(ended));
+        m_ending.erase(firstEnded, m_ending.end());
+    }
+    // Destroyed outside the lock: a thread that has just ended may still be on its way out of Deliver.
 }
 
 void DeviceEventHub::AttachStream(long streamHandle, const EventSource& source, const media::DeviceLoginInfo& info) {
@@ -101,14 +118,19 @@ void DeviceEventHub::DetachStream(long streamHandle) {
 
 void DeviceEventHub::CloseAll() {
     std::map<std::string, Connection> connections;
+    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> ending;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         connections.swap(m_connections);
+        ending.swap(m_ending);
         m_subscriptions.clear();
         m_streamSubscriptions.clear();
     }
     for (auto& entry : connections)
+        if (entry.second.channel) entry.second.channel->RequestStop();
+    for (auto& entry : connections)
         if (entry.second.channel) entry.second.channel->Stop();
+    for (auto& channel : ending) channel->Stop();
 }
 
 void DeviceEventHub::SetWaitMs(int waitMs) {

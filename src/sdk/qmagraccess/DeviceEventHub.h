@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace devevents {
 class DeviceEventChannel;
@@ -43,7 +44,9 @@ public:
 
     // A subscription identifier (never 0 and never reused), or 0 when the source has no port.
     long Subscribe(const EventSource& source, const EventListener& listener);
-    // Forgets the subscription; the last one of a device stops and joins its connection.
+    // Forgets the subscription; the last one of a device closes its connection. It does not wait
+    // for the connection's thread (a host-name lookup may hold it): a callback already under way
+    // may still finish after the return.
     void Unsubscribe(long subscription);
 
     // A stream's subscription, kept under the stream's handle: its channel is that of the
@@ -51,6 +54,7 @@ public:
     void AttachStream(long streamHandle, const EventSource& source, const media::DeviceLoginInfo& info);
     void DetachStream(long streamHandle);
 
+    // Closes every connection and waits for all their threads, closed ones included.
     void CloseAll();
     void SetWaitMs(int waitMs);
     // Connections open (one per device with subscriptions), for tests and traces.
@@ -68,11 +72,14 @@ private:
 
     DeviceEventHub() = default;
     void Deliver(const std::string& deviceKey, const devevents::EventRecord& record);
+    // Asks a closed connection's thread to end and keeps it until it has; joins those that have.
+    void Retire(std::unique_ptr<devevents::DeviceEventChannel> closed);
 
     std::mutex m_lock;
     std::map<std::string, Connection> m_connections;
     std::map<long, Subscription> m_subscriptions;
     std::map<long, long> m_streamSubscriptions;  // stream handle -> subscription
+    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> m_ending;  // closed, thread not yet joined
     long m_nextSubscription = 1;
     int m_waitMs = 5000;
 };
