@@ -79,12 +79,44 @@ bool Drag(QPoint from, QPoint to) {
     return true;
 }
 
+bool ClickAt(QPoint global) {
+    if (!MoveTo(global)) return false;
+    // The program keeps handling its events meanwhile, as under a hand: the window manager's
+    // raise on a click waits for the program's answer to its focus request.
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    if (WaitFor([&] { return tool.state() == QProcess::NotRunning; }, kCommandLimitMs) && tool.exitCode() == 0)
+        return true;
+    ADD_FAILURE() << "xdotool click failed at " << global.x() << "," << global.y();
+    return false;
+}
+
 bool Minimise(const QWidget* window) {
     return Xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())});
 }
 
 bool Activate(const QWidget* window) {
     return Xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
+}
+
+bool IsAbove(const QWidget* upper, const QWidget* lower) {
+    // The window manager's list of its windows, bottom first.
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!tool.waitForFinished(kCommandLimitMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    const QString listing = QString::fromLatin1(tool.readAllStandardOutput());
+    const QStringList ids = listing.mid(listing.indexOf(u'#') + 1).split(u',', Qt::SkipEmptyParts);
+    auto place = [&](const QWidget* window) {
+        for (int i = 0; i < ids.size(); ++i)
+            if (ids[i].trimmed().toULongLong(nullptr, 16) == window->winId()) return i;
+        return -1;
+    };
+    const int upperPlace = place(upper), lowerPlace = place(lower);
+    return upperPlace >= 0 && lowerPlace >= 0 && upperPlace > lowerPlace;
 }
 
 }  // namespace XDesktop

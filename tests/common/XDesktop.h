@@ -22,6 +22,8 @@ bool GlideTo(QPoint global, int steps = 8);
 // The left button, where the pointer is.
 bool Press();
 bool Release();
+// A click of the left button on the screen point, as the window manager sees a hand's.
+bool ClickAt(QPoint global);
 // Presses the left button on one screen point, glides to the other with it held and lets go;
 // returns once the program has taken the press before the mouse went on, and the release and
 // the messages it posted after.
@@ -31,5 +33,7 @@ bool Drag(QPoint from, QPoint to);
 // choice of the window in its window list.
 bool Minimise(const QWidget* window);
 bool Activate(const QWidget* window);
+// Whether the window manager stacks window `upper` above window `lower` (both top-level and shown).
+bool IsAbove(const QWidget* upper, const QWidget* lower);
 
 }  // namespace XDesktop

@@ -4,6 +4,7 @@
 // the sound, the pop-up with live pictures and an AVI file of the plan's length in the Alarm
 // tree. A repeat within 10 s starts nothing more.
 #include "common/MediaFileFacts.h"
+#include "common/XDesktop.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
 #include "e2e/AlarmPlanSteps.h"
@@ -25,6 +26,8 @@
 
 #include <QtCore/QDirIterator>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 
 namespace {
@@ -180,4 +183,36 @@ TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_GE(ReadMediaFile(files[0]).seconds, 19.5) << files[0].toStdString();
     EXPECT_FALSE(frame->Parts().Find<AlarmHandler>()->Units().IsPending(int(kChannelId + 0x100)));
+}
+
+// A pop-up that a click on the main window put behind comes forward again with the channel's
+// next alarm: the operator sees every alarm that asks for its video.
+TEST_F(AlarmRoadTest, ALaterAlarmBringsItsPopupBackInFront) {
+    if (const QString missing = XDesktop::WhyUnavailable(); !missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    std::atomic<int64_t> clock{1000000};
+    ActionServer().SetClock([&clock] { return clock.load(); });
+    AlarmPlanChoice plan;
+    plan.popup = true;
+    ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(frame->View(), plan));
+    ASSERT_TRUE(AddArmedRecorder(kDeviceId + 0x200, kChannelId + 0x200));
+    CMapVideoDlg* popup = frame->Parts().Find<AlarmOutputsPart>()->Popups().Window(0);
+
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([&] { return popup->IsInUse() && popup->isVisible(); }, kLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return XDesktop::IsAbove(popup, frame); }, kLimitMs));
+
+    // A click on the grid, away from the pop-up, brings the main window forward.
+    QWidget& grid = frame->View()->Grid();
+    const QPoint onGrid = grid.mapToGlobal(grid.rect().bottomRight() - QPoint(40, 40));
+    ASSERT_FALSE(popup->frameGeometry().contains(onGrid));
+    ASSERT_TRUE(XDesktop::ClickAt(onGrid));
+    ASSERT_TRUE(WaitFor([&] { return XDesktop::IsAbove(frame, popup); }, kLimitMs));
+
+    clock += 100000;  // a new alarm, not a repeat
+    Raise("motion", 0);
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([] { return AlarmRows().size() >= 2; }, kLimitMs));
+    EXPECT_TRUE(WaitFor([&] { return XDesktop::IsAbove(popup, frame); }, kLimitMs)) << "the pop-up stayed behind";
+    EXPECT_TRUE(popup->IsInUse());
+    ActionServer().SetClock(nullptr);
 }

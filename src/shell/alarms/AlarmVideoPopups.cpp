@@ -91,8 +91,13 @@ void AlarmVideoPopups::CloseAlarmPopup(int index) {
 }
 
 int AlarmVideoPopups::Show(CIDevice* channel) {
-    for (const auto& window : m_windows)
-        if (window->IsInUse() && SameTreeKey(window->Channel(), channel)) return 1;
+    // A channel already shown is not shown twice, but its window comes forward: a click on the
+    // main window may have put it behind, and a later alarm would otherwise go unseen.
+    for (const auto& window : m_windows) {
+        if (!window->IsInUse() || !SameTreeKey(window->Channel(), channel)) continue;
+        BringForward(*window);
+        return 1;
+    }
     const int idx = FreePopupSlot();
     if (idx < 0) return 1;
     CMapVideoDlg& window = *m_windows[idx];
@@ -119,10 +124,15 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     channel->SetMapVideoIndex(idx);
     window.SetInUse(true);
     window.setWindowTitle(QStringLiteral("%1 %2").arg(device ? device->GetName() : QString(), channel->GetName()));
-    window.show();
+    BringForward(window);
+    return 1;
+}
+
+void AlarmVideoPopups::BringForward(CMapVideoDlg& window) {
+    if (window.isMinimized()) window.showNormal();
+    else window.show();
     window.raise();
     window.activateWindow();
-    return 1;
 }
 
 int AlarmVideoPopups::Close(CIDevice* channel) {

@@ -1,7 +1,8 @@
 #pragma once
 // The four floating alarm video windows and the operations that open and close them. An alarm
 // whose plan asks for a video pop-up shows its channel live in the first free window; a channel
-// already shown is not shown twice, and with all four in use nothing more opens. The window's
+// already shown is not shown twice (its window comes forward), and with all four in use nothing
+// more opens. The window's
 // channel object takes a copy of the channel, stream included: when a grid window shows the
 // channel its picture moves into the pop-up and goes back when the pop-up closes. A stream the
 // pop-up had to open itself is stopped when it closes. UI thread only.
@@ -52,6 +53,7 @@ public:
 private:
     bool MayUse() const;
     int Show(CIDevice* channel);
+    static void BringForward(CMapVideoDlg& window);
     int Close(CIDevice* channel);
     // Takes the stream away from the window's channel: gives a borrowed stream back to the grid
     // window (or to no window), stops one the pop-up opened, and hides the window.
