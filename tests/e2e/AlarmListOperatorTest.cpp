@@ -48,7 +48,7 @@ protected:
 }  // namespace
 
 TEST_F(AlarmListOperatorTest, MotionPopsTheListUpAndClearingSilencesTheAlarm) {
-    // "Pop up the alarm list" ticked and saved on the settings page.
+    // "Open the alarm list on each alarm" ticked and saved on the settings page.
     SaveInSettingsPage(frame->View(), [](CDlgPath& page) {
         ASSERT_FALSE(page.PopupAlarmCheck()->isChecked());
         ASSERT_TRUE(Click(page.PopupAlarmCheck()));
