@@ -27,9 +27,8 @@
 namespace {
 
 constexpr int kTransferServerId = 78;
-// Far below any device wait (4 s to connect, 15 s for an answer); above what a stop costs on a
-// loaded machine, where FFmpeg notices the stop at its next 100 ms poll and the thread must be scheduled.
-constexpr qint64 kLongestUiGapMs = 500;
+// The longest the UI thread may wait: a stop hands the stream's thread on and does not wait for it.
+constexpr qint64 kLongestUiWaitMs = 100;
 
 // Accepts every connection and never says a word.
 class SilentListener {
@@ -124,7 +123,7 @@ TEST(SilentDeviceRoads, NoRoadHoldsTheUiThreadAndAStopEndsTheQuestion) {
         EXPECT_NE(channel.GetLinkState(), 1);
         EXPECT_EQ(channel.StopLiveView(), 0);  // the window moved on while the device said nothing
         EXPECT_EQ(channel.IsConnected(), 0);
-        EXPECT_LT(probe.LongestGapMs(), kLongestUiGapMs);
+        EXPECT_LT(probe.LongestWaitMs(), kLongestUiWaitMs) << "longest gap " << probe.LongestGapMs() << " ms";
         // The question ended with the stop: its answer never connects anything.
         if (asksTheNvr) {
             EXPECT_EQ(silent.accepted(), acceptedBefore);
@@ -161,7 +160,7 @@ TEST(SilentDeviceRoads, ARecordStreamStartAsksASilentNvrBesideTheUiThread) {
     ASSERT_EQ(channel.StartRecord(dir.file("rec/silent.avi"), 60), 1);
     ASSERT_TRUE(WaitFor([&] { return CgiQuestions(sim) > 0; }));
     EXPECT_EQ(channel.StopRecord(), 1);
-    EXPECT_LT(probe.LongestGapMs(), kLongestUiGapMs);
+    EXPECT_LT(probe.LongestWaitMs(), kLongestUiWaitMs) << "longest gap " << probe.LongestGapMs() << " ms";
     EXPECT_EQ(channel.StopLiveView(), 0);
     CIDevice::SetRecordStreamType(0);
 }

@@ -271,7 +271,7 @@ TEST_P(NvrPlaybackRoadTest, ASilentNvrHoldsUpNeitherTheOpenNorTheSearch) {
         QCoreApplication::processEvents();
         view->OnStop();
         EXPECT_TRUE(Selected()->IsIdle());
-        EXPECT_LT(probe.LongestGapMs(), 500);  // far below the server's 5 s wait, above a loaded machine's hiccup
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
     }
     {
         // The search too: its request goes out and nothing comes back until the panel cancels it.
@@ -280,7 +280,7 @@ TEST_P(NvrPlaybackRoadTest, ASilentNvrHoldsUpNeitherTheOpenNorTheSearch) {
         panel->OnSearch();
         ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; }));
         window.NvrRoads()->Search().CancelNvrSearch();
-        EXPECT_LT(probe.LongestGapMs(), 500);  // far below the server's 5 s wait, above a loaded machine's hiccup
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
         ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
         QCoreApplication::sendPostedEvents(view);  // the search's end, posted just before it ended
     }

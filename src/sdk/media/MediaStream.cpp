@@ -56,26 +56,53 @@ MediaStream::~MediaStream() { stop(); }
 void MediaStream::start() {
     if (m_thread.joinable()) return;
     m_stopping = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+        m_silenced = false;
+    }
     m_thread = std::thread([this] { run(); });
 }
 
-void MediaStream::stop() {
-    if (!m_thread.joinable()) return;
+void MediaStream::signalStop() {
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
         m_stopping = true;  // the interrupt callback ends any network wait
     }
     m_wake.notify_all();
-    m_thread.join();
+}
+
+void MediaStream::releaseCallerSide() {
     m_recorder->stop();
     m_anotherRecorder->stop();
     stopAudio();
     stopTalk();
     setSink(nullptr);
+    silenceReports();
+}
+
+void MediaStream::requestStop() {
+    signalStop();
+    // FFmpeg sees the stop only at its next interrupt poll; until the thread has ended, nothing
+    // of the caller's may still be reached from it.
+    releaseCallerSide();
+}
+
+void MediaStream::stop() {
+    signalStop();
+    // Joined first, so that the last picture of a link still goes into its file.
+    if (m_thread.joinable()) m_thread.join();
+    releaseCallerSide();
 }
 
 void MediaStream::report(int message, const std::string& text) {
-    if (m_options.callback) m_options.callback(message, text, m_options.userValue);
+    if (!m_options.callback) return;
+    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+    if (!m_silenced) m_options.callback(message, text, m_options.userValue);
+}
+
+void MediaStream::silenceReports() {
+    std::lock_guard<std::recursive_mutex> guard(m_reportLock);
+    m_silenced = true;
 }
 
 void MediaStream::setLinkState(int state, int message, const std::string& text) {

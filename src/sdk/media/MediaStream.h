@@ -55,6 +55,12 @@ public:
     MediaStream& operator=(const MediaStream&) = delete;
 
     void start();
+    // Returns at once: the stream is told to stop, its record files are closed (a finish is
+    // reported as for stopRecord), its sound, talk and sink are let go and it reports nothing
+    // more. Its thread ends soon after, touching only the stream's own parts; stop() (or the
+    // destructor) waits for that. For a caller that must not wait, such as the UI thread.
+    void requestStop();
+    // Stops and waits for the thread.
     void stop();
     // LINK_OK .. LINK_CLOSED.
     int linkState() const { return m_linkState.load(); }
@@ -105,6 +111,9 @@ public:
 
 private:
     void run();
+    void signalStop();
+    // What the caller's side holds: files, sound, talk, sink and the message callback.
+    void releaseCallerSide();
     // Runs the options' preparation; true once the connection's options are complete.
     bool prepareConnection();
     bool connect();
@@ -119,6 +128,7 @@ private:
     void showPictureWith(FrameConverter& converter, const AVFrame* frame);
     void setLinkState(int state, int message, const std::string& text = {});
     void report(int message, const std::string& text);
+    void silenceReports();
     void armDeadline();
     void markStep(std::atomic<std::int64_t>& step);
     static int interruptCallback(void* self);
@@ -133,6 +143,10 @@ private:
     std::unique_ptr<IoDeadline> m_deadline;
     std::mutex m_waitLock;
     std::condition_variable m_wake;
+    // Held while a message is reported, so that once silenced no report is under way or to come;
+    // recursive, since a handler may call back into the stream.
+    std::recursive_mutex m_reportLock;
+    bool m_silenced = false;
 
     // Stream thread only.
     AVFormatContext* m_input = nullptr;

@@ -1,6 +1,7 @@
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include "sdk/media/MediaStream.h"
+#include "sdk/qmagraccess/StreamReaper.h"
 
 #include <vector>
 
@@ -38,8 +39,10 @@ bool StreamTable::Stop(long handle) {
         stream = std::move(found->second);
         m_streams.erase(found);
     }
-    // Joined outside the lock: the stream's thread may still be reporting.
-    stream->stop();
+    // The caller does not wait for the thread: it may be inside a network call until FFmpeg next
+    // looks at the stop. The stream has let go of all the caller's things by now.
+    stream->requestStop();
+    StreamReaper::Instance().Reap(std::move(stream));
     return true;
 }
 
@@ -67,7 +70,10 @@ void StreamTable::StopAll() {
         std::lock_guard<std::mutex> guard(m_lock);
         streams.swap(m_streams);
     }
-    for (auto& entry : streams) entry.second->stop();
+    // All are told first, so they end together rather than one after the other.
+    for (auto& entry : streams) entry.second->requestStop();
+    for (auto& entry : streams) StreamReaper::Instance().Reap(std::move(entry.second));
+    StreamReaper::Instance().WaitAll();
 }
 
 void StreamTable::SetWaitMs(int waitMs) {

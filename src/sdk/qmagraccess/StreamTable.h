@@ -22,12 +22,14 @@ public:
     // from the record before the stream starts.
     long Start(const media::DeviceLoginInfo* info,
                const std::function<void(media::StreamOptions&)>& adjust = {});
-    // Stops and forgets the stream; false for an unknown handle.
+    // Stops and forgets the stream without waiting for its thread (StreamReaper does); false for
+    // an unknown handle. Once it returns the stream's files are closed and it reports nothing more.
     bool Stop(long handle);
     // Runs the action on the stream under the table's lock; false for an unknown handle.
     bool With(long handle, const std::function<void(media::MediaStream&)>& action);
     // The action's result, 0 for an unknown handle.
     int Call(long handle, const std::function<int(media::MediaStream&)>& action);
+    // Stops every stream and waits until all their threads have ended, those stopped earlier too.
     void StopAll();
     // A handle number for another kind of handle (playbacks, downloads), so that no two handles
     // of the library are ever equal.
