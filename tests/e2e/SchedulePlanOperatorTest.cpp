@@ -21,6 +21,7 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/OperatorSteps.h"
+#include "e2e/RunningClock.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
@@ -37,7 +38,6 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDirIterator>
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -122,15 +122,7 @@ protected:
         return nullptr;
     }
     // The program's clock from that Monday time on, running.
-    void SetNow(const QDate& day, int hour, int minute) {
-        SYSTEMTIME t{};
-        t.wYear = day.year(), t.wMonth = day.month(), t.wDay = day.day();
-        t.wHour = hour, t.wMinute = minute;
-        const int64_t ms = LocalTimeToSeconds(t) * 1000;
-        QElapsedTimer running;
-        running.start();
-        SetClockSource([ms, running] { return ms + running.elapsed(); });
-    }
+    void SetNow(const QDate& day, int hour, int minute) { SetRunningClock(day, hour, minute); }
     std::vector<RecordingListRow> RecordingList() {
         std::vector<RecordingListRow> rows;
         EXPECT_TRUE(InDialog<TRecManagerDlg>([&] { Click(view->TopBar().Button(TopTool::kRecordManagement)); },
@@ -156,8 +148,7 @@ protected:
 
     std::atomic<int64_t> alarmClock{0};
     TzScope zone{"UTC"};
-    // The last Monday up to today: near the real date, so the disk clean-up leaves the files alone.
-    QDate monday = QDate::currentDate().addDays(-((QDate::currentDate().dayOfWeek() + 6) % 7));
+    QDate monday = LastMonday();
 };
 
 }  // namespace

@@ -33,13 +33,16 @@ protected:
     }
 
     // Leaves app null (a failed assertion) when the start-up did not reach the main frame.
-    void StartShown(AppSeams seams) {
+    // beforeFirstEvents runs once the frame is made, before its event loop first runs (and so
+    // before anything the start-up posted, such as the saved layout's restore).
+    void StartShown(AppSeams seams, const std::function<void()>& beforeFirstEvents = {}) {
         ClearEndedLoops();
         app = std::make_unique<CVantrelApp>(std::move(seams));
         ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
         frame = app->GetMainWnd();
         ASSERT_TRUE(frame);
         view = frame->View();
+        if (beforeFirstEvents) beforeFirstEvents();
         frame->showNormal();
         frame->resize(1280, 800);
         QApplication::processEvents();

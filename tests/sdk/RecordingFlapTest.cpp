@@ -15,7 +15,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -140,6 +143,7 @@ TEST(RecordingFlap, FilesOfAFlappingDeviceDecodeCleanlyAndClaimOnlyTheirPictures
     for (auto& r : recordings) r->stop();
 
     int checked = 0;
+    double worstSeconds = 0;  // the largest gap between ffprobe's length and the pictures' time
     for (auto& r : recordings) {
         EXPECT_EQ(r->log.count(MSG_RECORD_WRITE_ERROR), 0) << r->channel;
         for (const QString& file : r->files) {
@@ -152,8 +156,12 @@ TEST(RecordingFlap, FilesOfAFlappingDeviceDecodeCleanlyAndClaimOnlyTheirPictures
             const double fps = double(header.rate) / header.scale;
             const int pictures = VideoPacketsIn(file);
             EXPECT_GT(pictures, 0) << file.toStdString();
-            EXPECT_NEAR(FfprobeSeconds(file), pictures / fps, 1.0) << file.toStdString();
+            const double probed = FfprobeSeconds(file);
+            EXPECT_NEAR(probed, pictures / fps, 1.0) << file.toStdString();
+            worstSeconds = std::max(worstSeconds, std::abs(probed - pictures / fps));
         }
     }
     EXPECT_GE(checked, kChannels * 2);
+    std::printf("%d flaps of %d channels: %d files read back, largest length gap %.3f s\n", rounds, kChannels, checked,
+                worstSeconds);
 }

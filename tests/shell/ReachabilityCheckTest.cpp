@@ -271,6 +271,7 @@ TEST(ReachabilityCheck, ANonRootUserWithoutIcmpSeesTheSimulatorOnLine) {
                             "--gtest_filter=ReachabilityCheck.ANonRootUserWithoutIcmpSeesTheSimulatorOnLine"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(child.readAll());
+    if (output.contains("[  SKIPPED ] 1 test")) GTEST_SKIP() << "\"nobody\" may send ICMP here: " << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
