@@ -2,6 +2,7 @@
 
 #include "Style/SkinPaths.h"
 #include "foundation/global.h"
+#include "platform/WindowPlacement.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -20,6 +21,15 @@ QRegion RoundedWindowRegion(QSize window, QSize cornerEllipse) {
                       cornerEllipse.height() / 2.0);
     p.end();
     return QRegion(shape);
+}
+
+void TBaseDialog::setVisible(bool visible) {
+    // Left to itself, the dialog would be placed by the window manager as it maps it, and Qt may
+    // never learn that place: it then maps every point from the wrong one, so a drop-down list
+    // opens away from its box and a question away from its dialog. A place chosen before the
+    // window exists is the one the window is made at.
+    if (visible && isWindow() && !isVisible() && !testAttribute(Qt::WA_Moved)) CentreWindow(this);
+    QDialog::setVisible(visible);
 }
 
 TBaseDialog::TBaseDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {

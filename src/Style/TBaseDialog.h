@@ -20,6 +20,9 @@ public:
     bool IsMoving() const { return m_drag.IsMoving(); }
     const QImage& Background() const { return m_pBackground; }
 
+    // A dialog that shows without a place chosen for it is centred first (see CentreWindow).
+    void setVisible(bool visible) override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -11,7 +11,8 @@ class QWidget;
 // Call it before the window shows, never from its show event: a window moved while it is being
 // mapped can be framed by the window manager before the move is reported back, and Qt then keeps
 // the old place as the window's own, so every screen point it maps (where a drop lands, where a
-// drop-down list opens) is off by the distance moved.
+// drop-down list opens) is off by the distance moved. A dialog shown with no place chosen is
+// placed by the window manager, and Qt can miss that place the same way (it then maps from 0,0).
 void CentreWindow(QWidget* window);
 
 // The inner rectangle of a window whose frame has the given margins, so that the window with its

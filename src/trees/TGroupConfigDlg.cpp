@@ -21,7 +21,6 @@
 #include "trees/TAddGroupDlg.h"
 #include "trees/TDragTreeCtrl.h"
 #include "trees/TreeHooks.h"
-#include "platform/WindowPlacement.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
@@ -119,15 +118,6 @@ QPushButton* TGroupConfigDlg::Button(int id) const {
 }
 
 int TGroupConfigDlg::UserId() const { return TreeLoggedInUser().userId; }
-
-void TGroupConfigDlg::setVisible(bool visible) {
-    // Placed before the window is mapped (see CentreWindow).
-    if (visible && !m_centred) {
-        m_centred = true;
-        CentreWindow(this);
-    }
-    TBaseDialog::setVisible(visible);
-}
 
 void TGroupConfigDlg::showEvent(QShowEvent* event) {
     RebuildTrees();

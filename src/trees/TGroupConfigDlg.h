@@ -70,7 +70,6 @@ protected:
     virtual QPoint PointerScreenPos() const;
 
     bool event(QEvent* e) override;
-    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,5 +102,4 @@ private:
     QTreeWidgetItem* m_currentDeviceItem = nullptr;
     QIcon m_groupIcon, m_selectedGroupIcon, m_channelIcon;
     std::vector<QIcon> m_deviceIcons;
-    bool m_centred = false;
 };

@@ -1,12 +1,14 @@
 #include "common/XDesktop.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "common/WaitFor.h"
 
@@ -15,16 +17,26 @@ namespace {
 
 constexpr int kCommandLimitMs = 10000;
 
-bool Xdotool(const QStringList& arguments) {
+// The tool's output, or a failure and nothing when it did not run to a good end.
+std::optional<QByteArray> Run(const QString& program, const QStringList& arguments) {
     QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.start(program, arguments);
     if (tool.waitForFinished(kCommandLimitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
-        return true;
+        return tool.readAllStandardOutput();
     tool.kill();
     tool.waitForFinished();
-    ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << " failed: "
+    ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << " failed: "
                   << tool.readAllStandardError().toStdString();
-    return false;
+    return std::nullopt;
+}
+
+bool Xdotool(const QStringList& arguments) { return Run(QStringLiteral("xdotool"), arguments).has_value(); }
+
+// A "Name:  number" line of xwininfo's report.
+int ReportedNumber(const QByteArray& report, const char* name) {
+    const QRegularExpression line(QStringLiteral("^\\s*%1:\\s*(-?\\d+)").arg(QLatin1String(name)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromLatin1(report)).captured(1).toInt();
 }
 
 }  // namespace
@@ -32,8 +44,9 @@ bool Xdotool(const QStringList& arguments) {
 QString WhyUnavailable() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return QStringLiteral("the tests run on the %1 platform, not on an X server").arg(QGuiApplication::platformName());
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        return QStringLiteral("xdotool is not installed");
+    for (const char* tool : {"xdotool", "xwininfo"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
     return {};
 }
 
@@ -89,6 +102,13 @@ bool ClickAt(QPoint global) {
         return true;
     ADD_FAILURE() << "xdotool click failed at " << global.x() << "," << global.y();
     return false;
+}
+
+QRect ShownGeometry(const QWidget* window) {
+    const std::optional<QByteArray> report = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!report) return {};
+    return QRect(ReportedNumber(*report, "Absolute upper-left X"), ReportedNumber(*report, "Absolute upper-left Y"),
+                 ReportedNumber(*report, "Width"), ReportedNumber(*report, "Height"));
 }
 
 bool Minimise(const QWidget* window) {

@@ -5,6 +5,7 @@
 // manager's own minimise and activate. QTest's mouse functions make events inside Qt only: a
 // window move that the window manager runs, or its grab of the pointer, never meets them.
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 
 class QWidget;
@@ -28,6 +29,11 @@ bool ClickAt(QPoint global);
 // returns once the program has taken the press before the mouse went on, and the release and
 // the messages it posted after.
 bool Drag(QPoint from, QPoint to);
+
+// Where the X server shows the window's own area (its frame left out), in screen coordinates:
+// what the operator sees, whatever place Qt holds for the window. Empty (and a failure) when the
+// server cannot tell.
+QRect ShownGeometry(const QWidget* window);
 
 // What the window manager does for the minimise button of the window's title bar, and for a
 // choice of the window in its window list.

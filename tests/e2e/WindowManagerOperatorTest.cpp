@@ -4,12 +4,17 @@
 // as it does for an operator. The week grid of the schedule editor is painted and the schedule
 // saved without the dialog moving; the dialog itself moves by its background and stops with the
 // release; a channel dragged from the device tree of group management onto a group joins it; the
-// frame minimised on a desktop without a notification area can be brought back.
+// frame minimised on a desktop without a notification area can be brought back; questions and
+// drop-down lists show over the dialog that opened them.
 #include "common/OperatorActions.h"
+#include "common/ShownMessageBoxes.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "common/XDesktop.h"
 #include "devices/CIDevice.h"
+#include "config/CChannelInfoDlg.h"
+#include "config/TDeviceMngDlg.h"
+#include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
@@ -27,6 +32,9 @@
 #include <QtGui/QCursor>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QTreeWidget>
@@ -63,6 +71,51 @@ QPoint BackgroundPoint(const QWidget& dialog) {
         for (int x = 12; x < dialog.width() - 12; x += 8)
             if (!dialog.childAt(x, y)) return {x, y};
     return {};
+}
+
+QString Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where the operator sees a control: its place in its window, from where the X server shows the
+// window (not from the place Qt holds for it).
+QRect ShownRect(const QWidget* control) {
+    const QRect window = XDesktop::ShownGeometry(control->window());
+    return QRect(window.topLeft() + control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+bool ShownByTheServer(const QWidget* window) {
+    return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// Waits until the window shows and the place the program maps its points from (where a click
+// goes, where a list opens) is where the X server shows it.
+bool PlaceKnown(const QWidget* window) {
+    QRect shown, held;
+    if (WaitFor([&] {
+            held = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+            return ShownByTheServer(window) && (shown = XDesktop::ShownGeometry(window)) == held;
+        }))
+        return true;
+    ADD_FAILURE() << window->metaObject()->className() << " shows at " << Text(shown).toStdString()
+                  << ", the program holds " << Text(held).toStdString() << " (its geometry "
+                  << Text(window->geometry()).toStdString() << ")";
+    return false;
+}
+
+// Opens the drop-down list with the operator's click on its arrow: it shows at its box, starting at
+// the box's left edge, just below or over it; Escape closes it again.
+void ExpectListAtItsBox(QComboBox* box) {
+    ASSERT_TRUE(PointerClick(box, QPoint(box->width() - 6, box->height() / 2)));
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(Shown(QStringLiteral("the list did not open"), WaitFor([&] { return ShownByTheServer(list); })));
+    const QRect at = ShownRect(box), shownList = XDesktop::ShownGeometry(list);
+    EXPECT_LE(std::abs(shownList.left() - at.left()), 2) << "list at " << Text(shownList).toStdString() << ", its box at "
+                                                         << Text(at).toStdString();
+    EXPECT_TRUE(shownList.top() <= at.bottom() + 3 && shownList.bottom() >= at.top() - 3)
+        << "list at " << Text(shownList).toStdString() << ", its box at " << Text(at).toStdString();
+    ASSERT_TRUE(PressKey(box->view(), Qt::Key_Escape));
+    EXPECT_TRUE(WaitFor([&] { return !list->isVisible(); }));
 }
 
 class WindowManagerOperatorTest : public ShownProgramFixture {
@@ -184,4 +237,43 @@ TEST_F(WindowManagerOperatorTest, MinimisedWithoutANotificationAreaTheFrameStays
     ASSERT_TRUE(XDesktop::Activate(frame));
     EXPECT_TRUE(Shown(QStringLiteral("the window list did not bring the frame back"),
                       WaitFor([&] { return frame->isVisible() && !frame->isMinimized(); })));
+}
+
+TEST_F(WindowManagerOperatorTest, QuestionsAndDropDownListsShowOverTheirDialog) {
+    Start();
+    ShownMessageBoxes shownBoxes;
+    InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+        ASSERT_TRUE(PlaceKnown(&manager));
+        ClickItemNamed(manager.Tree(), QStringLiteral("Yard DVR"));
+        QRect question;
+        auto asked = QueueStep(
+            [&] {
+                QWidget* box = ShownWindow("MyMessageBoxDialog");
+                if (!box || !ShownByTheServer(box)) return false;
+                question = XDesktop::ShownGeometry(box);
+                PressKeyIn(box, Qt::Key_Escape);
+                return true;
+            },
+            QStringLiteral("the question whether to delete the device"));
+        ASSERT_TRUE(PointerClick(manager.Button(DeviceMng::kDeleteDevice)));
+        ASSERT_TRUE(StepDone(asked, QStringLiteral("the question whether to delete the device")));
+        const QRect shownManager = XDesktop::ShownGeometry(&manager);
+        EXPECT_LE((question.center() - shownManager.center()).manhattanLength(), 40)
+            << "question at " << Text(question).toStdString() << ", device manager at " << Text(shownManager).toStdString();
+        ASSERT_TRUE(ItemNamed(manager.Tree(), QStringLiteral("Yard DVR"))) << "Escape deleted the device";
+
+        ClickItemNamed(manager.Tree(), QStringLiteral("Cam 1"));
+        ASSERT_TRUE(manager.ChannelPage()->isVisible());
+        ExpectListAtItsBox(manager.ChannelPage()->Controls().plans[CChannelInfoDlg::PLAN_MOTION]);
+    });
+    InConfigurationDialog<TAlarmScheduleDlg>(view, ConfigRow::kAlarmPlans, [&](TAlarmScheduleDlg& plans) {
+        ASSERT_TRUE(PlaceKnown(&plans));
+        const TAlarmScheduleDlg::Fields& fields = plans.Controls();
+        ASSERT_TRUE(ClickItem(fields.list, fields.list->topLevelItem(0)));
+        if (!fields.recordTime->isEnabled()) {
+            ASSERT_TRUE(PointerClick(fields.record));
+        }
+        ExpectListAtItsBox(fields.recordTime);
+        ExpectListAtItsBox(fields.preset);
+    });
 }
