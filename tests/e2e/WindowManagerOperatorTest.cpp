@@ -5,7 +5,8 @@
 // saved without the dialog moving; the dialog itself moves by its background and stops with the
 // release; a channel dragged from the device tree of group management onto a group joins it; the
 // frame minimised on a desktop without a notification area can be brought back; questions and
-// drop-down lists show over the dialog that opened them.
+// drop-down lists show over the dialog that opened them; the e-map and local playback stand in the
+// work area with their title bars.
 #include "common/OperatorActions.h"
 #include "common/ShownMessageBoxes.h"
 #include "common/SimRtspProcess.h"
@@ -30,6 +31,7 @@
 #include "trees/TGroupConfigDlg.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -276,4 +278,22 @@ TEST_F(WindowManagerOperatorTest, QuestionsAndDropDownListsShowOverTheirDialog) 
         ExpectListAtItsBox(fields.recordTime);
         ExpectListAtItsBox(fields.preset);
     });
+}
+
+TEST_F(WindowManagerOperatorTest, TheLargeWindowsStandInTheWorkAreaWhereTheProgramKnowsThem) {
+    Start();
+    TDlgBottomTool& bar = view->TopBar();
+    for (auto [button, window] : {std::pair{TopTool::kEmap, bar.Emap()}, {TopTool::kLocalPlayback, bar.LocalPlayback()}}) {
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(Click(bar.Button(button)));
+        // Framed by the window manager (its margins known), the window with its title bar stands in
+        // the work area.
+        const QRect workArea = window->screen()->availableGeometry();
+        EXPECT_TRUE(Shown(QStringLiteral("%1 does not stand in the work area with its frame").arg(window->metaObject()->className()),
+                          WaitFor([&] {
+                              return ShownByTheServer(window) && window->frameGeometry() != window->geometry() &&
+                                     workArea.contains(window->frameGeometry());
+                          })));
+        EXPECT_TRUE(PlaceKnown(window));
+    }
 }
