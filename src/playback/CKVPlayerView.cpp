@@ -262,9 +262,12 @@ bool CKVPlayerView::CanStartSearch() {
 // it started.
 struct CKVPlayerView::DeviceSearchAnswer {
     bool found = false;
+    QmSearchFailure failure = QM_SEARCH_NO_ANSWER;
     int count = 0;
     RecordFileResult results[kMaxDeviceResults]{};
     QString deviceName;
+    QString address;
+    int httpPort = 0;
     int channelCode = 0;
     int biasMinutes = 0;
 };
@@ -273,19 +276,23 @@ void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
     std::memset(m_results, 0, sizeof m_results);
     CFileListDlg* list = g_pFileListDlg;
     if (list) list->BeginFill();
+    auto answer = std::make_shared<DeviceSearchAnswer>();
+    answer->deviceName = m_strDeviceName;
+    const char* address = m_deviceLogin.address;
+    answer->address = QString::fromLocal8Bit(address, qsizetype(strnlen(address, sizeof m_deviceLogin.address)));
+    answer->httpPort = m_deviceLogin.portB;
+    answer->channelCode = m_deviceLogin.channelCode;
+    answer->biasMinutes = m_nBiasMinutes;
     const long login = LoginAndRemember(m_deviceLogin);
     if (!login) {
-        if (list) list->EndFill();
+        OnDeviceSearchDone(*answer);
         return;
     }
     m_bSearching = true;
-    auto answer = std::make_shared<DeviceSearchAnswer>();
-    answer->deviceName = m_strDeviceName;
-    answer->channelCode = m_deviceLogin.channelCode;
-    answer->biasMinutes = m_nBiasMinutes;
     // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
     std::thread([login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
-        answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count) != 0;
+        answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count,
+                                                &answer->failure) != 0;
         PostToUiThread([view, answer] {
             if (view) view->OnDeviceSearchDone(*answer);
         });
@@ -305,6 +312,12 @@ void CKVPlayerView::OnDeviceSearchDone(const DeviceSearchAnswer& answer) {
         }
     }
     if (list) list->EndFill();
+    // An empty list must mean the device has no such recordings, never that it was not asked.
+    if (!answer.found) {
+        const QString text =
+            DeviceSearchFailureText(answer.failure, answer.deviceName, answer.address, answer.httpPort, GetPlaybackText);
+        MyMessageBox(text, GetPlaybackText(10009), kBoxOk, this).DoModal();
+    }
 }
 
 bool CKVPlayerView::PlayNvrFile(int sourceKind, const QString& fileName) {

@@ -1,5 +1,7 @@
 #include "playback/DeviceRecordRows.h"
 
+#include "sdk/qmagraccess/QmAgrAccess.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -88,6 +90,16 @@ std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results,
         entries.push_back(entry);
     }
     return entries;
+}
+
+// playback-text-ids: 100047 100048 100049
+QString DeviceSearchFailureText(int failure, const QString& deviceName, const QString& address, int httpPort,
+                                const std::function<QString(int code)>& text) {
+    switch (failure) {
+    case QM_SEARCH_REFUSED: return text(100048).arg(deviceName);
+    case QM_SEARCH_BAD_ANSWER: return text(100049).arg(deviceName);
+    default: return text(100047).arg(deviceName, address, QString::number(httpPort));
+    }
 }
 
 QStringList FileListColumns(const nvr::RemoteFileEntry& entry, const std::function<QString(int code)>& text) {

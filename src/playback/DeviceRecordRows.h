@@ -37,6 +37,11 @@ RecordFileQuery DeviceDayQuery(int choice, const LocalDay& day, int biasMinutes)
 std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results, int count, const QString& deviceName,
                                                 int channelField, int biasMinutes);
 
+// What the operator is told when a device search gave no list: why (QmSearchFailure), naming
+// the device, and for a device that did not answer the address and web port that were asked.
+QString DeviceSearchFailureText(int failure, const QString& deviceName, const QString& address, int httpPort,
+                                const std::function<QString(int code)>& text);
+
 // The nine column texts of a row, the record-type and source texts taken from text(code).
 QStringList FileListColumns(const nvr::RemoteFileEntry& entry, const std::function<QString(int code)>& text);
 

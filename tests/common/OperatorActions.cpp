@@ -459,12 +459,18 @@ void CloseAfterFailure(QWidget* window) {
         window->close();
 }
 
+// The program's or the playback library's message box that shows, if one does.
+static QWidget* ShownMessageBox() {
+    QWidget* box = ShownWindow("MyMessageBoxDialog");
+    return box ? box : ShownWindow("quaylet::MyMessageBoxDialog");
+}
+
 bool AnswerMessageBox(const std::function<void()>& act, const QString& buttonText, QString* message) {
     const QString what = QStringLiteral("a message box to answer \"%1\"").arg(buttonText);
     auto failed = std::make_shared<bool>(false);
     auto done = QueueStep(
         [=] {
-            QWidget* box = ShownWindow("MyMessageBoxDialog");
+            QWidget* box = ShownMessageBox();
             if (!box) return false;
             if (message) {
                 for (QObject* child : box->findChildren<QLabel*>())

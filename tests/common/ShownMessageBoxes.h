@@ -17,6 +17,7 @@ public:
         MyMessageBox::SetAnswerFunction({});
         QObject::connect(&m_watch, &QTimer::timeout, [this, unansweredLimitMs] {
             QWidget* box = Operator::ShownWindow("MyMessageBoxDialog");
+            if (!box) box = Operator::ShownWindow("quaylet::MyMessageBoxDialog");
             if (box != m_box) {
                 m_box = box;
                 m_shown.start();

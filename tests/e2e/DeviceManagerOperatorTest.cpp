@@ -21,6 +21,7 @@
 #include "common/OperatorActions.h"
 #include "common/ShownMessageBoxes.h"
 #include "e2e/OperatorSteps.h"
+#include "e2e/PlaybackWindowSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/DbAccess.h"
 #include "foundation/HttpRequest.h"
@@ -48,9 +49,11 @@ namespace {
 
 using namespace Operator;
 
+// An empty user name or password keeps the one the add-device dialog proposes.
 struct NewDevice {
     int type = 0, connectionMode = -1, port = 0, httpPort = 80, channels = 1;
     QString name, user, password;
+    QString address = QStringLiteral("127.0.0.1");
 };
 
 QStringList Names(QTreeWidget& tree) {
@@ -89,11 +92,15 @@ protected:
                                                         f.connectionMode, f.connectionMode->itemText(device.connectionMode)));
                                                 }
                                                 ASSERT_TRUE(TypeInto(f.name, device.name));
-                                                ASSERT_TRUE(TypeInto(f.address, "127.0.0.1"));
+                                                ASSERT_TRUE(TypeInto(f.address, device.address));
                                                 ASSERT_TRUE(TypeInto(f.devicePort, QString::number(device.port)));
                                                 ASSERT_TRUE(TypeInto(f.httpPort, QString::number(device.httpPort)));
-                                                ASSERT_TRUE(TypeInto(f.userName, device.user));
-                                                ASSERT_TRUE(TypeInto(f.password, device.password));
+                                                if (!device.user.isEmpty()) {
+                                                    ASSERT_TRUE(TypeInto(f.userName, device.user));
+                                                }
+                                                if (!device.password.isEmpty()) {
+                                                    ASSERT_TRUE(TypeInto(f.password, device.password));
+                                                }
                                                 ASSERT_TRUE(TypeInto(f.channelCount, QString::number(device.channels)));
                                                 Click(f.ok);
                                             }));
@@ -384,4 +391,46 @@ TEST_F(DeviceManagerOperatorTest, FindAddAndWatchDevicesOnTheLan) {
     });
     EXPECT_EQ(again, QStringList({"127.0.0.2 ticked", "127.0.0.3 ticked"}));
     EXPECT_EQ(Rows("DevMng"), 2);
+}
+
+// The maker's NVR added by hand as the README gives it: "Network video recorder", address
+// `localhost`, a device port other than its HTTP port, user and password `admin`, four channels.
+// Remote playback lists its four recordings of today. Added once more under 127.0.0.1 with the
+// password the dialog proposes, the device refuses the search and the operator is told so rather
+// than shown an empty list.
+TEST_F(DeviceManagerOperatorTest, TheMakersNvrAsTheReadmeAddsItListsItsRecordingsAndARefusedLoginIsTold) {
+    SimDeviceProcess nvr;
+    ASSERT_TRUE(nvr.start({"name=nvr,kind=nvr,channels=4,user=admin,password=admin,records=4x60"}))
+        << nvr.errorString().toStdString();
+    const int httpPort = nvr.httpPort("nvr");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));  // as shipped
+    StartShown(Seams());
+    ASSERT_TRUE(view);
+    ShownMessageBoxes shownBoxes;
+    constexpr int kMakersNvr = 2;  // the place of "Network video recorder" in the dialog's type list
+    InManager([&](TDeviceMngDlg& m) {
+        NameArea(m, DeviceMng::kAddArea, "Simulator");
+        Select(m, "Simulator");
+        NewDevice asTheReadmeSays{kMakersNvr, -1, httpPort + 1, httpPort, 4, "Maker NVR", "admin", "admin"};
+        asTheReadmeSays.address = QStringLiteral("localhost");
+        AddDevice(m, asTheReadmeSays);
+        Select(m, "Simulator");
+        AddDevice(m, {kMakersNvr, -1, httpPort + 1, httpPort, 4, "Proposed login", {}, {}});
+    });
+    EXPECT_EQ(GetRecordCount(QStringLiteral("select * from DevMng where nType = 16")), 2);
+
+    using namespace playback_steps;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    InPlaybackWindow(view, [&](PlaybackWindow& hands) {
+        hands.search(QStringLiteral("Maker NVR/Channel01"), 4);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("ch1_%1_000000.avi").arg(today));
+        EXPECT_EQ(hands.rows->topLevelItem(3)->text(6), QStringLiteral("ch1_%1_180000.avi").arg(today));
+
+        QString told;
+        EXPECT_TRUE(AnswerMessageBox([&] { hands.search(QStringLiteral("Proposed login/Channel01"), 0); },
+                                     ShippedPlaybackText(100002), &told));
+        EXPECT_EQ(told, ShippedPlaybackText(100048).arg(QStringLiteral("Proposed login")));
+        EXPECT_EQ(hands.rows->topLevelItemCount(), 0);
+    });
 }

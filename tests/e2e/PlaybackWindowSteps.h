@@ -9,6 +9,7 @@
 #include "common/WaitFor.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
+#include "foundation/TextTableFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -41,6 +42,16 @@ inline void Save(QWidget* widget, const QString& name) {
     EXPECT_TRUE(widget->grab().save(folder + name + QStringLiteral(".png")));
 }
 
+// The English text of the playback library's table as shipped (the library keeps its own lookup
+// to itself).
+inline QString ShippedPlaybackText(int code) {
+    QString text;
+    ReadTextTableFile(QStringLiteral(VANTREL_SOURCE_DIR "/data/LanTablePlayback.xml"), [&](TextTableRow&& row) {
+        if (row.code == code && text.isEmpty()) text = QString::fromStdString(row.texts[LanguageSlot(1)]);
+    });
+    return text;
+}
+
 // "mm:ss" at the start of a text.
 inline int SecondsOf(const QString& text) { return text.left(2).toInt() * 60 + text.mid(3, 2).toInt(); }
 
@@ -62,14 +73,22 @@ struct PlaybackWindow {
     // The play bar's time, "mm:ss/mm:ss".
     QString timeText() const { return window->findChild<QLabel*>(QStringLiteral("1002"))->text(); }
 
-    // Picks the channel and, when given, the record type and the server type from their lists,
-    // searches, and waits for `expected` rows.
+    // Picks the channel ("<device>/<channel>" where channels of several devices share a name)
+    // and, when given, the record type and the server type from their lists, searches, and waits
+    // for `expected` rows.
     void search(const QString& channelName, int expected, const QString& recordType = {}, const QString& serverType = {}) {
         QWidget* panel = queryPanel();
         ASSERT_TRUE(panel);
         auto* tree = panel->findChild<QTreeWidget*>();
-        QTreeWidgetItem* channel = Operator::ItemNamed(tree, channelName);
-        ASSERT_TRUE(channel);
+        QTreeWidgetItem* channel = Operator::ItemNamed(tree, channelName.section(QLatin1Char('/'), -1));
+        if (channelName.contains(QLatin1Char('/'))) {
+            const QTreeWidgetItem* device = Operator::ItemNamed(tree, channelName.section(QLatin1Char('/'), 0, 0));
+            ASSERT_TRUE(device) << channelName.toStdString();
+            channel = nullptr;
+            for (int i = 0; i < device->childCount() && !channel; ++i)
+                if (device->child(i)->text(0) == channelName.section(QLatin1Char('/'), -1)) channel = device->child(i);
+        }
+        ASSERT_TRUE(channel) << channelName.toStdString();
         // The device's branch opened with a double click, as the operator opens it.
         QList<QTreeWidgetItem*> closed;
         for (QTreeWidgetItem* up = channel->parent(); up; up = up->parent())

@@ -94,7 +94,7 @@ protected:
         query.start = kDayStart;
         query.end = kDayStart + 86399;
         int count = -1;
-        return QM_NET_SearchRecordFile(login, &info, query, results, capacity, &count) ? count : -1;
+        return QM_NET_SearchRecordFile(login, &info, query, results, capacity, &count, &lastFailure) ? count : -1;
     }
     QJsonArray DeviceFiles() { return QJsonDocument::fromJson(sim.get("nvr1", "/sim/records")).object()["files"].toArray(); }
     QJsonObject DeviceFile(const char* name) {
@@ -112,6 +112,7 @@ protected:
     TempDir temp;
     media::DeviceLoginInfo info{};
     long login = 0;
+    QmSearchFailure lastFailure = QM_SEARCH_NONE;
     RecordFileResult results[200]{};
 };
 
@@ -142,25 +143,37 @@ TEST_F(DeviceRecordsLiveTest, MisbehavingDevicesGiveNoListOrOnlyTheSafeFiles) {
         const char* mode;
         int count;  // -1: the search fails
         int kept;
+        QmSearchFailure failure;
     };
-    const ModeCase cases[] = {{"garbage", -1, 0}, {"longlines", -1, 0}, {"many", 10000, 200}, {"badnames", 3, 3}};
+    const ModeCase cases[] = {{"garbage", -1, 0, QM_SEARCH_BAD_ANSWER},
+                              {"longlines", -1, 0, QM_SEARCH_BAD_ANSWER},
+                              {"many", 10000, 200, QM_SEARCH_NONE},
+                              {"badnames", 3, 3, QM_SEARCH_NONE}};
     for (const ModeCase& c : cases) {
         ASSERT_EQ(sim.get("nvr1", QStringLiteral("/sim/records?mode=%1").arg(c.mode)).left(1), "{") << c.mode;
         std::memset(results, 0, sizeof results);
         EXPECT_EQ(Search(7, results), c.count) << c.mode;
+        EXPECT_EQ(lastFailure, c.failure) << c.mode;
         for (int i = 0; i < c.kept; ++i) {
             EXPECT_FALSE(QByteArray(results[i].name).contains('/')) << c.mode;
             EXPECT_NE(results[i].name[0], '\0') << c.mode;
         }
     }
-    media::DeviceLoginInfo wrong = LoginRecord("wrong");
-    const long wrongLogin = QM_NET_Login(&wrong);
-    int count = 0;
-    EXPECT_EQ(QM_NET_SearchRecordFile(wrongLogin, &wrong, RecordFileQuery{7, 7, {}, 0, 0xFFFFFFFF, {}}, results, 200,
-                                      &count),
-              0)
-        << "refused credentials";
-    QM_NET_Logout(wrongLogin);
+    // Refused credentials and a web port nobody listens on each say why the list is missing.
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
+    media::DeviceLoginInfo wrongPassword = LoginRecord("wrong");
+    media::DeviceLoginInfo deadPort = LoginRecord("s3cret");
+    deadPort.portB = 1;
+    for (media::DeviceLoginInfo* record : {&wrongPassword, &deadPort}) {
+        const long other = QM_NET_Login(record);
+        int count = 0;
+        QmSearchFailure failure = QM_SEARCH_NONE;
+        EXPECT_EQ(QM_NET_SearchRecordFile(other, record, RecordFileQuery{7, 7, {}, 0, 0xFFFFFFFF, {}}, results, 200,
+                                          &count, &failure),
+                  0);
+        EXPECT_EQ(failure, record == &deadPort ? QM_SEARCH_NO_ANSWER : QM_SEARCH_REFUSED);
+        QM_NET_Logout(other);
+    }
 }
 
 TEST_F(DeviceRecordsLiveTest, ADrippingDeviceIsGivenUpAfterTheWaitTime) {
@@ -170,6 +183,7 @@ TEST_F(DeviceRecordsLiveTest, ADrippingDeviceIsGivenUpAfterTheWaitTime) {
     clock.start();
     EXPECT_EQ(Search(7, results), -1);
     EXPECT_LT(clock.elapsed(), 3000) << "the dripped answer takes over 7 s";
+    EXPECT_EQ(lastFailure, QM_SEARCH_NO_ANSWER);
 }
 
 TEST_F(DeviceRecordsLiveTest, ADownloadEqualsTheDevicesBytesAndReportsItsProgress) {

@@ -77,12 +77,20 @@ enum QmDownloadFailure : std::int32_t {
     QM_DOWNLOAD_WRITE = 3,    // the target could not be written
 };
 
+// Why a record search gave no list, so the operator can be told what to mend.
+enum QmSearchFailure : std::int32_t {
+    QM_SEARCH_NONE = 0,        // the device answered a list (perhaps an empty one)
+    QM_SEARCH_NO_ANSWER = 1,   // not logged in, no connection, or no answer within the wait time
+    QM_SEARCH_REFUSED = 2,     // the device refused the login record's user name and password
+    QM_SEARCH_BAD_ANSWER = 3,  // any other answer: an error status, or a list that cannot be read
+};
+
 // Searches the login record's channel ((channelCode / 10) + 1) for the query's span and types.
 // Non-zero when the device answered a well-formed list: results then holds the first
-// min(count, capacity) files and count says how many the device listed. Blocks for at most the
-// wait time (QM_NET_SetWaitTime).
+// min(count, capacity) files and count says how many the device listed. Otherwise failure, when
+// given, says why. Blocks for at most the wait time (QM_NET_SetWaitTime).
 int QM_NET_SearchRecordFile(long loginHandle, const media::DeviceLoginInfo* info, RecordFileQuery query,
-                            RecordFileResult* results, int capacity, int* count);
+                            RecordFileResult* results, int capacity, int* count, QmSearchFailure* failure = nullptr);
 
 // Windows go into login records (+200) as 32-bit keys: a key for a window, and its release.
 std::uint32_t QM_NET_AddPlayWindow(media::FrameSink* window);
