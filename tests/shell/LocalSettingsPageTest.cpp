@@ -149,6 +149,31 @@ TEST_F(LocalSettingsPageTest, DiskListShowsTheMappedDrivesAndRefreshesFreeSpaceO
     EXPECT_EQ(list->topLevelItem(1)->text(3), "3.00 GB");
 }
 
+TEST_F(LocalSettingsPageTest, TheDiskColumnTakesTheRoomTheSizesLeaveAndCutsALongFolderInItsMiddle) {
+    Start();
+    CDlgPath* page = OpenPage();
+    CCheckListCtrl* list = page->DiskList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // A folder made, or a disk mounted, after the first showing: both sizes are read again at the
+    // next, and the widest free-space text still reads whole.
+    SetDriveSizeProvider([](QChar) { return DriveSize{1800 * kGB, kGB - kGB / 1024}; });
+    page->hide();
+    OpenPage();
+    ASSERT_EQ(list->topLevelItem(1)->text(2), "1800.00 GB");
+    ASSERT_EQ(list->topLevelItem(1)->text(3), "1023.00 M");
+    for (int column : {2, 3}) {
+        const int text = list->fontMetrics().horizontalAdvance(list->topLevelItem(1)->text(column));
+        EXPECT_GT(list->columnWidth(column), text + 4) << column;
+    }
+    const int others = list->columnWidth(0) + list->columnWidth(2) + list->columnWidth(3);
+    EXPECT_GE(list->columnWidth(1), list->viewport()->width() - others - 4) << "the folder column leaves room unused";
+    EXPECT_LE(list->columnWidth(1) + others, list->viewport()->width() + 4) << "the sizes are pushed out of sight";
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(list->topLevelItem(row)->toolTip(1), list->topLevelItem(row)->text(1)) << row;
+    Shoot(*page, "settings_disk_column");
+}
+
 TEST(DriveSizeText, GigabytesAboveOneElseMegabytes) {
     const struct {
         int64_t bytes;

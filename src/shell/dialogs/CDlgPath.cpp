@@ -25,6 +25,7 @@
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -307,17 +308,32 @@ void CDlgPath::BuildDiskList() {
                         disks.left(SystemConfigRecord::kMaxDisks).contains(root.at(0)));
         m_disks->topLevelItem(row)->setToolTip(1, DriveRootWithFolder(root));
     }
-    // The folder beside the letter is what tells the disks apart: its column takes the room the
-    // other columns leave.
-    const int others = m_disks->columnWidth(0) + m_disks->columnWidth(2) + m_disks->columnWidth(3);
-    m_disks->setColumnWidth(1, std::max(m_disks->columnWidth(1), m_disks->width() - 4 - others));
+    // A folder too long for its column loses its middle, so the letter and the folder's last parts
+    // stay in sight; its tip shows it whole.
+    m_disks->setTextElideMode(Qt::ElideMiddle);
+    FitDiskColumns();
+}
+
+// The folder beside the letter is what tells the disks apart: the sizes take only what their
+// texts need, the folder column the rest.
+void CDlgPath::FitDiskColumns() {
+    const int check = m_disks->columnWidth(0);
+    for (int column : {2, 3}) m_disks->resizeColumnToContents(column);
+    const int sizeWidth = std::max(m_disks->columnWidth(2), m_disks->columnWidth(3));
+    for (int column : {2, 3}) m_disks->setColumnWidth(column, sizeWidth);
+    const int rest = m_disks->width() - 4 - check - 2 * sizeWidth;
+    m_disks->setColumnWidth(1, std::max(m_disks->header()->sectionSizeHint(1), rest));
 }
 
 void CDlgPath::RefreshFreeSpace() {
     for (int row = 0; row < m_roots.size() && row < m_disks->topLevelItemCount(); ++row) {
-        m_shownFree[row] = QueryDriveSize(m_roots[row].at(0)).freeBytes;
+        // A letter's folder made or mounted since the last showing has a size only now.
+        const DriveSize size = QueryDriveSize(m_roots[row].at(0));
+        m_shownFree[row] = size.freeBytes;
+        m_disks->topLevelItem(row)->setText(2, FormatDriveSize(size.totalBytes));
         m_disks->topLevelItem(row)->setText(3, FormatDriveSize(m_shownFree[row]));
     }
+    FitDiskColumns();
 }
 
 void CDlgPath::showEvent(QShowEvent* event) {

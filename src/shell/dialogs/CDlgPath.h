@@ -77,6 +77,7 @@ private:
     void LoadFieldsFromRecord();
     void BuildLanguageList();
     void BuildDiskList();
+    void FitDiskColumns();
     void ReadLanIni();
     void ChooseFolder(QLineEdit* field, int titleText);
 
