@@ -5,6 +5,7 @@
 #include "common/OperatorActions.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
+#include <algorithm>
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
 #include "devices/TDeviceCache.h"
@@ -286,12 +287,16 @@ TEST_F(EmapProgramTest, TopLevelWindowsStayInsideTheWorkAreaWithTheirFrames) {
     ASSERT_TRUE(frame);
     OpenFromTopBar(TopTool::kEmap);
     OpenFromTopBar(TopTool::kLocalPlayback);
-    QTest::qWait(500);  // the window manager's frame, where there is one
     ASSERT_TRUE(Panel()->isVisible());
     ASSERT_TRUE(frame->View()->TopBar().LocalPlayback()->isVisible());
     const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
-    for (QWidget* window : {static_cast<QWidget*>(Panel()), frame->View()->TopBar().LocalPlayback()})
-        EXPECT_EQ(window->frameGeometry(), workArea) << window->metaObject()->className();
+    // Both are sized again once the window manager has framed them, which takes its time on a
+    // busy machine.
+    const QWidget* const large[] = {Panel(), frame->View()->TopBar().LocalPlayback()};
+    WaitFor([&] {
+        return std::all_of(std::begin(large), std::end(large), [&](const QWidget* w) { return w->frameGeometry() == workArea; });
+    });
+    for (const QWidget* window : large) EXPECT_EQ(window->frameGeometry(), workArea) << window->metaObject()->className();
     // (The main window is laid out for 1280 x 800 at least: on the 800 x 800 screen of the headless
     // platform it cannot fit, on a real desktop it must.)
     const bool roomForTheMainWindow = workArea.width() >= 1280 && workArea.height() >= 800;
