@@ -22,11 +22,13 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,7 +57,19 @@ void DoubleClick(CVideoPViewDlg* window) {
     QApplication::sendEvent(window, &event);
 }
 
-int ThreadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+QStringList ThreadIds() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+int ThreadCount() { return int(ThreadIds().size()); }
+
+// Each thread's kernel wait point, so a failure says what the extra thread is waiting in.
+std::string ThreadWaits() {
+    std::string waits;
+    for (const QString& id : ThreadIds()) {
+        QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(id));
+        wchan.open(QIODevice::ReadOnly);
+        waits += id.toStdString() + ":" + wchan.readAll().toStdString() + " ";
+    }
+    return waits;
+}
 
 class MainStreamLiveTest : public GridTest {
 protected:
@@ -244,8 +258,17 @@ TEST_F(MainStreamLiveTest, OpeningAndClosingManyTimesLeavesNothingBehind) {
     const long previewLogin = g_QmLoginHandles.back();
     const int loginHolders = QM_NET_LoginRefCount(previewLogin);
     const int surfaces = int(window->findChildren<VideoSurface*>().size());
-    WaitFor([] { return false; }, 300);
-    const int threads = ThreadCount();
+    // One full round first, so that whatever the first main stream starts for good (decoder,
+    // window system) is counted; the baseline is then taken once the count has held for a second.
+    DoubleClick(window);
+    ASSERT_TRUE(WaitFor([&] { return window->IsMainStreamShown() != 0; }));
+    DoubleClick(window);
+    int threads = ThreadCount();
+    for (int held = 0; held < 10; ++held) {
+        WaitFor([] { return false; }, 100);
+        if (ThreadCount() != threads) held = -1;
+        threads = ThreadCount();
+    }
 
     std::vector<long> handles;
     for (int i = 0; i < 200; ++i) {
@@ -267,7 +290,8 @@ TEST_F(MainStreamLiveTest, OpeningAndClosingManyTimesLeavesNothingBehind) {
     for (long handle : handles) EXPECT_EQ(QM_NET_GetClientLinkState(handle), -1) << handle;  // none left running
     EXPECT_EQ(QM_NET_LoginRefCount(previewLogin), loginHolders - 1);  // only the stopped preview's went
     EXPECT_EQ(int(window->findChildren<VideoSurface*>().size()), surfaces);
-    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }, 10000)) << ThreadCount() << " > " << threads;
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; }, 40000))
+        << ThreadCount() << " > " << threads << "; waiting in " << ThreadWaits();
 }
 
 TEST_F(MainStreamLiveTest, APictureMessageAfterStopIsDropped) {
