@@ -17,6 +17,8 @@
 
 #include <QtGui/QImage>
 
+#include <memory>
+
 namespace {
 
 // A camera on the simulated RTSP server (user admin, password secret) and its one channel.
@@ -43,17 +45,32 @@ struct SimCamera {
     CChannel channel;
 };
 
-}  // namespace
+// A folder for what the channel writes and the messages it reports; the camera tests start the
+// simulator with one channel and the camera on it.
+class ChannelLive : public ::testing::Test {
+protected:
+    void SetUp() override { CIDevice::SetRecordStreamType(0); }
 
-TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
-    SimRtspProcess sim(1, "admin", "secret");
-    ASSERT_TRUE(sim.isReady());
+    // The camera's channel, reporting with uniqueId; null when the simulator did not start.
+    CChannel* StartCamera(uint32_t uniqueId) {
+        simulator = std::make_unique<SimRtspProcess>(1, "admin", "secret");
+        if (!simulator->isReady()) return nullptr;
+        camera = std::make_unique<SimCamera>(*simulator, uniqueId);
+        return &camera->channel;
+    }
+
+    std::unique_ptr<SimRtspProcess> simulator;
     TempDir dir;
     DeviceMessages messages;
-    CIDevice::SetRecordStreamType(0);
+    std::unique_ptr<SimCamera> camera;
+};
 
-    SimCamera camera(sim, 4711);
-    CChannel& channel = camera.channel;
+}  // namespace
+
+TEST_F(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
+    CChannel* started = StartCamera(4711);
+    ASSERT_TRUE(started);
+    CChannel& channel = *started;
 
     VideoSurface surface;
     surface.resize(320, 180);
@@ -85,10 +102,10 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     EXPECT_EQ(info.width, 640);
     EXPECT_EQ(info.height, 360);
 
-    ASSERT_TRUE(sim.stopChannel(1));
+    ASSERT_TRUE(simulator->stopChannel(1));
     ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() != 1; }));
     const int okBefore = messages.Count(media::MSG_LINK_OK, 4711);
-    ASSERT_TRUE(sim.startChannel(1));
+    ASSERT_TRUE(simulator->startChannel(1));
     ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_LINK_OK, 4711) > okBefore; }));
     EXPECT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
 
@@ -98,11 +115,9 @@ TEST(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     EXPECT_EQ(channel.StopLiveView(), 0);  // a second stop finds nothing to close
 }
 
-TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
+TEST_F(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     SimRtspProcess sim(2, "admin", "secret");
     ASSERT_TRUE(sim.isReady());
-    TempDir dir;
-    DeviceMessages messages;
     CIDevice::SetRecordStreamType(1);  // record the sub-stream while the main stream is shown
 
     DeviceRecord nvrRow;
@@ -158,14 +173,10 @@ TEST(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
 
 // An armed channel that no window shows records its alarm all the same: the stream opens for
 // the clip and closes with it, unless a window took it over meanwhile.
-TEST(ChannelLive, AlarmClipWithoutAWindowOpensTheStreamForItsLengthOnly) {
-    SimRtspProcess sim(1, "admin", "secret");
-    ASSERT_TRUE(sim.isReady());
-    TempDir dir;
-    DeviceMessages messages;
-    CIDevice::SetRecordStreamType(0);
-    SimCamera camera(sim, 4712);
-    CChannel& channel = camera.channel;
+TEST_F(ChannelLive, AlarmClipWithoutAWindowOpensTheStreamForItsLengthOnly) {
+    CChannel* started = StartCamera(4712);
+    ASSERT_TRUE(started);
+    CChannel& channel = *started;
 
     const QString clip = dir.file("alarm/first.avi");
     ASSERT_EQ(channel.IsConnected(), 0);
