@@ -6,8 +6,8 @@
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
 #include "common/UiBlockProbe.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/PlaybackWindowSteps.h"
-#include "foundation/DbAccess.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -19,20 +19,15 @@ namespace {
 
 // The maker's NVR "Yard NVR" (area "Site") with channels "Gate" and "Yard", its recordings on
 // the web port httpPort.
-void InsertMakersNvr(int httpPort) {
-    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                      {QStringLiteral("Site")});
-    const qint64 nvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType,"
-                                                    " DevModel, ChannelNum, LoginName, LoginPsw) values (?,?,?,?,?,16,2,2,?,?)"),
-                                     {area, QStringLiteral("Yard NVR"), QStringLiteral("127.0.0.1"), httpPort, httpPort,
-                                      QStringLiteral("admin"), QStringLiteral("s3cret")});
+FirstStartDevice MakersNvr(int httpPort) {
+    FirstStartDevice nvr{QStringLiteral("Site"),
+                         {{"ServerName", "Yard NVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", httpPort}, {"HttpPort", httpPort},
+                          {"nType", 16}, {"DevModel", 2}, {"ChannelNum", 2}, {"LoginName", "admin"}, {"LoginPsw", "s3cret"}},
+                         {}};
     for (const auto& [no, name] : {std::pair{1, "Gate"}, std::pair{2, "Yard"}})
-        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
-                                     " values (?,?,?,1,1,1)"),
-                      {nvr, no, QString::fromLatin1(name)});
-    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                 " (?, 'x', '1', '32767')"),
-                  {QStringLiteral("first")});
+        nvr.channels.push_back({{"ChNo", no}, {"ChName", QString::fromLatin1(name)}, {"ChnLinkType", 1},
+                                {"ProtocolType", 1}, {"StreamType", 1}});
+    return nvr;
 }
 
 // Far below the slow device's answer (about 4 s), far above a busy machine's hiccup.
@@ -46,10 +41,7 @@ protected:
         ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=4x60"}))
             << sim.errorString().toStdString();
         AppSeams seams = Seams();
-        seams.runRegister = [registerUser = seams.runRegister, httpPort = sim.httpPort("nvr1")] {
-            InsertMakersNvr(httpPort);
-            return registerUser();
-        };
+        EnterAtFirstRegistration(seams, MakersNvr(sim.httpPort("nvr1")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
         StartShown(std::move(seams));
         ASSERT_TRUE(view);

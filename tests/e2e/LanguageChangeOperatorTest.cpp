@@ -80,7 +80,7 @@ protected:
 
     void Start(int rtspPort, bool firstStart) {
         AppSeams seams = Seams();
-        if (firstStart) EnterDoorDvrAtRegistration(seams, rtspPort);
+        if (firstStart) EnterAtFirstRegistration(seams, DoorDvr(rtspPort));
         StartShown(seams);
     }
 

@@ -211,7 +211,7 @@ TEST_F(LocalPlaybackOperatorTest, LocalCaptureOpensThePictureWindow) {
 // that minute's pictures.
 TEST_F(LocalPlaybackOperatorTest, TodaysTenMinuteRecordingIsFoundPlayedAndPickedInItsNinthMinute) {
     AppSeams seams = Seams();
-    EnterDoorDvrAtRegistration(seams, 554);
+    EnterAtFirstRegistration(seams, DoorDvr(554));
     StartShown(seams);
     ASSERT_TRUE(view);
 
@@ -278,7 +278,7 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
     SimDeviceProcess events;
     ASSERT_TRUE(events.start({"name=door,kind=nvr,channels=1,user=admin,password=admin"})) << events.errorString().toStdString();
     AppSeams seams = Seams();
-    EnterDoorDvrAtRegistration(seams, sim.port(), events.httpPort("door"));
+    EnterAtFirstRegistration(seams, DoorDvr(sim.port(), events.httpPort("door")));
     StartShown(seams);
     ASSERT_TRUE(view);
     // Motion on the channel records a minute of its sub stream into the alarm tree (shorter

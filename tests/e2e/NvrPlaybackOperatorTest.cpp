@@ -10,6 +10,7 @@
 #include "config/CChannelInfoDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/PlaybackWindowSteps.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
@@ -28,37 +29,30 @@ using namespace playback_steps;
 
 namespace {
 
-void InsertLinuxNvr(int playbackPort) {
-    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                      {QStringLiteral("Depot")});
-    const qint64 nvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType, ChannelNum,"
-                                                    " LoginName, LoginPsw, BackPort) values (?,?,?,?,1,2,?,?,?)"),
-                                     {area, QStringLiteral("Depot NVR"), QStringLiteral("127.0.0.1"), 554,
-                                      QStringLiteral("admin"), QStringLiteral("admin"), playbackPort});
+// The Linux NVR "Depot NVR" (area "Depot") with channels "Dock 1" and "Dock 2", its recordings
+// on playbackPort.
+FirstStartDevice LinuxNvr(int playbackPort) {
+    FirstStartDevice nvr{QStringLiteral("Depot"),
+                         {{"ServerName", "Depot NVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", 554}, {"nType", 1},
+                          {"ChannelNum", 2}, {"LoginName", "admin"}, {"LoginPsw", "admin"}, {"BackPort", playbackPort}},
+                         {}};
     for (int no : {1, 2})
-        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
-                                     " values (?,?,?,1,1,1)"),
-                      {nvr, no, QStringLiteral("Dock %1").arg(no)});
-    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                 " (?, 'x', '1', '32767')"),
-                  {QStringLiteral("first")});
+        nvr.channels.push_back({{"ChNo", no}, {"ChName", QStringLiteral("Dock %1").arg(no)}, {"ChnLinkType", 1},
+                                {"ProtocolType", 1}, {"StreamType", 1}});
+    return nvr;
 }
 
 // The simulated DVR on its RTSP port, its recordings served by this same program's record server
-// at recordPort; schedule 2 records all week, schedule 3 never.
-void InsertRecordedDvr(int rtspPort, int recordPort) {
-    const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                      {QStringLiteral("Lobby")});
-    const qint64 dvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType,"
-                                                    " ChannelNum, LoginName, LoginPsw, BackPort) values (?,?,?,?,80,1,1,?,?,?)"),
-                                     {area, QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), rtspPort,
-                                      QStringLiteral("admin"), QStringLiteral("admin"), recordPort});
-    ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType, StreamType)"
-                                 " values (?,1,?,1,1,0)"),
-                  {dvr, QStringLiteral("Front door")});
-    ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                 " (?, 'x', '1', '32767')"),
-                  {QStringLiteral("first")});
+// at recordPort.
+FirstStartDevice RecordedDvr(int rtspPort, int recordPort) {
+    return {QStringLiteral("Lobby"),
+            {{"ServerName", "Door DVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", rtspPort}, {"HttpPort", 80}, {"nType", 1},
+             {"ChannelNum", 1}, {"LoginName", "admin"}, {"LoginPsw", "admin"}, {"BackPort", recordPort}},
+            {{{"ChNo", 1}, {"ChName", "Front door"}, {"ChnLinkType", 1}, {"ProtocolType", 1}, {"StreamType", 0}}}};
+}
+
+// The record server on recordPort; schedule 2 records all week, schedule 3 never.
+void InsertRecordServerAndSchedules(int recordPort) {
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from FILESERVER")));
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into FILESERVER (ID, EnableServer, ListenPort) values (1, 1, ?)"),
                            {QString::number(recordPort)}));
@@ -98,10 +92,7 @@ TEST_F(NvrPlaybackOperatorTest, SearchPlaySeekAndDownloadFromALinuxNvr) {
     const int playbackPort = sim.recordPort("nvr1");
     ASSERT_GT(playbackPort, 0);
     AppSeams seams = Seams();
-    seams.runRegister = [registerUser = seams.runRegister, playbackPort] {
-        InsertLinuxNvr(playbackPort);
-        return registerUser();
-    };
+    EnterAtFirstRegistration(seams, LinuxNvr(playbackPort));
     StartShownWithPlayback(seams);
     ASSERT_TRUE(view);
 
@@ -139,10 +130,8 @@ TEST_F(NvrPlaybackOperatorTest, OwnRecordingsServedByTheRecordServerPlayAndDownl
     const int recordPort = EphemeralPort();
     ASSERT_GT(recordPort, 0);
     AppSeams seams = Seams();
-    seams.runRegister = [registerUser = seams.runRegister, rtspPort = sim.port(), recordPort] {
-        InsertRecordedDvr(rtspPort, recordPort);
-        return registerUser();
-    };
+    EnterAtFirstRegistration(seams, RecordedDvr(sim.port(), recordPort),
+                             [recordPort](const EnteredDeviceIds&) { InsertRecordServerAndSchedules(recordPort); });
     StartShownWithPlayback(seams);
     ASSERT_TRUE(view);
     // The program started its record server from its settings.

@@ -61,7 +61,7 @@ protected:
     // dialogs, enters the simulated DVR with one channel.
     void Start(int rtspPort, bool addDevice) {
         AppSeams seams = Seams();
-        if (addDevice) EnterDoorDvrAtRegistration(seams, rtspPort);
+        if (addDevice) EnterAtFirstRegistration(seams, DoorDvr(rtspPort));
         ApplySkinLook(*qApp);
         StartShown(seams);
     }

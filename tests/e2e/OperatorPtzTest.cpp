@@ -6,6 +6,7 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/PtzRequestQueue.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "liveview/CVideoMngDlg.h"
@@ -47,24 +48,12 @@ TEST_F(OperatorPtzTest, HeldZoomInMovesTheRecordersHeadUntilReleased) {
     ASSERT_TRUE(rtsp.isReady());
     ASSERT_TRUE(sim.start({"name=dvr,kind=nvr,channels=1,user=admin,password=admin"})) << sim.errorString().toStdString();
     AppSeams seams = Seams();
-    auto registerUser = seams.runRegister;
-    const int rtspPort = rtsp.port(), httpPort = sim.httpPort("dvr");
-    seams.runRegister = [registerUser, rtspPort, httpPort] {
-        const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                          {QStringLiteral("Lobby")});
-        const qint64 dvr = ExecuteInsert(
-            QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                           " LoginName, LoginPsw) values (?,?,?,?,?,1,1,?,?)"),
-            {area, QStringLiteral("Dome DVR"), QStringLiteral("127.0.0.1"), rtspPort, httpPort,
-             QStringLiteral("admin"), QStringLiteral("admin")});
-        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                     " StreamType) values (?,1,?,1,1,1)"),
-                      {dvr, QStringLiteral("Dome")});
-        ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                     " (?, 'x', '1', '32767')"),
-                      {QStringLiteral("first")});
-        return registerUser();
-    };
+    EnterAtFirstRegistration(seams, {QStringLiteral("Lobby"),
+                                     {{"ServerName", "Dome DVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", rtsp.port()},
+                                      {"HttpPort", sim.httpPort("dvr")}, {"nType", 1}, {"ChannelNum", 1},
+                                      {"LoginName", "admin"}, {"LoginPsw", "admin"}},
+                                     {{{"ChNo", 1}, {"ChName", "Dome"}, {"ChnLinkType", 1}, {"ProtocolType", 1},
+                                       {"StreamType", 1}}}});
     // The shipped switch file shows the PTZ section.
     ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
     StartShown(seams);

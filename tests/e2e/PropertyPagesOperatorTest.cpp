@@ -14,6 +14,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/DbAccess.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/TGlobal.h"
@@ -47,24 +48,15 @@ protected:
     // moreRows adds what a case needs to the installation before the program reads it.
     void Start(int rtspPort, std::function<void()> moreRows = {}) {
         AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort, moreRows] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Lobby")});
-            const qint64 dvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                               " LoginName, LoginPsw) values (?,?,?,?,80,1,1,?,?)"),
-                {area, QStringLiteral("Door DVR"), QStringLiteral("127.0.0.1"), rtspPort, QStringLiteral("admin"),
-                 QStringLiteral("admin")});
-            ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                         " StreamType) values (?,1,?,1,1,1)"),
-                          {dvr, QStringLiteral("Front door")});
-            ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                         " (?, 'x', '1', '32767')"),
-                          {QStringLiteral("first")});
-            if (moreRows) moreRows();
-            return registerUser();
-        };
+        EnterAtFirstRegistration(seams,
+                                 {QStringLiteral("Lobby"),
+                                  {{"ServerName", "Door DVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", rtspPort}, {"HttpPort", 80},
+                                   {"nType", 1}, {"ChannelNum", 1}, {"LoginName", "admin"}, {"LoginPsw", "admin"}},
+                                  {{{"ChNo", 1}, {"ChName", "Front door"}, {"ChnLinkType", 1}, {"ProtocolType", 1},
+                                    {"StreamType", 1}}}},
+                                 [moreRows](const EnteredDeviceIds&) {
+                                     if (moreRows) moreRows();
+                                 });
         StartShown(seams);
     }
 

@@ -20,6 +20,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/RunningClock.h"
 #include "e2e/ShownProgram.h"
@@ -94,24 +95,17 @@ protected:
     // `beforeTrees` writes more rows before the trees read the database.
     void Start(int rtspPort, int eventPort = 0, std::function<void()> beforeTrees = {}) {
         AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [registerUser, rtspPort, eventPort, beforeTrees] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Yard")});
-            const qint64 dvr = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                               " DevModel, LoginName, LoginPsw) values (?,?,?,?,?,?,1,?,?,?)"),
-                {area, QStringLiteral("Yard camera"), QStringLiteral("127.0.0.1"), rtspPort, eventPort ? eventPort : 80,
-                 eventPort ? 1 : int(DEV_IPC), eventPort ? int(MODEL_PRIVATE_IPC) : 0, QStringLiteral("admin"), QStringLiteral("admin")});
-            ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                         " StreamType, RecScheduleID, TriggerID_md) values (?,1,?,3,1,1,0,1)"),
-                          {dvr, QStringLiteral("Gate")});
-            ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                         " (?, 'x', '1', '32767')"),
-                          {QStringLiteral("first")});
-            if (beforeTrees) beforeTrees();
-            return registerUser();
-        };
+        EnterAtFirstRegistration(seams,
+                                 {QStringLiteral("Yard"),
+                                  {{"ServerName", "Yard camera"}, {"DevIP", "127.0.0.1"}, {"DevPort", rtspPort},
+                                   {"HttpPort", eventPort ? eventPort : 80}, {"nType", eventPort ? 1 : int(DEV_IPC)},
+                                   {"ChannelNum", 1}, {"DevModel", eventPort ? int(MODEL_PRIVATE_IPC) : 0},
+                                   {"LoginName", "admin"}, {"LoginPsw", "admin"}},
+                                  {{{"ChNo", 1}, {"ChName", "Gate"}, {"ChnLinkType", 3}, {"ProtocolType", 1}, {"StreamType", 1},
+                                    {"RecScheduleID", 0}, {"TriggerID_md", 1}}}},
+                                 [beforeTrees](const EnteredDeviceIds&) {
+                                     if (beforeTrees) beforeTrees();
+                                 });
         StartShown(seams);
     }
     CIDevice* TheChannel() {

@@ -10,6 +10,7 @@
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
+#include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/RunningClock.h"
 #include "e2e/ShownProgram.h"
@@ -51,26 +52,18 @@ protected:
     // stream (a recording takes the main stream, on a connection of its own).
     void Start(int recordSchedule, const std::function<void()>& beforeFirstEvents = {}) {
         AppSeams seams = Seams();
-        auto registerUser = seams.runRegister;
-        seams.runRegister = [this, registerUser, recordSchedule] {
-            const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"),
-                                              {QStringLiteral("Hall")});
-            const qint64 recorder = ExecuteInsert(
-                QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, HttpPort, nType, ChannelNum,"
-                               " LoginName, LoginPsw) values (?,?,?,?,?,?,1,?,?)"),
-                {area, QStringLiteral("Hall NVR"), QStringLiteral("127.0.0.1"), origin.port(), nvr.httpPort("hall"),
-                 int(DEV_DVS), QStringLiteral("admin"), QStringLiteral("secret")});
-            ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ChnRtspport,"
-                                         " ProtocolType, StreamType, RecScheduleID) values (?,1,?,2,?,1,1,?)"),
-                          {recorder, QStringLiteral("Stairs"), origin.port(), recordSchedule});
-            ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                         " (?, 'x', '1', '32767')"),
-                          {QStringLiteral("first")});
-            // Schedule 2 records Mondays from 08:00.
-            ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ? where ID = 2"),
-                       {QString(32, u'0') + QString(64, u'3')});
-            return registerUser();
-        };
+        EnterAtFirstRegistration(seams,
+                                 {QStringLiteral("Hall"),
+                                  {{"ServerName", "Hall NVR"}, {"DevIP", "127.0.0.1"}, {"DevPort", origin.port()},
+                                   {"HttpPort", nvr.httpPort("hall")}, {"nType", int(DEV_DVS)}, {"ChannelNum", 1},
+                                   {"LoginName", "admin"}, {"LoginPsw", "secret"}},
+                                  {{{"ChNo", 1}, {"ChName", "Stairs"}, {"ChnLinkType", 2}, {"ChnRtspport", origin.port()},
+                                    {"ProtocolType", 1}, {"StreamType", 1}, {"RecScheduleID", recordSchedule}}}},
+                                 [](const EnteredDeviceIds&) {
+                                     // Schedule 2 records Mondays from 08:00.
+                                     ExecuteSQL(QStringLiteral("update TimeSchedule set Monday = ? where ID = 2"),
+                                                {QString(32, u'0') + QString(64, u'3')});
+                                 });
         StartShown(seams, beforeFirstEvents);
     }
 

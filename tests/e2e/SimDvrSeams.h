@@ -1,11 +1,10 @@
 #pragma once
-// A first start that registers the first user and, as the operator would through the device
-// dialogs, enters one simulated DVR with its channels in one area. Channels are named
-// channelPrefix + 1, 2, ...; `alsoWrite` adds rows that need the DVR's and its first channel's ids
-// (maps, pins) before the trees read the database.
+// A first start that enters one simulated DVR with its channels in one area and registers the
+// first user. Channels are named channelPrefix + 1, 2, ...; `alsoWrite` adds rows that need the
+// DVR's and its first channel's ids (maps, pins) before the trees read the database.
+#include "e2e/FirstStartDevice.h"
 #include "foundation/DbAccess.h"
 #include "platform/ProgramDir.h"
-#include "shell/startup/CVantrelApp.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QColor>
@@ -21,20 +20,23 @@ struct SimDvrRows {
 };
 
 // One DVR of the simulated device in the area, with its channels, as the device dialogs write it.
+inline FirstStartDevice SimDvr(const QString& area, int rtspPort, int channels, const QString& dvrName,
+                               const QString& channelPrefix) {
+    FirstStartDevice dvr{area,
+                         {{"ServerName", dvrName}, {"DevIP", "127.0.0.1"}, {"DevPort", rtspPort}, {"nType", 1},
+                          {"ChannelNum", channels}, {"LoginName", "admin"}, {"LoginPsw", "admin"}},
+                         {}};
+    for (int ch = 1; ch <= channels; ++ch)
+        dvr.channels.push_back({{"ChNo", ch}, {"ChName", channelPrefix + QString::number(ch)}, {"ChnLinkType", 1},
+                                {"ProtocolType", 1}, {"StreamType", 1}});
+    return dvr;
+}
+
 inline SimDvrRows InsertSimDvr(qint64 areaId, int rtspPort, int channels, const QString& dvrName,
                                const QString& channelPrefix) {
-    SimDvrRows rows;
-    rows.dvr = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort, nType,"
-                                            " ChannelNum, LoginName, LoginPsw) values (?,?,?,?,1,?,?,?)"),
-                             {areaId, dvrName, QStringLiteral("127.0.0.1"), rtspPort, channels, QStringLiteral("admin"),
-                              QStringLiteral("admin")});
-    for (int ch = 1; ch <= channels; ++ch) {
-        const qint64 id = ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType,"
-                                                       " ProtocolType, StreamType) values (?,?,?,1,1,1)"),
-                                        {rows.dvr, ch, channelPrefix + QString::number(ch)});
-        if (ch == 1) rows.firstChannel = id;
-    }
-    return rows;
+    const FirstStartDevice dvr = SimDvr({}, rtspPort, channels, dvrName, channelPrefix);
+    const EnteredDeviceIds ids = InsertDeviceRows(areaId, dvr.device, dvr.channels);
+    return {ids.device, ids.channels.empty() ? 0 : ids.channels.front()};
 }
 
 // The default map, named `name`, over a plain 640x400 plan kept in the program's MAP folder as
@@ -51,17 +53,11 @@ inline qint64 InsertDefaultMap(const QString& name, const QString& fileName) {
 
 inline AppSeams WithSimDvr(AppSeams seams, int rtspPort, int channels, const QString& area, const QString& dvrName,
                            const QString& channelPrefix, SimDvrExtraRows alsoWrite = {}) {
-    auto registerUser = seams.runRegister;
-    seams.runRegister = [=] {
-        const qint64 areaId =
-            ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values (?, 0)"), {area});
-        const SimDvrRows rows = InsertSimDvr(areaId, rtspPort, channels, dvrName, channelPrefix);
-        if (alsoWrite) alsoWrite(rows.dvr, rows.firstChannel);
-        // The registration dialog's own row (its hash is its business; the login seam does not check it).
-        ExecuteInsert(QStringLiteral("insert into UserList (UserName, UserPsw, UserLevel, UserRight) values"
-                                     " (?, 'x', '1', '32767')"),
-                      {QStringLiteral("first")});
-        return registerUser();
-    };
+    AlsoWriteRows extraRows;
+    if (alsoWrite)
+        extraRows = [alsoWrite](const EnteredDeviceIds& ids) {
+            alsoWrite(ids.device, ids.channels.empty() ? 0 : ids.channels.front());
+        };
+    EnterAtFirstRegistration(seams, SimDvr(area, rtspPort, channels, dvrName, channelPrefix), std::move(extraRows));
     return seams;
 }

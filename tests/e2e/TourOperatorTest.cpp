@@ -11,7 +11,6 @@
 #include "devices/TDeviceCache.h"
 #include "e2e/ShownProgram.h"
 #include "e2e/SimDvrSeams.h"
-#include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
@@ -83,25 +82,22 @@ protected:
         AppSeams seams = Seams();
         if (addDevices) {
             const int gatePort = gate.port(), doorPort = door.port();
-            seams = WithSimDvr(seams, dvr.port(), kDvrChannels, "Yard", "Yard DVR", "Cam ", [=](qint64 dvrId, qint64) {
-                AddCamera(dvrId, "Gate camera", gatePort, "Gate cam");
-                AddCamera(dvrId, "Door camera", doorPort, "Door cam");
-            });
+            EnterAtFirstRegistration(seams, SimDvr("Yard", dvr.port(), kDvrChannels, "Yard DVR", "Cam "),
+                                     [=](const EnteredDeviceIds& yard) {
+                                         AddCamera(yard.area, "Gate camera", gatePort, "Gate cam");
+                                         AddCamera(yard.area, "Door camera", doorPort, "Door cam");
+                                     });
         }
         ApplySkinLook(*qApp);
         SetTreeDialogRunner({});  // the real modal dialogs, whatever an earlier test installed
         StartShown(seams);
     }
     // A single camera in the DVR's area.
-    static void AddCamera(qint64 dvrId, const QString& name, int port, const QString& channelName) {
-        const qint64 device = ExecuteInsert(QStringLiteral("insert into DevMng (AreaID, ServerName, DevIP, DevPort,"
-                                                           " nType, ChannelNum, LoginName, LoginPsw) values"
-                                                           " ((select AreaID from DevMng where DevID = ?),?,?,?,1,1,"
-                                                           "'admin','admin')"),
-                                            {dvrId, name, QStringLiteral("127.0.0.1"), port});
-        ExecuteInsert(QStringLiteral("insert into ChannelMng (DevID, ChNo, ChName, ChnLinkType, ProtocolType,"
-                                     " StreamType) values (?,1,?,1,1,1)"),
-                      {device, channelName});
+    static void AddCamera(qint64 areaId, const QString& name, int port, const QString& channelName) {
+        InsertDeviceRows(areaId,
+                         {{"ServerName", name}, {"DevIP", "127.0.0.1"}, {"DevPort", port}, {"nType", 1}, {"ChannelNum", 1},
+                          {"LoginName", "admin"}, {"LoginPsw", "admin"}},
+                         {{{"ChNo", 1}, {"ChName", channelName}, {"ChnLinkType", 1}, {"ProtocolType", 1}, {"StreamType", 1}}});
     }
 
     // Channel names shown in windows 0..n-1 ("" for an empty window).

@@ -58,7 +58,7 @@ protected:
     }
     void Start(int rtspPort = 0) {
         AppSeams seams = Seams();
-        if (rtspPort) EnterDoorDvrAtRegistration(seams, rtspPort);
+        if (rtspPort) EnterAtFirstRegistration(seams, DoorDvr(rtspPort));
         ApplySkinLook(*qApp);
         StartShown(seams);
     }
