@@ -143,10 +143,15 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
                (QGuiApplication::platformName() != QLatin1String("xcb") || panel->frameGeometry() != panel->geometry());
     }));
 
-    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(pin->mapToGlobal(QPoint(5, 5))), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pin, &click);
-    QCoreApplication::sendPostedEvents();
+    // The map finds the pin by the click's screen place, so the place is read at each click: the
+    // window manager may move the panel once the video window has opened.
+    auto doubleClickPin = [pin] {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(pin->mapToGlobal(QPoint(5, 5))),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pin, &click);
+        QCoreApplication::sendPostedEvents();
+    };
+    doubleClickPin();
     AlarmVideoPopups& popups = frame->Parts().Find<AlarmOutputsPart>()->Popups();
     CMapVideoDlg* window = popups.Window(0);
     ASSERT_TRUE(window->IsInUse());
@@ -156,8 +161,7 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     EXPECT_EQ(pin->Channel()->IsMapVideoOpen(), 1);
     EXPECT_EQ(pin->Channel()->GetMapVideoIndex(), 0);
     window->hide();
-    QApplication::sendEvent(pin, &click);
-    QCoreApplication::sendPostedEvents();
+    doubleClickPin();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(popups.FreePopupSlot(), 1);
 
