@@ -73,6 +73,15 @@ QRect TextInkRect(const QFont& font, const QRect& area, int flags, const QString
                  QPoint(box.right(), box.bottom() - fm.descent() + inkDescent));
 }
 
+QRect TextRoomRect(const QFont& font, const QRect& area, int flags, const QString& text) {
+    const QRect room = TextInkRect(font, area, flags, text).adjusted(1, 1, -1, -1);
+    const QFontMetrics fm(font);
+    const QRect lines = fm.boundingRect(area, flags, text);
+    // The line boxes come rounded outwards at both ends: one line may read two pixels taller.
+    if (2 * lines.height() < 3 * fm.lineSpacing()) return room;
+    return QRect(QPoint(room.left(), lines.top()), QPoint(room.right(), lines.bottom()));
+}
+
 int SmallestFittingPixelSize(int pixelSize) { return std::max(9, (pixelSize * 3 + 3) / 4); }
 
 QString WithNarrowSidePadding(const QString& styleSheet) {
@@ -87,10 +96,6 @@ QString WithNarrowSidePadding(const QString& styleSheet) {
 }
 
 namespace {
-
-bool InkFits(const QFont& font, const QRect& area, int flags, const QString& text, const QRect& clip) {
-    return clip.contains(TextInkRect(font, area, flags, text).adjusted(1, 1, -1, -1));
-}
 
 QString WithoutMnemonic(QString text) {
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -221,7 +226,7 @@ void FitFromOwnLook(QWidget* w, const TextPlace& t, bool laidOut, const std::fun
 bool ClipsToArea(const QWidget* w) { return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const CPngButton*>(w); }
 
 bool Fits(QWidget* w, const TextPlace& t) {
-    return InkFits(t.font(), t.area(), t.flags(), t.text, ClipsToArea(w) ? t.area() : w->rect());
+    return (ClipsToArea(w) ? t.area() : w->rect()).contains(TextRoomRect(t.font(), t.area(), t.flags(), t.text));
 }
 
 std::vector<QRect> SiblingPlaces(QWidget* w) {

@@ -43,6 +43,12 @@ void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int
 // narrowed in height to the glyphs themselves (a line box is taller than its letters).
 QRect TextInkRect(const QFont& font, const QRect& area, int flags, const QString& text);
 
+// The part of a control a text drawn into area with the Qt text flags must have to itself to read
+// whole. Across, its ink, allowing a pixel either side for rounding. Down, its ink likewise while
+// it stays on one line; a text on more lines needs its whole laid-out line boxes, since the ink a
+// lower line's descenders paint (antialiased) reaches below the glyphs' tight boxes.
+QRect TextRoomRect(const QFont& font, const QRect& area, int flags, const QString& text);
+
 // Fits every visible text control under the window; controls in a layout are only allowed to
 // wrap. Run it after the window's texts and places are set (and again after they change). Each
 // run starts from every control's own font, place and style (as its window last set them), so a

@@ -184,10 +184,10 @@ QString WithoutMnemonic(QString text) {
     return text;
 }
 
-// A text fits when its ink lies inside the part of the widget that the control clips its text
-// to, and inside every parent up to the window (one pixel of slack for rounding).
-bool InkFits(QWidget* w, const QWidget* window, const QRect& ink, const QRect& clip) {
-    QRect rect = ink.adjusted(1, 1, -1, -1);
+// A text fits when the room it needs (TextRoomRect) lies inside the part of the widget that the
+// control clips its text to, and inside every parent up to the window.
+bool RoomFits(QWidget* w, const QWidget* window, const QRect& room, const QRect& clip) {
+    QRect rect = room;
     if (!clip.contains(rect)) return false;
     for (QWidget* at = w; at; at = at->parentWidget()) {
         if (!at->rect().contains(rect)) return false;
@@ -199,11 +199,11 @@ bool InkFits(QWidget* w, const QWidget* window, const QRect& ink, const QRect& c
 
 QString Place(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
-// A visible sibling that the text's ink runs into ("the hint runs over the tree"); frames that
-// hold the whole control behind it do not count.
-const QWidget* SiblingUnderInk(const QWidget* w, const QRect& ink) {
+// A visible sibling that the room a text needs runs into ("the hint runs over the tree"); frames
+// that hold the whole control behind it do not count.
+const QWidget* SiblingUnderText(const QWidget* w, const QRect& room) {
     if (!w->parentWidget()) return nullptr;
-    const QRect inParent = ink.adjusted(1, 1, -1, -1).translated(w->pos()) & w->geometry();
+    const QRect inParent = room.translated(w->pos()) & w->geometry();
     for (const QObject* child : w->parentWidget()->children()) {
         const auto* other = qobject_cast<const QWidget*>(child);
         if (!other || other == w || !other->isVisible() || other->isWindow()) continue;
@@ -225,17 +225,17 @@ const QWidget* SiblingUnderInk(const QWidget* w, const QRect& ink) {
 void AuditDrawnText(QStringList& faults, QWidget* w, const QWidget* window, const QFont& font, const QRect& area,
                     int flags, const QString& text, bool clipped = false) {
     if (text.trimmed().isEmpty() || !Shown(w, window)) return;
-    const QRect ink = TextInkRect(font, area, flags, text);
-    if (!InkFits(w, window, ink, clipped ? area : w->rect())) {
+    const QRect room = TextRoomRect(font, area, flags, text);
+    if (!RoomFits(w, window, room, clipped ? area : w->rect())) {
         faults << QStringLiteral("%1 needs %2x%3, has %4x%5")
                       .arg(Describe(w, text))
-                      .arg(ink.width())
-                      .arg(ink.height())
+                      .arg(room.width())
+                      .arg(room.height())
                       .arg(w->width())
                       .arg(w->height());
         return;
     }
-    if (const QWidget* other = SiblingUnderInk(w, ink))
+    if (const QWidget* other = SiblingUnderText(w, room))
         faults << QStringLiteral("%1 at %2 runs into %3 at %4")
                       .arg(Describe(w, text), Place(w->geometry()), QLatin1String(other->metaObject()->className()),
                            Place(other->geometry()));

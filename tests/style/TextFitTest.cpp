@@ -95,6 +95,57 @@ TEST(TextFit, ControlsGrowIntoFreeRoomThenWrapThenShrink) {
     EXPECT_EQ(edit->geometry(), QRect(94, 40, 100, 18));
 }
 
+// A label draws whole line boxes: one line is judged by its ink, more lines by the boxes they are
+// laid out in, or the lowest line's descenders are cut ("Aufnahmen behalten (Tage)" on two lines
+// of 14 px in a label 26 px high).
+TEST(TextFit, ATextOnMoreLinesNeedsItsWholeLineBoxes) {
+    const int top = Qt::AlignLeft | Qt::AlignTop, centred = Qt::AlignLeft | Qt::AlignVCenter;
+    const struct {
+        const char* text;
+        int pixels;
+        QSize place;
+        int flags;
+        bool fits;
+    } cases[] = {
+        {"Aufnahmen behalten (Tage)", 12, {138, 26}, top | Qt::TextWordWrap, false},
+        {"Aufnahmen behalten (Tage)", 12, {138, 28}, top | Qt::TextWordWrap, true},
+        {"Alarmaufnahmen (Tage)", 12, {110, 28}, centred | Qt::TextWordWrap, true},
+        {"Alarmaufnahmen (Tage)", 12, {110, 27}, centred | Qt::TextWordWrap, false},
+        {"Zwei\nZeilen", 12, {138, 26}, top, false},
+        {"Zwei\nZeilen", 12, {138, 28}, top, true},
+        {"Keep alarm log (days)", 13, {100, 31}, top | Qt::TextWordWrap, false},  // 2 x 15.1 px
+        {"Keep alarm log (days)", 13, {100, 32}, top | Qt::TextWordWrap, true},
+        // On one line the ink is what counts: a box shorter than the line fits it.
+        {"Aufnahmen", 12, {200, 11}, centred | Qt::TextWordWrap, true},
+        {"Start time", 13, {80, 13}, centred, true},
+        {"Aufnahmen behalten (Tage)", 12, {138, 13}, centred, false},  // too wide
+    };
+    for (const auto& c : cases) {
+        const QRect place(QPoint(0, 0), c.place);
+        const QRect room = TextRoomRect(Pixels(c.pixels), place, c.flags, QString::fromUtf8(c.text));
+        EXPECT_EQ(place.contains(room), c.fits) << c.text << " at " << c.pixels << " px in " << c.place.width() << 'x'
+                                                << c.place.height() << " needs " << room.width() << 'x' << room.height();
+    }
+
+    // The settings page's row: the fitter wraps the label into the room down to the next row.
+    QWidget window;
+    window.resize(300, 120);
+    window.setFont(Pixels(12));
+    auto* label = new QLabel(QStringLiteral("Aufnahmen behalten (Tage)"), &window);
+    label->setGeometry(10, 10, 138, 16);
+    (new QWidget(&window))->setGeometry(152, 9, 90, 18);  // the field beside it
+    (new QLabel(QStringLiteral("Alarmaufnahmen (Tage)"), &window))->setGeometry(10, 40, 138, 16);
+    window.show();
+    QApplication::processEvents();
+    FitTextsToWidgets(&window);
+    QApplication::processEvents();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->font().pixelSize(), 12);
+    EXPECT_EQ(label->width(), 138);
+    EXPECT_EQ(label->height(), 28);
+    EXPECT_TRUE(TextsThatDoNotFit(&window).isEmpty()) << TextsThatDoNotFit(&window).join('\n').toStdString();
+}
+
 TEST(TextFit, ANarrowerPaddingKeepsTheButtonsOwnRules) {
     const struct {
         const char* sheet;
