@@ -119,6 +119,12 @@ bool Activate(const QWidget* window) {
     return Xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
 }
 
+bool Close(const QWidget* window) {
+    // The window manager's own key for the close box of the active window's title bar.
+    return Activate(window) && WaitFor([window] { return window->isActiveWindow(); }, kCommandLimitMs) &&
+           Xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+}
+
 bool IsAbove(const QWidget* upper, const QWidget* lower) {
     // The window manager's list of its windows, bottom first.
     QProcess tool;

@@ -39,6 +39,8 @@ QRect ShownGeometry(const QWidget* window);
 // choice of the window in its window list.
 bool Minimise(const QWidget* window);
 bool Activate(const QWidget* window);
+// And for the close box of the window's title bar (the window asked to close, as by its owner).
+bool Close(const QWidget* window);
 // Whether the window manager stacks window `upper` above window `lower` (both top-level and shown).
 bool IsAbove(const QWidget* upper, const QWidget* lower);
 

@@ -138,6 +138,16 @@ protected:
                               QStringLiteral("Cam ")));
         ASSERT_TRUE(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        // The frame is shown maximised and then set normal at the test's size: the window manager
+        // answers both some time later, and the frame's keeper may then place it in the work area,
+        // so a click aimed before that lands where the frame no longer is. Settled: framed, at the
+        // test's size (which the keeper leaves alone) or in the work area (the keeper's place).
+        const QRect workArea = frame->screen()->availableGeometry();
+        ASSERT_TRUE(Shown(QStringLiteral("the frame did not settle"), WaitFor([&] {
+                              return frame->frameGeometry() != frame->geometry() &&
+                                     (frame->size() == QSize(1280, 800) || workArea.contains(frame->frameGeometry()));
+                          })));
+        ASSERT_TRUE(PlaceKnown(frame));
     }
 
     SimRtspProcess dvr{2, "admin", "admin", "640x360", "352x288"};
@@ -285,7 +295,7 @@ TEST_F(WindowManagerOperatorTest, TheLargeWindowsStandInTheWorkAreaWhereTheProgr
     TDlgBottomTool& bar = view->TopBar();
     for (auto [button, window] : {std::pair{TopTool::kEmap, bar.Emap()}, {TopTool::kLocalPlayback, bar.LocalPlayback()}}) {
         ASSERT_TRUE(window);
-        ASSERT_TRUE(Click(bar.Button(button)));
+        ASSERT_TRUE(PointerClick(bar.Button(button)));
         // Framed by the window manager (its margins known), the window with its title bar stands in
         // the work area.
         const QRect workArea = window->screen()->availableGeometry();
@@ -295,5 +305,8 @@ TEST_F(WindowManagerOperatorTest, TheLargeWindowsStandInTheWorkAreaWhereTheProgr
                                      workArea.contains(window->frameGeometry());
                           })));
         EXPECT_TRUE(PlaceKnown(window));
+        // Closed by its title bar, it leaves the top bar free for the next one.
+        ASSERT_TRUE(XDesktop::Close(window));
+        ASSERT_TRUE(Shown(QStringLiteral("the window did not close"), WaitFor([&] { return !window->isVisible(); })));
     }
 }
