@@ -21,9 +21,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -159,13 +157,16 @@ intptr_t CIDevice::StartNvrChannelStream(CIDevice& nvr, const media::DeviceLogin
     });
 }
 
+// The library keeps one login per device and counts its holders, so a second channel of the
+// same device gets the login another connection holds. That login is given back and taken
+// afresh at once: giving it back only lowers the count while the other holder keeps it, so
+// there is nothing on the device to wait for, and a wait here would hold the window once for
+// every channel of the device that a restored layout or the midnight restart connects.
 intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {
     long login = QM_NET_Login(&info);
     if (IsListedQmLogin(login)) {
-        // The library handed back a login already in use: start it afresh.
         QM_NET_Logout(login);
         UnlistQmLogin(login);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         login = QM_NET_Login(&info);
     }
     m_QmLoginHandle = login;

@@ -23,6 +23,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -129,6 +130,36 @@ TEST(SilentDeviceRoads, NoRoadHoldsTheUiThreadAndAStopEndsTheQuestion) {
             EXPECT_EQ(silent.accepted(), acceptedBefore);
         }
     }
+    LogoutAllQmLogins();
+}
+
+// A restored layout (or the midnight restart) connects every channel of one maker's NVR in one
+// turn of the event loop. From the second channel on the library hands back the login the first
+// one holds; taking it afresh must not cost the window a wait per channel.
+TEST(SilentDeviceRoads, EveryChannelOfOneMakersNvrStartsInOneTurnWithoutAWaitPerChannel) {
+    SilentListener silent;
+    DeviceMessages messages;
+    g_QmLoginHandles.clear();
+    const Road road{"maker's nvr through the login library (kind 16)", DEV_QMNVR, 0, 0};
+    auto parent = MakeParent(road, silent.port(), silent.port());
+    constexpr int kChannels = 4;
+    std::vector<std::unique_ptr<CChannel>> channels;
+    std::vector<std::unique_ptr<VideoSurface>> surfaces;
+    UiBlockProbe probe;
+    for (int i = 0; i < kChannels; ++i) {
+        DeviceRecord row = ChannelRow(road.linkType, silent.port(), 9301 + i);
+        row.ChNo = i + 1;
+        channels.push_back(std::make_unique<CChannel>(row));
+        channels.back()->SetParent(parent.get());
+        surfaces.push_back(std::make_unique<VideoSurface>());
+        int error = 0;
+        ASSERT_EQ(channels.back()->StartLiveView(surfaces.back().get(), &error), 1);
+    }
+    for (const auto& channel : channels)
+        ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_LINK_CONNECTING, channel->GetUniqueID()) > 0; }));
+    EXPECT_LT(probe.LongestWaitMs(), kLongestUiWaitMs) << "longest gap " << probe.LongestGapMs() << " ms";
+    EXPECT_EQ(g_QmLoginHandles.size(), 1u);  // one login for the device, listed once
+    for (const auto& channel : channels) EXPECT_EQ(channel->StopLiveView(), 0);
     LogoutAllQmLogins();
 }
 
