@@ -22,6 +22,9 @@ extern "C" {
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace media;
 
@@ -180,6 +183,58 @@ TEST_F(MediaStreamLiveTest, LinkStatesFollowAStoppedAndRestartedStream) {
     EXPECT_EQ(log.linkCodes(), expected);
     stream.stop();
     EXPECT_EQ(stream.linkState(), LINK_CLOSED);
+}
+
+// Tells when the stream asks its size, which its thread does right before it converts a
+// picture for it.
+class WatchedSurface : public VideoSurface {
+public:
+    QSize frameSize() const override {
+        const QSize size = VideoSurface::frameSize();
+        if (!size.isEmpty()) {
+            std::lock_guard<std::mutex> guard(m_askLock);
+            m_asked = true;
+            m_askedChanged.notify_all();
+        }
+        return size;
+    }
+    bool waitUntilAsked() const {
+        std::unique_lock<std::mutex> guard(m_askLock);
+        return m_askedChanged.wait_for(guard, std::chrono::seconds(20), [this] { return m_asked; });
+    }
+
+private:
+    mutable std::mutex m_askLock;
+    mutable std::condition_variable m_askedChanged;
+    mutable bool m_asked = false;
+};
+
+// The window lets the stream go (its stop, or the channel moving to another window) while a
+// picture is being converted for it. It was told then to forget the stream's picture: that
+// picture must not reach it afterwards, or a window starting its next channel shows it under
+// "connecting" as if it were live.
+TEST_F(MediaStreamLiveTest, AWindowTheStreamLeftGetsNoPictureConvertedForItBefore) {
+    ASSERT_TRUE(device.isReady());
+    VideoSurface next;
+    next.resize(64, 36);
+    next.show();
+    int nextFrames = 0;
+    QObject::connect(&next, &VideoSurface::frameArrived, [&] { ++nextFrames; });
+    MediaStream stream(optionsFor(1));
+    stream.start();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        WatchedSurface left;
+        left.resize(1600, 1000);  // a large picture takes the stream's thread a while to convert
+        left.show();
+        stream.setSink(&left);
+        ASSERT_TRUE(left.waitUntilAsked());
+        stream.setSink(&next);  // at once, while the picture for the left window is converted
+        nextFrames = 0;
+        ASSERT_TRUE(WaitFor([&] { return nextFrames > 0; }));  // the stream's thread has moved on
+        EXPECT_TRUE(left.currentFrame().isNull());
+    }
+    stream.stop();
 }
 
 TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {

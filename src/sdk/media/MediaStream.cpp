@@ -335,8 +335,18 @@ void MediaStream::showPictureWith(FrameConverter& converter, const AVFrame* fram
     if (size.isEmpty()) return;  // not shown: not converted
     QImage picture = converter.convert(frame, size, showRect, params);
     if (picture.isNull()) return;
-    gate->with([&](FrameSink& sink) { sink.presentFrame(picture); });
+    // The window may have let the stream go while the picture was being converted (a stop no
+    // longer waits for this thread): it was told to forget the stream's picture then, and a
+    // picture handed over after that would stay there under its next channel's state text.
+    gate->with([&](FrameSink& sink) {
+        if (stillShowsOn(gate)) sink.presentFrame(picture);
+    });
     markStep(m_steps.converted);
+}
+
+bool MediaStream::stillShowsOn(const std::shared_ptr<SinkGate>& gate) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sink == gate;
 }
 
 void MediaStream::setSink(FrameSink* sink) {

@@ -126,6 +126,7 @@ private:
     void handleAudio(const AVPacket* packet);
     void showPicture(const AVFrame* frame);
     void showPictureWith(FrameConverter& converter, const AVFrame* frame);
+    bool stillShowsOn(const std::shared_ptr<SinkGate>& gate) const;
     void setLinkState(int state, int message, const std::string& text = {});
     void report(int message, const std::string& text);
     void silenceReports();
