@@ -10,6 +10,7 @@
 #include "foundation/DesktopSeams.h"
 #include "playback/PlaybackGlobals.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
+#include "sdk/qmagraccess/ThreadReaper.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QCoreApplication>
@@ -23,7 +24,6 @@
 
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace quaylet {
 
@@ -199,7 +199,7 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
     m_bDevice = true;
     m_bDevicePlaying = true;
     const unsigned opening = ++m_nDeviceOpening;
-    std::thread([loginHandle, info = m_deviceLogin, result, opening, window = QPointer<CImageDlg>(this)] {
+    const auto open = [loginHandle, info = m_deviceLogin, result, opening, window = QPointer<CImageDlg>(this)] {
         int port = 0;
         if (QM_NET_PlayBackOpen(loginHandle, &info, &result, &port) != 0) port = 0;
         const auto deliver = [window, opening, port] {
@@ -212,7 +212,8 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
             QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
         else if (port)
             QM_CloseRecFile(port);
-    }).detach();
+    };
+    ThreadReaper::Instance().RunBeside(open);
     update();
     return 1;
 }
@@ -257,7 +258,7 @@ int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QStr
     // of its own, and the window plays once the file is open (OnNvrFileOpened).
     const unsigned opening = ++m_nNvrOpening;
     m_bAwaitingOpen = true;
-    std::thread([body, linuxForm, host, port, opening, window = QPointer<CImageDlg>(this)] {
+    ThreadReaper::Instance().RunBeside([body, linuxForm, host, port, opening, window = QPointer<CImageDlg>(this)] {
         auto opened = std::make_shared<NvrOpenedFile>(NvrStreamSource::OpenOnServer(body, linuxForm, host.c_str(), port));
         const auto deliver = [window, opening, opened, linuxForm] {
             if (window)
@@ -269,7 +270,7 @@ int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QStr
             QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
         else
             opened->Close();
-    }).detach();
+    });
     update();
     return 0;
 }

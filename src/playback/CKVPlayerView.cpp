@@ -20,6 +20,7 @@
 #include "playback/TLocalPlayToolDlg.h"
 
 #include "sdk/qmagraccess/QmAgrAccess.h"
+#include "sdk/qmagraccess/ThreadReaper.h"
 
 #include <QtGui/QPainter>
 
@@ -290,13 +291,14 @@ void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
     }
     m_bSearching = true;
     // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
-    std::thread([login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
+    const auto search = [login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
         answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count,
                                                 &answer->failure) != 0;
         PostToUiThread([view, answer] {
             if (view) view->OnDeviceSearchDone(*answer);
         });
-    }).detach();
+    };
+    ThreadReaper::Instance().RunBeside(search);
 }
 
 void CKVPlayerView::OnDeviceSearchDone(const DeviceSearchAnswer& answer) {

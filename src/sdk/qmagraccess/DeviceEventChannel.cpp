@@ -78,11 +78,7 @@ void DeviceEventChannel::Start() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopping = false;
     }
-    m_ended = false;
-    m_thread = std::thread([this] {
-        Run();
-        m_ended = true;
-    });
+    m_thread = std::thread([this] { Run(); });
 }
 
 void DeviceEventChannel::RequestStop() {

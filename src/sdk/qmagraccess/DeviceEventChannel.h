@@ -4,7 +4,7 @@
 // connection lasts (docs/device-protocol.md, "Device events"). Runs its own thread, connects
 // again 1 s after any loss, and stops and joins on Stop() or destruction; a blocked read is
 // woken by shutting the socket down. RequestStop() only asks: a caller that must not wait (the
-// thread may be inside a host-name lookup) asks, and joins once HasEnded() says it may.
+// thread may be inside a host-name lookup) asks, and leaves the join to ThreadReaper.
 #include "sdk/qmagraccess/DeviceEventRecord.h"
 
 #include <atomic>
@@ -39,8 +39,6 @@ public:
     void RequestStop();
     // RequestStop() and joins the thread.
     void Stop();
-    // True once the thread has left its loop: a join then returns at once.
-    bool HasEnded() const { return m_ended; }
 
     // True while a connection is open and the device accepted the credentials.
     bool IsLinked() const { return m_linked; }
@@ -76,7 +74,6 @@ private:
     std::atomic<bool> m_linked{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_dropped{0};
-    std::atomic<bool> m_ended{false};
 };
 
 }  // namespace devevents

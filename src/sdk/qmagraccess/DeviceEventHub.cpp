@@ -2,10 +2,9 @@
 
 #include "sdk/qmagraccess/DeviceEventChannel.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
+#include "sdk/qmagraccess/ThreadReaper.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,6 +35,9 @@ DeviceEventHub& DeviceEventHub::Instance() {
     static DeviceEventHub hub;
     return hub;
 }
+
+// The reaper is made first so that it outlives the hub: the hub's last CloseAll waits on it.
+DeviceEventHub::DeviceEventHub() { ThreadReaper::Instance(); }
 
 DeviceEventHub::~DeviceEventHub() { CloseAll(); }
 
@@ -76,20 +78,13 @@ void DeviceEventHub::Unsubscribe(long subscription) {
     if (closed) Retire(std::move(closed));
 }
 
-// Often called on the UI thread: the thread is told to stop and left to end by itself; those
-// that have ended are joined here (at once), the rest by the next call or by CloseAll.
+// Often called on the UI thread: the thread is told to stop and the reaper joins it, since it may
+// be inside a host-name lookup. The join must not happen under the hub's lock either: a thread
+// that has just ended may still be on its way out of Deliver.
 void DeviceEventHub::Retire(std::unique_ptr<devevents::DeviceEventChannel> closed) {
     closed->RequestStop();
-    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> ended;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_ending.push_back(std::move(closed));
-        const auto firstEnded = std::partition(m_ending.begin(), m_ending.end(),
-                                               [](const auto& channel) { return !channel->HasEnded(); });
-        std::move(firstEnded, m_ending.end(), std::back_inserter(ended));
-        m_ending.erase(firstEnded, m_ending.end());
-    }
-    // Destroyed outside the lock: a thread that has just ended may still be on its way out of Deliver.
+    ThreadReaper::Instance().Reap(
+        [channel = std::shared_ptr<devevents::DeviceEventChannel>(std::move(closed))] { channel->Stop(); });
 }
 
 void DeviceEventHub::AttachStream(long streamHandle, const EventSource& source, const media::DeviceLoginInfo& info) {
@@ -118,19 +113,16 @@ void DeviceEventHub::DetachStream(long streamHandle) {
 
 void DeviceEventHub::CloseAll() {
     std::map<std::string, Connection> connections;
-    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> ending;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         connections.swap(m_connections);
-        ending.swap(m_ending);
         m_subscriptions.clear();
         m_streamSubscriptions.clear();
     }
+    // Each is told at once and joined by the reaper, so they end together rather than in turn.
     for (auto& entry : connections)
-        if (entry.second.channel) entry.second.channel->RequestStop();
-    for (auto& entry : connections)
-        if (entry.second.channel) entry.second.channel->Stop();
-    for (auto& channel : ending) channel->Stop();
+        if (entry.second.channel) Retire(std::move(entry.second.channel));
+    ThreadReaper::Instance().WaitAll();
 }
 
 void DeviceEventHub::SetWaitMs(int waitMs) {

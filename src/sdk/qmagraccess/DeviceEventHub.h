@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace devevents {
 class DeviceEventChannel;
@@ -70,16 +69,15 @@ private:
         EventListener listener;
     };
 
-    DeviceEventHub() = default;
+    DeviceEventHub();
     void Deliver(const std::string& deviceKey, const devevents::EventRecord& record);
-    // Asks a closed connection's thread to end and keeps it until it has; joins those that have.
+    // Asks a closed connection's thread to end and hands it to the reaper, which joins it.
     void Retire(std::unique_ptr<devevents::DeviceEventChannel> closed);
 
     std::mutex m_lock;
     std::map<std::string, Connection> m_connections;
     std::map<long, Subscription> m_subscriptions;
     std::map<long, long> m_streamSubscriptions;  // stream handle -> subscription
-    std::vector<std::unique_ptr<devevents::DeviceEventChannel>> m_ending;  // closed, thread not yet joined
     long m_nextSubscription = 1;
     int m_waitMs = 5000;
 };

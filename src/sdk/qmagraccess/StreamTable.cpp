@@ -1,9 +1,18 @@
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include "sdk/media/MediaStream.h"
-#include "sdk/qmagraccess/StreamReaper.h"
+#include "sdk/qmagraccess/ThreadReaper.h"
 
 #include <vector>
+
+namespace {
+
+// The stream's thread is joined, and the stream destroyed, on the reaper's thread.
+void Reap(std::shared_ptr<media::MediaStream> stream) {
+    ThreadReaper::Instance().Reap([stream = std::move(stream)] { stream->stop(); });
+}
+
+}  // namespace
 
 StreamTable& StreamTable::Instance() {
     static StreamTable table;
@@ -42,7 +51,7 @@ bool StreamTable::Stop(long handle) {
     // The caller does not wait for the thread: it may be inside a network call until FFmpeg next
     // looks at the stop. The stream has let go of all the caller's things by now.
     stream->requestStop();
-    StreamReaper::Instance().Reap(std::move(stream));
+    Reap(std::move(stream));
     return true;
 }
 
@@ -72,8 +81,8 @@ void StreamTable::StopAll() {
     }
     // All are told first, so they end together rather than one after the other.
     for (auto& entry : streams) entry.second->requestStop();
-    for (auto& entry : streams) StreamReaper::Instance().Reap(std::move(entry.second));
-    StreamReaper::Instance().WaitAll();
+    for (auto& entry : streams) Reap(std::move(entry.second));
+    ThreadReaper::Instance().WaitAll();
 }
 
 void StreamTable::SetWaitMs(int waitMs) {

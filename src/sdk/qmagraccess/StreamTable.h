@@ -22,7 +22,7 @@ public:
     // from the record before the stream starts.
     long Start(const media::DeviceLoginInfo* info,
                const std::function<void(media::StreamOptions&)>& adjust = {});
-    // Stops and forgets the stream without waiting for its thread (StreamReaper does); false for
+    // Stops and forgets the stream without waiting for its thread (ThreadReaper does); false for
     // an unknown handle. Once it returns the stream's files are closed and it reports nothing more.
     bool Stop(long handle);
     // Runs the action on the stream under the table's lock; false for an unknown handle.
