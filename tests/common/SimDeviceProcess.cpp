@@ -1,5 +1,7 @@
 #include "common/SimDeviceProcess.h"
 
+#include "common/UiBlockProbe.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonDocument>
 #include <QtNetwork/QTcpSocket>
@@ -70,6 +72,12 @@ int SimDeviceProcess::transferStreamPort(const QString& device) const {
 }
 
 QByteArray SimDeviceProcess::get(const QString& device, const QString& pathAndQuery) const {
+    // The simulator is another process: on a busy machine its answer takes a while, which is the
+    // test's wait, not the program's.
+    return UiBlockProbe::Aside([&] { return ask(device, pathAndQuery); });
+}
+
+QByteArray SimDeviceProcess::ask(const QString& device, const QString& pathAndQuery) const {
     QTcpSocket socket;
     socket.connectToHost(address(device), httpPort(device));
     if (!socket.waitForConnected(5000)) return {};

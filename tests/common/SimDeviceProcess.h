@@ -43,6 +43,7 @@ public:
     bool setMode(const QString& device, const QString& mode, int delayMs = -1) const;
 
 private:
+    QByteArray ask(const QString& device, const QString& pathAndQuery) const;
     bool readReadyLines(int timeoutMs);
 
     QProcess m_process;
