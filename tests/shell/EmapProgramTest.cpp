@@ -294,20 +294,41 @@ TEST_F(EmapProgramTest, TopLevelWindowsStayInsideTheWorkAreaWithTheirFrames) {
     ASSERT_TRUE(Panel()->isVisible());
     ASSERT_TRUE(frame->View()->TopBar().LocalPlayback()->isVisible());
     const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
-    // Both are sized again once the window manager has framed them, which takes its time on a
-    // busy machine.
     const QWidget* const large[] = {Panel(), frame->View()->TopBar().LocalPlayback()};
-    WaitFor([&] {
-        return std::all_of(std::begin(large), std::end(large), [&](const QWidget* w) { return w->frameGeometry() == workArea; });
-    });
-    for (const QWidget* window : large) EXPECT_EQ(window->frameGeometry(), workArea) << window->metaObject()->className();
     // (The main window is laid out for 1280 x 800 at least: on the 800 x 800 screen of the headless
     // platform it cannot fit, on a real desktop it must.)
     const bool roomForTheMainWindow = workArea.width() >= 1280 && workArea.height() >= 800;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !window->isFullScreen() && (window != frame || roomForTheMainWindow))
-            EXPECT_TRUE(workArea.contains(window->frameGeometry()))
-                << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
-                << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
-                << window->frameGeometry().height() << " in " << workArea.width() << "x" << workArea.height();
+    const auto shownWindows = [&] {
+        QList<QWidget*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->isFullScreen() && (window != frame || roomForTheMainWindow)) shown << window;
+        return shown;
+    };
+    // The window manager frames and sizes each window in steps that take their time on a busy
+    // machine: the main window, shown normal again, passes through a frame of its whole client size
+    // (title bar above the screen) for about 100 ms before it is placed. Only where they settle
+    // counts: the frames are read once none of them has moved for half a second.
+    const auto frames = [&] {
+        QList<QRect> placed;
+        for (const QWidget* window : shownWindows()) placed << window->frameGeometry();
+        return placed;
+    };
+    QList<QRect> lastFrames = frames();
+    QElapsedTimer still;
+    still.start();
+    WaitFor([&] {
+        const QList<QRect> now = frames();
+        if (now != lastFrames) {
+            lastFrames = now;
+            still.restart();
+        }
+        return still.elapsed() >= 500 &&
+               std::all_of(std::begin(large), std::end(large), [&](const QWidget* w) { return w->frameGeometry() == workArea; });
+    });
+    for (const QWidget* window : large) EXPECT_EQ(window->frameGeometry(), workArea) << window->metaObject()->className();
+    for (QWidget* window : shownWindows())
+        EXPECT_TRUE(workArea.contains(window->frameGeometry()))
+            << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+            << window->frameGeometry().height() << " in " << workArea.width() << "x" << workArea.height();
 }
