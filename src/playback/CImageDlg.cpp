@@ -10,7 +10,7 @@
 #include "foundation/DesktopSeams.h"
 #include "playback/PlaybackGlobals.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QCoreApplication>

@@ -20,7 +20,7 @@
 #include "playback/TLocalPlayToolDlg.h"
 
 #include "sdk/qmagraccess/QmAgrAccess.h"
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <QtGui/QPainter>
 

@@ -1,6 +1,6 @@
 // The reaper ends what it is handed beside the caller: the caller never waits, what it owned
 // goes on the reaper's thread, and WaitAll returns only once everything has ended.
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <gtest/gtest.h>
 

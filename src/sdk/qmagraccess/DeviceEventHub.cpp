@@ -2,7 +2,7 @@
 
 #include "sdk/qmagraccess/DeviceEventChannel.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <cstring>
 #include <set>

@@ -1,7 +1,7 @@
 #include "sdk/qmagraccess/StreamTable.h"
 
 #include "sdk/media/MediaStream.h"
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "sdk/qmagraccess/ThreadReaper.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <memory>
 
