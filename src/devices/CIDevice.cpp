@@ -158,19 +158,13 @@ intptr_t CIDevice::StartNvrChannelStream(CIDevice& nvr, const media::DeviceLogin
 }
 
 // The library keeps one login per device and counts its holders, so a second channel of the
-// same device gets the login another connection holds. That login is given back and taken
-// afresh at once: giving it back only lowers the count while the other holder keeps it, so
-// there is nothing on the device to wait for, and a wait here would hold the window once for
-// every channel of the device that a restored layout or the midnight restart connects.
+// same device gets the login another connection holds. It is listed once, for the logout at exit,
+// however many channels hold it: nothing here waits on the device, so a restored layout or the
+// midnight restart connecting every channel of one recorder never holds the window.
 intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {
-    long login = QM_NET_Login(&info);
-    if (IsListedQmLogin(login)) {
-        QM_NET_Logout(login);
-        UnlistQmLogin(login);
-        login = QM_NET_Login(&info);
-    }
+    const long login = QM_NET_Login(&info);
     m_QmLoginHandle = login;
-    if (login != 0) g_QmLoginHandles.push_back(login);
+    if (login != 0 && !IsListedQmLogin(login)) g_QmLoginHandles.push_back(login);
     return QM_NET_ClientStart(login, &info, 0);
 }
 

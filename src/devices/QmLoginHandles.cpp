@@ -10,11 +10,6 @@ bool IsListedQmLogin(long loginHandle) {
     return std::find(g_QmLoginHandles.begin(), g_QmLoginHandles.end(), loginHandle) != g_QmLoginHandles.end();
 }
 
-void UnlistQmLogin(long loginHandle) {
-    g_QmLoginHandles.erase(std::remove(g_QmLoginHandles.begin(), g_QmLoginHandles.end(), loginHandle),
-                           g_QmLoginHandles.end());
-}
-
 void LogoutAllQmLogins() {
     for (long handle : g_QmLoginHandles) QM_NET_Logout(handle);
     g_QmLoginHandles.clear();

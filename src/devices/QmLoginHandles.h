@@ -6,6 +6,5 @@
 extern std::vector<long> g_QmLoginHandles;
 
 bool IsListedQmLogin(long loginHandle);
-void UnlistQmLogin(long loginHandle);
 // Logs out every listed handle and empties the list.
 void LogoutAllQmLogins();
