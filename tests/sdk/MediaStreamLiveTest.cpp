@@ -95,11 +95,20 @@ ReadBack ReadWithFfmpeg(const std::string& path) {
     return result;
 }
 
+// A video surface shown at its size, as a preview window is, counting the pictures that reach it.
+class ShownSurface : public VideoSurface {
+public:
+    explicit ShownSurface(QSize size) {
+        resize(size);
+        show();
+        QObject::connect(this, &VideoSurface::frameArrived, [this] { ++frames; });
+    }
+    int frames = 0;
+};
+
 TEST_F(MediaStreamLiveTest, PicturesArriveAtTheSurfaceSizeAndTheDrawCallbackRunsOnTheUiThread) {
     ASSERT_TRUE(device.isReady());
-    VideoSurface surface;
-    surface.resize(320, 180);
-    surface.show();
+    ShownSurface surface(QSize(320, 180));
     std::atomic<int> draws{0};
     std::atomic<bool> drawnOffUiThread{false};
     MediaStream stream(optionsFor(1));
@@ -139,9 +148,7 @@ TEST_F(MediaStreamLiveTest, SubStreamOverUdpShowsItsOwnSize) {
     StreamOptions options = optionsFor(2, 1);
     options.transport = TransportFromProtocolCode(0);
     MediaStream stream(options);
-    VideoSurface surface;
-    surface.resize(160, 90);
-    surface.show();
+    ShownSurface surface(QSize(160, 90));
     stream.setSink(&surface);
     stream.start();
     ASSERT_TRUE(WaitFor([&] { return !surface.currentFrame().isNull(); }));
@@ -162,11 +169,8 @@ TEST_F(MediaStreamLiveTest, WrongPasswordReportsFailedLink) {
 
 TEST_F(MediaStreamLiveTest, LinkStatesFollowAStoppedAndRestartedStream) {
     ASSERT_TRUE(device.isReady());
-    VideoSurface surface;
-    surface.resize(64, 36);
-    surface.show();
-    int frames = 0;
-    QObject::connect(&surface, &VideoSurface::frameArrived, [&] { ++frames; });
+    ShownSurface surface(QSize(64, 36));
+    int& frames = surface.frames;
     MediaStream stream(optionsFor(2));
     stream.setSink(&surface);
     stream.start();
@@ -215,11 +219,8 @@ private:
 // "connecting" as if it were live.
 TEST_F(MediaStreamLiveTest, AWindowTheStreamLeftGetsNoPictureConvertedForItBefore) {
     ASSERT_TRUE(device.isReady());
-    VideoSurface next;
-    next.resize(64, 36);
-    next.show();
-    int nextFrames = 0;
-    QObject::connect(&next, &VideoSurface::frameArrived, [&] { ++nextFrames; });
+    ShownSurface next(QSize(64, 36));
+    int& nextFrames = next.frames;
     MediaStream stream(optionsFor(1));
     stream.start();
     for (int round = 0; round < 5; ++round) {
@@ -240,9 +241,7 @@ TEST_F(MediaStreamLiveTest, AWindowTheStreamLeftGetsNoPictureConvertedForItBefor
 TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     ASSERT_TRUE(device.isReady());
     TempDir dir;
-    VideoSurface surface;
-    surface.resize(64, 36);
-    surface.show();
+    ShownSurface surface(QSize(64, 36));
     MediaStream stream(optionsFor(1));
     EXPECT_FALSE(stream.capturePicture(dir.file("early.jpg").toStdString()));  // nothing decoded yet
     stream.setSink(&surface);
@@ -414,11 +413,8 @@ double MeanLuma(const QImage& image) {
 
 TEST_F(MediaStreamLiveTest, BrightnessChangesThePictureAndZoomKeepsTheSurfaceSize) {
     ASSERT_TRUE(device.isReady());
-    VideoSurface surface;
-    surface.resize(160, 90);
-    surface.show();
-    int frames = 0;
-    QObject::connect(&surface, &VideoSurface::frameArrived, [&] { ++frames; });
+    ShownSurface surface(QSize(160, 90));
+    int& frames = surface.frames;
     MediaStream stream(optionsFor(1));
     stream.setSink(&surface);
     stream.start();
