@@ -6,6 +6,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace quaylet {
 
@@ -36,7 +37,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    resize(360, sizeHint().height());
+    // Asked wide enough for its longest line from the start: a window manager that answers the
+    // first size asked after the layout grew the dialog would leave a long copyright line cut.
+    resize(std::max(360, sizeHint().width()), sizeHint().height());
 }
 
 QString CAboutDlg::Text(int controlId) const {
