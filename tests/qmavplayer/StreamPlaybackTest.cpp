@@ -3,6 +3,7 @@
 #include "PlayerHarness.h"
 #include "common/MediaFileFacts.h"
 #include "common/WaitFor.h"
+#include "sdk/qmavplayer/StreamSource.h"
 
 #include <random>
 
@@ -137,6 +138,33 @@ TEST_F(StreamTest, FullBufferAsksForRetryAndResetDropsOldPictures) {
     }));
     std::lock_guard<std::mutex> guard(decoded.lock);
     EXPECT_EQ(decoded.times.front(), 4000u);
+}
+
+// A picture already taken when a seek resets the buffer belongs to the position left: the port
+// hands its time to no one after the reset (the caller, told the seek is done, would take that
+// time for the new position's).
+TEST_F(StreamTest, APictureTakenBeforeAResetIsStaleAfterItAndTheNextPositionsAreNot) {
+    const std::vector<fixtures::FedUnit> units = fixtures::DemuxUnits(Fixtures().recording);
+    qmav::StreamSource source(Description());
+    ASSERT_TRUE(source.open());
+    const auto feedFrom = [&](std::size_t first) {
+        for (std::size_t i = first; i < first + 10 && i < units.size(); ++i) {
+            const QM_FRAME_DESC frame = Frame(units[i]);
+            ASSERT_EQ(source.input(units[i].bytes.data(), int(units[i].bytes.size()), &frame), 0);
+        }
+    };
+    feedFrom(0);
+    qmav::Picture taken;
+    ASSERT_EQ(source.next(taken), qmav::PictureSource::Fetch::Picture);
+    EXPECT_FALSE(source.isStale(taken));
+
+    source.reset();
+    EXPECT_TRUE(source.isStale(taken));
+    feedFrom(0);  // the new position starts at a keyframe
+    qmav::Picture after;
+    ASSERT_EQ(source.next(after), qmav::PictureSource::Fetch::Picture);
+    EXPECT_FALSE(source.isStale(after));
+    EXPECT_TRUE(source.isStale(taken));
 }
 
 TEST_F(StreamTest, ClipOfAStreamStartsAtAKeyframe) {

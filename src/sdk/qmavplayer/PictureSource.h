@@ -26,6 +26,7 @@ struct Picture {
     std::uint32_t frameTime = 0;   // as fed (streams)
     std::uint32_t number = 0;      // pictures handed out before this one (streams)
     bool key = false;
+    std::uint64_t resets = 0;      // the source's resets before its unit was taken (streams)
 };
 
 // Decoded sound for the seam, with the time of its first sample.
@@ -52,6 +53,12 @@ public:
     virtual bool hasMoreReady() const { return true; }
     virtual std::optional<int> totalSeconds() const { return std::nullopt; }
     virtual bool isStream() const = 0;
+    // Whether a picture handed out belongs to a position the source has left since (a stream's
+    // buffer reset at a seek).
+    virtual bool isStale(const Picture& picture) const {
+        (void)picture;
+        return false;
+    }
     // What a clip of this source is written with.
     virtual media::AviStreams clipStreams() const = 0;
     virtual ClipRecorder& clip() = 0;

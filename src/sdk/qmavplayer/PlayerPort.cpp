@@ -1,6 +1,7 @@
 #include "PlayerPort.h"
 
 #include "ClipRecorder.h"
+#include "StreamSource.h"
 #include "sdk/media/FrameSink.h"
 
 extern "C" {
@@ -309,7 +310,9 @@ void PlayerPort::deliverMessages(std::unique_lock<std::mutex>& lock) {
 
 void PlayerPort::callDecodeCallback(Picture& picture) {
     std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
-    if (!m_decodeCallback || !picture.frame) return;
+    // A seek's reset may have come after the picture was taken: its time belongs to the position
+    // left, and the caller, told the seek is done, would take it for the new one.
+    if (!m_decodeCallback || !picture.frame || m_source->isStale(picture)) return;
     const AVFrame* frame = picture.frame.get();
     QM_FRAME_INFO info{};
     info.width = std::uint32_t(frame->width);
@@ -472,6 +475,12 @@ void PlayerPort::setDecodeCallback(QM_DecodeCallBack callback, void* user) {
     std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
     m_decodeCallback = callback;
     m_decodeUser = user;
+}
+
+void PlayerPort::resetStream() {
+    if (!m_source->isStream()) return;
+    std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+    static_cast<StreamSource*>(m_source.get())->reset();
 }
 
 }  // namespace qmav

@@ -60,6 +60,9 @@ public:
     void stopRecord();
     void setMessageCallback(QM_MsgCallBack callback, void* user);
     void setDecodeCallback(QM_DecodeCallBack callback, void* user);
+    // Drops what a stream source holds of the position it leaves. Waits for a decode callback
+    // under way: none is called after this returns for a picture taken before.
+    void resetStream();
     void wake();
 
 private:

@@ -147,9 +147,8 @@ int QM_GetVideoBufferInfo(int port, int* capacity, int* used, int* picturesWaiti
 
 int QM_ResetVideoBuffer(int port) {
     const std::shared_ptr<PlayerPort> player = FindPort(port);
-    qmav::StreamSource* stream = StreamOf(player);
-    if (!stream) return -1;
-    stream->reset();
+    if (!StreamOf(player)) return -1;
+    player->resetStream();
     return 0;
 }
 

@@ -175,6 +175,7 @@ PictureSource::Fetch StreamSource::next(Picture& out) {
             picture.number = m_pictures++;
             picture.seconds = picture.number * m_interval;
             picture.key = unit.key;
+            picture.resets = unit.resets;
             m_decoded.push_back(std::move(picture));
         });
         av_packet_free(&unit.packet);

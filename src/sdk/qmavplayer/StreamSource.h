@@ -42,6 +42,7 @@ public:
     double frameInterval() const override { return m_interval; }
     bool hasMoreReady() const override { return !m_decoded.empty() || picturesWaiting() > 0; }
     bool isStream() const override { return true; }
+    bool isStale(const Picture& picture) const override { return picture.resets != resetsSoFar(); }
     media::AviStreams clipStreams() const override;
     ClipRecorder& clip() override { return m_clip; }
 
