@@ -1,5 +1,6 @@
 #include "platform/WindowPlacement.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -50,30 +51,59 @@ void PlaceInWorkArea(QWidget* window) {
 
 // Takes the size again when the window shows (or comes back from maximised, minimised or full
 // screen) once the frame has arrived, as long as the window still has the size it was given: a
-// size the operator or the program chose since is left alone.
+// size the operator or the program chose since is left alone. The frame's size comes from the
+// window manager some time after mapping, seconds later on a busy machine, and nothing tells the
+// window when: it looks every 100 ms until the window has sat framed inside the work area for a
+// second (the window manager may still move it once it has framed it), for 10 s at most (a desktop
+// without frames never reports one).
 class WorkAreaKeeper : public QObject {
 public:
-    explicit WorkAreaKeeper(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit WorkAreaKeeper(QWidget* window) : QObject(window), m_window(window) {
+        window->installEventFilter(this);
+        m_look.setInterval(kLookEveryMs);
+        connect(&m_look, &QTimer::timeout, this, [this] { LookAgain(); });
+    }
 
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::Show && event->type() != QEvent::WindowStateChange) return false;
-        // The frame's size comes from the window manager some time after mapping.
-        for (int delay : {0, 100, 400})
-            QTimer::singleShot(delay, this, [this] { PlaceAgainIfFramedOut(); });
+        m_lookingFor.start();
+        m_insideSince.invalidate();
+        m_look.start();
+        QTimer::singleShot(0, this, [this] { LookAgain(); });
         return false;
     }
 
 private:
-    void PlaceAgainIfFramedOut() {
+    static constexpr int kLookEveryMs = 100;
+    static constexpr int kLongestFrameWaitMs = 10000;
+    static constexpr int kSettledAfterMs = 1000;
+
+    void LookAgain() {
         if (!m_window || !m_window->isVisible() || m_window->isMaximized() || m_window->isFullScreen() ||
-            m_window->isMinimized())
+            m_window->isMinimized() || m_lookingFor.elapsed() > kLongestFrameWaitMs) {
+            m_look.stop();
             return;
+        }
+        const bool framed = m_window->frameGeometry() != m_window->geometry();
+        if (framed && WorkAreaOf(m_window).contains(m_window->frameGeometry())) {
+            if (!m_insideSince.isValid()) m_insideSince.start();
+            if (m_insideSince.elapsed() >= kSettledAfterMs) m_look.stop();
+            return;
+        }
+        m_insideSince.invalidate();
+        PlaceAgainIfFramedOut();
+    }
+
+    void PlaceAgainIfFramedOut() {
         // The window manager may have moved it to make room for the frame; a new size was chosen.
         if (m_window->size() != m_window->property(kPlacedProperty).toRect().size()) return;
         if (!WorkAreaOf(m_window).contains(m_window->frameGeometry())) PlaceInWorkArea(m_window);
     }
 
     QPointer<QWidget> m_window;
+    QTimer m_look;
+    QElapsedTimer m_lookingFor;
+    QElapsedTimer m_insideSince;
 };
 
 }  // namespace
