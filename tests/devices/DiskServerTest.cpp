@@ -237,9 +237,11 @@ TEST_F(DiskServerFixture, AFullDiskAtARecordStartIsClearedByTheCheckThread) {
     server->OnRecordOptionsChanged(Options("D", 1, 2500), 0);
     server->SetClock([] { return QDateTime(QDate(2014, 5, 5), QTime(12, 0)); });
     server->SetCheckInterval(600000);  // only the wake-up runs a pass
-    server->StartDiskSrvr();
+    // The record start comes before the check thread runs, so whatever is gone when it returns
+    // was deleted on the caller's thread; the request it leaves is served once the thread starts.
     EXPECT_EQ(Gate(), "");
-    EXPECT_EQ(dayCount(), 4);  // nothing deleted on the caller's thread
+    EXPECT_EQ(dayCount(), 4);
+    server->StartDiskSrvr();
     ASSERT_TRUE(ProcessUntil([&] { return dayCount() == 2; }));
     EXPECT_EQ(Gate(), "D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
     server->StopDiskSrvr();
