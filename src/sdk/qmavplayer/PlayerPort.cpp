@@ -477,10 +477,9 @@ void PlayerPort::setDecodeCallback(QM_DecodeCallBack callback, void* user) {
     m_decodeUser = user;
 }
 
-void PlayerPort::resetStream() {
-    if (!m_source->isStream()) return;
+void PlayerPort::resetStream(StreamSource& stream) {
     std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
-    static_cast<StreamSource*>(m_source.get())->reset();
+    stream.reset();
 }
 
 }  // namespace qmav

@@ -26,6 +26,8 @@ class SinkGate;
 
 namespace qmav {
 
+class StreamSource;
+
 class PlayerPort : public std::enable_shared_from_this<PlayerPort> {
 public:
     PlayerPort(int number, std::unique_ptr<PictureSource> source);
@@ -60,9 +62,9 @@ public:
     void stopRecord();
     void setMessageCallback(QM_MsgCallBack callback, void* user);
     void setDecodeCallback(QM_DecodeCallBack callback, void* user);
-    // Drops what a stream source holds of the position it leaves. Waits for a decode callback
-    // under way: none is called after this returns for a picture taken before.
-    void resetStream();
+    // Drops what this port's stream source holds of the position it leaves. Waits for a decode
+    // callback under way: none is called after this returns for a picture taken before.
+    void resetStream(StreamSource& stream);
     void wake();
 
 private:

@@ -147,8 +147,9 @@ int QM_GetVideoBufferInfo(int port, int* capacity, int* used, int* picturesWaiti
 
 int QM_ResetVideoBuffer(int port) {
     const std::shared_ptr<PlayerPort> player = FindPort(port);
-    if (!StreamOf(player)) return -1;
-    player->resetStream();
+    qmav::StreamSource* stream = StreamOf(player);
+    if (!stream) return -1;
+    player->resetStream(*stream);
     return 0;
 }
 
