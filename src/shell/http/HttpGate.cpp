@@ -140,68 +140,72 @@ std::size_t HttpGate::ConnectionCapFor(std::size_t descriptorLimit, std::size_t 
 }
 
 void HttpGate::Run() {
-    std::vector<pollfd> fds;
-    std::vector<int> clientAt, serverAt;  // per connection: its entry in fds, -1 when not watched
-    std::vector<std::list<Connection>::iterator> owners;
+    PollRound round;
     for (;;) {
-        fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
-        owners.clear();
-        clientAt.clear();
-        serverAt.clear();
-        // Only descriptors that are watched go into the list: its length counts against the
-        // descriptor limit, and a list too long makes every poll fail.
-        const auto watch = [&fds](int fd, short events) {
-            if (fd < 0 || !events) return -1;
-            fds.push_back({fd, events, 0});
-            return int(fds.size()) - 1;
-        };
-        Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
-        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-            Connection& c = *it;
-            short clientEvents = 0, serverEvents = 0;
-            if (c.server < 0) {
-                // A whole head waits for its turn without being read further.
-                if (!c.headWhole) clientEvents = POLLIN;
-            } else {
-                if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) clientEvents |= POLLIN;
-                if (!c.toClient.empty()) clientEvents |= POLLOUT;
-                if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) serverEvents |= POLLIN;
-                if (!c.toServer.empty()) serverEvents |= POLLOUT;
-            }
-            if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
-            clientAt.push_back(watch(c.client, clientEvents));
-            serverAt.push_back(watch(c.server, serverEvents));
-            owners.push_back(it);
-        }
+        const Clock::time_point next = WatchConnections(round);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
         const int timeoutMs = int(std::clamp<long long>(wait + 1, 0, kLongestPollMs));
-        if (poll(fds.data(), fds.size(), timeoutMs) < 0) {
-            // Never the end of the interface: the round is tried again after a pause, in which
-            // only a stop is heard; connections past their time are still closed below.
-            const int error = errno;
-            for (pollfd& entry : fds) entry.revents = 0;
-            if (error != EINTR) {
-                ++m_pollFailures;
-                VTRACE("HTTP gate: poll failed (%s)\n", strerror(error));
-                pollfd stop{m_wake[0], POLLIN, 0};
-                if (poll(&stop, 1, kPauseAfterFailureMs) > 0) return;
-            }
-        }
-        if (fds[0].revents) return;  // Stop
+        if (poll(round.fds.data(), round.fds.size(), timeoutMs) < 0 && !PauseAfterFailedPoll(round)) return;
+        if (round.fds[0].revents) return;  // Stop
         const Clock::time_point now = Clock::now();
-        for (std::size_t i = 0; i < owners.size(); ++i) {
-            Connection& c = *owners[i];
-            const short clientEvents = clientAt[i] >= 0 ? fds[std::size_t(clientAt[i])].revents : 0;
-            const short serverEvents = serverAt[i] >= 0 ? fds[std::size_t(serverAt[i])].revents : 0;
+        for (std::size_t i = 0; i < round.owners.size(); ++i) {
+            Connection& c = *round.owners[i];
+            const short clientEvents = round.EventsAt(round.clientAt[i]);
+            const short serverEvents = round.EventsAt(round.serverAt[i]);
             bool alive = true;
             if (c.server >= 0) alive = Relay(c, clientEvents, serverEvents) && now < c.deadline;
             else if (c.serverDone) alive = false;  // the server took no connection
             else if (!c.headWhole) alive = (!clientEvents || ReadHead(c)) && (c.headWhole || now < c.deadline);
-            if (!alive) Remove(owners[i]);
+            if (!alive) Remove(round.owners[i]);
         }
-        if (fds[1].revents & POLLIN) Accept();
+        if (round.fds[1].revents & POLLIN) Accept();
         PassWaitingHeads();
     }
+}
+
+HttpGate::Clock::time_point HttpGate::WatchConnections(PollRound& round) {
+    round.fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
+    round.owners.clear();
+    round.clientAt.clear();
+    round.serverAt.clear();
+    // Only descriptors that are watched go into the list: its length counts against the
+    // descriptor limit, and a list too long makes every poll fail.
+    const auto watch = [&round](int fd, short events) {
+        if (fd < 0 || !events) return -1;
+        round.fds.push_back({fd, events, 0});
+        return int(round.fds.size()) - 1;
+    };
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        Connection& c = *it;
+        short clientEvents = 0, serverEvents = 0;
+        if (c.server < 0) {
+            // A whole head waits for its turn without being read further.
+            if (!c.headWhole) clientEvents = POLLIN;
+        } else {
+            if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) clientEvents |= POLLIN;
+            if (!c.toClient.empty()) clientEvents |= POLLOUT;
+            if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) serverEvents |= POLLIN;
+            if (!c.toServer.empty()) serverEvents |= POLLOUT;
+        }
+        if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
+        round.clientAt.push_back(watch(c.client, clientEvents));
+        round.serverAt.push_back(watch(c.server, serverEvents));
+        round.owners.push_back(it);
+    }
+    return next;
+}
+
+bool HttpGate::PauseAfterFailedPoll(PollRound& round) {
+    // Never the end of the interface: the round is tried again after a pause, in which only a
+    // stop is heard; connections past their time are still closed.
+    const int error = errno;
+    for (pollfd& entry : round.fds) entry.revents = 0;
+    if (error == EINTR) return true;
+    ++m_pollFailures;
+    VTRACE("HTTP gate: poll failed (%s)\n", strerror(error));
+    pollfd stop{m_wake[0], POLLIN, 0};
+    return poll(&stop, 1, kPauseAfterFailureMs) <= 0;
 }
 
 void HttpGate::Accept() {

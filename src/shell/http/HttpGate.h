@@ -12,8 +12,10 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 class HttpGate {
 public:
@@ -73,7 +75,19 @@ private:
         Clock::time_point deadline;
     };
 
+    // One round's watch list: what poll is asked, and where each connection's two ends stand in it.
+    struct PollRound {
+        std::vector<pollfd> fds;
+        std::vector<int> clientAt, serverAt;  // per connection: its entry in fds, -1 when not watched
+        std::vector<std::list<Connection>::iterator> owners;
+        short EventsAt(int index) const { return index >= 0 ? fds[std::size_t(index)].revents : 0; }
+    };
+
     void Run();
+    // Fills the round's list; returns when the round must end at the latest (the next deadline).
+    Clock::time_point WatchConnections(PollRound& round);
+    // False when Stop asked the thread to end during the pause.
+    bool PauseAfterFailedPoll(PollRound& round);
     void Accept();
     // Takes the place of one connection at the cap; false when no connection may give it up.
     bool MakeRoom();
