@@ -49,7 +49,8 @@ ArmedWatchPlan PlanArmedWatch(CIDevice& device, const std::vector<CIDevice*>& ch
 
 ArmedEventWatch::~ArmedEventWatch() { Clear(); }
 
-void ArmedEventWatch::Sync(TDeviceCache& registry) {
+std::vector<std::uint32_t> ArmedEventWatch::Sync(TDeviceCache& registry) {
+    std::vector<std::uint32_t> refused;
     std::vector<CIDevice*> objects;
     registry.GetAllDevices(0, objects);
     std::map<std::uint32_t, std::vector<CIDevice*>> channelsOf;
@@ -65,11 +66,13 @@ void ArmedEventWatch::Sync(TDeviceCache& registry) {
         const std::uint32_t id = object->GetUniqueID();
         wanted.insert(id);
         Watch& watch = m_watches[id];
-        if (watch.signature == signature) continue;
-        // The new subscriptions first: when only the channels changed, the connection stays.
-        Watch renewed = Open(plan);
-        Close(watch);
-        watch = std::move(renewed);
+        if (watch.signature != signature) {
+            // The new subscriptions first: when only the channels changed, the connection stays.
+            Watch renewed = Open(plan);
+            Close(watch);
+            watch = std::move(renewed);
+        }
+        if (NoteRefusal(watch)) refused.push_back(id);
     }
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         if (wanted.count(it->first)) {
@@ -79,6 +82,14 @@ void ArmedEventWatch::Sync(TDeviceCache& registry) {
         Close(it->second);
         it = m_watches.erase(it);
     }
+    return refused;
+}
+
+bool ArmedEventWatch::NoteRefusal(Watch& watch) {
+    const bool refusedNow = DeviceEventHub::Instance().IsRefused(watch.source);
+    const bool isNew = refusedNow && !watch.refusalTold;
+    watch.refusalTold = refusedNow;
+    return isNew;
 }
 
 void ArmedEventWatch::Clear() {
@@ -89,6 +100,7 @@ void ArmedEventWatch::Clear() {
 ArmedEventWatch::Watch ArmedEventWatch::Open(const ArmedWatchPlan& plan) {
     Watch watch;
     watch.signature = plan.Signature();
+    watch.source = plan.source;
     for (const EventListener& listener : plan.listeners)
         if (const long id = DeviceEventHub::Instance().Subscribe(plan.source, listener)) watch.subscriptions.push_back(id);
     return watch;

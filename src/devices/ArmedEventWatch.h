@@ -37,16 +37,22 @@ public:
 
     // Brings the watches in line with the registry (UI thread): opens those of devices armed
     // since, closes those of devices disarmed or deleted, renews those whose address, ports,
-    // credentials or channels changed.
-    void Sync(TDeviceCache& registry);
+    // credentials or channels changed. Returns the devices (run-time identifiers) whose event
+    // login the device refused since the last call: each refusal once, until a login is accepted
+    // or the credentials change.
+    std::vector<std::uint32_t> Sync(TDeviceCache& registry);
     void Clear();
     int WatchedDevices() const { return static_cast<int>(m_watches.size()); }
 
 private:
     struct Watch {
         std::string signature;
+        EventSource source;
         std::vector<long> subscriptions;
+        bool refusalTold = false;
     };
+    // True when the watch's refusal is new.
+    static bool NoteRefusal(Watch& watch);
     static Watch Open(const ArmedWatchPlan& plan);
     static void Close(Watch& watch);
 

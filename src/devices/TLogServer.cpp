@@ -103,6 +103,8 @@ void TLogServer::ReturnRecord(Record record) {
 }
 
 bool TLogServer::InsertLogRow(const tagLOG_EVENT& entry) {
+    // A read-only database was told at start as keeping no log: the entry is dropped untried.
+    if (Database::Shared().IsReadOnly()) return false;
     const QString time = QDateTime::fromSecsSinceEpoch(entry.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return ExecuteSQL(QStringLiteral("Insert into Log(OperationTime,UserName,LogType,LogSubType, DETAIL, UserID) "
                                      "values(?,?,?,?,?,?)"),

@@ -87,6 +87,25 @@ TEST_F(StartupFilesTest, ADamagedKeyFileIsToldWithTheNameItWasRenamedTo) {
     EndRun(*app);
 }
 
+// The settings file cut by a crash: the program starts with the installation's settings, and the
+// message names the file and the copy that holds the operator's settings, as for the key file.
+TEST_F(StartupFilesTest, ADamagedSettingsFileIsToldWithTheNameOfItsCopy) {
+    const QByteArray cut = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SystemConfig>\n<Picture>/srv/pictures</Pic";
+    WriteBytes(dir.file("Systemcfg.xml"), cut);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    const QStringList copies = SiblingsOf(dir.file("Systemcfg.xml"), "Systemcfg_20*.xml");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadFileBytes(copies[0]), cut);
+    const QString text = GetLangText(12309);
+    EXPECT_TRUE(told.startsWith(text.left(text.indexOf("%1")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(dir.file("Systemcfg.xml"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(copies[0])) << told.toStdString();
+    EndRun(*app);
+}
+
 // The registry file with a broken line: the line is named, a copy of the file as it was stays
 // beside it (a later write keeps only what reads), and the language in it is still used, for the
 // message too.

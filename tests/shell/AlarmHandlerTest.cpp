@@ -1,6 +1,7 @@
 // Alarm handling on the user-interface thread: which alarms are acted on, the linkage each plan
 // asks for, the Alarm row, the live alarm list, the pending alarm units and the purge, against a
 // real configuration database and a recorder in place of the sound, pop-up and map outputs.
+#include "common/ReadOnlyPath.h"
 #include "common/TzScope.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
@@ -8,6 +9,7 @@
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
 #include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
 #include "foundation/DbTestFixture.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/TGlobal.h"
@@ -272,6 +274,27 @@ TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {
         EXPECT_EQ(GetRecordCount(countLog), c.logsLeft) << c.logDays;
     }
     EXPECT_EQ(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), 7), "2024-03-03 12:00:00");
+}
+
+// A database that cannot be written was told at start as keeping no log: the purge and the alarm
+// row are not tried (each failure would put up a box, the purge every 30 seconds); the alarm is
+// still acted on.
+TEST_F(AlarmHandlerTest, AReadOnlyDatabaseIsNeitherPurgedNorGivenAlarmRows) {
+    ASSERT_TRUE(ExecuteSQL("insert into Alarm (AlarmTime, AlarmType) values ('2001-01-01 00:00:00', '40001')"));
+    Database::Shared().Close();
+    ReadOnlyPath readOnly(programDir.file("SysConfig.mdb"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the file cannot be made read-only here";
+    ASSERT_TRUE(OpenConfigDatabase());
+    ASSERT_TRUE(Database::Shared().IsReadOnly());
+    config.AlarmLogSaved = 7;
+    config.OperateLogSaved = 7;
+    device->SetDefence(1);
+    for (int tick = 0; tick < 3; ++tick) Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+    Raise(Alarm(kChannelId, ALARM_MOTION, 0));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(listed.size(), 1u);
+    EXPECT_EQ(AlarmRows().size(), 1u);
+    Database::Shared().Close();
 }
 
 TEST_F(AlarmHandlerTest, NoRecordDiskLogsAndShowsTheLackAndStartsNothing) {

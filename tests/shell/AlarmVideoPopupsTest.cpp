@@ -18,6 +18,9 @@
 #include "shell/dialogs/LoginSession.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -109,6 +112,30 @@ TEST_F(AlarmVideoPopupsTest, AnAlarmShowsItsChannelLiveAndClosingStopsTheStream)
     EXPECT_EQ(window->Channel()->IsMapVideoOpen(), 0);
     EXPECT_EQ(window->Channel()->GetMapVideoIndex(), -1);
     popups->CloseAlarmPopup(4);  // no such window: nothing
+}
+
+// An operator typing in a window when an alarm comes: the pop-up shows, and shows again at the
+// repeat, without taking the keyboard from that window.
+TEST_F(AlarmVideoPopupsTest, APopupLeavesTheKeyboardWithTheWindowTheOperatorTypesIn) {
+    QWidget typing;
+    typing.setWindowTitle(QStringLiteral("typing"));
+    auto* edit = new QLineEdit(&typing);
+    typing.resize(300, 80);
+    typing.move(900, 600);
+    typing.show();
+    typing.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &typing && edit->hasFocus(); }));
+
+    ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);
+    CMapVideoDlg* window = popups->Window(0);
+    ASSERT_TRUE(WaitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);  // the repeat brings it forward again
+    // The window manager hands the focus over within moments when a window asks for it; this
+    // waits for that, and the test fails when it comes.
+    EXPECT_FALSE(WaitFor([&] { return QApplication::activeWindow() != &typing; }, 1500));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(AlarmVideoPopupsTest, FourWindowsAtMostOnePerChannelInTheFirstFreeSlot) {

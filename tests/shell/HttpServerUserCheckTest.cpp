@@ -240,3 +240,55 @@ TEST_F(HttpServerTest, AFloodFromOneAddressLeavesAnotherAddressesRightLoginAnswe
     const int periods = 1 + int(elapsed / HttpServerCredentialCache::kFailureMemory);
     for (const std::string& password : wrong) EXPECT_LE(hashes.Hashes(password), periods) << password;
 }
+
+// Wrong logins from forty addresses, each password new so each costs a hash: a pair verified
+// before is answered at once all the same, for a quick answer never waits for a thread that
+// hashes. The hash is made to hold its thread for a second without the CPU, so what is timed is
+// the wait for a thread, not the machine.
+TEST_F(HttpServerTest, AVerifiedPairIsAnsweredAtOnceDuringAFloodFromFortyAddresses) {
+    std::atomic<int> hashing{0}, mostHashing{0};
+    struct RealVerifierAtTheEnd {
+        ~RealVerifierAtTheEnd() { HttpServerUserCheck::SetVerifier({}); }
+    } realVerifierAtTheEnd;
+    HttpServerUserCheck::SetVerifier([&](int userId, const QString& stored, const QString& password) {
+        const int now = ++hashing;
+        for (int most = mostHashing; now > most && !mostHashing.compare_exchange_weak(most, now);) {}
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const bool right = PasswordHash::VerifyUser(userId, stored, password);
+        --hashing;
+        return right;
+    });
+    const std::string target = "/vb.htm?paratest=authority";
+    const std::string right = Basic::BasicHeader("admin", "admin-pass");
+    ASSERT_EQ(client->Get(target, right), PlainOk("OK authority=255\r\n"));
+
+    constexpr int kAddresses = 40;
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0}, otherAnswers{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < kAddresses; ++i)
+        attackers.emplace_back([&, i] {
+            const HttpServerTestClient from(server->ListeningPort(), "127.0.0." + std::to_string(10 + i));
+            while (!stop) {
+                const std::string answer = from.Get(target, Basic::BasicHeader("admin", FreshWrongPassword()));
+                if (answer == UnauthorizedReply()) ++refused;
+                else if (answer != BusyReply()) ++otherAnswers;
+            }
+        });
+    // Asked while every hash the server allows is running.
+    EXPECT_TRUE(WaitFor([&] { return hashing >= 3; }));
+    Clock::duration slowest{};
+    for (int i = 0; i < 5; ++i) {
+        const auto asked = Clock::now();
+        EXPECT_EQ(HttpServerTestClient(server->ListeningPort(), "127.0.0.2").Get(target, right),
+                  PlainOk("OK authority=255\r\n"))
+            << i;
+        slowest = std::max(slowest, Clock::now() - asked);
+    }
+    stop = true;
+    for (std::thread& attacker : attackers) attacker.join();
+    EXPECT_LT(slowest, std::chrono::milliseconds(500));
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(otherAnswers, 0);
+    EXPECT_LE(mostHashing, HttpServerCredentialCache::kHashSlots);
+}

@@ -158,6 +158,29 @@ TEST_F(ShellDialogTest, UnlockModeFixesTheUserAndFlagsTheOpenDialog) {
     EXPECT_FALSE(IsLoginDialogOpen());
 }
 
+// The lock is opened by the user logged in, whoever the saved default user is (a database that
+// cannot be written keeps an older choice): the unlock asks for that user's password and the
+// logged-in user stays who it was.
+TEST_F(ShellDialogTest, UnlockAsksForTheUserLoggedInNotTheSavedDefault) {
+    const int admin = AddUser(QStringLiteral("admin"), QStringLiteral("a1"));
+    AddUser(QStringLiteral("night"), QStringLiteral("n1"), false, /*isDefault*/ true);
+    CurrentUser() = LoggedInUser{QStringLiteral("admin"), admin, 2, 0x40F};
+    CLoginDlg dlg;
+    dlg.SetMode(CLoginDlg::kModeUnlock);
+    dlg.Initialise();
+    dlg.show();
+    EXPECT_EQ(dlg.nameBox()->currentText(), QStringLiteral("admin"));
+    TypeText(dlg.passwordEdit(), QStringLiteral("n1"));
+    QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(TakeMessage(), Text(10012));
+    dlg.passwordEdit()->clear();
+    TypeText(dlg.passwordEdit(), QStringLiteral("a1"));
+    QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(CurrentUser().userId, admin);
+    EXPECT_EQ(CurrentUser().name, QStringLiteral("admin"));
+}
+
 TEST_F(ShellDialogTest, LoginExitButtonAndEscapeCancel) {
     AddUser(QStringLiteral("guard"), QStringLiteral("pw1"));
     CLoginDlg dlg;

@@ -52,6 +52,10 @@ SimEvents::SimEvents(const QString& deviceName, int channelCount)
 
 void SimEvents::Serve(mg_connection* connection, bool authorized) {
     if (!authorized) {
+        {
+            std::lock_guard lock(m_lock);
+            ++m_refused;
+        }
         const QByteArray refusal = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"" + m_name +
                                    "\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         mg_write(connection, refusal.constData(), static_cast<size_t>(refusal.size()));
@@ -139,6 +143,7 @@ QByteArray SimEvents::EventsControl(const QByteArray& query) {
                                       {QStringLiteral("kind"), QString::fromLatin1(key.second)}});
     const QJsonObject state{{QStringLiteral("clients"), static_cast<int>(m_clients.size())},
                             {QStringLiteral("accepted"), m_accepted},
+                            {QStringLiteral("refused"), m_refused},
                             {QStringLiteral("active"), active}};
     return PlainAnswer(200, "application/json", QJsonDocument(state).toJson(QJsonDocument::Compact));
 }

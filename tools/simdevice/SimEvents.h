@@ -54,5 +54,6 @@ private:
     std::list<Client*> m_clients;
     std::map<std::pair<int, QByteArray>, bool> m_active;  // (channel, kind) alarms now on
     int m_accepted = 0;
+    int m_refused = 0;  // event logins refused for wrong credentials
     bool m_stopping = false;
 };

@@ -1,9 +1,11 @@
 #include "sdk/qmagraccess/DeviceEventChannel.h"
 
 #include "platform/Trace.h"
+#include "platform/WinTime.h"
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -162,11 +164,15 @@ bool DeviceEventChannel::ReadHeader(int socket, std::string& rest) {
     }
     const std::size_t end = header.find("\r\n\r\n");
     if (end + 4 > kMaxHeaderBytes) return false;
-    const bool accepted = header.size() > 13 && header.rfind("HTTP/1.", 0) == 0 && header.compare(8, 5, " 200 ") == 0;
+    const bool answered = header.size() > 13 && header.rfind("HTTP/1.", 0) == 0;
+    const bool accepted = answered && header.compare(8, 5, " 200 ") == 0;
     if (!accepted) {
         VTRACE("event channel of %s:%d refused: %.40s", m_target.address.c_str(), m_target.port, header.c_str());
+        // Only an answer changes what is known of the credentials; a lost connection does not.
+        if (answered) m_refused = header.compare(8, 5, " 401 ") == 0 || header.compare(8, 5, " 403 ") == 0;
         return false;
     }
+    m_refused = false;
     rest = header.substr(end + 4);
     return true;
 }
@@ -218,7 +224,15 @@ void DeviceEventChannel::CloseSocket() {
 
 bool DeviceEventChannel::WaitBeforeRetry() {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_wake.wait_for(guard, std::chrono::milliseconds(kRetryDelayMs), [this] { return m_stopping; });
+    if (!m_refused) {
+        m_wake.wait_for(guard, std::chrono::milliseconds(kRetryDelayMs), [this] { return m_stopping; });
+        return !m_stopping;
+    }
+    // The program's clock is read in short steps, so a clock a test moves is followed too.
+    constexpr std::int64_t kStepMs = 250;
+    const std::int64_t retryAt = CurrentTimeMs() + kRefusedRetryDelayMs;
+    for (std::int64_t now = CurrentTimeMs(); !m_stopping && now < retryAt; now = CurrentTimeMs())
+        m_wake.wait_for(guard, std::chrono::milliseconds(std::min(kStepMs, retryAt - now)), [this] { return m_stopping; });
     return !m_stopping;
 }
 

@@ -2,7 +2,8 @@
 // A device's event channel: one TCP connection to the device's HTTP port that asks for
 // "/event.cgi" with the device credentials and then reads event records for as long as the
 // connection lasts (docs/device-protocol.md, "Device events"). Runs its own thread, connects
-// again 1 s after any loss, and stops and joins on Stop() or destruction; a blocked read is
+// again 1 s after any loss, but only a minute after the device refused the credentials (a device
+// may lock an account that keeps trying, and asking again at once changes nothing), and stops and joins on Stop() or destruction; a blocked read is
 // woken by shutting the socket down. RequestStop() only asks: a caller that must not wait (the
 // thread may be inside a host-name lookup) asks, and leaves the join to ThreadReaper.
 #include "sdk/qmagraccess/DeviceEventRecord.h"
@@ -44,12 +45,16 @@ public:
     bool IsLinked() const { return m_linked; }
     // How many times the device accepted the connection (a reconnect makes it grow).
     int AcceptedCount() const { return m_accepted; }
+    // True from a refusal of the credentials until the device accepts them.
+    bool IsRefused() const { return m_refused; }
     // Records dropped as malformed or over-long since the start.
     int DroppedCount() const { return m_dropped; }
 
     // Silence after which a connection counts as lost: the device sends a ping every 5 s.
     static constexpr int kSilenceLimitMs = 15000;
     static constexpr int kRetryDelayMs = 1000;
+    // After a refusal; read from the program's clock (platform/WinTime.h), so tests can move it.
+    static constexpr int kRefusedRetryDelayMs = 60000;
 
 private:
     void Run();
@@ -72,6 +77,7 @@ private:
     int m_socket = -1;
     bool m_stopping = false;
     std::atomic<bool> m_linked{false};
+    std::atomic<bool> m_refused{false};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_dropped{0};
 };

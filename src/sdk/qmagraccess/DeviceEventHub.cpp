@@ -135,6 +135,12 @@ int DeviceEventHub::ConnectionCount() {
     return static_cast<int>(m_connections.size());
 }
 
+bool DeviceEventHub::IsRefused(const EventSource& source) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_connections.find(DeviceKey(source));
+    return found != m_connections.end() && found->second.channel && found->second.channel->IsRefused();
+}
+
 void DeviceEventHub::Deliver(const std::string& deviceKey, const devevents::EventRecord& record) {
     if (record.type != devevents::EventRecord::Type::Alarm) return;
     std::vector<EventListener> targets;

@@ -58,6 +58,9 @@ public:
     void SetWaitMs(int waitMs);
     // Connections open (one per device with subscriptions), for tests and traces.
     int ConnectionCount();
+    // True while the source's connection stands refused by the device (wrong credentials); it
+    // then asks again once a minute.
+    bool IsRefused(const EventSource& source);
 
 private:
     struct Connection {

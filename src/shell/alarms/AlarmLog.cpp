@@ -27,6 +27,8 @@ QString AlarmLogSource(CIDevice& channel) {
 }
 
 bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
+    // The start told the operator that nothing is logged: no row is tried, so no box comes.
+    if (Database::Shared().IsReadOnly()) return false;
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(alarm.DevUniqueID) : nullptr;
     const QString source = channel ? AlarmLogSource(*channel) : QString();
     const LoggedInUser& user = CurrentUser();
@@ -40,6 +42,8 @@ QString PurgeCutoffText(int64_t nowSeconds, int days) {
 }
 
 void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds) {
+    // Nothing was logged that could be purged; trying would put up a box every 30 seconds.
+    if (Database::Shared().IsReadOnly()) return;
     if (alarmDays > 0)
         ExecuteSQL(QStringLiteral("delete from [Alarm] where AlarmTime < ?"), {PurgeCutoffText(nowSeconds, alarmDays)});
     if (logDays > 0)

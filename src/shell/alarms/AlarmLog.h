@@ -14,12 +14,12 @@ QString AlarmLogSource(CIDevice& channel);
 
 // Inserts the Alarm row: the current local time, the logged-in user, the alarm kind and the
 // source of the channel (empty when the registry does not know it). False when the database
-// refused the row (the error has been reported).
+// refused the row (the error has been reported) or is read-only (nothing tried, as the start told).
 bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 
 // "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds.
 QString PurgeCutoffText(int64_t nowSeconds, int days);
 
 // Deletes Alarm rows older than alarmDays and Log rows older than logDays before nowSeconds;
-// a number of days of 0 or less keeps that table's rows for ever.
+// a number of days of 0 or less keeps that table's rows for ever. A read-only database is left alone.
 void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds);

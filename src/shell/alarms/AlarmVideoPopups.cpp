@@ -131,8 +131,7 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
 void AlarmVideoPopups::BringForward(CMapVideoDlg& window) {
     if (window.isMinimized()) window.showNormal();
     else window.show();
-    window.raise();
-    window.activateWindow();
+    window.raise();  // in front, yet the keyboard stays with the window the operator types in
 }
 
 int AlarmVideoPopups::Close(CIDevice* channel) {

@@ -14,6 +14,9 @@ CMapVideoDlg::CMapVideoDlg(int index, QWidget* parent)
       m_index(index),
       m_channel(std::make_unique<CChannel>()),
       m_video(new VideoSurface(this)) {
+    // An alarm shows the window over the others, but the operator may be typing elsewhere: the
+    // keyboard stays where it is until they click the pop-up.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -141,7 +141,10 @@ void TAlarmRecordDlg::AddAlarmRecord(const _tagALARM_UINT* alarm) {
     }
     if (isVisible() || !m_popupOnAlarm || !m_popupOnAlarm()) return;
     if (HasOwnFilter(alarm->AlarmType)) ApplyFilter(alarm->AlarmType);
+    // Shown by the alarm, not by the operator: the keyboard stays where they type.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     showNormal();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void TAlarmRecordDlg::FilterByType(int alarmType) { m_rows.Reset(m_store.Newest(alarmType, kMaxRows)); }

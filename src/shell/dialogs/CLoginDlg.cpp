@@ -118,6 +118,11 @@ void CLoginDlg::FillUsers() {
         m_nameBox->addItem((*rows)[i].name);
         if ((*rows)[i].defaultUser) defaultIndex = int(i);  // with several, the last one
     }
+    // The screen is unlocked by whoever locked it: the saved default user may be someone else
+    // (a read-only database keeps an older choice), and unlocking must never change the user.
+    if (m_mode == kModeUnlock)
+        for (size_t i = 0; i < rows->size(); ++i)
+            if ((*rows)[i].userId == CurrentUser().userId) defaultIndex = int(i);
     m_nameBox->setCurrentIndex(defaultIndex);
 }
 

@@ -29,5 +29,5 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<JoystickPoll>());
     m_parts->Add(std::make_unique<ScreenLock>(this));
     m_parts->Add(std::make_unique<AlarmHandler>(AlarmHandler::Services{Plans(), DlgInfo(), &App().m_sysConfig}));
-    m_parts->Add(std::make_unique<ArmedEventWatchPart>());
+    m_parts->Add(std::make_unique<ArmedEventWatchPart>(views));
 }

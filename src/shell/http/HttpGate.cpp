@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = 16384;
 constexpr int kLongestPollMs = 1000;
+constexpr int kPauseAfterFailureMs = 100;
 
 bool HeadIsWhole(const std::string& bytes) {
     return bytes.find("\r\n\r\n") != std::string::npos || bytes.find("\n\n") != std::string::npos;
@@ -91,6 +94,9 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     if (m_thread.joinable()) return true;
     if (port < 0 || port > 65535) return false;
     m_limits = limits;
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY)
+        m_limits.maxConnections = ConnectionCapFor(std::size_t(descriptors.rlim_cur), limits.maxConnections);
     m_serverPort = serverPort;
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
@@ -103,11 +109,12 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     if (m_listen < 0 || setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
         bind(m_listen, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(m_listen, SOMAXCONN) != 0 ||
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0 || (m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
         Stop();
         return false;
     }
     m_port = ntohs(bound.sin_port);
+    VTRACE("HTTP gate: at most %zu connections\n", m_limits.maxConnections);
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -120,57 +127,85 @@ void HttpGate::Stop() {
     }
     while (!m_connections.empty()) Remove(m_connections.begin());
     m_wholeHeads.clear();
-    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
+    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1], &m_spare}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
     m_port = 0;
 }
 
+std::size_t HttpGate::ConnectionCapFor(std::size_t descriptorLimit, std::size_t wanted) {
+    constexpr std::size_t kLeastCap = 8;  // below this the interface could not work at all
+    return std::clamp<std::size_t>(descriptorLimit / 4, std::min(kLeastCap, wanted), wanted);
+}
+
 void HttpGate::Run() {
-    std::vector<pollfd> fds;
-    std::vector<std::list<Connection>::iterator> owners;
+    PollRound round;
     for (;;) {
-        fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
-        owners.clear();
-        Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
-        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-            Connection& c = *it;
-            pollfd client{-1, 0, 0}, server{-1, 0, 0};
-            if (c.server < 0) {
-                // A whole head waits for its turn without being read further.
-                if (!c.headWhole) client = {c.client, POLLIN, 0};
-            } else {
-                if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) client.events |= POLLIN;
-                if (!c.toClient.empty()) client.events |= POLLOUT;
-                if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) server.events |= POLLIN;
-                if (!c.toServer.empty()) server.events |= POLLOUT;
-                client.fd = client.events ? c.client : -1;
-                server.fd = server.events ? c.server : -1;
-            }
-            if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
-            fds.push_back(client);
-            fds.push_back(server);
-            owners.push_back(it);
-        }
+        const Clock::time_point next = WatchConnections(round);
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-        if (poll(fds.data(), fds.size(), int(std::clamp<long long>(wait + 1, 0, kLongestPollMs))) < 0 && errno != EINTR)
-            return;
-        if (fds[0].revents) return;  // Stop
+        const int timeoutMs = int(std::clamp<long long>(wait + 1, 0, kLongestPollMs));
+        if (poll(round.fds.data(), round.fds.size(), timeoutMs) < 0 && !PauseAfterFailedPoll(round)) return;
+        if (round.fds[0].revents) return;  // Stop
         const Clock::time_point now = Clock::now();
-        for (std::size_t i = 0; i < owners.size(); ++i) {
-            Connection& c = *owners[i];
-            const short clientEvents = fds[2 + 2 * i].revents;
-            const short serverEvents = fds[3 + 2 * i].revents;
+        for (std::size_t i = 0; i < round.owners.size(); ++i) {
+            Connection& c = *round.owners[i];
+            const short clientEvents = round.EventsAt(round.clientAt[i]);
+            const short serverEvents = round.EventsAt(round.serverAt[i]);
             bool alive = true;
             if (c.server >= 0) alive = Relay(c, clientEvents, serverEvents) && now < c.deadline;
             else if (c.serverDone) alive = false;  // the server took no connection
             else if (!c.headWhole) alive = (!clientEvents || ReadHead(c)) && (c.headWhole || now < c.deadline);
-            if (!alive) Remove(owners[i]);
+            if (!alive) Remove(round.owners[i]);
         }
-        if (fds[1].revents & POLLIN) Accept();
+        if (round.fds[1].revents & POLLIN) Accept();
         PassWaitingHeads();
     }
+}
+
+HttpGate::Clock::time_point HttpGate::WatchConnections(PollRound& round) {
+    round.fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
+    round.owners.clear();
+    round.clientAt.clear();
+    round.serverAt.clear();
+    // Only descriptors that are watched go into the list: its length counts against the
+    // descriptor limit, and a list too long makes every poll fail.
+    const auto watch = [&round](int fd, short events) {
+        if (fd < 0 || !events) return -1;
+        round.fds.push_back({fd, events, 0});
+        return int(round.fds.size()) - 1;
+    };
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        Connection& c = *it;
+        short clientEvents = 0, serverEvents = 0;
+        if (c.server < 0) {
+            // A whole head waits for its turn without being read further.
+            if (!c.headWhole) clientEvents = POLLIN;
+        } else {
+            if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) clientEvents |= POLLIN;
+            if (!c.toClient.empty()) clientEvents |= POLLOUT;
+            if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) serverEvents |= POLLIN;
+            if (!c.toServer.empty()) serverEvents |= POLLOUT;
+        }
+        if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
+        round.clientAt.push_back(watch(c.client, clientEvents));
+        round.serverAt.push_back(watch(c.server, serverEvents));
+        round.owners.push_back(it);
+    }
+    return next;
+}
+
+bool HttpGate::PauseAfterFailedPoll(PollRound& round) {
+    // Never the end of the interface: the round is tried again after a pause, in which only a
+    // stop is heard; connections past their time are still closed.
+    const int error = errno;
+    for (pollfd& entry : round.fds) entry.revents = 0;
+    if (error == EINTR) return true;
+    ++m_pollFailures;
+    VTRACE("HTTP gate: poll failed (%s)\n", strerror(error));
+    pollfd stop{m_wake[0], POLLIN, 0};
+    return poll(&stop, 1, kPauseAfterFailureMs) <= 0;
 }
 
 void HttpGate::Accept() {
@@ -178,23 +213,41 @@ void HttpGate::Accept() {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;  // none left (or out of descriptors: the next round tries again)
-        if (m_waiting >= m_limits.maxWaiting) CloseOldestWaiting();
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) RefuseOneWithoutDescriptors();
+            return;  // none left, or the next round tries again
+        }
+        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom()) {
+            close(fd);  // refused at once: every connection held has its request in
+            continue;
+        }
         Connection connection;
         connection.client = fd;
         connection.clientAddress = AddressText(peer);
         connection.deadline = Clock::now() + m_limits.headWait;
         m_connections.push_back(std::move(connection));
+        ++m_connectionCount;
         ++m_waiting;
     }
 }
 
-void HttpGate::CloseOldestWaiting() {
+bool HttpGate::MakeRoom() { return m_waiting > 0 && CloseOldestWaiting(); }
+
+void HttpGate::RefuseOneWithoutDescriptors() {
+    VTRACE("HTTP gate: out of descriptors; a connection is refused\n");
+    if (m_spare >= 0) close(m_spare);
+    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) close(fd);
+    m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+bool HttpGate::CloseOldestWaiting() {
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
         if (!it->headWhole) {
             Remove(it);
-            return;
+            return true;
         }
+    return false;
 }
 
 bool HttpGate::ReadHead(Connection& c) {
@@ -282,4 +335,5 @@ void HttpGate::Remove(std::list<Connection>::iterator it) {
     }
     if (c.client >= 0) close(c.client);
     m_connections.erase(it);
+    --m_connectionCount;
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <algorithm>
 #include <civetweb.h>
 
 namespace {
@@ -60,24 +61,54 @@ bool HttpServer::Start(const WebServerConfig& config) {
     const std::string root = WideToAnsi(m_documentRoot);
     const std::string portNumber = std::to_string(config.ListenPort);
     if (root.size() > kMaxDocumentRootBytes || portNumber.size() > std::size_t(kMaxPortTextChars)) return false;
-    // The server library takes only what the gate passes on, on a loopback port of its own; its
-    // time-out is a back-stop, for the gate hands over whole request heads only.
-    const char* options[] = {"document_root", root.c_str(),
-                             "index_files", "index.html",
-                             "listening_ports", "127.0.0.1:0",
-                             "num_threads", "5",
-                             "request_timeout_ms", "5000",
-                             "enable_keep_alive", "no",
-                             "enable_directory_listing", "no",
-                             nullptr};
+    const std::vector<std::string> options = ServerOptions(root, ValidServerOptionNames());
+    std::vector<const char*> optionList;
+    for (const std::string& text : options) optionList.push_back(text.c_str());
+    optionList.push_back(nullptr);
     mg_callbacks callbacks{};
     callbacks.begin_request = &HttpServer::BeginRequest;
     callbacks.log_message = &HttpServer::LogMessage;
-    m_context = mg_start(&callbacks, this, options);
+    m_context = mg_start(&callbacks, this, optionList.data());
     if (m_context && !m_gate.Start(m_listenAddress, config.ListenPort, ServerPort())) Stop();
     VTRACE("HTTP server on %s:%s: %s\n", m_listenAddress.c_str(), portNumber.c_str(),
            m_context ? "started" : "failed");
     return m_context != nullptr;
+}
+
+std::vector<std::string> HttpServer::ValidServerOptionNames() {
+    std::vector<std::string> names;
+    for (const mg_option* option = mg_get_valid_options(); option && option->name; ++option)
+        names.emplace_back(option->name);
+    return names;
+}
+
+std::vector<std::string> HttpServer::ServerOptions(const std::string& documentRoot,
+                                                   const std::vector<std::string>& validNames) {
+    // The server library takes only what the gate passes on, on a loopback port of its own; its
+    // time-out is a back-stop, for the gate hands over whole request heads only. What decides
+    // what is served and what runs is set here, never left to the library's defaults.
+    std::vector<std::string> options = {
+        "document_root", documentRoot,
+        "index_files", "index.html",  // never a script as the folder's page
+        "listening_ports", "127.0.0.1:0",
+        "num_threads", "5",
+        "request_timeout_ms", "5000",
+        "enable_keep_alive", "no",
+        "enable_directory_listing", "no",
+        "max_request_size", std::to_string(HttpGate::Limits().maxHeadBytes),
+        // Left unset on purpose: without a password file for them PUT and DELETE are refused,
+        // and without log files the library writes nothing of its own to disk.
+    };
+    // The home folder is the operator's choice and may hold anything: a file there is served as
+    // it stands, never run. The library runs CGI and server-side includes (and, when built with
+    // them, Lua and JavaScript pages) by the file name unless its pattern is empty; an empty
+    // pattern matches no name.
+    for (const char* name : {"cgi_pattern", "cgi2_pattern", "ssi_pattern", "lua_script_pattern",
+                             "lua_server_page_pattern", "lua_websocket_pattern", "duktape_script_pattern"}) {
+        if (std::find(validNames.begin(), validNames.end(), name) == validNames.end()) continue;
+        options.insert(options.end(), {name, ""});
+    }
+    return options;
 }
 
 void HttpServer::Stop() {

@@ -13,6 +13,7 @@
 
 #include <QtCore/QString>
 #include <string>
+#include <vector>
 
 struct mg_context;
 struct mg_connection;
@@ -36,16 +37,23 @@ public:
     // The port the server listens on (the one the system chose when 0 was configured); 0 when stopped.
     int ListeningPort() const;
     QString DocumentRoot() const { return m_documentRoot; }
+    const HttpGate& Gate() const { return m_gate; }
 
     // The folder served for a configured home folder: the home folder itself, unless it is
     // empty or holds the program folder (whose database and settings must never be served),
     // then the program's own web folder "www/".
     static QString DocumentRootFor(const QString& homePath);
 
+    // The option list the server library starts with (name, value, name, value ...): the names of
+    // its script handlers that this build of the library knows (validNames) are set to match no file.
+    static std::vector<std::string> ServerOptions(const std::string& documentRoot,
+                                                  const std::vector<std::string>& validNames);
+
 private:
     static int BeginRequest(mg_connection* connection);
     static int LogMessage(const mg_connection* connection, const char* message);
     int ServerPort() const;  // the server library's loopback port
+    static std::vector<std::string> ValidServerOptionNames();
 
     HttpServerHandler m_handler;
     mg_context* m_context = nullptr;

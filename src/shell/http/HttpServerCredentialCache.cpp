@@ -68,3 +68,15 @@ void HttpServerCredentialCache::ReleaseCheck(const QString& client) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_checking.erase(client);
 }
+
+bool HttpServerCredentialCache::ClaimHashSlot() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_hashing >= kHashSlots) return false;
+    ++m_hashing;
+    return true;
+}
+
+void HttpServerCredentialCache::ReleaseHashSlot() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_hashing;
+}

@@ -1,8 +1,8 @@
 #pragma once
 // What the HTTP interface remembers of the credentials it checked, so a password hash (about a
 // second of CPU and 64 MiB) is paid only when it must be: (user, password, stored hash) triples
-// that were verified, triples that failed for a few seconds, and which client addresses have a
-// check running. Only keyed digests are kept, never a password; the key is random per run. A changed
+// that were verified, triples that failed for a few seconds, which client addresses have a
+// check running, and how many hashes run. Only keyed digests are kept, never a password; the key is random per run. A changed
 // stored hash (new password, re-hash) no longer matches either memory.
 #include <QtCore/QString>
 #include <array>
@@ -33,6 +33,14 @@ public:
     bool ClaimCheck(const QString& client);
     void ReleaseCheck(const QString& client);
 
+    // Password hashes running at once over all clients. The server has five threads: with at
+    // most three of them hashing, a pair already verified (and every other quick answer) always
+    // finds a thread, however many addresses send wrong passwords. A check that finds every
+    // slot taken is answered busy at once rather than waiting on a thread.
+    static constexpr int kHashSlots = 3;
+    bool ClaimHashSlot();
+    void ReleaseHashSlot();
+
     // The one cache of the program's HTTP interface.
     static HttpServerCredentialCache& Shared();
 
@@ -45,4 +53,5 @@ private:
     std::set<Digest> m_verified;
     std::map<Digest, Clock::time_point> m_failedUntil;
     std::set<QString> m_checking;
+    int m_hashing = 0;
 };

@@ -7,8 +7,8 @@
 #include <string>
 
 // The outcome of a user check: the UserRight of the matching user, none for wrong credentials.
-// busy: a check for the same client address was running already, so this one was not made and the peer
-// may ask again; right is then empty.
+// busy: a check for the same client address was running already, or every hash slot was taken,
+// so this one was not made and the peer may ask again; right is then empty.
 struct HttpUserCheckResult {
     std::optional<int> right;
     bool busy = false;

@@ -56,19 +56,25 @@ const QString& UnknownUserStored() {
     return stored;
 }
 
-// Holds a client's one check and gives it back however the check ends.
+// Holds a client's one check and one of the hash slots, and gives both back however the check ends.
 class CheckClaim {
 public:
     CheckClaim(HttpServerCredentialCache& cache, const QString& client) : m_cache(cache), m_client(client) {}
     ~CheckClaim() {
-        if (m_held) m_cache.ReleaseCheck(m_client);
+        if (m_slot) m_cache.ReleaseHashSlot();
+        if (m_clientHeld) m_cache.ReleaseCheck(m_client);
     }
-    bool Take() { return m_held || (m_held = m_cache.ClaimCheck(m_client)); }
+    bool Take() {
+        if (!m_clientHeld) m_clientHeld = m_cache.ClaimCheck(m_client);
+        if (m_clientHeld && !m_slot) m_slot = m_cache.ClaimHashSlot();
+        return m_clientHeld && m_slot;
+    }
 
 private:
     HttpServerCredentialCache& m_cache;
     QString m_client;
-    bool m_held = false;
+    bool m_clientHeld = false;
+    bool m_slot = false;
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 // peers that send wrong passwords must not be able to occupy them: a pair already verified or
 // failed a moment ago is answered from memory, and a client address gets one hash at a time; a
 // second request from an address being checked is answered busy at once instead of queueing on
-// a thread, so a flood from one address leaves the other threads to everyone else. An unknown
+// a thread, so a flood from one address leaves the other threads to everyone else; and no more
+// than three hashes run at once, so a flood from many addresses leaves two. An unknown
 // name is checked against a hash too, so the time of the answer tells no names apart.
 #include "shell/http/HttpServerServices.h"
 

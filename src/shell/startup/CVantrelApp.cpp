@@ -181,10 +181,11 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
         break;
     }
 
-    LoadSystemConfig();
+    const std::optional<StartupNotice> settingsNotice = LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
     TellStartupNotice(registryNotice);
+    TellStartupNotice(settingsNotice);
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
 
@@ -311,15 +312,20 @@ void CVantrelApp::InstallShellHooks() {
     LogServer().SetUserSource([] { return CurrentUser().name; }, [] { return CurrentUser().userId; });
 }
 
-void CVantrelApp::LoadSystemConfig() {
+std::optional<StartupNotice> CVantrelApp::LoadSystemConfig() {
     const QString path = SystemConfigPath();
     const QString programDir = m_programDir.isEmpty() ? GetProgramDir() : m_programDir;
+    std::optional<StartupNotice> notice;
+    QString aside, reason;
     if (!ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this).loaded &&
-        ReplaceUnreadableSystemConfig(path)) {
+        ReplaceUnreadableSystemConfig(path, &aside, &reason)) {
         ApplyRegistryLanguage(path);  // the language the operator chose outlives the damaged file
         ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
+        // The operator's folders, times and choices are in the copy: they must learn where it went.
+        notice = SettingsFileSetAside(path, reason, aside);
     }
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
+    return notice;
 }
 
 bool CVantrelApp::SaveSystemConfig(bool withPageItems) {

@@ -69,7 +69,9 @@ public:
     // The last steps of shut-down; runs once (also after a failed start-up).
     int ExitInstance();
 
-    void LoadSystemConfig();
+    // Reads "Systemcfg.xml"; a file that could not be read was set aside, and the notice saying so
+    // is returned for the start to show once the language is known.
+    std::optional<StartupNotice> LoadSystemConfig();
     // False when the settings file could not be written (it stays as it was). withPageItems: the
     // local settings page's save, which also writes the items only that page changes.
     bool SaveSystemConfig(bool withPageItems = false);

@@ -14,7 +14,7 @@
 namespace {
 
 // UI texts of the notices.
-// ui-text-ids: 12301 12302 12303 12304 12305 12306 12307
+// ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309
 constexpr int kDatabaseCannotOpen = 12301;
 constexpr int kDatabaseReadOnly = 12302;
 constexpr int kDatabaseCannotBuild = 12303;
@@ -22,6 +22,7 @@ constexpr int kKeyFileSetAside = 12304;
 constexpr int kRegistryLineUnreadable = 12305;
 constexpr int kRegistryReadOnly = 12306;
 constexpr int kFolderBlockedByFile = 12307;
+constexpr int kSettingsFileSetAside = 12309;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -93,6 +94,10 @@ std::optional<StartupNotice> FolderBlockedByFile(const QString& folder) {
 
 StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside) {
     return {kKeyFileSetAside, {path, reason, aside}};
+}
+
+StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, const QString& aside) {
+    return {kSettingsFileSetAside, {path, reason, aside}};
 }
 
 bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }

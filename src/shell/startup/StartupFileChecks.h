@@ -33,5 +33,8 @@ std::optional<StartupNotice> FolderBlockedByFile(const QString& folder);
 // The "key" file was unreadable and renamed to aside; the program runs without shortcut keys.
 StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside);
 
+// "Systemcfg.xml" was unreadable and renamed to aside; the program runs with the shipped settings.
+StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, const QString& aside);
+
 // Whether files can be made and renamed in the folder (a read-only file system says no).
 bool IsWritableFolder(const QString& folder);

@@ -110,10 +110,14 @@ QByteArray ShippedSystemConfig() {
     return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
 }
 
-bool ReplaceUnreadableSystemConfig(const QString& path) {
+bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside, QString* reason) {
     TXmlDoc doc;
     if (!QFileInfo(path).isFile() || (doc.LoadFile(path.toStdString()) && doc.IsWellFormed())) return false;
-    if (SetAsideUnreadableFile(path, QString::fromStdString(doc.GetResult())).isEmpty()) return false;
+    const QString why = QString::fromStdString(doc.GetResult());
+    const QString copy = SetAsideUnreadableFile(path, why);
+    if (copy.isEmpty()) return false;
+    if (aside) *aside = copy;
+    if (reason) *reason = why;
     const QByteArray shipped = ShippedSystemConfig();
     return !shipped.isEmpty() && WriteFileAtomically(path, shipped);
 }

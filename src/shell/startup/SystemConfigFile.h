@@ -16,8 +16,9 @@ QByteArray ShippedSystemConfig();
 
 // A settings file that stands but cannot be read (cut by a crash, damaged) is kept beside under a
 // dated name and the shipped file takes its place, so the program starts with the installation's
-// values and can save its settings again. True when that happened.
-bool ReplaceUnreadableSystemConfig(const QString& path);
+// values and can save its settings again. True when that happened; aside then names the copy and
+// reason says what could not be read.
+bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside = nullptr, QString* reason = nullptr);
 
 // Signed decimal as the file holds it: leading blanks, an optional sign, digits up to the first
 // other character; 0 without digits.
