@@ -86,6 +86,8 @@ protected:
                                                                             " GroupSeq, UserID) values (1,?,?,0,1)"),
                                                              {ids.channels.front(), ids.device}),
                                                0);
+                                     // A group with a channel takes part in the tour.
+                                     ASSERT_TRUE(ExecuteSQL(QStringLiteral("update GroupInfo set Circle = 1 where ID = 1")));
                                  });
         StartShown(seams);
         ASSERT_TRUE(view);
@@ -165,7 +167,7 @@ protected:
         EXPECT_TRUE(settled) << step << ": growing " << seen.growing.join(',').toStdString() << " marked " << seen.marked
                              << " main " << seen.mainClients << " sub " << seen.subClients;
         if (recording && channel && seen.growing.size() == 1)
-            EXPECT_EQ(seen.growing.front(), channel->GetRecordFileName()) << step;
+            EXPECT_EQ(QDir::cleanPath(seen.growing.front()), QDir::cleanPath(channel->GetRecordFileName())) << step;
         EXPECT_EQ(ListedRecordings(), recording ? 1 : 0) << step;
     }
 

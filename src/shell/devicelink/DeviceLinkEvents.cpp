@@ -135,9 +135,10 @@ void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
 void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel, const std::string& why) {
     // An NVR that did not answer its question about the camera is told apart from a stream that failed.
     const int text = why == media::kLinkFailedAskingFirst ? 60115 : 60112;
-    EndAlarmRecordingOnLinkLoss(channel);
     Report(kLogLink, DeviceEventLine(text, DeviceTag::Of(channel)));
     m_views->SetWindowState(channel, VIEW_LINK_FAILED, 1);
+    // Told last, so the notice that stays says what became of the recording.
+    EndAlarmRecordingOnLinkLoss(channel);
 }
 
 void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName) {
