@@ -251,3 +251,26 @@ TEST_F(ChannelLive, ARecordingOutlivesTheWindowAndClosesTheStreamsLeftWithIt) {
         simulator.reset();
     }
 }
+
+// A stream an alarm recording opened, which the channel's recording then shared, stays with that
+// recording when the alarm recording ends, and closes with it: none stays open for good.
+TEST_F(ChannelLive, AnAlarmStreamThatARecordingSharedClosesWithTheLastOfThem) {
+    CChannel* started = StartCamera(4714);
+    ASSERT_TRUE(started);
+    CChannel& channel = *started;
+    channel.SetStreamType(0);  // the record stream's type: one stream serves both
+    ASSERT_EQ(channel.StartAlarmRecord(dir.file("share/alarm.avi"), 30), 1);
+    ASSERT_EQ(channel.StartRecord(dir.file("share/plan.avi"), 60), 1);
+    EXPECT_EQ(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_BEGIN_ANOTHER, 4714) > 0; }, 20000));
+
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);
+    EXPECT_EQ(channel.IsConnected(), 0);
+    EXPECT_NE(channel.IsRecordStreamRecording(), 0);
+    EXPECT_GT(VideoPacketsIn(dir.file("share/alarm.avi")), 0);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
+
+    EXPECT_EQ(channel.StopRecord(), 1);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(0, 0); }, 20000));
+}
