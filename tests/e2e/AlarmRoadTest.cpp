@@ -236,7 +236,7 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
 
     ASSERT_TRUE(rtsp.stopChannel(1));
     Raise("motion", 1);
-    const QString unreached = DeviceEventLine(60134, DeviceTag::Of(channel));
+    const QString unreached = DeviceEventLine(60135, DeviceTag::Of(channel));
     ASSERT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {unreached}) == 1;
     }, kLimitMs));

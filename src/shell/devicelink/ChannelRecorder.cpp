@@ -27,7 +27,7 @@ constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
 constexpr int kAlarmRecordStartedText = 60104;
 constexpr int kAlarmRecordBegunText = 60105;    // event-text-ids: 60105
 constexpr int kAlarmRecordEndedText = 60114;    // event-text-ids: 60114
-constexpr int kVideoUnreachedText = 60134;      // event-text-ids: 60134
+constexpr int kVideoUnreachedText = 60135;      // event-text-ids: 60135
 
 int RecordFileSeconds() { return App().m_sysConfig.SwitchTime * 60; }
 
