@@ -277,7 +277,7 @@ void CChannelInfoDlg::AfterChannelSaved(const QString& name, const StreamValues&
 
     const bool changed = !(values == m_loaded);
     m_loaded = values;
-    if (!m_channel->IsConnected()) return;
+    if (!m_channel->IsConnected() && !m_channel->IsRecordStreamRecording()) return;
     if (changed) {
         // The schedule change, if any, waits for the main frame's next schedule scan.
         RestartChannelStream(m_channel);

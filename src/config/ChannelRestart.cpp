@@ -2,6 +2,7 @@
 
 #include "devices/CIDevice.h"
 #include "trees/IVideoGrid.h"
+#include "trees/TreeHooks.h"
 
 void RestartChannelStream(CIDevice* channel) {
     if (!channel) return;
@@ -11,7 +12,9 @@ void RestartChannelStream(CIDevice* channel) {
     if (window) {
         window->StopPlay();
         window->PlayChannel(channel);
-    } else {
+    } else if (channel->IsConnected()) {
         channel->StopLiveView();
     }
+    // The recording's own stream was opened with the old settings.
+    if (const auto& restart = GetTreeHooks().restartChannelRecord) restart(channel);
 }

@@ -379,7 +379,7 @@ void TServerInfoDlg::RestartDeviceChannels(QTreeWidgetItem* item) {
     if (object && object->IsChannel()) {
         // A link that failed (4) is restarted too: new login data is what it may have been waiting for.
         const int state = object->GetLinkState();
-        if (state >= 1 && state <= 5) RestartChannelStream(object);
+        if ((state >= 1 && state <= 5) || object->IsRecordStreamRecording()) RestartChannelStream(object);
     }
     for (int i = 0; i < item->childCount(); ++i) RestartDeviceChannels(item->child(i));
 }

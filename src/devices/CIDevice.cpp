@@ -21,6 +21,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +59,7 @@ CIDevice& CIDevice::operator=(const CIDevice& other) {
     m_NvrLogin = std::make_shared<NvrLoginBox>();
     m_NvrLogin->Set(other.NvrLogin());
     m_QmLoginHandle = other.m_QmLoginHandle;
+    m_RecordQmLoginHandle = other.m_RecordQmLoginHandle;
     m_LorvaneHandle = other.m_LorvaneHandle;
     return *this;
 }
@@ -85,6 +87,11 @@ bool IsQmDevice(CIDevice* parent) {
 }
 
 constexpr int kRecordingState = 5;
+
+int64_t SteadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // What the preview window's main-stream connection reuses of an NVR channel's connection.
 NvrChannelLogin NvrLoginOf(const media::DeviceLoginInfo& info, int streamType) {
@@ -119,7 +126,9 @@ intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* /*erro
     case StreamRoad::Transfer:
         VTRACE("transfer %s device %s stream %d", login.server.address, login.info.address, streamType);
         return NET_ClientStart_Trans(&login.server, &login.info, 1);
-    case StreamRoad::QmLogin: return StartQmStream(login.info);
+    case StreamRoad::QmLogin:
+        // The record stream holds a login of its own, given back when that stream closes.
+        return StartQmStream(login.info, (userValue & kRecordStreamUserBit) ? m_RecordQmLoginHandle : m_QmLoginHandle);
     case StreamRoad::NvrChannelCgi: return StartNvrChannelStream(*parent, login.info, streamType);
     case StreamRoad::Parvox: {
         if (login.opensLorvane) OpenLorvane(login.info);
@@ -161,9 +170,9 @@ intptr_t CIDevice::StartNvrChannelStream(CIDevice& nvr, const media::DeviceLogin
 // same device gets the login another connection holds. It is listed once, for the logout at exit,
 // however many channels hold it: nothing here waits on the device, so a restored layout or the
 // midnight restart connecting every channel of one recorder never holds the window.
-intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info) {
+intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info, intptr_t& loginSlot) {
     const long login = QM_NET_Login(&info);
-    m_QmLoginHandle = login;
+    loginSlot = login;
     if (login != 0 && !IsListedQmLogin(login)) g_QmLoginHandles.push_back(login);
     return QM_NET_ClientStart(login, &info, 0);
 }
@@ -176,6 +185,14 @@ int CIDevice::StartLiveView(VideoSurface* window, int* error) {
             m_Preview.openedForAlarm = false;
             m_Preview.liveView = 1;
         }
+        return 1;
+    }
+    if (m_RecordStream.handle != 0 && GetStreamType() == RecordStreamType()) {
+        // The recording already runs on this stream type: the window shows that stream rather
+        // than opening a second one to the device.
+        m_Preview.handle = m_RecordStream.handle;
+        BindWindow(m_Preview.handle, window);
+        m_Preview.liveView = 1;
         return 1;
     }
     const intptr_t handle = ConnectDevice(GetStreamType(), GetUniqueID(), error);
@@ -200,7 +217,14 @@ int CIDevice::StopLiveView() {
         VTRACE("why stop live view with null???????????");
         return 0;
     }
-    m_RecordStream.Clear();
+    if (m_Preview.alarmRecording != 0) {
+        // An alarm recording on this stream goes on without the window and closes it when it ends.
+        BindWindow(m_Preview.handle, nullptr);
+        m_Preview.liveView = 0;
+        m_Preview.openedForAlarm = true;
+        return 0;
+    }
+    // The recording is the channel's: its stream, shared with the window or its own, runs on.
     Disconnect();
     CIDevice* parent = GetParent();
     if (parent) parent->SetVtduAddrToggle(-1);
@@ -230,19 +254,20 @@ int CIDevice::ShowVideo(VideoSurface* window) {
     return 1;
 }
 
+// A recording needs no window: it takes the preview stream when that carries the record stream
+// type, goes on in the next file on the stream it already has, and otherwise opens the channel's
+// own record stream. The library creates the file at once and writes from the first picture.
 int CIDevice::StartRecord(const QString& fileName, int seconds) {
-    if (m_RecordStream.recording != 0) VTRACE("StartRecord while recording");
     m_RecordFileName = fileName.left(1023);
     const std::string name = WideToAnsi(m_RecordFileName);
-    if (m_Preview.handle == 0 || GetLinkState() != 1) return 0;
     const bool qm = IsQmStream();
-    if (GetStreamType() == RecordStreamType()) {
+    if (m_RecordStream.handle == 0 && m_Preview.handle != 0 && GetStreamType() == RecordStreamType())
         m_RecordStream.handle = m_Preview.handle;
+    if (m_RecordStream.handle != 0) {
         m_RecordStream.recording = kRecordingState;
-        return qm ? QM_NET_ClientStartRecord(m_Preview.handle, name.c_str(), seconds)
-                  : Parvox_ClientStartRecord(m_Preview.handle, name.c_str(), seconds);
+        return qm ? QM_NET_ClientStartRecord(m_RecordStream.handle, name.c_str(), seconds)
+                  : Parvox_ClientStartRecord(m_RecordStream.handle, name.c_str(), seconds);
     }
-    if (m_RecordStream.handle != 0) DisconnectRecordStream();
     const intptr_t handle = ConnectDevice(RecordStreamType(), GetUniqueID() | kRecordStreamUserBit, nullptr);
     if (handle == 0) return 0;
     m_RecordStream.handle = handle;
@@ -264,27 +289,37 @@ int CIDevice::StopRecord() {
 }
 
 int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
+    if (HasAlarmRecordRunning()) return 0;
     const std::string name = WideToAnsi(fileName.left(1023));
     // An armed channel that no window shows still records its alarm: its stream is opened for
     // the recording, without a window, and closed when the recording ends.
+    // It always runs on the preview stream: the record stream ends with the channel's own
+    // recording, which must not take an alarm recording with it.
     if (m_Preview.handle == 0 && !OpenStreamForAlarm()) return 0;
-    const bool onRecordStream = m_RecordStream.handle != 0 && RecordStreamType() == 0;
-    StreamState& block = onRecordStream ? m_RecordStream : m_Preview;
-    const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(block.handle, name.c_str(), seconds)
-                                    : Parvox_ClientStartRecordAnother(block.handle, name.c_str(), seconds);
-    block.alarmRecording = result;
+    const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(m_Preview.handle, name.c_str(), seconds)
+                                    : Parvox_ClientStartRecordAnother(m_Preview.handle, name.c_str(), seconds);
+    m_Preview.alarmRecording = result;
+    m_Preview.alarmSeconds = seconds;
+    m_Preview.alarmSinceMs = SteadyNowMs();
+    m_Preview.alarmBegun = false;
     if (result != 1 && m_Preview.openedForAlarm) Disconnect();
     return result;
 }
 
+void CIDevice::NoteAlarmRecordBegun() {
+    if (!HasAlarmRecordRunning() || m_Preview.alarmBegun) return;
+    m_Preview.alarmBegun = true;
+    m_Preview.alarmSinceMs = SteadyNowMs();
+}
+
 int CIDevice::StopAlarmRecord() {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle == 0) return 0;
-    StreamState& block = m_Preview.alarmRecording ? m_Preview : m_RecordStream;
-    if (IsQmStream()) QM_NET_ClientStopRecord_Another(block.handle);
-    else Parvox_ClientStopRecordAnother(block.handle);
-    block.alarmRecording = 0;
-    if (m_Preview.openedForAlarm && m_RecordStream.handle == 0) Disconnect();
+    if (m_Preview.handle == 0 || m_Preview.alarmRecording == 0) return 0;
+    if (IsQmStream()) QM_NET_ClientStopRecord_Another(m_Preview.handle);
+    else Parvox_ClientStopRecordAnother(m_Preview.handle);
+    m_Preview.alarmRecording = 0;
+    m_Preview.alarmBegun = false;
+    // A stream opened for the alarm closes with it (a recording that shares it keeps it).
+    if (m_Preview.openedForAlarm) Disconnect();
     return 1;
 }
 
@@ -403,6 +438,15 @@ void CIDevice::EmptyHook(int) {}
 
 void CIDevice::Disconnect() {
     if (m_Preview.handle == 0) return;
+    if (m_Preview.handle == m_RecordStream.handle) {
+        // The recording keeps the stream the window shared, and the login that came with it:
+        // only the window lets it go.
+        BindWindow(m_Preview.handle, nullptr);
+        m_Preview.Clear();
+        if (m_QmLoginHandle != 0) m_RecordQmLoginHandle = m_QmLoginHandle;
+        m_QmLoginHandle = 0;
+        return;
+    }
     if (IsQmStream()) {
         QM_NET_ClientStop(m_Preview.handle);
         QM_NET_Logout(m_QmLoginHandle);
@@ -415,9 +459,16 @@ void CIDevice::Disconnect() {
 void CIDevice::DisconnectRecordStream() {
     if (m_RecordStream.handle != 0 && m_RecordStream.handle != m_Preview.handle) {
         VTRACE("DisconnectRecordStream preview type %d record type %d", GetStreamType(), RecordStreamType());
-        if (IsQmStream()) QM_NET_ClientStop(m_RecordStream.handle);
-        else Parvox_ClientStop(m_RecordStream.handle);
+        if (IsQmStream()) {
+            QM_NET_ClientStop(m_RecordStream.handle);
+            QM_NET_Logout(m_RecordQmLoginHandle);
+        } else {
+            Parvox_ClientStop(m_RecordStream.handle);
+        }
+    } else if (m_RecordQmLoginHandle != 0) {
+        m_QmLoginHandle = m_RecordQmLoginHandle;  // the window goes on with the stream and its login
     }
+    m_RecordQmLoginHandle = 0;
     m_RecordStream.Clear();
 }
 

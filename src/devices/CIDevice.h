@@ -87,12 +87,11 @@ public:
     virtual void SetRecording(int state);                                   // 115
     virtual intptr_t ConnectDevice(int streamType, uint32_t userValue, int* error);  // 116
 
-    // Whether an alarm recording runs on either of the channel's streams (the preview stream, or
-    // the record stream when that carries the main stream); none without a preview stream, which
-    // every alarm recording needs (StartAlarmRecord opens one when no window did).
-    bool HasAlarmRecordRunning() const {
-        return m_Preview.handle != 0 && (m_Preview.alarmRecording != 0 || m_RecordStream.alarmRecording != 0);
-    }
+    // Whether an alarm recording runs; it runs on the preview stream, which StartAlarmRecord
+    // opens without a window when no window shows the channel.
+    bool HasAlarmRecordRunning() const { return m_Preview.handle != 0 && m_Preview.alarmRecording != 0; }
+    // The alarm recording wrote its first picture: its planned length counts from now.
+    void NoteAlarmRecordBegun();
 
     // Class-wide state, set by the application and the main frame.
     static void InitStatics(QWidget* mainWindow);
@@ -111,6 +110,7 @@ public:
         m_Preview.Clear();
         m_RecordStream.Clear();
         m_QmLoginHandle = 0;
+        m_RecordQmLoginHandle = 0;
     }
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
@@ -125,6 +125,7 @@ protected:
     QString m_RecordFileName;     // at most 1023 characters
     std::shared_ptr<NvrLoginBox> m_NvrLogin = std::make_shared<NvrLoginBox>();
     intptr_t m_QmLoginHandle = 0;
+    intptr_t m_RecordQmLoginHandle = 0;  // the record stream's own login, given back when it closes
     intptr_t m_LorvaneHandle = -1;
 
     // Lets the preview window draw over the picture; the value is not used.
@@ -136,7 +137,7 @@ private:
     void InitState();
     bool IsQmStream();
     intptr_t StartNvrChannelStream(CIDevice& nvr, const media::DeviceLoginInfo& info, int streamType);
-    intptr_t StartQmStream(const media::DeviceLoginInfo& info);
+    intptr_t StartQmStream(const media::DeviceLoginInfo& info, intptr_t& loginSlot);
     void OpenLorvane(const media::DeviceLoginInfo& info);
     void CloseLorvane();
     void BindWindow(intptr_t handle, VideoSurface* window);

@@ -21,6 +21,17 @@ struct StreamState {
     // Opened by an alarm recording for want of a window; closed when that recording ends,
     // unless a window took the stream over meanwhile.
     bool openedForAlarm = false;
+    // The alarm recording's planned length, and when it started or, once its first picture was
+    // written (alarmBegun), when that came; milliseconds of the steady clock.
+    int32_t alarmSeconds = 0;
+    int64_t alarmSinceMs = 0;
+    bool alarmBegun = false;
+
+    // An alarm recording runs past its planned seconds by the clock: counted from its first
+    // picture, or from its start while none came.
+    bool AlarmOverdue(int64_t nowMs) const {
+        return handle != 0 && alarmRecording != 0 && nowMs - alarmSinceMs >= int64_t(alarmSeconds) * 1000;
+    }
 
     // Back to a closed stream; the owner stays.
     void Clear() {

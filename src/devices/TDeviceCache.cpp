@@ -165,7 +165,7 @@ int TDeviceCache::GetRecordPlanChannels(std::vector<CIDevice*>& out) {
 }
 
 int TDeviceCache::GetRecordingChannels(std::vector<CIDevice*>& out) {
-    return Collect(out, [](CIDevice& d) { return d.IsConnected() && d.IsRecording(); });
+    return Collect(out, [](CIDevice& d) { return d.IsRecordStreamRecording() != 0; });
 }
 
 int TDeviceCache::GetConnectedChannels(std::vector<CIDevice*>& out) {

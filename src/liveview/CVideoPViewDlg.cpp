@@ -221,6 +221,12 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
         m_video->show();
         m_playing = 1;
         SetState(PV_STARTED, 1);
+        // A channel that records without a window shows it as soon as a window plays it; a
+        // recording's stream the window now shares is linked already and says so no more.
+        if (channel->IsRecordStreamRecording()) SetState(PV_RECORDING, 1);
+        const bool sharesRecording = channel->IsRecordStreamRecording() &&
+                                     channel->PreviewState().handle == channel->RecordState().handle;
+        if (sharesRecording && channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
         const QString detail = DeviceDetail(60110);  // event-text-ids: 60110, 60112, 60115
         LogServer().WriteLog(6, 60004, detail);
         LiveViewNotify(0, detail);
@@ -253,10 +259,10 @@ void CVideoPViewDlg::StopPlay() {
         m_buttons[kTalkButton]->SetChecked(false);
         m_talk = 0;
     }
-    if (m_recording) {
-        if (const auto& toggle = GetLiveViewHooks().toggleChannelRecord) toggle(channel);
-        SetRecordMark(0);
-    }
+    // The recording is the channel's: the main frame ends one started by hand and leaves the
+    // schedule's running; the mark goes with the window whatever it said.
+    SetRecordMark(0);
+    if (const auto& released = GetLiveViewHooks().windowReleasedChannel) released(channel);
     m_video->hide();
     channel->StopLiveView();
     channel->SetPlayWndIndex(-1);
@@ -308,10 +314,9 @@ QString CVideoPViewDlg::DeviceDetail(int eventCode) const {
 void CVideoPViewDlg::SetState(int state, int flag) {
     const PreviewStateEffect e = PreviewStateFor(state, flag);
     if (!e.changes) return;
-    if (e.stopShownRecording && m_recording && m_channel) {
-        if (const auto& toggle = GetLiveViewHooks().toggleChannelRecord) toggle(m_channel);
-        if (m_channel && !m_channel->IsRecording()) SetRecordMark(0);
-    }
+    // The live link went down: the recording has a stream of its own and goes on; the mark
+    // says what the channel does.
+    if (e.stopShownRecording && m_recording && m_channel) SetRecordMark(m_channel->IsRecordStreamRecording() ? 1 : 0);
     if (e.stateText == 0) m_video->SetText(QString());
     if (e.stateText > 0) m_video->SetText(GetLangText(e.stateText));
     if (e.deviceTitle) UpdateTitle();

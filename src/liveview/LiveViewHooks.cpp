@@ -45,6 +45,7 @@ LiveViewHooks DefaultHooks() {
     hooks.rememberShowCaption = [](int) {};
     hooks.notify = [](int, const QString&, const QString&) {};
     hooks.toggleChannelRecord = [](CIDevice*) {};
+    hooks.windowReleasedChannel = [](CIDevice*) {};
     hooks.tourState = PanelTourState;
     hooks.switchTourGroup = SwitchPanelTourGroup;
     hooks.mainStreamOnDbClick = [] { return false; };

@@ -40,6 +40,9 @@ struct LiveViewHooks {
     std::function<void(int kind, const QString& text, const QString& extra)> notify;
     // The main frame's switch of a channel's local recording (stops it when it records).
     std::function<void(CIDevice* channel)> toggleChannelRecord;
+    // The window let the channel go: the main frame ends a recording started by hand, never the
+    // schedule's.
+    std::function<void(CIDevice* channel)> windowReleasedChannel;
     // The application's preview mode, written by the preview tool bar.
     std::function<void(int mode)> setPreviewMode;
     // The tour panel: its state for the menu and a jump to the group of position 1..10 of its

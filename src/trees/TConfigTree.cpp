@@ -337,9 +337,7 @@ void TConfigTree::CheckNodeState(QTreeWidgetItem* liveItem) {
             else
                 object->StopLiveView();
         }
-        if (object->IsRecording()) {
-            if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(object);
-        }
+        if (const auto& stop = GetTreeHooks().stopChannelRecord) stop(object);
         if (g_pGroupTreeDlg && g_pGroupTreeDlg->IsChannelInGroups(object->GetID()))
             g_pGroupTreeDlg->RemoveChannelFromAllGroups(object->GetID());
     }

@@ -192,7 +192,8 @@ CIDevice* TVelTree::SetChannelRecSchedule(int channelId, int recScheduleId) {
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindChannel(channelId) : nullptr;
     if (!channel) return nullptr;
     channel->SetRecScheduleID(recScheduleId);
-    if (recScheduleId == 0 && channel->IsRecordStreamRecording()) channel->StopRecord();
+    if (recScheduleId == 0)
+        if (const auto& stop = GetTreeHooks().stopChannelRecord) stop(channel);
     return channel;
 }
 

@@ -6,6 +6,9 @@ TreeHooks DefaultHooks() {
     hooks.loggedInUser = [] { return TreeUser(); };
     hooks.previewMode = [] { return PREVIEW_MODE_LIVE; };
     hooks.toggleChannelRecord = [](CIDevice*) {};
+    hooks.stopChannelRecord = [](CIDevice*) {};
+    hooks.restartChannelRecord = [](CIDevice*) {};
+    hooks.windowReleasedChannel = [](CIDevice*) {};
     return hooks;
 }
 }  // namespace

@@ -23,6 +23,13 @@ struct TreeHooks {
     std::function<int()> previewMode;
     // The main frame's switch of a channel's local recording (stops it when it records).
     std::function<void(CIDevice* channel)> toggleChannelRecord;
+    // Stops the channel's local recording when it records; never starts one.
+    std::function<void(CIDevice* channel)> stopChannelRecord;
+    // The channel's settings changed: a running recording ends its file and goes on in a new one
+    // on a stream opened with the new settings.
+    std::function<void(CIDevice* channel)> restartChannelRecord;
+    // A window let the channel go: a recording started by hand ends, the schedule's goes on.
+    std::function<void(CIDevice* channel)> windowReleasedChannel;
     // The notification window (kind 0: an operation's result).
     std::function<void(int kind, const QString& text)> notify;
     // Closes the main frame's alarm video pop-ups that show the channel.

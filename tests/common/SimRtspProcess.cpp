@@ -39,6 +39,14 @@ bool SimRtspProcess::command(const QString& line, QByteArray* reply) {
     return false;
 }
 
+std::pair<int, int> SimRtspProcess::clients(int channel) {
+    QByteArray reply;
+    if (!command("clients " + QString::number(channel), &reply)) return {-1, -1};
+    const QList<QByteArray> words = reply.split(' ');
+    if (words.size() != 4 || words[0] != "CLIENTS") return {-1, -1};
+    return {words[2].toInt(), words[3].toInt()};
+}
+
 long long SimRtspProcess::talkBytes(int channel) {
     QByteArray reply;
     if (!command("talk " + QString::number(channel), &reply)) return -1;

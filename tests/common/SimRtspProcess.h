@@ -2,6 +2,7 @@
 // The simulated device's RTSP server as a child process on a free port of a loopback address.
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <utility>
 
 class SimRtspProcess {
 public:
@@ -13,6 +14,9 @@ public:
     // Takes channel N's streams off the air / brings them back; returns once done.
     bool stopChannel(int channel) { return command("stop " + QString::number(channel)); }
     bool startChannel(int channel) { return command("start " + QString::number(channel)); }
+
+    // Clients connected to channel N's main and sub stream; {-1, -1} when it did not answer.
+    std::pair<int, int> clients(int channel);
 
     // Bytes of talk sound the device received on channel N; -1 when it did not answer.
     long long talkBytes(int channel);

@@ -62,6 +62,10 @@ protected:
         GetConfigPageHooks().isInSchedule = [this](int scheduleId) { return scheduleId == activeSchedule; };
         GetConfigPageHooks().reloadGroups = [this] { ++groupReloads; };
         GetTreeHooks().toggleChannelRecord = [this](CIDevice* channel) { toggled.push_back(channel); };
+        // As the main frame's recorder stops one.
+        GetTreeHooks().stopChannelRecord = [](CIDevice* channel) {
+            if (channel->IsRecordStreamRecording()) channel->StopRecord();
+        };
         window.show();
     }
     void TearDown() override {

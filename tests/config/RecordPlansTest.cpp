@@ -171,30 +171,35 @@ TEST_F(RecordPlans, RefusedCommitChangesNeitherRowsNorChannels) {
     EXPECT_TRUE(toggled.empty());
 }
 
-TEST_F(RecordPlans, RecordingListShowsConnectedRecordingChannels) {
+// Every recording channel is listed, shown in a window or not.
+TEST_F(RecordPlans, RecordingListShowsEveryRecordingChannel) {
     schedules[1].Name = "Office";
     AddRecording("Writing", 1, 6);
     AddRecording("Started", 0, 5);
     AddRecording("Finished", 2, 2);
     AddRecording("Idle", 1, 0);
-    AddRecording("Gone", 1, 6)->connected = 0;
+    AddRecording("Unshown", 1, 6)->connected = 0;
     CIDevice::SetRecordStreamType(1);
     TRecManagerDlg dialog;
     QTreeWidget* list = dialog.List();
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     ASSERT_GE(list->columnCount(), 9);
     struct Row {
         const char* plan;
         QString state;
         int ball;
+        int channelNo;
     };
-    const Row rows[] = {{"Office", GetLangText(11149), 0}, {"", "", 1}, {"Schedule 2", GetLangText(11151), 1}};
-    for (int i = 0; i < 3; ++i) {
+    const Row rows[] = {{"Office", GetLangText(11149), 0, 20},
+                        {"", "", 1, 21},
+                        {"Schedule 2", GetLangText(11151), 1, 22},
+                        {"Office", GetLangText(11149), 0, 24}};
+    for (int i = 0; i < 4; ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         EXPECT_EQ(item->text(0), QString::number(i + 1));
         EXPECT_EQ(item->text(1), "Lobby DVR");
         EXPECT_EQ(item->text(2), "127.0.0.10");
-        EXPECT_EQ(item->text(3), QString::number(20 + i));
+        EXPECT_EQ(item->text(3), QString::number(rows[i].channelNo));
         EXPECT_EQ(item->text(5), GetLangText(10410));
         EXPECT_EQ(item->text(6), rows[i].plan) << i;
         EXPECT_EQ(item->text(7), rows[i].state) << i;

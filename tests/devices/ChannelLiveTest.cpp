@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 
 #include <memory>
@@ -197,4 +198,79 @@ TEST_F(ChannelLive, AlarmClipWithoutAWindowOpensTheStreamForItsLengthOnly) {
     EXPECT_EQ(channel.StopAlarmRecord(), 1);
     EXPECT_EQ(channel.IsConnected(), 1);
     EXPECT_EQ(channel.StopLiveView(), 0);
+}
+
+// A recording is the channel's, not the window's: the window that stops leaves the recording
+// running, on the stream it shared (same stream type) or on the recording's own, a window that
+// opens again shares it, and the recording's stop closes whatever stream is left. The simulator serves exactly the streams
+// still in use after every step.
+TEST_F(ChannelLive, ARecordingOutlivesTheWindowAndClosesTheStreamsLeftWithIt) {
+    struct Case {
+        const char* name;
+        int previewStream;  // the record stream is the main stream (0)
+    };
+    for (const Case& c : {Case{"shared main stream", 0}, Case{"sub stream in the window", 1}}) {
+        SCOPED_TRACE(c.name);
+        CChannel* started = StartCamera(4713);
+        ASSERT_TRUE(started);
+        CChannel& channel = *started;
+        channel.SetStreamType(c.previewStream);
+        auto clients = [&](int main, int sub) {
+            return WaitFor([&] { return simulator->clients(1) == std::make_pair(main, sub); }, 20000);
+        };
+        VideoSurface surface;
+        surface.resize(320, 180);
+        ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
+        ASSERT_TRUE(WaitFor([&] { return channel.GetLinkState() == 1; }));
+        const QString avi = dir.file(QStringLiteral("keep/%1.avi").arg(c.previewStream));
+        ASSERT_EQ(channel.StartRecord(avi, 60), 1);
+        const bool shared = c.previewStream == 0;
+        EXPECT_EQ(channel.RecordState().handle == channel.PreviewState().handle, shared);
+        EXPECT_TRUE(clients(1, shared ? 0 : 1));
+
+        EXPECT_EQ(channel.StopLiveView(), 0);
+        EXPECT_EQ(channel.IsConnected(), 0);
+        EXPECT_NE(channel.IsRecordStreamRecording(), 0);
+        EXPECT_EQ(channel.GetRecordFileName(), avi);
+        EXPECT_TRUE(clients(1, 0));
+        const qint64 size = QFileInfo(avi).size();
+        EXPECT_TRUE(WaitFor([&] { return QFileInfo(avi).size() > size + 10000; }, 20000));
+
+        // A window that opens again shows the recording's stream when it is of its type.
+        ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
+        EXPECT_EQ(channel.RecordState().handle == channel.PreviewState().handle, shared);
+        EXPECT_TRUE(clients(1, shared ? 0 : 1));
+        EXPECT_EQ(channel.StopLiveView(), 0);
+        EXPECT_EQ(channel.GetRecordFileName(), avi);
+
+        EXPECT_EQ(channel.StopRecord(), 1);
+        EXPECT_EQ(channel.RecordState().handle, 0);
+        EXPECT_TRUE(clients(0, 0));
+        EXPECT_GT(VideoPacketsIn(avi), 10);
+        camera.reset();
+        simulator.reset();
+    }
+}
+
+// A stream an alarm recording opened, which the channel's recording then shared, stays with that
+// recording when the alarm recording ends, and closes with it: none stays open for good.
+TEST_F(ChannelLive, AnAlarmStreamThatARecordingSharedClosesWithTheLastOfThem) {
+    CChannel* started = StartCamera(4714);
+    ASSERT_TRUE(started);
+    CChannel& channel = *started;
+    channel.SetStreamType(0);  // the record stream's type: one stream serves both
+    ASSERT_EQ(channel.StartAlarmRecord(dir.file("share/alarm.avi"), 30), 1);
+    ASSERT_EQ(channel.StartRecord(dir.file("share/plan.avi"), 60), 1);
+    EXPECT_EQ(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_BEGIN_ANOTHER, 4714) > 0; }, 20000));
+
+    EXPECT_EQ(channel.StopAlarmRecord(), 1);
+    EXPECT_EQ(channel.IsConnected(), 0);
+    EXPECT_NE(channel.IsRecordStreamRecording(), 0);
+    EXPECT_GT(VideoPacketsIn(dir.file("share/alarm.avi")), 0);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
+
+    EXPECT_EQ(channel.StopRecord(), 1);
+    EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(0, 0); }, 20000));
 }

@@ -143,3 +143,32 @@ TEST(DeviceObject, NewObjectHasClosedStreamsAndTakesTheRecordStreamType) {
     EXPECT_EQ(channel.OwnRecordStreamType(), 1);
     EXPECT_EQ(channel.PreviewState().owner, &channel);
 }
+
+// An alarm recording ends by the clock: its planned seconds count from its first picture, or
+// from its start while no picture came; a stream with no alarm recording is never overdue.
+TEST(DeviceObject, AlarmRecordingIsOverdueAfterItsPlannedSecondsByTheClock) {
+    struct Case {
+        const char* name;
+        intptr_t handle;
+        int recording;
+        int64_t sinceMs;
+        int64_t nowMs;
+        bool overdue;
+    };
+    const Case cases[] = {
+        {"just started", 7, 1, 1000, 1000, false},
+        {"one ms before its ten seconds", 7, 1, 1000, 10999, false},
+        {"at its ten seconds", 7, 1, 1000, 11000, true},
+        {"long past", 7, 1, 1000, 100000, true},
+        {"no alarm recording", 7, 0, 1000, 100000, false},
+        {"no stream", 0, 1, 1000, 100000, false},
+    };
+    for (const Case& c : cases) {
+        StreamState state;
+        state.handle = c.handle;
+        state.alarmRecording = c.recording;
+        state.alarmSeconds = 10;
+        state.alarmSinceMs = c.sinceMs;
+        EXPECT_EQ(state.AlarmOverdue(c.nowMs), c.overdue) << c.name;
+    }
+}

@@ -25,6 +25,8 @@
 #include "shell/frame/MainFrameEventList.h"
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -214,5 +216,51 @@ TEST_F(AlarmRoadTest, ALaterAlarmBringsItsPopupBackInFront) {
     ASSERT_TRUE(WaitFor([] { return AlarmRows().size() >= 2; }, kLimitMs));
     EXPECT_TRUE(WaitFor([&] { return XDesktop::IsAbove(popup, frame); }, kLimitMs)) << "the pop-up stayed behind";
     EXPECT_TRUE(popup->IsInUse());
+    ActionServer().SetClock(nullptr);
+}
+
+// An alarm on a channel that no window shows, while the camera's video cannot be reached: the
+// stream opened for the recording fails, the recording ends at once with the notice that the
+// video could not be reached, no file stays and no stream stays open. Once the video is back the
+// next alarm records for the plan's time and its stream closes with it; the armed recorder's
+// event connection is the one connection left throughout.
+TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNextOneRecords) {
+    std::atomic<int64_t> clock{2000000};
+    ActionServer().SetClock([&clock] { return clock.load(); });
+    ASSERT_NO_FATAL_FAILURE(SetMotionPlan("10", false, false));
+    CChannel* channel = AddArmedRecorder(kDeviceId + 0x300, kChannelId + 0x300);
+    ASSERT_TRUE(channel);
+    auto eventClients = [&] { return QJsonDocument::fromJson(sim.get("yard", "/sim/events")).object()["clients"].toInt(); };
+    auto onlyEvents = [&] { return rtsp.clients(1) == std::make_pair(0, 0) && eventClients() == 1; };
+    ASSERT_TRUE(WaitFor(onlyEvents, kLimitMs));
+
+    ASSERT_TRUE(rtsp.stopChannel(1));
+    Raise("motion", 1);
+    const QString unreached = DeviceEventLine(60135, DeviceTag::Of(channel));
+    ASSERT_TRUE(WaitFor([&] {
+        return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {unreached}) == 1;
+    }, kLimitMs));
+    EXPECT_TRUE(WaitFor([&] { return frame->DlgInfo() && frame->DlgInfo()->Message() == unreached; }, kLimitMs));
+    EXPECT_EQ(channel->IsAlarmRecording(), 0);
+    EXPECT_EQ(channel->IsConnected(), 0);
+    EXPECT_TRUE(AlarmFiles().isEmpty());
+    EXPECT_EQ(GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"),
+                             {DeviceEventLine(60104, DeviceTag::Of(channel))}),
+              0);
+    EXPECT_TRUE(WaitFor(onlyEvents, kLimitMs));
+
+    ASSERT_TRUE(rtsp.startChannel(1));
+    Raise("motion", 0);
+    clock += 100000;  // a new alarm, not a repeat
+    Raise("motion", 1);
+    ASSERT_TRUE(WaitFor([&] { return AlarmFiles().size() == 1 && channel->IsAlarmRecording() != 0; }, kLimitMs));
+    EXPECT_TRUE(WaitFor([&] { return rtsp.clients(1) == std::make_pair(0, 1); }, kLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
+    EXPECT_TRUE(WaitFor(onlyEvents, kLimitMs));
+    EXPECT_EQ(channel->IsConnected(), 0);
+    const QStringList files = AlarmFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();
+    Raise("motion", 0);
     ActionServer().SetClock(nullptr);
 }

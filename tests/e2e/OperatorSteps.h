@@ -6,6 +6,9 @@
 #include "common/WaitFor.h"
 #include "Style/CPngButton.h"
 #include "config/TDeviceMngDlg.h"
+#include "config/schedules/TRecPlanCfgDlg.h"
+#include "config/schedules/TTimeScheduleDlg.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "shell/dialogs/CDlgPath.h"
@@ -15,6 +18,7 @@
 #include "shell/frame/TRightViewDlg.h"
 #include "shell/frame/TSettingManagerDlg.h"
 #include "trees/CDlgDev.h"
+#include "trees/TCheckBoxTree.h"
 #include "trees/TVelTree.h"
 
 #include <QtWidgets/QApplication>
@@ -49,6 +53,26 @@ inline bool ClickStateIcon(TBaseTree* tree, QTreeWidgetItem* item) {
     if (item->parent() && !Operator::ExpandItem(tree, item->parent())) return false;
     tree->scrollToItem(item);  // as the operator scrolls
     return Operator::Click(tree->viewport(), tree->StateIconRect(item).center());
+}
+
+// The item of a tree that holds the object, searched below item; null when none does.
+inline QTreeWidgetItem* ItemOfObject(QTreeWidgetItem* item, CIDevice* object) {
+    if (TBaseTree::ItemObject(item) == object) return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* found = ItemOfObject(item->child(i), object)) return found;
+    return nullptr;
+}
+
+// The schedule editor's recording-plan button, the channel's box clicked in the dialog it opens, OK.
+inline void ClickInRecordingPlan(TTimeScheduleDlg& editor, CIDevice* channel) {
+    ASSERT_TRUE(Operator::InDialog<TRecPlanCfgDlg>([&] { Operator::Click(editor.RecPlanButton()); },
+                                                   [&](TRecPlanCfgDlg& plan) {
+                                                       QTreeWidgetItem* item =
+                                                           ItemOfObject(plan.Tree()->invisibleRootItem(), channel);
+                                                       ASSERT_TRUE(item);
+                                                       ASSERT_TRUE(ClickStateIcon(plan.Tree(), item));
+                                                       Operator::ClickButton(&plan, GetLangText(10293));
+                                                   }));
 }
 
 // Opens the device panel of the main view when it is closed; its tree.

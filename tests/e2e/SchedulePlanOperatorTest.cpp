@@ -56,13 +56,6 @@ QPoint Cell(const CScheduleWnd& grid, int day, int slot) {
     return {grid.Geometry().CellLeft(slot) + grid.Geometry().cellWidth / 2, grid.Geometry().RowTop(day) + 8};
 }
 
-QTreeWidgetItem* ItemOf(QTreeWidgetItem* item, CIDevice* object) {
-    if (TBaseTree::ItemObject(item) == object) return item;
-    for (int i = 0; i < item->childCount(); ++i)
-        if (QTreeWidgetItem* found = ItemOf(item->child(i), object)) return found;
-    return nullptr;
-}
-
 std::vector<int> AlarmTypes() {
     std::vector<int> types;
     Recordset r = OpenRecordset(QStringLiteral("select AlarmType from Alarm order by ID"));
@@ -173,13 +166,7 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
         ASSERT_EQ(frame->GetSchedule(2, held), 1);
         EXPECT_EQ(DayToDigits(held.Slots[1]), stretch);
 
-        ASSERT_TRUE(InDialog<TRecPlanCfgDlg>([&] { Click(editor.RecPlanButton()); },
-                                             [&](TRecPlanCfgDlg& plan) {
-                                                 QTreeWidgetItem* item = ItemOf(plan.Tree()->invisibleRootItem(), channel);
-                                                 ASSERT_TRUE(item);
-                                                 ASSERT_TRUE(ClickStateIcon(plan.Tree(), item));
-                                                 ClickButton(&plan, GetLangText(10293));
-                                             }));
+        ASSERT_NO_FATAL_FAILURE(ClickInRecordingPlan(editor, channel));
     });
     EXPECT_EQ(channel->GetRecScheduleID(), 2);
     EXPECT_EQ(GetFieldWhere("ChannelMng", "RecScheduleID", "ChannelID", channel->GetID()), "2");

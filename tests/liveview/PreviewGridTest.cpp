@@ -192,10 +192,11 @@ TEST_F(GridTest, LinkAndRecordStatesReachTheWindowThatShowsTheChannel) {
     EXPECT_FALSE(window->IsRecordShown());
     SetChannelPreviewState(channel, 6, 1);
     EXPECT_EQ(window->StateText(), QString());  // the mark never touches the state text
-    // The link goes down while recording shows: the recording stops through the main frame.
+    // The link goes down while recording shows: the recording is the channel's and goes on, and
+    // the mark keeps saying so.
     SetChannelPreviewState(channel, 3, 0);
-    EXPECT_EQ(toggles, 2);
-    EXPECT_FALSE(window->IsRecordShown());
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(window->IsRecordShown());
     EXPECT_EQ(window->StateText(), GetLangText(10892));
     SetChannelPreviewState(channel, 9, 0);
     EXPECT_EQ(window->StateText(), GetLangText(10894));
@@ -205,7 +206,7 @@ TEST_F(GridTest, LinkAndRecordStatesReachTheWindowThatShowsTheChannel) {
     // A channel under a recording plan is not switched by hand.
     channel->SetRecScheduleID(4);
     window->ToggleRecord();
-    EXPECT_EQ(toggles, 2);
+    EXPECT_EQ(toggles, 1);
     EXPECT_EQ(boxes, QStringList{GetLangText(10887)});
 }
 

@@ -133,25 +133,43 @@ TEST_F(ChannelRecordingTest, ScheduleStartsInsideItsSlotContinuesOverMidnightAnd
     channel->StopLiveView();
 }
 
-TEST_F(ChannelRecordingTest, ChannelWaitsForItsLinkAndFullDisksGiveNoRecording) {
+// A channel in its plan records whether or not a window shows it: with no window the scan
+// opens the channel's own record stream, and the recording's stop closes it. A disk with no
+// room starts nothing and is told once, however often the scan asks.
+TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
     ASSERT_TRUE(ExecuteSQL("insert into TimeSchedule (ID, Name, Monday) values (?,?,?)", {51, "All Monday",
                                                                                          QString(96, QChar('3'))}));
     frame->Plans()->LoadTimeSchedule();
-    CChannel* channel = AddCamera("Gate", 1);
+    CChannel* channel = AddCamera("Gate", sim.port());
     channel->SetRecScheduleID(51);
     SetNow(At(monday, 10, 0, 0));
-    Scan();  // inside its plan, but no live link
-    EXPECT_EQ(channel->IsRecording(), 0);
-    EXPECT_TRUE(views->calls.empty());
 
-    // No disk with room: nothing starts, the operator is told, the icon stays.
     DiskServer().SetFreeSpaceFn([](QChar) { return uint64_t(0); });
-    EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
-    EXPECT_EQ(views->calls, (std::vector<std::string>{"info Recording could not start Disk full Gate(127.0.0.1_1)"}));
+    for (int pass = 0; pass < 40; ++pass) Scan();
     EXPECT_EQ(channel->IsRecording(), 0);
-    // Asked again and again (the scan does so every 2 s): told once, not once a pass.
-    for (int pass = 0; pass < 40; ++pass) EXPECT_EQ(frame->ToggleChannelRecord(channel), 0);
-    EXPECT_EQ(views->calls.size(), 1u);
+    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_EQ(views->calls, (std::vector<std::string>{QStringLiteral("info Recording could not start Disk full Gate(127.0.0.1_%1)")
+                                                          .arg(sim.port())
+                                                          .toStdString()}));
+
+    DiskServer().SetFreeSpaceFn({});
+    Scan();
+    ASSERT_NE(channel->IsRecording(), 0);
+    EXPECT_EQ(channel->IsConnected(), 0);  // no window, no preview stream
+    EXPECT_NE(channel->RecordState().handle, 0);
+    const QString file = channel->GetRecordFileName();
+    EXPECT_TRUE(WaitFor([&] { return views->Has("icon 6 1"); }));
+    EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(1, 0); }));
+    WaitFor([] { return false; }, 2000);  // some pictures
+    Scan();  // still inside: the same file goes on
+    EXPECT_EQ(channel->GetRecordFileName(), file);
+
+    EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped
+    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(0, 0); }));
+    EXPECT_GT(VideoPacketsIn(file), 10);
 }
 
 // The record folder lies on a disk that fills up while the file grows: the recording ends, the
@@ -202,6 +220,7 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenEndsItsRecordingAndTheScanS
     const QString next = channel->GetRecordFileName();
     EXPECT_NE(next, failed);
     EXPECT_TRUE(WaitFor([&] { return Seen("icon 6 1") == 2; }));
+    EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped: the file ends whole
     channel->StopLiveView();
     EXPECT_GT(VideoPacketsIn(next), 0);
 }

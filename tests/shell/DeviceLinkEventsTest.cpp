@@ -61,8 +61,9 @@ TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) 
         {WM_DEV_LINK_RECONNECT, 1, nullptr, {"icon 4 1", "window 4 1"}},
         {WM_DEV_LINK_FAILED, 0, nullptr, {"info " + EventText(60112).toStdString() + gate, "window 9 1"}},
         {WM_DEV_RECORD_BEGIN, 1, &recordFile, {"icon 6 1", "info Record file begun" + gate + recordFile}},
-        {WM_DEV_RECORD_BEGIN_ANOTHER, 1, nullptr, {"icon 7 1", "info Alarm recording begun" + gate}},
-        {WM_DEV_RECORD_PACKET_FINISH_ANOTHER, 1, nullptr, {"icon 7 0", "info Alarm recording finished" + gate}},
+        // No alarm recording runs on the channel: a late report of one changes nothing.
+        {WM_DEV_RECORD_BEGIN_ANOTHER, 1, nullptr, {}},
+        {WM_DEV_RECORD_PACKET_FINISH_ANOTHER, 1, nullptr, {}},
         {WM_DEV_SHOT_FINISHED, 1, &picture, {"info Picture captured" + gate + picture, "picture " + picture}},
         {WM_DEV_EVENT_301, 1, nullptr, {"info " + EventText(60109).toStdString() + gate}},
     };

@@ -41,6 +41,8 @@ int StartAlarmRecord(uint32_t channelUniqueId, int seconds, CDlgInfo* info) {
     }
     const QString file = RecordFileName(folder, now, device.address, device.port, channel->GetChannelNo());
     VTRACE("alarm recording %s for %d s\n", qUtf8Printable(file), seconds);
-    if (channel->StartAlarmRecord(ToNativePath(file), seconds) == 1) Announce(DeviceEventLine(60104, device), info);
+    // Announced by the recorder once its first picture is written; a stream that never brings
+    // one ends it after the planned time with the notice that the video could not be reached.
+    channel->StartAlarmRecord(ToNativePath(file), seconds);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "shell/devicelink/RecordFileName.h"
 #include "trees/TreeHooks.h"
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -23,6 +24,10 @@ constexpr int kLogDevices = 6;
 constexpr int kLogRecording = 60002;
 constexpr int kNormalRecording = 1;
 constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
+constexpr int kAlarmRecordStartedText = 60104;
+constexpr int kAlarmRecordBegunText = 60105;    // event-text-ids: 60105
+constexpr int kAlarmRecordEndedText = 60114;    // event-text-ids: 60114
+constexpr int kVideoUnreachedText = 60135;      // event-text-ids: 60135
 
 int RecordFileSeconds() { return App().m_sysConfig.SwitchTime * 60; }
 
@@ -32,16 +37,35 @@ std::vector<CIDevice*> RecordingChannels() {
     return channels;
 }
 
+std::vector<CIDevice*> AllObjects() {
+    std::vector<CIDevice*> objects;
+    if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
+    return objects;
+}
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 ChannelRecorder::ChannelRecorder(std::shared_ptr<ChannelViews> views, std::function<bool(int)> isInSchedule)
     : m_views(std::move(views)), m_isInSchedule(std::move(isInSchedule)) {
     // The trees' and the preview windows' record commands come here.
-    GetTreeHooks().toggleChannelRecord = [this](CIDevice* channel) { ToggleChannelRecord(channel); };
+    TreeHooks& hooks = GetTreeHooks();
+    hooks.toggleChannelRecord = [this](CIDevice* channel) { ToggleChannelRecord(channel); };
+    hooks.stopChannelRecord = [this](CIDevice* channel) { StopChannelRecord(channel); };
+    hooks.restartChannelRecord = [this](CIDevice* channel) { RestartChannelRecord(channel); };
+    hooks.windowReleasedChannel = [this](CIDevice* channel) { OnWindowReleased(channel); };
 }
 
 ChannelRecorder::~ChannelRecorder() {
-    GetTreeHooks().toggleChannelRecord = [](CIDevice*) {};
+    TreeHooks& hooks = GetTreeHooks();
+    hooks.toggleChannelRecord = [](CIDevice*) {};
+    hooks.stopChannelRecord = [](CIDevice*) {};
+    hooks.restartChannelRecord = [](CIDevice*) {};
+    hooks.windowReleasedChannel = [](CIDevice*) {};
     for (CIDevice* channel : RecordingChannels()) {
         DiskServer().UnregisterRecordingFile(channel->GetRecordFileName());
         channel->StopRecord();
@@ -55,12 +79,31 @@ int ChannelRecorder::ToggleChannelRecord(CIDevice* channel) {
     return 1;
 }
 
+void ChannelRecorder::StopChannelRecord(CIDevice* channel) {
+    if (channel && channel->IsRecordStreamRecording()) StopRecording(channel);
+}
+
+void ChannelRecorder::OnWindowReleased(CIDevice* channel) {
+    // Only a channel outside every plan records by hand; a plan's recording is the plan's.
+    if (channel && channel->GetRecScheduleID() == 0) StopChannelRecord(channel);
+}
+
+bool ChannelRecorder::InsideSchedule(CIDevice* channel) const {
+    return channel->GetRecScheduleID() != 0 && m_isInSchedule && m_isInSchedule(channel->GetRecScheduleID());
+}
+
 int ChannelRecorder::StartRecording(CIDevice* channel) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     const DeviceTag device = DeviceTag::Of(channel);
     const QString folder = DiskServer().AllocRecordPath(device.name, device.address, device.port, kNormalRecording);
     if (folder.isEmpty()) {
+        // A recording going on into its next file ends here: it has nowhere to write.
+        if (channel->IsRecordStreamRecording()) {
+            DiskServer().UnregisterRecordingFile(channel->GetRecordFileName());
+            channel->StopRecord();
+            ShowRecordState(channel);
+        }
         const QString text = DeviceText(QStringLiteral("%1 %5 %2(%3_%4)"), EventText(60103), device, EventText(40005));
         if (FirstRefusal(channel)) Report(text, text);
         return 0;
@@ -101,14 +144,18 @@ void ChannelRecorder::OnRecordPacketFinish(uint32_t uniqueId, const char* fileNa
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr;
     if (!channel) return;
     const QString finished = AnsiToWide(fileName ? fileName : "");
+    // A late report of a recording stopped meanwhile starts nothing.
+    if (!channel->IsRecordStreamRecording()) {
+        DiskServer().UnregisterRecordingFile(finished);
+        return;
+    }
     const QString current = channel->GetRecordFileName();
-    channel->StopRecord();
     DiskServer().UnregisterRecordingFile(current);
     if (finished != current) DiskServer().UnregisterRecordingFile(finished);
     Report(DeviceText(QStringLiteral("%1 %2( %3_%4):%5"), EventText(60113), DeviceTag::Of(channel), finished),
            QString());
-    ShowRecordState(channel);
-    ToggleChannelRecord(channel);  // no longer recording: the next file starts
+    // The next file starts on the same stream, which holds the pictures since the cut.
+    StartRecording(channel);
 }
 
 void ChannelRecorder::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& fileName) {
@@ -130,8 +177,8 @@ void ChannelRecorder::OnRecordWriteError(uint32_t uniqueId, const std::string& f
 }
 
 void ChannelRecorder::ApplyRecordSchedule(CIDevice* channel) {
-    if (!channel || channel->GetLinkState() != 1) return;
-    const bool inside = m_isInSchedule && m_isInSchedule(channel->GetRecScheduleID());
+    if (!channel) return;
+    const bool inside = InsideSchedule(channel);
     const bool recording = channel->IsRecordStreamRecording() != 0;
     if (inside != recording) ToggleChannelRecord(channel);
 }
@@ -146,13 +193,49 @@ void ChannelRecorder::StopAllDeviceRecord() {
     for (CIDevice* channel : RecordingChannels()) ToggleChannelRecord(channel);
 }
 
+// A new day's folder or another record stream type: each recording ends its file and starts
+// anew on a stream of the current type.
 void ChannelRecorder::ReStartRecord() {
-    for (CIDevice* channel : RecordingChannels())
-        OnRecordPacketFinish(channel->GetUniqueID(), WideToAnsi(channel->GetRecordFileName()).c_str());
+    for (CIDevice* channel : RecordingChannels()) RestartChannelRecord(channel);
+}
+
+void ChannelRecorder::RestartChannelRecord(CIDevice* channel) {
+    if (!channel || !channel->IsRecordStreamRecording()) return;
+    StopRecording(channel);
+    StartRecording(channel);
 }
 
 void ChannelRecorder::OnTimerWork(int timerId) {
-    if (timerId == kScheduleTimer) ScanRecordSchedules();
+    if (timerId != kScheduleTimer) return;
+    ScanRecordSchedules();
+    EndOverdueAlarmRecordings(SteadyMs());
+}
+
+void ChannelRecorder::OnAlarmRecordBegun(CIDevice* channel) {
+    if (!channel || !channel->HasAlarmRecordRunning()) return;
+    channel->NoteAlarmRecordBegun();
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 1);
+    // The start is told only now: a stream that never brings a picture records nothing.
+    const DeviceTag device = DeviceTag::Of(channel);
+    Report(DeviceEventLine(kAlarmRecordStartedText, device), QString());
+    Report(DeviceEventLine(kAlarmRecordBegunText, device), QString());
+}
+
+void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const QString& fileName) {
+    if (!channel || !channel->HasAlarmRecordRunning()) return;
+    const bool begun = channel->PreviewState().alarmBegun;
+    channel->StopAlarmRecord();
+    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
+    const DeviceTag device = DeviceTag::Of(channel);
+    if (why == AlarmEnd::WriteError) Report(DeviceEventLine(kRecordWriteFailedText, device) + fileName, QString());
+    else if (!begun) Report(DeviceEventLine(kVideoUnreachedText, device), QString());
+    else Report(DeviceEventLine(kAlarmRecordEndedText, device), QString());
+}
+
+void ChannelRecorder::EndOverdueAlarmRecordings(int64_t nowMs) {
+    for (CIDevice* object : AllObjects())
+        if (object->HasAlarmRecordRunning() && object->PreviewState().AlarmOverdue(nowMs))
+            EndAlarmRecording(object, AlarmEnd::Overdue);
 }
 
 void ChannelRecorder::ShowRecordState(CIDevice* channel) {

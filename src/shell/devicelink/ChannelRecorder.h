@@ -1,9 +1,13 @@
 #pragma once
-// Local recording of channels: on request, on each channel's weekly record plan (scanned every
-// 2 seconds), and for all channels at once when the disk server says so or the day changes.
-// The device library writes the stream into AVI files of the configured length at the names
-// chosen here, in the folders the disk server allocates, and reports each finished file, upon
-// which the next one starts. UI thread only.
+// The one owner of every local recording of a channel: on request, on each channel's weekly
+// record plan (scanned every 2 seconds), for all channels at once when the disk server says so
+// or the day changes, and the alarm recordings an alarm plan starts. A recording belongs to its
+// channel, not to a window: it runs on the channel's record stream, shared with a window that
+// plays the same stream or opened for it alone, and a window that closes leaves it running.
+// Every start and stop passes here, with the window's mark, the tree icon, the log row and the
+// disk server's file registration. The device library writes the stream into AVI files of the
+// configured length at the names chosen here, in the folders the disk server allocates, and
+// reports each finished file, upon which the next one starts on the same stream. UI thread only.
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QString>
@@ -30,8 +34,15 @@ public:
     // Starts the channel's recording when it does not record, stops it when it does. 0 when no
     // record folder could be had, 1 otherwise (also when the library refused the start).
     int ToggleChannelRecord(CIDevice* channel);
+    // Stops the channel's recording when it records; never starts one.
+    void StopChannelRecord(CIDevice* channel);
+    // A recording ends its file and goes on in a new one on a newly opened stream.
+    void RestartChannelRecord(CIDevice* channel);
+    // A window let the channel go: a recording started by hand stops with it, the schedule's
+    // recording goes on.
+    void OnWindowReleased(CIDevice* channel);
     // Inside its plan and not recording on its record connection: start; outside and
-    // recording: stop. Only while the channel's live link is up.
+    // recording: stop. Whether or not a window shows the channel.
     void ApplyRecordSchedule(CIDevice* channel);
     void ScanRecordSchedules();
 
@@ -45,8 +56,19 @@ public:
     void ReStartRecord() override;
     void OnTimerWork(int timerId) override;
 
+    // How an alarm recording ended.
+    enum class AlarmEnd { Finished, WriteError, LinkLost, Overdue };
+    // Its first picture is written: now it is announced, and its planned length counts.
+    void OnAlarmRecordBegun(CIDevice* channel);
+    // Ends a running alarm recording (the stream opened for it closes) and says how: a recording
+    // that never got a picture says the channel's video could not be reached.
+    void EndAlarmRecording(CIDevice* channel, AlarmEnd why, const QString& fileName = QString());
+    // Alarm recordings past their planned seconds by the clock end, whether or not pictures came.
+    void EndOverdueAlarmRecordings(int64_t nowMs);
+
 private:
     int StartRecording(CIDevice* channel);
+    bool InsideSchedule(CIDevice* channel) const;
     void StopRecording(CIDevice* channel);
     // Tree icon and window both show the channel as not recording.
     void ShowRecordState(CIDevice* channel);

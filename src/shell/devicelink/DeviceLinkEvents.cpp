@@ -121,6 +121,7 @@ void DeviceLinkEvents::OnDeviceConnecting(CIDevice* channel) {
 
 void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
     if (!channel->IsConnected()) return;
+    EndAlarmRecordingOnLinkLoss(channel);
     if (HasPublicTransferServer(channel)) {
         channel->Disconnect();
         m_views->RestartLiveView(channel);
@@ -136,6 +137,8 @@ void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel, const std::string& 
     const int text = why == media::kLinkFailedAskingFirst ? 60115 : 60112;
     Report(kLogLink, DeviceEventLine(text, DeviceTag::Of(channel)));
     m_views->SetWindowState(channel, VIEW_LINK_FAILED, 1);
+    // Told last, so the notice that stays says what became of the recording.
+    EndAlarmRecordingOnLinkLoss(channel);
 }
 
 void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName) {
@@ -145,21 +148,23 @@ void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName)
 }
 
 void DeviceLinkEvents::OnAlarmRecordBegin(CIDevice* channel) {
-    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 1);
-    Report(kLogRecording, DeviceEventLine(60105, DeviceTag::Of(channel)));
+    if (ChannelRecorder* recorder = Recorder()) recorder->OnAlarmRecordBegun(channel);
 }
 
 void DeviceLinkEvents::OnAlarmRecordFinish(CIDevice* channel) {
-    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
-    if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
-    m_views->ShowInfo(DeviceEventLine(60114, DeviceTag::Of(channel)));
-    LogServer().WriteLog(kLogDevices, kLogRecording, EventText(60114));
+    if (ChannelRecorder* recorder = Recorder()) recorder->EndAlarmRecording(channel, ChannelRecorder::AlarmEnd::Finished);
 }
 
 void DeviceLinkEvents::OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName) {
-    m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
-    if (channel->PreviewState().handle != 0) channel->StopAlarmRecord();
-    Report(kLogRecording, DeviceEventLine(kRecordWriteFailedText, DeviceTag::Of(channel)) + fileName);
+    if (ChannelRecorder* recorder = Recorder())
+        recorder->EndAlarmRecording(channel, ChannelRecorder::AlarmEnd::WriteError, fileName);
+}
+
+// The alarm recording's stream lost its link: that recording ends now, so a later alarm can
+// start a new one instead of waiting on a stream that may never come back.
+void DeviceLinkEvents::EndAlarmRecordingOnLinkLoss(CIDevice* channel) {
+    if (!channel->HasAlarmRecordRunning()) return;
+    if (ChannelRecorder* recorder = Recorder()) recorder->EndAlarmRecording(channel, ChannelRecorder::AlarmEnd::LinkLost);
 }
 
 void DeviceLinkEvents::OnShotFinished(CIDevice* channel, const QString& picturePath) {

@@ -50,6 +50,7 @@ private:
     ChannelRecorder* Recorder() const;
     AlarmUnits* Units() const;
     void Report(int subtype, const QString& text);
+    void EndAlarmRecordingOnLinkLoss(CIDevice* channel);
 
     std::shared_ptr<ChannelViews> m_views;
     MainFrameEventList& m_parts;

@@ -31,6 +31,9 @@ void InstallLiveViewHooks() {
     hooks.toggleChannelRecord = [](CIDevice* channel) {
         if (const auto& toggle = GetTreeHooks().toggleChannelRecord) toggle(channel);
     };
+    hooks.windowReleasedChannel = [](CIDevice* channel) {
+        if (const auto& released = GetTreeHooks().windowReleasedChannel) released(channel);
+    };
     hooks.mainStreamOnDbClick = [] { return App().m_sysConfig.MainStreamOnDbClick != 0; };
     hooks.showPicture = [] { return App().m_sysConfig.ShowPicture != 0; };
     hooks.popupPicture = [](const QString& path) { ProgramChannelViews(nullptr).PopupPicture(path); };

@@ -114,6 +114,20 @@ GstRTSPFilterResult DropClientOnPath(GstRTSPServer*, GstRTSPClient* client, gpoi
 
 GstRTSPFilterResult DropClient(GstRTSPServer*, GstRTSPClient*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
 
+// Counts the connected clients that have a session on one path.
+struct PathCount {
+    PathFilter filter;
+    int clients = 0;
+};
+
+GstRTSPFilterResult CountClientOnPath(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    auto* count = static_cast<PathCount*>(data);
+    count->filter.hit = false;
+    gst_rtsp_client_session_filter(client, SessionOnPath, &count->filter);
+    if (count->filter.hit) ++count->clients;
+    return GST_RTSP_FILTER_KEEP;
+}
+
 // Talk sound received on one channel.
 struct TalkCounter {
     std::atomic<long long> bytes{0};
@@ -328,6 +342,13 @@ void SimRtspServer::restartChannel(int channel) {
         m->AddStream(channel, 0);
         m->AddStream(channel, 1);
     });
+}
+
+int SimRtspServer::clientCount(int channel, int stream) {
+    if (!m->server || channel < 1 || channel > m->config.channels) return 0;
+    PathCount count{PathFilter{StreamPath(channel, stream)}};
+    m->RunOnServerThread([this, &count] { gst_rtsp_server_client_filter(m->server, CountClientOnPath, &count); });
+    return count.clients;
 }
 
 long long SimRtspServer::talkBytes(int channel) const {

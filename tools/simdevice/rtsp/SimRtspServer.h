@@ -41,6 +41,9 @@ public:
     void stopChannel(int channel);
     void restartChannel(int channel);
 
+    // Connected clients with a session on channel N's main (0) or sub (1) stream.
+    int clientCount(int channel, int stream);
+
     // Bytes of talk sound (A-law) the device received on /chN/talk so far.
     long long talkBytes(int channel) const;
 
