@@ -132,6 +132,7 @@ private:
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
+    void KeepChosenLanguage(int chosen, int restored);
     QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();
 
