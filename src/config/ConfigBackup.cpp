@@ -212,8 +212,17 @@ bool RestoreConfiguration(const QString& archivePath, const QString& programDir,
         side = RestoreRefusal::FolderRefused;
         return Fail(why, QStringLiteral("no room for unpacking in the program folder"));
     }
-    if (!kaspo::UnzipDir(archivePath, work.path(), limits, progress))
-        return Fail(why, QStringLiteral("the archive does not unpack"));
+    // A good backup that finds the folder full must not be called damaged: the operator would
+    // throw it away.
+    kaspo::UnzipFailure failure = kaspo::UnzipFailure::None;
+    if (!kaspo::UnzipDir(archivePath, work.path(), limits, progress, &failure)) {
+        if (failure == kaspo::UnzipFailure::Destination) {
+            side = RestoreRefusal::FolderRefused;
+            return Fail(why, QStringLiteral("the program folder takes no more files"));
+        }
+        return Fail(why, failure == kaspo::UnzipFailure::Cancelled ? QStringLiteral("the unpacking was cancelled")
+                                                                  : QStringLiteral("the archive does not unpack"));
+    }
     const QString unpacked = work.filePath(QString::fromLatin1(kStagingName));
     if (!CheckUnpacked(unpacked + '/', settingsCheck, why)) return false;
     side = RestoreRefusal::FolderRefused;

@@ -117,6 +117,9 @@ public:
     // The login the NVR gave at the last connect of an NVR channel; empty until it answered.
     NvrChannelLogin NvrLogin() const { return m_NvrLogin ? m_NvrLogin->Get() : NvrChannelLogin(); }
     int OwnRecordStreamType() const { return m_RecordStreamType; }
+    // Whether the channel's stream takes video colour settings: the maker's own streams (its NVR
+    // and private cameras) have no colour call.
+    bool TakesShowParam() { return !IsQmStream(); }
 
 protected:
     StreamState m_Preview;

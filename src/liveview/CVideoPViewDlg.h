@@ -90,6 +90,7 @@ public:
 
     // ---- Actions ----
     void ToggleRecord();
+    // 1 done; 0 when the window does not play or the sound or talk did not start (told).
     int SetSound(int on);
     int SetTalk(int on);
     int SoundOn() const { return m_sound; }
@@ -103,6 +104,8 @@ public:
     int RestoreFrameLevel() const { return m_restoreLevel; }
     void ToggleBitRate();
     void RunVideoColourDialog();
+    // Sound or talk on or off through the channel's open call; told when it did not start.
+    int SwitchAudio(int on, int& flag, int buttonId, int (CIDevice::*open)(int), int failedText);
     int IsBitRateOn() const { return m_bitRateOn; }
     void ShowContextMenu(const QPoint& screenPos);
     // Runs a title-strip button or menu command.

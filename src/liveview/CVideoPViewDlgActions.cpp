@@ -79,7 +79,13 @@ void CVideoPViewDlg::OnCommand(int commandId) {
     }
 }
 
+// ui-text-ids: 12333
 void CVideoPViewDlg::RunVideoColourDialog() {
+    // Sliders that move nothing would let the operator believe the picture was adjusted.
+    if (m_channel && !m_channel->TakesShowParam()) {
+        Notice(12333, this);
+        return;
+    }
     // Without a parent, as the dialog always was; it reads and writes the selected window's channel.
     CVideoSetDlg dialog(nullptr);
     if (const auto& run = GetLiveViewHooks().runModalDialog) run(dialog);
@@ -97,27 +103,25 @@ void CVideoPViewDlg::ToggleRecord() {
     if (m_channel) SetRecordMark(m_channel->IsRecording() != 0 ? 1 : 0);
 }
 
-int CVideoPViewDlg::SetSound(int on) {
+// A tick shows only what runs: sound or talk that did not start leaves its button and menu
+// item unticked and is told, and the grid does not take this window as the owner.
+int CVideoPViewDlg::SwitchAudio(int on, int& flag, int buttonId, int (CIDevice::*open)(int), int failedText) {
     if (!m_channel || !m_playing) return 0;
-    if (on) {
-        if (m_channel->OpenAudio(1)) Button(IDC_PREVIEW_SOUND)->SetChecked(true);
-    } else {
-        m_channel->OpenAudio(0);
-        Button(IDC_PREVIEW_SOUND)->SetChecked(false);
+    if (!on) {
+        (m_channel->*open)(0);
+    } else if (!(m_channel->*open)(1)) {
+        Notice(failedText, this);
+        return 0;
     }
-    // The flag follows the request even when the audio did not open, so the next toggle
-    // switches it off again.
-    m_sound = on ? 1 : 0;
+    Button(buttonId)->SetChecked(on != 0);
+    flag = on ? 1 : 0;
     return 1;
 }
 
-int CVideoPViewDlg::SetTalk(int on) {
-    if (!m_channel || !m_playing) return 0;
-    m_channel->OpenTalk(on ? 1 : 0);
-    Button(IDC_PREVIEW_TALK)->SetChecked(on != 0);
-    m_talk = on ? 1 : 0;
-    return 1;
-}
+// ui-text-ids: 12331, 12332
+int CVideoPViewDlg::SetSound(int on) { return SwitchAudio(on, m_sound, IDC_PREVIEW_SOUND, &CIDevice::OpenAudio, 12331); }
+
+int CVideoPViewDlg::SetTalk(int on) { return SwitchAudio(on, m_talk, IDC_PREVIEW_TALK, &CIDevice::OpenTalk, 12332); }
 
 int CVideoPViewDlg::CaptureSnapshot() {
     if (!m_playing || !m_channel) return 0;

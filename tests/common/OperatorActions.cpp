@@ -426,13 +426,18 @@ bool ChooseMenuItem(const std::function<void()>& open, const QStringList& path, 
     return StepDone(done, what) && !*failed;
 }
 
-QStringList MenuItems(const std::function<void()>& open) {
+QStringList MenuItems(const std::function<void()>& open, QStringList* ticked) {
     QStringList items;
     auto done = QueueStep(
-        [&items] {
+        [&items, ticked] {
             QMenu* menu = OpenMenu();
             if (!menu || !menu->isVisible()) return false;
             items = VisibleItems(*menu);
+            if (ticked) {
+                ticked->clear();
+                for (const QAction* action : menu->actions())
+                    if (action->isVisible() && action->isChecked()) *ticked << Plain(action->text());
+            }
             QTest::keyClick(menu, Qt::Key_Escape);
             return true;
         },

@@ -103,8 +103,9 @@ bool StepDone(const std::shared_ptr<bool>& done, const QString& what, int limitM
 // items of path one after the other (submenus first). A missing or greyed item fails the test and
 // closes the menu. shown, when given, receives the texts of the first menu's visible items.
 bool ChooseMenuItem(const std::function<void()>& open, const QStringList& path, QStringList* shown = nullptr);
-// Runs open, then in the menu that shows only reads its visible items and closes it with Escape.
-QStringList MenuItems(const std::function<void()>& open);
+// Runs open, then in the menu that shows only reads its visible items and closes it with Escape;
+// ticked, when given, receives the items drawn with a tick.
+QStringList MenuItems(const std::function<void()>& open, QStringList* ticked = nullptr);
 
 // Runs act, then clicks the button that reads buttonText in the program's message box that shows;
 // message, when given, receives the box's text. Message boxes show only where the test lets the

@@ -144,7 +144,7 @@ TEST_F(AlarmPlanEditor, SaveOutcomes) {
     }
     EXPECT_EQ(notices.size(), 4);
     // The notice says which plan was saved, as the log entry does.
-    EXPECT_EQ(notices.first(), ConfigPageEventText(10109) + plans[4].Name);
+    EXPECT_EQ(notices.first(), QStringLiteral("Alarm linkage plan saved: ") + plans[4].Name);
     EXPECT_EQ(SavedLogRows(10109), 4);
 }
 

@@ -100,7 +100,7 @@ TEST_F(ChannelPage, ModifyStoresPositionsRenamesAndLogs) {
     EXPECT_EQ(channel->GetTreeItem()->text(0), "Lobby door");
     EXPECT_EQ(ConfigText(channel), "Lobby door");
     EXPECT_EQ(groupReloads, 1);
-    EXPECT_EQ(notices, QStringList{ConfigPageEventText(10104) + "Lobby door(127.0.0.10_8000)_CH1"});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Channel modified: ") + "Lobby door(127.0.0.10_8000)_CH1"});
 }
 
 TEST_F(ChannelPage, PlanWithoutListEntryIsKeptAsStored) {

@@ -213,7 +213,7 @@ TEST_F(DevicePage, SaveRenamesBothTreesLogsAndRestartsOnlyOnConnectionChanges) {
     EXPECT_EQ(dvr->GetName(), "Front DVR");
     EXPECT_EQ(dvr->GetTreeItem()->text(0), "Front DVR");
     EXPECT_EQ(ConfigText(dvr), "Front DVR");
-    EXPECT_EQ(notices, QStringList{ConfigPageEventText(10103) + "Front DVR (127.0.0.10_8000)"});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Device modified: ") + "Front DVR (127.0.0.10_8000)"});
     EXPECT_EQ(Restarts(2), 0);
     EXPECT_EQ(hidden->liveViewStops, 0);
 

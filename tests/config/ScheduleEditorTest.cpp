@@ -101,7 +101,7 @@ TEST_F(ScheduleEditor, SavePaintsTheRowThenTheMainFrameListLogAndNotice) {
     EXPECT_EQ(DayToDigits(schedules[2].Slots[1]), monday);
     EXPECT_EQ(schedules[2].Name, "Office \"hours\" - drop Log");
     EXPECT_EQ(dialog->List()->topLevelItem(1)->text(2), schedules[2].Name);
-    EXPECT_EQ(notices, QStringList{ConfigPageEventText(10108) + schedules[2].Name});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Schedule saved: ") + schedules[2].Name});
     EXPECT_EQ(SavedLogRows(10108), 1);
     EXPECT_TRUE(boxes.isEmpty());
 }

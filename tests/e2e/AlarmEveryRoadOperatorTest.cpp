@@ -84,8 +84,10 @@ protected:
     // them, and whether a notice naming the device showed since the last Raise (a later notice
     // may replace the recording's at once).
     int RecordingNotices(const Road& road) {
-        return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"),
-                              {DeviceEventLine(60104, DeviceTag::Of(ChannelOf(road)))});
+        const DeviceTag device = DeviceTag::Of(ChannelOf(road));
+        const QString started = QStringLiteral("Channel alarm recording started %1( %2_%3)")
+                                    .arg(device.name, device.address, QString::number(device.port));
+        return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started});
     }
     bool Noticed(const Road& road) {
         for (const QString& notice : notices)

@@ -21,7 +21,6 @@
 #include "shell/alarms/AlarmVideoPopups.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/alarms/CMapVideoDlg.h"
-#include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/frame/MainFrameEventList.h"
 
 #include <QtCore/QDirIterator>
@@ -130,7 +129,7 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     EXPECT_EQ(outputs->sounds, (std::vector<std::pair<std::string, int>>{{"/sounds/yard.wav", 5}}));
     // The start of the alarm recording is announced (notification and operation log alike; the
     // notification may have moved on to the recording's own begin report by now).
-    const QString started = DeviceEventLine(60104, DeviceTag::Of(channel));
+    const QString started = "Channel alarm recording started Yard( 127.0.0.1_" + port + ")";
     EXPECT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started}) == 1;
     }, kLimitMs));

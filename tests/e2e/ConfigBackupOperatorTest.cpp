@@ -2,6 +2,7 @@
 // groups, and its menu backs the configuration up; in a fresh installation B the menu restores
 // that archive, and B's next start runs with A's devices and maps.
 #include "common/ShownMessageBoxes.h"
+#include "common/SmallDisk.h"
 #include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "e2e/OperatorSteps.h"
@@ -18,6 +19,7 @@
 #include "trees/TGroupConfigDlg.h"
 #include "trees/TVelTree.h"
 
+#include <QtCore/QStorageInfo>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QTreeWidget>
 
@@ -109,4 +111,45 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
         EXPECT_FALSE(tree->findItems(QStringLiteral("Yard DVR"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
         Close();
     }
+}
+
+// The program folder sits on a small disk that the backup no longer fits on: the restore is
+// refused as the folder's want of room, never as a damaged backup, and leaves nothing behind; once
+// there is room the same archive restores.
+TEST_F(ConfigBackupOperatorTest, ARestoreThatFindsTheFolderFullSaysSo) {
+    SmallDisk disk(dir.path(), "16m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    for (const char* name : {"LanTable.xml", "Table.xml", "SysConfig_ENU.sql", "Systemcfg.xml", "Verinfo.ini"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name)));
+    QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), dir.file("Skin"));
+    StartShown(Seams());
+    ASSERT_TRUE(view);
+    const QString archive = outside.file("SysConfig.conf");
+    SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    ASSERT_TRUE(ChooseBackupMenuItem(10795));
+    ASSERT_TRUE(QFileInfo(archive).isFile());
+
+    // All but a little of the disk taken by another file.
+    QFile ballast(dir.file("ballast"));
+    ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'b');
+    while (QStorageInfo(dir.path()).bytesAvailable() > 2 * block.size())
+        ASSERT_TRUE(ballast.write(block) == block.size() && ballast.flush());
+    ASSERT_LT(QStorageInfo(dir.path()).bytesAvailable(), QFileInfo(dir.file("SysConfig.mdb")).size());
+
+    OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    ShownMessageBoxes shownBoxes;
+    QString told;
+    ASSERT_TRUE(AnswerMessageBox([&] { ChooseBackupMenuItem(10796); }, GetLangText(10293), &told));
+    EXPECT_EQ(told, GetLangText(10874) +
+                        QStringLiteral("\nThe program folder cannot be written or has no room for the configuration."));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("SystempConfig")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    ballast.close();
+    ASSERT_TRUE(ballast.remove());
+    ASSERT_TRUE(AnswerMessageBox([&] { ChooseBackupMenuItem(10796); }, GetLangText(10293), &told));
+    EXPECT_EQ(told, GetLangText(10873));
+    EXPECT_TRUE(QFileInfo(dir.file("SystempConfig/SysConfig.mdb")).isFile());
+    Close();
 }

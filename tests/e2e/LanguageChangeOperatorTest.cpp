@@ -1,7 +1,8 @@
 // The UI language changed on the settings page as an operator changes it, through the program's own
 // restart: what the operator set before (a time schedule, an alarm plan, a tour group, the web
 // server, the preview layout) is all there in the new language's run, and a restore that waited for
-// the next start comes back in the new language instead of undoing the change.
+// the next start comes back in the new language instead of undoing the change; a backup taken in
+// another language comes back in the language chosen when it is restored.
 #include "common/FreePort.h"
 #include "common/ReadOnlyPath.h"
 #include "common/ShownMessageBoxes.h"
@@ -189,6 +190,51 @@ TEST_F(LanguageChangeOperatorTest, ARestoreFollowedByALanguageChangeKeepsBoth) {
     EXPECT_EQ(Value("select Name || '/' || AlarmRecTime from Trigger where ID = 1"), "Backed-up plan/30");
     EXPECT_EQ(Value("select Name from Trigger where ID = 2"), RussianShipped(dir.path(), "select Name from Trigger where ID = 2"));
     EXPECT_EQ(Value("select ServerName from DevMng"), "Door DVR");
+}
+
+// A backup taken while the program ran in Russian, restored after the operator went back to
+// English: the restored installation runs in English at the next start and the one after, its
+// shipped names in English, the restored plan as it was backed up.
+TEST_F(LanguageChangeOperatorTest, ARestoreOfABackupInAnotherLanguageKeepsTheChosenLanguage) {
+    SimRtspProcess sim(1, "admin", "admin");
+    ASSERT_TRUE(sim.isReady());
+    Start(sim.port(), true);
+    ASSERT_TRUE(view);
+    const QString englishPlan = Value("select Name from Trigger where ID = 2");
+    ChooseLanguageOnSettingsPage(2);  // Russian
+    Close();
+    Start(sim.port(), false);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(app->m_nLanguage, 2);
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update Trigger set Name = 'Backed-up plan' where ID = 1")));
+    const QString archive = outside.file("SysConfig.conf");
+    SaveFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    ASSERT_TRUE(ChooseBackupMenuItem(10795));
+    ChooseLanguageOnSettingsPage(1);  // back to English
+    Close();
+
+    Start(sim.port(), false);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(app->m_nLanguage, 1);
+    OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });
+    {
+        ShownMessageBoxes shown;
+        QString told;
+        ASSERT_TRUE(AnswerMessageBox([&] { ChooseBackupMenuItem(10796); }, GetLangText(10293), &told));
+        EXPECT_EQ(told, GetLangText(10873));
+    }
+    Close();
+
+    for (int start = 0; start < 2; ++start) {
+        Start(sim.port(), false);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(app->m_nLanguage, 1) << "start " << start;
+        EXPECT_EQ(GetLangText(10293), QStringLiteral("OK"));
+        EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("cursel=\"2\"")) << "start " << start;
+        EXPECT_EQ(Value("select Name from Trigger where ID = 1"), "Backed-up plan");
+        EXPECT_EQ(Value("select Name from Trigger where ID = 2"), englishPlan);
+        Close();
+    }
 }
 
 // The program folder refuses writing: the change is refused with a message naming the folder, and

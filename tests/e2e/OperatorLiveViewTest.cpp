@@ -1,8 +1,11 @@
 // Live view as an operator meets it: a first start on an empty folder registers the first user,
 // the simulated camera DVR is in the installation, a double-click in the device tree plays its
 // channel, the 16-window layout and a drag move it, the window records and takes a snapshot,
-// the program closes through the exit question, and the next start brings the layout back.
+// the program closes through the exit question, and the next start brings the layout back. A
+// window whose stream takes no colour settings says so when the operator asks for them.
 #include "common/MediaFileFacts.h"
+#include "common/ShownMessageBoxes.h"
+#include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
@@ -10,6 +13,7 @@
 #include "e2e/DoorDvr.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/PreviewSurface.h"
@@ -146,4 +150,29 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     EXPECT_EQ(logins, 1);
     ASSERT_TRUE(WaitFor([&] { return Grid().WindowCount() == 16 && Grid().GetWnd(5)->IsPlaying() != 0; }));
     EXPECT_EQ(Grid().GetWnd(0)->IsPlaying(), 0);
+}
+
+// The maker's private camera model plays over the maker's own stream, which takes no colour
+// settings: "Video colour" in its window says so instead of opening sliders that move nothing.
+TEST_F(OperatorLiveViewTest, VideoColourOnAStreamThatCannotTakeItIsTold) {
+    SimRtspProcess media(1, "admin", "admin");
+    SimDeviceProcess device;
+    ASSERT_TRUE(media.isReady());
+    ASSERT_TRUE(device.start({"name=door,kind=nvr,channels=1,user=admin,password=admin"}))
+        << device.errorString().toStdString();
+    AppSeams seams = Seams();
+    EnterAtFirstRegistration(seams, DoorDvr(media.port(), device.httpPort("door")));
+    StartShown(seams);
+    ASSERT_TRUE(view);
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 60000));
+
+    ShownMessageBoxes shown;
+    QString told;
+    EXPECT_TRUE(AnswerMessageBox(
+        [&] { ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(11010)})); },
+        GetLangText(10293), &told));
+    EXPECT_EQ(told, QStringLiteral("The video colour of this device cannot be set from here."));
+    EXPECT_FALSE(ShownWindow("CVideoSetDlg"));
 }

@@ -1,8 +1,9 @@
 // The windows that have no button, reached as the README tells an operator: the shortcut keys of
 // the shipped "key" file open the live alarm list, the password change and the advanced settings
 // in the started program; and talk, which has no button either, goes on and off through a playing
-// window's context menu against the simulated recorder.
+// window's context menu against the simulated recorder, or is told when it cannot start.
 #include "common/OperatorActions.h"
+#include "common/ShownMessageBoxes.h"
 #include "common/SimRtspProcess.h"
 #include "common/ToneInput.h"
 #include "common/WaitFor.h"
@@ -15,6 +16,7 @@
 #include "liveview/PreviewSurface.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/AudioInput.h"
+#include "sdk/media/AudioOutput.h"
 #include "shell/alarms/TAlarmRecordDlg.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/dialogs/TDlgAdvancedParam.h"
@@ -43,6 +45,19 @@ struct ToneMicrophone {
     ToneMicrophone() : previous(media::SetAudioInputFactory([] { return std::make_unique<ToneInput>(); })) {}
     ~ToneMicrophone() { media::SetAudioInputFactory(previous); }
     media::AudioInputFactory previous;
+};
+
+// Neither a microphone nor a sound output while it lives.
+struct NoAudioDevices {
+    NoAudioDevices()
+        : input(media::SetAudioInputFactory([] { return std::unique_ptr<media::AudioInput>(); })),
+          output(media::SetAudioOutputFactory([] { return std::unique_ptr<media::AudioOutput>(); })) {}
+    ~NoAudioDevices() {
+        media::SetAudioInputFactory(input);
+        media::SetAudioOutputFactory(output);
+    }
+    media::AudioInputFactory input;
+    media::AudioOutputFactory output;
 };
 
 class WindowsWithoutButtonTest : public ShownProgramFixture {
@@ -124,4 +139,41 @@ TEST_F(WindowsWithoutButtonTest, TalkGoesOnAndOffThroughThePlayingWindowsMenu) {
         return sim.talkBytes(1) == before;
     };
     EXPECT_TRUE(WaitFor([&] { return stillOver(500); }, 10000));
+}
+
+// On a computer with no microphone and no sound output neither starts: each choice is told in
+// the program's message box, and the next menu shows neither ticked.
+TEST_F(WindowsWithoutButtonTest, TalkAndSoundThatCannotStartAreToldAndLeftUnticked) {
+    SimRtspProcess sim(1, "admin", "admin", "640x360", "352x288");
+    ASSERT_TRUE(sim.isReady());
+    NoAudioDevices none;
+    Start(sim.port());
+    ASSERT_TRUE(view);
+    WatchInWindow(view, QStringLiteral("Front door"), 0);
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return window->CurrentChannel() && window->CurrentChannel()->GetLinkState() == 1; }));
+
+    struct Case {
+        int item;
+        const char* told;
+    };
+    const Case cases[] = {{10242, "Talk could not be started: this computer has no microphone."},
+                          {10113, "Sound could not be started: this computer has no sound output."}};
+    ShownMessageBoxes shown;
+    for (const Case& c : cases) {
+        const QString item = GetLangText(c.item);
+        QString told;
+        EXPECT_TRUE(AnswerMessageBox(
+            [&] { ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {item})); }, GetLangText(10293),
+            &told))
+            << c.told;
+        EXPECT_EQ(told, QString::fromUtf8(c.told));
+        QStringList ticked;
+        const QStringList items = MenuItems([&] { RightClick(window->VideoArea()); }, &ticked);
+        EXPECT_TRUE(items.contains(item));
+        EXPECT_FALSE(ticked.contains(item)) << c.told;
+    }
+    EXPECT_EQ(window->TalkOn(), 0);
+    EXPECT_EQ(window->SoundOn(), 0);
 }

@@ -116,15 +116,27 @@ TEST(TextTable, EveryUsedTextExistsInEveryLanguage) {
     LoadShippedTextTables();
     const UsedTextIds used = ScanSourceForTextIds(QStringLiteral(VANTREL_SOURCE_DIR "/src"));
     EXPECT_FALSE(used.ui.empty());
+    // The device-event texts are reached only through these: a scan that lost them would pass
+    // with their ids missing.
+    for (const char* wrapper : {"EventText", "DeviceEventLine", "LiveViewEventText", "ConfigPageEventText"})
+        EXPECT_TRUE(std::any_of(used.wrappers.begin(), used.wrappers.end(),
+                                [&](const TextWrapper& w) { return w.name == QLatin1String(wrapper); }))
+            << wrapper;
     for (int code : used.ui) {
         const auto found = g_UiTextTable.Items().find(code);
-        ASSERT_NE(found, g_UiTextTable.Items().end()) << "LanTable.xml lacks UI text " << code;
+        if (found == g_UiTextTable.Items().end()) {
+            ADD_FAILURE() << "LanTable.xml lacks UI text " << code;
+            continue;
+        }
         for (int slot = 0; slot < kLanguageCount; ++slot)
             EXPECT_FALSE(found->second.texts[slot].empty()) << "UI text " << code << " " << kLanguageAttributes[slot];
     }
     for (int code : used.event) {
         const auto found = g_EventTextTable.Items().find(code);
-        ASSERT_NE(found, g_EventTextTable.Items().end()) << "Table.xml lacks event text " << code;
+        if (found == g_EventTextTable.Items().end()) {
+            ADD_FAILURE() << "Table.xml lacks event text " << code;
+            continue;
+        }
         for (int slot = 0; slot < kLanguageCount; ++slot)
             EXPECT_FALSE(found->second.texts[slot].empty()) << "event text " << code << " " << kLanguageAttributes[slot];
     }
@@ -163,4 +175,30 @@ TEST(TextTable, ScannerFindsCallsAndMarkers) {
     const UsedTextIds used = ScanSourceForTextIds(dir.path());
     EXPECT_EQ(used.ui, (std::set<int>{10290, 10291, 10292, 10293}));
     EXPECT_EQ(used.event, (std::set<int>{1, 40003, 60101}));
+}
+
+// Texts reached through functions that hand a text id on: declared in a header, called anywhere;
+// defined only in a .cpp, followed in that file alone (a like-named helper elsewhere takes other
+// numbers).
+TEST(TextTable, ScannerFollowsWrappers) {
+    TempDir dir;
+    WriteFile(dir.file("texts.h"), "QString EventText(int code);\nQString Line(int code, const Tag& t);\n");
+    WriteFile(dir.file("texts.cpp"),
+              "QString EventText(int code) {\n  std::string text;\n  g_EventTextTable.GetText(code, text);\n"
+              "  return QString::fromStdString(text);\n}\n"
+              "QString Line(int code, const Tag& t) { return Fill(\"%1 %2\", EventText(code), t); }\n");
+    WriteFile(dir.file("user.cpp"),
+              "namespace {\nconstexpr int kTitle = 10915;\nconstexpr int kMargin = 16;\n"
+              "void Tell(QWidget* parent, int text, int caption = 10292) {\n"
+              "  Box(GetLangText(text), GetLangText(caption), parent);\n}\n}\n"
+              "void Run() {\n  Tell(this, kTitle);\n  Tell(this, on ? 10335 : 10111, kMargin + 1);\n"
+              "  Announce(Line(60104, tag), EventText(60106) + EventText(code));\n"
+              "  Announce(Line(  60107 ,Tag::Of(f(1, 2))));\n}\n");
+    WriteFile(dir.file("other.cpp"), "void Tell(int seconds) { Wait(seconds); }\nvoid F() { Tell(7); }\n");
+    const UsedTextIds used = ScanSourceForTextIds(dir.path());
+    EXPECT_EQ(used.ui, (std::set<int>{10111, 10292, 10335, 10915}));
+    EXPECT_EQ(used.event, (std::set<int>{60104, 60106, 60107}));
+    QStringList names;
+    for (const TextWrapper& wrapper : used.wrappers) names << wrapper.name;
+    EXPECT_TRUE(names.contains("EventText") && names.contains("Line") && names.contains("Tell")) << names.join(' ').toStdString();
 }

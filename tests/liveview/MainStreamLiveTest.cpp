@@ -193,7 +193,7 @@ TEST_F(MainStreamLiveTest, EachRoadShowsTheMainStreamAndCapturesFromIt) {
         {"plain camera", DEV_IPC, MODEL_DEFAULT, 0, 1, 0},
         {"DVR behind the transfer relay", DEV_DVS, MODEL_DEFAULT, kTransferServerId, 1, 1},
     };
-    const QString shotText = LiveViewEventText(60108);
+    const QString shotText = QStringLiteral("Picture captured");
     ASSERT_FALSE(shotText.isEmpty());
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -306,7 +306,7 @@ TEST_F(MainStreamLiveTest, APictureMessageAfterStopIsDropped) {
     window->StopPlay();
     WaitFor([] { return false; }, 300);
     EXPECT_TRUE(popups.isEmpty());
-    EXPECT_TRUE(notes.filter(LiveViewEventText(60108)).isEmpty());
+    EXPECT_TRUE(notes.filter(QStringLiteral("Picture captured")).isEmpty());
 }
 
 TEST_F(MainStreamLiveTest, ZoomStepThreeShowsTheBallEnlarged) {

@@ -304,11 +304,7 @@ TEST_F(AlarmHandlerTest, NoRecordDiskLogsAndShowsTheLackAndStartsNothing) {
     device->SetDefence(1);
     Raise(Alarm(kChannelId, ALARM_MOTION, 2));
     DiskServer().SetFreeSpaceFn(nullptr);
-    std::string lack, kind;
-    g_EventTextTable.GetText(60106, lack);
-    g_EventTextTable.GetText(40005, kind);
-    EXPECT_EQ(info.Message(),
-              QString::fromStdString(lack + ":" + kind) + QStringLiteral(" Hall \"A\"'s DVR(127.0.0.1_8000)"));
+    EXPECT_EQ(info.Message(), QStringLiteral("No record folder for the alarm recording:Disk full Hall \"A\"'s DVR(127.0.0.1_8000)"));
     EXPECT_EQ(AlarmRows().size(), 1u);  // the alarm itself is still logged
     EXPECT_EQ(StartAlarmRecord(9999, 10, &info), 0);
 }

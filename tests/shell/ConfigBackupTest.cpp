@@ -1,4 +1,5 @@
 #include "shell/ArchiveFixtures.h"
+#include "common/FileSizeLimit.h"
 #include "foundation/DbTestFixture.h"
 
 #include "config/ConfigBackup.h"
@@ -234,8 +235,10 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
         }
         const QStringList before = FolderListing(programDir.path());
         QString why;
-        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why));
+        RestoreRefusal refusal = RestoreRefusal::None;
+        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal));
         EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(refusal, RestoreRefusal::NotAUsableBackup) << why.toStdString();
         EXPECT_EQ(FolderListing(programDir.path()), before);
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"hostile.conf"});
     }
@@ -247,6 +250,24 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
     QString why;
     EXPECT_FALSE(RestoreConfiguration(good, programDir.path(), {}, &why));
     EXPECT_EQ(ReadAll(programDir.file("SystempConfig/Systemcfg.xml")), "a restore already waiting");
+}
+
+// A good backup the program folder cannot take (its writes stop short, as on a full disk) is
+// refused as the folder's want, never as a damaged archive, and leaves the folder as it was.
+TEST_F(ConfigBackupTest, AGoodBackupTheFolderCannotTakeIsRefusedAsTheFolders) {
+    TempDir outside;
+    const QString archive = outside.file("good.conf");
+    ASSERT_TRUE(Backup(archive));
+    const QStringList before = FolderListing(programDir.path());
+    QString why;
+    RestoreRefusal refusal = RestoreRefusal::None;
+    {
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal));
+    }
+    EXPECT_EQ(refusal, RestoreRefusal::FolderRefused) << why.toStdString();
+    EXPECT_EQ(FolderListing(programDir.path()), before);
+    EXPECT_TRUE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal)) << why.toStdString();
 }
 
 }  // namespace

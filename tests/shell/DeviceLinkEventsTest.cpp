@@ -8,7 +8,6 @@
 #include "foundation/DbAccess.h"
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/alarms/AlarmUnits.h"
-#include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include <QtCore/QFile>
@@ -59,13 +58,13 @@ TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) 
         {WM_DEV_LINK_CONNECTING, 1, nullptr, {"icon 3 1", "window 3 1"}},
         {WM_DEV_LINK_CONNECTING, 0, nullptr, {}},
         {WM_DEV_LINK_RECONNECT, 1, nullptr, {"icon 4 1", "window 4 1"}},
-        {WM_DEV_LINK_FAILED, 0, nullptr, {"info " + EventText(60112).toStdString() + gate, "window 9 1"}},
+        {WM_DEV_LINK_FAILED, 0, nullptr, {"info Live view failed" + gate, "window 9 1"}},
         {WM_DEV_RECORD_BEGIN, 1, &recordFile, {"icon 6 1", "info Record file begun" + gate + recordFile}},
         // No alarm recording runs on the channel: a late report of one changes nothing.
         {WM_DEV_RECORD_BEGIN_ANOTHER, 1, nullptr, {}},
         {WM_DEV_RECORD_PACKET_FINISH_ANOTHER, 1, nullptr, {}},
         {WM_DEV_SHOT_FINISHED, 1, &picture, {"info Picture captured" + gate + picture, "picture " + picture}},
-        {WM_DEV_EVENT_301, 1, nullptr, {"info " + EventText(60109).toStdString() + gate}},
+        {WM_DEV_EVENT_301, 1, nullptr, {"info Snapshot failed" + gate}},
     };
     for (const Case& c : cases) {
         views->calls.clear();

@@ -9,7 +9,6 @@
 #include "foundation/XmlDoc.h"
 #include "platform/AutoStart.h"
 #include "platform/RegistryFile.h"
-#include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/dialogs/CDlgPath.h"
 #include "shell/dialogs/DriveSizes.h"
@@ -296,11 +295,11 @@ TEST_F(LocalSettingsPageTest, ASaveStoresEveryValueLogsAndNotifies) {
     EXPECT_EQ(Element("ProcDiskFull"), "1");
     EXPECT_EQ(QString::fromStdString(Element("Picture")), dir.file("shots \"写真\""));
     EXPECT_EQ(app->m_sysConfig.Disk, "CD");
-    EXPECT_EQ(frame->DlgInfo()->Message(), EventText(10114));
+    EXPECT_EQ(frame->DlgInfo()->Message(), QStringLiteral("Local settings saved"));
     EXPECT_TRUE(WaitFor([] {
         Recordset rs = OpenRecordset(
             QStringLiteral("select count(*) as n from Log where LogType = 1 and LogSubType = 10003 and DETAIL = ?"),
-            {EventText(10114)});
+            {QStringLiteral("Local settings saved")});
         return !rs.IsEOF() && VariantToInt(rs.Field(QStringLiteral("n"))) > 0;
     }));
     // The upper bound of the record length is accepted as well.
@@ -324,11 +323,11 @@ TEST_F(LocalSettingsPageTest, OperatorMovesRecordingToDiskDWithFifteenMinuteFile
     EXPECT_TRUE(boxes.empty()) << LastBox().toStdString();
     EXPECT_EQ(Element("SwitchTime"), "15");
     EXPECT_EQ(Element("Disk"), "D");
-    EXPECT_EQ(frame->DlgInfo()->Message(), EventText(10114));
+    EXPECT_EQ(frame->DlgInfo()->Message(), QStringLiteral("Local settings saved"));
     EXPECT_TRUE(WaitFor([] {
         Recordset rs = OpenRecordset(
             QStringLiteral("select count(*) as n from Log where LogType = 1 and LogSubType = 10003 and DETAIL = ?"),
-            {EventText(10114)});
+            {QStringLiteral("Local settings saved")});
         return !rs.IsEOF() && VariantToInt(rs.Field(QStringLiteral("n"))) == 1;
     }));
     EXPECT_EQ(DiskServer().CurrentRecordDisk(), QChar('D'));

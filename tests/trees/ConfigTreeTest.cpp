@@ -240,7 +240,7 @@ TEST_F(ConfigTrees, ATopLevelAreaJoinsBothTreesWithParentZeroAndALogRow) {
     EXPECT_EQ(std::string(area->GetTreeKey()), "32_" + std::to_string(area->GetID()));
     EXPECT_EQ(m_cache->FindNode(area->GetUniqueID(), DEV_AREA), area);
     EXPECT_EQ(GetFieldWhere("AreaMng", "AreaName", "AreaID", area->GetID()), name);
-    EXPECT_EQ(notes, QStringList(EventText(10105) + name));
+    EXPECT_EQ(notes, QStringList(QStringLiteral("Area added: ") + name));
     EXPECT_EQ(LogRows(10105), 1);
 }
 
@@ -272,7 +272,7 @@ TEST_F(ConfigTrees, DeletingAnAreaRemovesTheWholeSubtreeInOneGo) {
     EXPECT_EQ(Rows("select * from GroupCHMng where UserID=?", {kUser}), 0);
     EXPECT_FALSE(groups->IsChannelInGroups(cameraChannel));
     EXPECT_EQ(closedPopups, std::vector<int>{cameraChannel});
-    EXPECT_EQ(notes, QStringList({EventText(10107), EventText(10102)}));
+    EXPECT_EQ(notes, QStringList({QStringLiteral("Area deleted"), QStringLiteral("Device deleted")}));
     SetGlobalGroupTree(nullptr);
 
     // The outer area: area rows, then the DVR's; three rows of the log in all.
@@ -282,7 +282,7 @@ TEST_F(ConfigTrees, DeletingAnAreaRemovesTheWholeSubtreeInOneGo) {
     EXPECT_EQ(live.topLevelItemCount(), 0);
     EXPECT_EQ(Rows("select * from AreaMng"), 0);
     EXPECT_EQ(Rows("select * from ChannelMng"), 0);
-    EXPECT_EQ(notes, QStringList({EventText(10107), EventText(10102)}));
+    EXPECT_EQ(notes, QStringList({QStringLiteral("Area deleted"), QStringLiteral("Device deleted")}));
     EXPECT_EQ(LogRows(10107) + LogRows(10102), 4);
 }
 

@@ -125,23 +125,27 @@ QString CheckEntry(zip_t* archive, zip_uint64_t index, const UnzipLimits& limits
     return QString();
 }
 
-// Copies one entry to its file, never more bytes than the directory announced.
-bool ExtractFile(zip_t* archive, zip_uint64_t index, std::uint64_t size, const QString& path) {
+// Copies one entry to its file, never more bytes than the directory announced; tells which side
+// failed.
+UnzipFailure ExtractFile(zip_t* archive, zip_uint64_t index, std::uint64_t size, const QString& path) {
     zip_file_t* in = zip_fopen_index(archive, index, 0);
-    if (!in) return false;
+    if (!in) return UnzipFailure::Archive;
     QFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    UnzipFailure failure = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? UnzipFailure::None : UnzipFailure::Destination;
     std::vector<char> buffer(1 << 16);
     std::uint64_t written = 0;
-    while (ok) {
+    while (failure == UnzipFailure::None) {
         const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-        if (n < 0) ok = false;  // a checksum or data error
+        if (n < 0) failure = UnzipFailure::Archive;  // a checksum or data error
         if (n <= 0) break;
         written += std::uint64_t(n);
-        ok = written <= size && out.write(buffer.data(), n) == n;
+        if (written > size) failure = UnzipFailure::Archive;
+        else if (out.write(buffer.data(), n) != n) failure = UnzipFailure::Destination;
     }
     zip_fclose(in);
-    return ok && written == size && out.flush();
+    if (failure != UnzipFailure::None) return failure;
+    if (written != size) return UnzipFailure::Archive;
+    return out.flush() ? UnzipFailure::None : UnzipFailure::Destination;
 }
 
 }  // namespace
@@ -205,41 +209,49 @@ int zipDir(const QString& sourceFolder, const QString& archivePath, const Progre
 }
 
 int UnzipDir(const QString& archivePath, const QString& destinationFolder, const UnzipLimits& limits,
-             const Progress& progress) {
+             const Progress& progress, UnzipFailure* failure) {
+    UnzipFailure ignored;
+    UnzipFailure& why = failure ? *failure : ignored;
+    why = UnzipFailure::Archive;
     const ArchiveListing listing = ListArchive(archivePath, limits);
-    if (!listing.refusal.isEmpty() || !QFileInfo(destinationFolder).isDir()) return 0;
+    if (!listing.refusal.isEmpty()) return 0;
+    why = UnzipFailure::Destination;
+    if (!QFileInfo(destinationFolder).isDir()) return 0;
+    why = UnzipFailure::Archive;
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
     if (!archive) return 0;
     const QDir destination(destinationFolder);
     QStringList createdFolders, createdFiles;  // removed again when anything fails
-    bool ok = true;
-    for (int i = 0; ok && i < listing.names.size(); ++i) {
+    why = UnzipFailure::None;
+    for (int i = 0; why == UnzipFailure::None && i < listing.names.size(); ++i) {
         const QString& name = listing.names[i];
         const QString path = destination.filePath(name);
         const QString folder = name.endsWith('/') ? path : QFileInfo(path).path();
         for (QString missing = folder; !QFileInfo::exists(missing); missing = QFileInfo(missing).path())
             createdFolders << missing;
-        ok = QDir().mkpath(folder);
-        if (ok && !name.endsWith('/')) {
+        if (!QDir().mkpath(folder)) why = UnzipFailure::Destination;
+        if (why == UnzipFailure::None && !name.endsWith('/')) {
             // An existing file is never replaced: what was there stays whatever the archive holds.
-            ok = !QFileInfo::exists(path);
-            if (ok) {
+            if (QFileInfo::exists(path)) {
+                why = UnzipFailure::Destination;
+            } else {
                 createdFiles << path;
-                ok = ExtractFile(archive, zip_uint64_t(i), listing.sizes[i], path);
+                why = ExtractFile(archive, zip_uint64_t(i), listing.sizes[i], path);
             }
         }
-        if (ok && progress) ok = progress(double(i + 1) / listing.names.size());
+        if (why == UnzipFailure::None && progress && !progress(double(i + 1) / listing.names.size()))
+            why = UnzipFailure::Cancelled;
     }
     zip_discard(archive);
-    if (!ok) {
+    if (why != UnzipFailure::None) {
         for (const QString& file : createdFiles) QFile::remove(file);
         // Deepest first, so each folder is empty when its turn comes.
         std::sort(createdFolders.begin(), createdFolders.end(),
                   [](const QString& a, const QString& b) { return a.size() > b.size(); });
         for (const QString& folder : createdFolders) QDir().rmdir(folder);
     }
-    return ok ? 1 : 0;
+    return why == UnzipFailure::None ? 1 : 0;
 }
 
 }  // namespace kaspo

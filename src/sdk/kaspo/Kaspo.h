@@ -42,8 +42,13 @@ ArchiveListing ListArchive(const QString& archivePath, const UnzipLimits& limits
 // True for an entry name that stays below the folder it is unpacked into.
 bool IsConfinedEntryName(const QString& name);
 
+// Which side an unpacking failed on: the archive (refused, unreadable, damaged data), the
+// destination (a folder or file that could not be made or written: no room, no right), or the
+// progress callback's cancel.
+enum class UnzipFailure { None, Archive, Destination, Cancelled };
+
 int zipDir(const QString& sourceFolder, const QString& archivePath, const Progress& progress = {});
 int UnzipDir(const QString& archivePath, const QString& destinationFolder, const UnzipLimits& limits = {},
-             const Progress& progress = {});
+             const Progress& progress = {}, UnzipFailure* failure = nullptr);
 
 }  // namespace kaspo

@@ -166,8 +166,12 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // Checked before anything reads or writes it; told once the operator's language is known.
     const std::optional<StartupNotice> registryNotice = CheckRegistryFile(RegistryFile().filePath());
     ApplyRegistryLanguage(SystemConfigPath());
+    const int chosenLanguage = ReadSystemConfigLanguage(SystemConfigPath(), -1);
+    const int restoredLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
     QString failedImport;
-    switch (ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport)) {
+    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport);
+    if (import == StagedImportResult::Applied) KeepChosenLanguage(chosenLanguage, restoredLanguage);
+    switch (import) {
     case StagedImportResult::CopyFailed:
         qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
                  qPrintable(failedImport));
@@ -465,6 +469,21 @@ void CVantrelApp::RebuildDatabaseInNewLanguage() {
     const QString staged = m_programDir + QStringLiteral("SystempConfig/SysConfig.mdb");
     if (!QFile::exists(staged)) return;
     if (RebuildDatabaseInLanguage(staged, script, ScriptOf(m_stagedDatabaseLanguage), FirstLocalIPv4(), &error).isEmpty())
+        qWarning("The restored configuration database stays in its language: %s", qPrintable(error));
+}
+
+// A restore brings the settings and database of the installation it was taken in, in that one's
+// language; the operator of this one chose theirs. Both are turned into it, as a change of
+// language would, so the interface neither flips to the backup's language nor back a start later.
+void CVantrelApp::KeepChosenLanguage(int chosen, int restored) {
+    if (chosen < 0 || restored < 0 || chosen == restored) return;
+    if (!WriteSettingsLanguage(SystemConfigPath(), chosen)) {
+        qWarning("The restored settings keep their language: %s cannot be written.", qPrintable(SystemConfigPath()));
+        return;
+    }
+    QString error;
+    if (RebuildDatabaseInLanguage(ConfigDatabasePath(), ScriptOf(chosen), ScriptOf(restored), FirstLocalIPv4(), &error)
+            .isEmpty())
         qWarning("The restored configuration database stays in its language: %s", qPrintable(error));
 }
 

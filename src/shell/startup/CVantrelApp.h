@@ -134,6 +134,7 @@ private:
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
+    void KeepChosenLanguage(int chosen, int restored);
     QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();
 

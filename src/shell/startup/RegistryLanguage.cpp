@@ -19,15 +19,17 @@ QString LangIdOfLanguageIndex(int languageIndex) {
     return languageIndex >= 0 && languageIndex < 15 ? QString::fromLatin1(kLangIds[languageIndex]) : QString();
 }
 
-bool ApplyRegistryLanguage(const QString& settingsPath, const QString& registryFile) {
-    const auto value = RegistryFile(registryFile).ReadString(kLanguageRegistryKey, kLanguageRegistryValue);
-    if (!value) return false;
-    const int index = LanguageIndexOfLangId(*value);
-    if (index < 0) return false;
+bool WriteSettingsLanguage(const QString& settingsPath, int languageIndex) {
+    if (languageIndex < 0 || languageIndex > 14) return false;
     TXmlDoc doc;
     if (!doc.LoadFile(settingsPath.toStdString())) return false;
     if (!doc.FindElement("Config") || !doc.EnterElement() || !doc.FindElement("Language")) return false;
-    const std::string cursel = std::to_string(index + 1);
+    const std::string cursel = std::to_string(languageIndex + 1);
     if (doc.GetAttribute("cursel") == cursel) return false;  // saving back would change nothing
     return doc.SetAttributeAt(doc.GetElementIndex(), "cursel", cursel) && doc.SaveFile(settingsPath.toStdString());
+}
+
+bool ApplyRegistryLanguage(const QString& settingsPath, const QString& registryFile) {
+    const auto value = RegistryFile(registryFile).ReadString(kLanguageRegistryKey, kLanguageRegistryValue);
+    return value && WriteSettingsLanguage(settingsPath, LanguageIndexOfLangId(*value));
 }
