@@ -235,7 +235,8 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
 
     ASSERT_TRUE(rtsp.stopChannel(1));
     Raise("motion", 1);
-    const QString unreached = DeviceEventLine(60135, DeviceTag::Of(channel));
+    const QString device = "Yard( 127.0.0.1_" + QString::number(rtsp.port()) + ")";
+    const QString unreached = "Alarm recording ended: the channel's video could not be reached " + device;
     ASSERT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {unreached}) == 1;
     }, kLimitMs));
@@ -244,7 +245,7 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
     EXPECT_EQ(channel->IsConnected(), 0);
     EXPECT_TRUE(AlarmFiles().isEmpty());
     EXPECT_EQ(GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"),
-                             {DeviceEventLine(60104, DeviceTag::Of(channel))}),
+                             {"Channel alarm recording started " + device}),
               0);
     EXPECT_TRUE(WaitFor(onlyEvents, kLimitMs));
 
