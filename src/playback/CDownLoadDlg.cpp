@@ -29,14 +29,19 @@ CDownLoadDlg::CDownLoadDlg(QWidget* parent) : QFrame(parent), m_list(new CDownLo
     m_list->setHeaderLabels({QString(), GetPlaybackText(10024), GetPlaybackText(10034)});
     m_list->setColumnWidth(0, 0);
     m_list->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_timer.start(kTimerMs, this);
 }
 
 void CDownLoadDlg::resizeEvent(QResizeEvent*) {
     m_list->setGeometry(contentsRect());
-    const int half = contentsRect().width() / 2 - 5;
+    // Name and progress share what the list shows, its scroll bar and frame left out: the list
+    // never scrolls sideways.
+    const int half = std::max(0, m_list->viewport()->width() / 2);
     m_list->setColumnWidth(1, half);
-    m_list->setColumnWidth(2, half);
+    m_list->setColumnWidth(2, std::max(0, m_list->viewport()->width() - half));
 }
 
 void CDownLoadDlg::timerEvent(QTimerEvent* event) {

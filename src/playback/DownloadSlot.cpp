@@ -33,6 +33,7 @@ DownloadSlot::Outcome DownloadSlot::Wait() {
 
 void DownloadSlot::Reset() {
     busy = false;
+    ending = false;
     run = false;
     fileName.clear();
     taskName.clear();
@@ -42,6 +43,7 @@ void DownloadSlot::Reset() {
     received = 0;
     resultIndex = 0;
     loginHandle = 0;
+    serverName.clear();
     serverAddress.clear();
     serverPort = 0;
     login = media::DeviceLoginInfo{};

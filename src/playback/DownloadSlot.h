@@ -27,6 +27,7 @@ struct DownloadSlot {
 
     std::thread worker;
     bool busy = false;  // from the start until the view released the slot
+    bool ending = false;  // stopped: its worker is still returning, the slot is not yet free
     std::atomic<bool> run{false};
     unsigned generation = 0;  // tells a late message of an earlier task apart
     QString fileName;         // as the file list gave it
@@ -40,6 +41,7 @@ struct DownloadSlot {
     media::DeviceLoginInfo login{};
     RecordFileResult result{};
     std::uint32_t key = 0;  // the slot's user value in the login record
+    QString serverName;     // the recorder's name, for failures
     QString serverAddress;  // NVR downloads: the record server of the search the file came from
     quint16 serverPort = 0;
 

@@ -40,7 +40,10 @@ NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::fu
     if (QFileInfo::exists(TargetPath())) return AlreadyThere;
     const QString partPath = TargetPath() + QStringLiteral(".part");
     const Result result = transfer(run, progress, partPath);
-    if (result == Complete && QFile::rename(partPath, TargetPath())) return Complete;
+    if (result == Complete && QFile::rename(partPath, TargetPath())) {
+        QFile::remove(IncompletePath());  // the whole file supersedes what an earlier try kept
+        return Complete;
+    }
     if (result == Incomplete) {
         QFile::remove(IncompletePath());
         if (QFile::rename(partPath, IncompletePath())) return Incomplete;

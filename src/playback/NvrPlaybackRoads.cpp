@@ -46,13 +46,19 @@ NvrPlaybackRoads::~NvrPlaybackRoads() {
 }
 
 void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
-    m_view->SetServer(ask.address, quint16(ask.port));
     nvr::SearchRequest request;
     request.recordType = std::uint32_t(ask.recordType);
     request.channel = std::uint32_t(ask.channel);
     request.day = ask.dateText;
     // A connection or request that fails is told later, by the search thread (WM_RECSEARCH_REFUSED).
-    m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
+    const auto start = [&] {
+        return m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
+    };
+    if (start() != NvrSearch::Busy) return;
+    // The view heard the last search end, so its thread is only returning: the new one is not
+    // dropped for that.
+    m_search->Join();
+    if (start() == NvrSearch::Busy) m_view->SetSearchRunning(false);
 }
 
 void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {

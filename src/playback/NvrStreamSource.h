@@ -9,6 +9,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +103,8 @@ private:
     void receiveThread();
     bool feedFrame(const nvr::FrameHeader& header);
     void waitWhilePlayerIsFull();
+    // The receive thread's waits for the player: a stop ends them at once.
+    void pauseFor(std::chrono::milliseconds length);
     void closeConnectionAndPlayer();
     void onDecoded(QM_FRAME_INFO* info);
 
@@ -109,6 +113,8 @@ private:
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseWake;
     std::atomic<bool> m_finished{true};
     nvr::FileInfo m_info;
     QString m_fileName;

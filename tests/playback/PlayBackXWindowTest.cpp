@@ -1,6 +1,7 @@
 // The playback main window: its fixed bands at 1920 x 1080, folding the query panel and the list
 // area, the tabs, the file-exists message, full screen of the player view, Enter and Escape.
 #include "PlaybackTestSupport.h"
+#include "common/TempDir.h"
 #include "platform/Messages.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadDlg.h"
@@ -116,4 +117,21 @@ TEST_F(PlayBackXWindowTest, EnterAndEscapeEndTheWindow) {
     window.show();
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// A download cut short by a killed run leaves "<name>.avi.part" in its day folder: the next window
+// deletes it before any download can run, and leaves every other file, part files elsewhere too.
+TEST(DownloadLeftovers, APartFileOfAKilledRunIsGoneWhenTheWindowOpens) {
+    TempDir folders;
+    const QString download = folders.path() + QStringLiteral("/download");
+    const QString day = download + QStringLiteral("/Yard NVR/CH2/2015-5-18/");
+    QDir().mkpath(day);
+    const QStringList leftovers{day + "ch02_10_00_00.avi.part", day + "CH2_A.AVI.part"};
+    const QStringList kept{day + "ch02_11_00_00.avi", day + "notes.part", download + "/elsewhere.avi.part"};
+    for (const QString& path : leftovers + kept) ASSERT_TRUE(WriteFile(path, "cut"));
+    CDlgPlayBackX window;
+    window.SetFolders(folders.path(), folders.path(), download);
+    window.OnInitDialog();
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }

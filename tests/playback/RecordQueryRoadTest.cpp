@@ -6,6 +6,7 @@
 #include "common/SimDeviceProcess.h"
 #include "common/TempDir.h"
 #include "common/TzScope.h"
+#include "common/UiBlockProbe.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -205,7 +206,9 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0, std::make_unique<QString>(running));
     ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0; }));
     EXPECT_FALSE(view->IsAnyDownloadBusy());
-    EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 1) << "only the finished file stays";
+    // The stopped transfer ends beside the window and takes its part file with it.
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(folders.file(QStringLiteral("download"))).size() == 1; }))
+        << "only the finished file stays";
 }
 
 // A device that answers slowly holds nothing up: Search returns at once, a second Search while
@@ -295,7 +298,9 @@ TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
     SearchFor(3);
     ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=cut").left(1), "{");
     view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
-    ASSERT_TRUE(WaitFor([&] { return messages.contains(GetPlaybackText(10086)); }));
+    // The failure names the device it met.
+    const QString told = GetPlaybackText(10086) + QStringLiteral("\nYard NVR (127.0.0.1:%1)").arg(sim.httpPort("nvr1"));
+    ASSERT_TRUE(WaitFor([&] { return messages.contains(told); })) << messages.join('|').toStdString();
     EXPECT_EQ(window.Downloading()->RowCount(), 0);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(FilesBelow(folders.file(QStringLiteral("download"))).isEmpty());
@@ -327,6 +332,42 @@ TEST_F(RecordQueryRoadTest, ClosingDuringADownloadAsksAndOkStopsItLeavingNoFile)
     EXPECT_EQ(messages.size(), asked + 1);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(WaitFor([&] { return FilesBelow(downloads).isEmpty(); })) << FilesBelow(downloads).join(' ').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A device that froze in the middle of a recording holds up no stop: the window is idle at once,
+// and the player's read ends beside it.
+TEST_F(RecordQueryRoadTest, StoppingARecordingOfAFrozenDeviceReturnsAtOnce) {
+    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    SearchFor(3);
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=freeze").left(1), "{");
+    clockSeconds += 2;
+    window.FileList()->OnRowDoubleClicked(0);
+    CImageDlg* player = view->SelectedWindow();
+    ASSERT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; }, 15000)) << messages.join('|').toStdString();
+    // The pictures sent before the device froze have played: the position, which moves each
+    // second while pictures come, stands still, and the player waits in its read.
+    int shown = -1;
+    QElapsedTimer still;
+    ASSERT_TRUE(WaitFor([&] {
+        const int now = player->GetPositionSeconds();
+        if (now != shown || !still.isValid()) {
+            shown = now;
+            still.start();
+        }
+        return shown >= 1 && still.elapsed() > 1500;
+    }));
+    {
+        UiBlockProbe probe;
+        view->OnStop();
+        EXPECT_TRUE(player->IsIdle());
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
 }
 
 }  // namespace
