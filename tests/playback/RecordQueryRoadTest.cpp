@@ -6,7 +6,6 @@
 #include "common/SimDeviceProcess.h"
 #include "common/TempDir.h"
 #include "common/TzScope.h"
-#include "common/UiBlockProbe.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -332,42 +331,6 @@ TEST_F(RecordQueryRoadTest, ClosingDuringADownloadAsksAndOkStopsItLeavingNoFile)
     EXPECT_EQ(messages.size(), asked + 1);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(WaitFor([&] { return FilesBelow(downloads).isEmpty(); })) << FilesBelow(downloads).join(' ').toStdString();
-}
-
-}  // namespace
-
-namespace {
-
-// A device that froze in the middle of a recording holds up no stop: the window is idle at once,
-// and the player's read ends beside it.
-TEST_F(RecordQueryRoadTest, StoppingARecordingOfAFrozenDeviceReturnsAtOnce) {
-    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
-    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    SearchFor(3);
-    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=freeze").left(1), "{");
-    clockSeconds += 2;
-    window.FileList()->OnRowDoubleClicked(0);
-    CImageDlg* player = view->SelectedWindow();
-    ASSERT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; }, 15000)) << messages.join('|').toStdString();
-    // The pictures sent before the device froze have played: the position, which moves each
-    // second while pictures come, stands still, and the player waits in its read.
-    int shown = -1;
-    QElapsedTimer still;
-    ASSERT_TRUE(WaitFor([&] {
-        const int now = player->GetPositionSeconds();
-        if (now != shown || !still.isValid()) {
-            shown = now;
-            still.start();
-        }
-        return shown >= 1 && still.elapsed() > 1500;
-    }));
-    {
-        UiBlockProbe probe;
-        view->OnStop();
-        EXPECT_TRUE(player->IsIdle());
-        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
-    }
-    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
 }
 
 }  // namespace

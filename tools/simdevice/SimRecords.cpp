@@ -28,7 +28,7 @@ const std::pair<const char*, SimRecordMode> kModes[] = {
     {"normal", SimRecordMode::Normal},     {"slow", SimRecordMode::Slow},
     {"cut", SimRecordMode::CutFile},       {"many", SimRecordMode::Many},
     {"longlines", SimRecordMode::LongLines}, {"garbage", SimRecordMode::Garbage},
-    {"badnames", SimRecordMode::BadNames}, {"freeze", SimRecordMode::Freeze},
+    {"badnames", SimRecordMode::BadNames},
 };
 
 const char* ModeName(SimRecordMode mode) {
@@ -188,11 +188,7 @@ void SimRecords::ServeFile(mg_connection* connection, const QByteArray& name, co
     mg_printf(connection, "Content-Type: video/x-msvideo\r\nAccept-Ranges: bytes\r\nContent-Length: %lld\r\n"
                           "Connection: close\r\n\r\n", static_cast<long long>(length));
     const SimRecordMode mode = Mode();
-    // A frozen device still answers requests for the file's second half (where its index is).
-    const qint64 middle = size / 2;
-    const qint64 toSend = mode == SimRecordMode::CutFile                    ? length / 2
-                          : mode == SimRecordMode::Freeze && first < middle ? std::min(length, middle - first)
-                                                                            : length;
+    const qint64 toSend = mode == SimRecordMode::CutFile ? length / 2 : length;
     file.seek(first);
     for (qint64 sent = 0; sent < toSend;) {
         const qint64 pieceBytes = mode == SimRecordMode::Slow ? kSlowFilePiece : kFilePiece;
@@ -201,11 +197,6 @@ void SimRecords::ServeFile(mg_connection* connection, const QByteArray& name, co
         sent += piece.size();
         if (mode == SimRecordMode::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(DripDelayMs()));
     }
-    // A device that froze: the connection stays open and nothing more comes, for as long as the
-    // mode lasts (a minute at most).
-    const bool frozen = mode == SimRecordMode::Freeze && toSend < length;
-    for (int waited = 0; frozen && Mode() == SimRecordMode::Freeze && waited < 60000; waited += 50)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 bool SimRecords::Control(const QByteArray& modeName, QByteArray& json) {

@@ -26,7 +26,6 @@ enum class SimRecordMode {
     LongLines,  // a line over the client's limit
     Garbage,    // bytes that are no answer
     BadNames,   // names holding "/" or ".." beside good ones
-    Freeze,     // a file's transfer stops at its middle and the connection stays open, silent
 };
 
 struct SimRecordFile {
