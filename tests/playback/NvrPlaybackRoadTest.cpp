@@ -421,6 +421,26 @@ TEST_P(NvrPlaybackRoadTest, ARefusedOrOverlappingSearchLeavesTheListWithItsRecor
     EXPECT_FALSE(Selected()->IsIdle());
 }
 
+// Closing the window while its search still connects to a recorder that never accepts returns at
+// once.
+TEST_P(NvrPlaybackRoadTest, ClosingDuringASearchThatConnectsReturnsAtOnce) {
+    ASSERT_TRUE(deaf.full());
+    auto closing = std::make_unique<CDlgPlayBackX>();
+    closing->OnInitDialog();
+    closing->show();
+    TRemoteRecordQueryDlg* itsPanel = closing->QueryPanel();
+    itsPanel->SetSourceTree(&programTree);
+    const auto found = itsPanel->Tree()->findItems(QStringLiteral("Gate camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    itsPanel->Tree()->setCurrentItem(found.first());
+    itsPanel->OnSearch();
+    ASSERT_TRUE(closing->NvrRoads()->Search().IsRunning());
+    UiBlockProbe probe;
+    closing.reset();
+    EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // The program's own record server serves two recordings of channel 2 in its record tree; the
 // playback window finds them as a PC NVR, plays one and downloads it whole.
 class RecordServerRoadTest : public NvrPlaybackRoadTest {
