@@ -6,7 +6,6 @@
 #include "playback/MyMessageBox.h"
 #include "playback/PlaybackLanguageTable.h"
 
-#include <QtCore/QThread>
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QHeaderView>
 
@@ -126,10 +125,8 @@ void CDownLoadDlg::DeleteAllTasks(bool ask) {
     if (ask && MyMessageBox(GetPlaybackText(10080), GetPlaybackText(100001), kBoxOkCancel, this).DoModal() !=
                    kBoxResultFirst)
         return;
-    while (m_list->RowCount() > 0) {
-        DeleteTask(0, m_list->RowName(0));
-        QThread::msleep(100);
-    }
+    // Each stop returns at once (its worker ends beside the window): nothing to wait for here.
+    while (m_list->RowCount() > 0) DeleteTask(0, m_list->RowName(0));
     for (Task& task : m_tasks) task = Task{};
     TellCount();
 }

@@ -67,7 +67,8 @@ CKVPlayerView::CKVPlayerView(QWidget* parent) : QWidget(parent) {
 
 CKVPlayerView::~CKVPlayerView() {
     m_timer.stop();
-    // Workers hold the slots, which live in the view: none may outlive it.
+    // Workers hold the slots, which live in the view: none may outlive it. The stop closes a
+    // worker's connection, so the join does not wait for a recorder that went silent.
     for (auto& slot : m_slots) {
         slot->run = false;
         slot->Signal(DownloadSlot::Outcome::Stopped);

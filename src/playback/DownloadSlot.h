@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -45,8 +46,12 @@ struct DownloadSlot {
     QString serverAddress;  // NVR downloads: the record server of the search the file came from
     quint16 serverPort = 0;
 
-    // Sets the outcome once and wakes the worker.
+    // Sets the outcome once and wakes the worker; a stop also runs the worker's interrupt.
     void Signal(Outcome outcome);
+    // What wakes the worker out of a wait on the recorder (it closes the connection), for as long
+    // as the worker may wait; nullptr before what it closes goes. Set after a stop, it runs at
+    // once. A stop, and the window's close after it, never wait for the recorder's time-out.
+    void SetInterrupt(std::function<void()> interrupt);
     Outcome Wait();
     // Empties the slot for the next task; its key and generation stay.
     void Reset();
@@ -55,6 +60,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     Outcome m_outcome = Outcome::Running;
+    std::function<void()> m_interrupt;
 };
 
 // The device-access library's message callback for device downloads: user is the slot's key.

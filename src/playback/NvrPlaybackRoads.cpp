@@ -64,9 +64,11 @@ void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
 void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {
     NvrDownload download(slot.serverAddress, slot.serverPort, slot.fileName, QFileInfo(slot.target).path());
     const unsigned generation = slot.generation;
+    slot.SetInterrupt([&download] { download.Interrupt(); });
     const NvrDownload::Result result = download.Run(slot.run, [&](int percent) {
         PostMsg(&view, WM_DOWNLOAD_WORKER_PROGRESS, WPARAM(slotIndex), LPARAM(generation), std::make_unique<int>(percent));
     });
+    slot.SetInterrupt(nullptr);
     // A stopped task is ended by whoever stopped it; nothing to tell.
     if (result == NvrDownload::Stopped) return;
     DownloadWorkerEnd end;

@@ -2,12 +2,14 @@
 
 #include "sdk/brevon/NvrClientReaders.h"
 #include "sdk/brevon/NvrStreamSocket.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <new>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace quaylet {
@@ -29,6 +31,26 @@ void FillFromFileInfo(Description& d, const nvr::FileInfo& info) {
     d.paramC = static_cast<std::uint16_t>(info.paramC);
     d.width = static_cast<std::uint16_t>(info.width);
     d.height = static_cast<std::uint16_t>(info.height);
+}
+
+constexpr int kStopSendTimeoutMs = 3000;
+
+// The recorder hears the stop after every request before it on the connection, but from a
+// thread beside the caller: a recorder that stopped reading holds up no window. The connection
+// is closed once the stop went out or its time-out passed.
+void SayStopBeside(int fd) {
+    const int kept = ::dup(fd);
+    if (kept < 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    ThreadReaper::Instance().RunBeside([kept] {
+        const timeval limit{kStopSendTimeoutMs / 1000, 0};
+        ::setsockopt(kept, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        nvr::SendMessage(kept, nvr::kStopSending, nullptr, 0);
+        ::shutdown(kept, SHUT_RDWR);
+        ::close(kept);
+    });
 }
 
 }  // namespace
@@ -274,8 +296,8 @@ int NvrStreamSource::Stop() {
     m_pauseWake.notify_all();
     if (m_fd >= 0) {
         std::lock_guard lock(m_sendLock);
-        nvr::SendMessage(m_fd, nvr::kStopSending, nullptr, 0);
-        ::shutdown(m_fd, SHUT_RDWR);  // wakes the receive thread at once, whatever the NVR does
+        ::shutdown(m_fd, SHUT_RD);  // wakes the receive thread at once, whatever the NVR does
+        SayStopBeside(m_fd);
     }
     if (m_thread.joinable()) m_thread.join();
     closeConnectionAndPlayer();

@@ -2,8 +2,8 @@
 // Plays one file of a PC NVR or Linux NVR in a player window: opens it on the record server,
 // feeds its frames to a player-library stream from a receive thread of its own, and follows the
 // window's start, seek, speed, pause and stop. The receive thread is the only reader of the
-// socket; the user-interface thread sends the requests. Stop shuts the socket down and joins the
-// thread: nothing is ever killed.
+// socket; the user-interface thread sends the requests. Stop shuts the socket's reading down, joins
+// the thread and leaves the stop message to a thread beside it: nothing is ever killed.
 #include "sdk/brevon/NvrProtocol.h"
 
 #include <QtCore/QByteArray>

@@ -441,6 +441,43 @@ TEST_P(NvrPlaybackRoadTest, ClosingDuringASearchThatConnectsReturnsAtOnce) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// Closing the window while a download waits on a recorder that went silent returns at once: the
+// download ends beside it.
+TEST_P(NvrPlaybackRoadTest, ClosingDuringADownloadFromASilentRecorderReturnsAtOnce) {
+    auto closing = std::make_unique<CDlgPlayBackX>();
+    closing->SetFolders(folders.file("capture"), folders.file("clip"), folders.file("download"));
+    closing->OnInitDialog();
+    closing->show();
+    CKVPlayerView* itsView = closing->PlayerView();
+    itsView->SetDownloadFolder(folders.file("download"));
+    TRemoteRecordQueryDlg* itsPanel = closing->QueryPanel();
+    itsPanel->SetSourceTree(&programTree);
+    itsPanel->ServerTypeCombo()->setCurrentIndex(linuxForm() ? 1 : 0);
+    const auto found = itsPanel->Tree()->findItems(QStringLiteral("Camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    itsPanel->Tree()->setCurrentItem(found.first());
+    ASSERT_EQ(itsPanel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 18), QTime(12, 0))), 1);
+    itsPanel->OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return !closing->NvrRoads()->Search().IsRunning(); }));
+    QCoreApplication::sendPostedEvents(itsView);
+    CSortListCtrl* rows = closing->FileList()->List();
+    ASSERT_EQ(rows->GetItemCount(), 3) << messages.join('|').toStdString();
+
+    nvr.setMode("silence");
+    const qsizetype asked = nvr.logged("commands").size();
+    itsView->StartDownload(rows->GetItemText(0, 6), rows->GetItemText(0, 5), 0, rows->GetItemText(0, 8));
+    ASSERT_TRUE(itsView->IsAnyDownloadBusy());
+    ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; })) << "the open went out";
+    {
+        UiBlockProbe probe;
+        EXPECT_TRUE(closing->close());
+        closing.reset();
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(folders.file("download")).isEmpty(); }))
+        << FilesBelow(folders.file("download")).join(' ').toStdString();
+}
+
 // The program's own record server serves two recordings of channel 2 in its record tree; the
 // playback window finds them as a PC NVR, plays one and downloads it whole.
 class RecordServerRoadTest : public NvrPlaybackRoadTest {
