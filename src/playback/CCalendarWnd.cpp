@@ -46,7 +46,7 @@ CCalendarWnd::CCalendarWnd(QWidget* parent, int controlId)
       m_minimum(CalendarMinimum()),
       m_maximum(CalendarMaximum()),
       m_firstDay(CalendarFirstDay(LocaleFirstWeekdayDigit(), g_nLanguageID)),
-      m_dayFont(QStringLiteral("SimSun"), 10),
+      m_dayFont(QApplication::font().family(), 10),  // the family of every other text of the window
       m_now([] { return QDateTime::currentDateTime(); }) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);

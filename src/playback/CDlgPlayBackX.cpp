@@ -1,4 +1,5 @@
 #include "playback/CDlgPlayBackX.h"
+#include "playback/PlaybackFileNames.h"
 
 #include "playback/CDownLoadDlg.h"
 #include "playback/CDownLoadedDlg.h"
@@ -109,6 +110,8 @@ bool CDlgPlayBackX::OnInitDialog() {
         m_strDownloadPath = m_playerView->DownloadFolder();
     else
         m_playerView->SetDownloadFolder(QDir::cleanPath(m_strDownloadPath));
+    // No download runs yet: a part file here was cut short by an earlier run and can never end.
+    RemoveDownloadLeftovers(m_playerView->DownloadFolder());
     m_queryPanel = new TRemoteRecordQueryDlg(this);
     if (m_nRecordPort > 0) m_queryPanel->SetRecordPort(m_nRecordPort);
     m_queryPanel->SetDeviceTree(m_pDeviceTree);

@@ -6,7 +6,6 @@
 #include "playback/MyMessageBox.h"
 #include "playback/PlaybackLanguageTable.h"
 
-#include <QtCore/QThread>
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QHeaderView>
 
@@ -29,14 +28,19 @@ CDownLoadDlg::CDownLoadDlg(QWidget* parent) : QFrame(parent), m_list(new CDownLo
     m_list->setHeaderLabels({QString(), GetPlaybackText(10024), GetPlaybackText(10034)});
     m_list->setColumnWidth(0, 0);
     m_list->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_timer.start(kTimerMs, this);
 }
 
 void CDownLoadDlg::resizeEvent(QResizeEvent*) {
     m_list->setGeometry(contentsRect());
-    const int half = contentsRect().width() / 2 - 5;
+    // Name and progress share what the list shows, its scroll bar and frame left out: the list
+    // never scrolls sideways.
+    const int half = std::max(0, m_list->viewport()->width() / 2);
     m_list->setColumnWidth(1, half);
-    m_list->setColumnWidth(2, half);
+    m_list->setColumnWidth(2, std::max(0, m_list->viewport()->width() - half));
 }
 
 void CDownLoadDlg::timerEvent(QTimerEvent* event) {
@@ -121,10 +125,8 @@ void CDownLoadDlg::DeleteAllTasks(bool ask) {
     if (ask && MyMessageBox(GetPlaybackText(10080), GetPlaybackText(100001), kBoxOkCancel, this).DoModal() !=
                    kBoxResultFirst)
         return;
-    while (m_list->RowCount() > 0) {
-        DeleteTask(0, m_list->RowName(0));
-        QThread::msleep(100);
-    }
+    // Each stop returns at once (its worker ends beside the window): nothing to wait for here.
+    while (m_list->RowCount() > 0) DeleteTask(0, m_list->RowName(0));
     for (Task& task : m_tasks) task = Task{};
     TellCount();
 }

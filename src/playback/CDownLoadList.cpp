@@ -39,8 +39,9 @@ public:
                 left += icon.width() + 2;
             }
             painter->setPen(Qt::black);
-            painter->drawText(QRect(left, cell.top(), cell.right() - left, cell.height()),
-                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+            const QRect room(left, cell.top(), cell.right() - left, cell.height());
+            painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              option.fontMetrics.elidedText(text, Qt::ElideMiddle, room.width()));
         } else if (index.column() == 2) {
             PaintBar(painter, cell, text);
         }
@@ -93,6 +94,7 @@ int CDownLoadList::InsertTaskRow(const QString& name) {
         if (RowName(row) == name) return -1;
     auto* item = new QTreeWidgetItem(this, {QString(), name, QStringLiteral("0%")});
     for (int column = 0; column < 3; ++column) item->setTextAlignment(column, Qt::AlignCenter);
+    item->setToolTip(1, name);  // a long name is cut in the list
     return indexOfTopLevelItem(item);
 }
 

@@ -30,6 +30,9 @@ CDownLoadedDlg::CDownLoadedDlg(QWidget* parent) : QFrame(parent), m_list(new CSo
     m_list->header()->resizeSection(2, 400);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The path is what tells two files of one name apart: cut, it keeps both ends (its folder
+    // and its name) and shows whole in the row's tooltip.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { PlayRow(m_list->indexOfTopLevelItem(item)); });
@@ -51,6 +54,8 @@ int CDownLoadedDlg::AddFinishedRow(const QString& path, qint64 size) {
     const int row = m_list->AddItem(m_list->GetItemCount(), QFileInfo(path).fileName());
     m_list->SetItemText(row, 1, FinishedSizeText(size));
     m_list->SetItemText(row, 2, path);
+    if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+        for (int column = 0; column < 3; ++column) item->setToolTip(column, QDir::toNativeSeparators(path));
     return m_list->GetItemCount();
 }
 

@@ -98,11 +98,10 @@ void CFileListDlg::OnRowDoubleClicked(int row) {
     if (kind == nvr::kAccessDevice) {
         m_playerView->PlayDeviceRecord(m_list->GetItemText(row, 8), ReadLocalTimeText(m_list->GetItemText(row, 3)),
                                        ReadLocalTimeText(m_list->GetItemText(row, 4)));
-    } else if (kind != nvr::kLocalFile &&
-               m_list->GetItemText(row, 5).compare(QLatin1String("0.0 MB"), Qt::CaseInsensitive) != 0) {
+    } else if (kind == nvr::kPcNvr || kind == nvr::kLinuxNvr) {
+        // Every row names a file on its recorder, whatever its size: it plays only through that
+        // recorder, never as a local path or a URL the recorder chose.
         if (m_playerView->IsSearchIdle()) m_playerView->PlayNvrFile(kind, m_list->GetItemText(row, 6));
-    } else {
-        m_playerView->PlayLocalFile(m_list->GetItemText(row, 6));
     }
 }
 

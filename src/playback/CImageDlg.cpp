@@ -238,8 +238,10 @@ void CImageDlg::OnDeviceRecordOpened(unsigned opening, int port) {
 }
 
 // playback-text-ids: 10098
-int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port) {
+int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port,
+                             const QString& recorder) {
     StopPlayback();
+    m_strRecorder = recorder;
     m_title->show();
     m_video->show();
     // The record server's address as the connection takes it: a dotted address, at most 18 bytes.
@@ -275,6 +277,7 @@ int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QStr
     return 0;
 }
 
+// playback-text-ids: 10060
 void CImageDlg::OnNvrFileOpened(unsigned opening, NvrOpenedFile opened, bool linuxForm) {
     // Stopped, or another file asked for, meanwhile: this one is not wanted any more.
     if (opening != m_nNvrOpening || m_nSourceKind != 1 || !m_bOpen) {
@@ -282,10 +285,13 @@ void CImageDlg::OnNvrFileOpened(unsigned opening, NvrOpenedFile opened, bool lin
         return;
     }
     m_bAwaitingOpen = false;
+    const bool reached = opened.result != -20;
     if (m_nvr->Adopt(std::move(opened), linuxForm, m_strFileName) != 0 || m_nvr->Start(m_video) != 0) {
         m_nvr->Stop();
         if (m_onFileEnd) m_onFileEnd(m_nIndex);
         ResetToIdle();
+        // A file the recorder would not serve is told, never left as a window that stays black.
+        Tell((reached ? QStringLiteral("PlayBack Failed!") : GetPlaybackText(10060)) + '\n' + m_strRecorder);
         return;
     }
     m_nTotal = int(nvr::FileLengthSeconds(m_nvr->FileInformation(), !linuxForm));

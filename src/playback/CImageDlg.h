@@ -62,7 +62,9 @@ public:
     // are the record server's. 0 at once: the file opens beside the window and plays when the
     // server answered; one that then does not open or start ends the window as an end of file
     // would.
-    int OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port);
+    // recorder names the NVR in the message of a file that did not open.
+    int OpenNvrRecord(bool linuxForm, const QString& fileName, const QString& address, quint16 port,
+                      const QString& recorder = {});
     NvrStreamSource& NvrStream() const { return *m_nvr; }
     void StopPlayback();
     // The new paused state.
@@ -165,6 +167,7 @@ private:
     QString m_strFileName;
     QString m_strClipPath;
     QString m_strSourceAddress;
+    QString m_strRecorder;  // the NVR of the file opening, as its failure names it
     std::unique_ptr<NvrStreamSource> m_nvr;
     std::atomic<unsigned> m_nStreamGeneration{0};  // tells a late broken-stream message of an earlier file apart
 };

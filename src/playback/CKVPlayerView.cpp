@@ -67,7 +67,8 @@ CKVPlayerView::CKVPlayerView(QWidget* parent) : QWidget(parent) {
 
 CKVPlayerView::~CKVPlayerView() {
     m_timer.stop();
-    // Workers hold the slots, which live in the view: none may outlive it.
+    // Workers hold the slots, which live in the view: none may outlive it. The stop closes a
+    // worker's connection, so the join does not wait for a recorder that went silent.
     for (auto& slot : m_slots) {
         slot->run = false;
         slot->Signal(DownloadSlot::Outcome::Stopped);
@@ -159,6 +160,8 @@ LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
     if (msg.message() == WM_DOWNLOAD_WORKER_END) {
         const auto end = msg.payload<DownloadWorkerEnd>();
         OnWorkerEnd(int(msg.wParam()), unsigned(msg.lParam()), end ? *end : DownloadWorkerEnd{});
+    } else if (msg.message() == WM_DOWNLOAD_WORKER_GONE) {
+        OnWorkerGone(int(msg.wParam()), unsigned(msg.lParam()));
     } else if (msg.message() == WM_DOWNLOAD_WORKER_PROGRESS) {
         const auto percent = msg.payload<int>();
         std::lock_guard<std::mutex> slotGuard(m_slotLock);
@@ -273,27 +276,51 @@ struct CKVPlayerView::DeviceSearchAnswer {
     int biasMinutes = 0;
 };
 
+void CKVPlayerView::BeginSearch(const SearchTarget& target) {
+    m_pendingSearch = target;
+    m_bSearching = true;
+}
+
+QString CKVPlayerView::PendingRecorderText() const {
+    return RecorderText(m_pendingSearch.deviceName, m_pendingSearch.address, m_pendingSearch.port);
+}
+
+void CKVPlayerView::TellSearchFailure(const QString& text) {
+    MyMessageBox(text + '\n' + PendingRecorderText(), GetPlaybackText(10009), kBoxOk, this).DoModal();
+}
+
+void CKVPlayerView::AdoptPendingSearch() {
+    const SearchTarget& target = m_pendingSearch;
+    m_strDeviceName = target.deviceName;
+    m_strDateText = target.dateText;
+    m_strChannelText = target.channelText;
+    m_strServerAddress = target.address;
+    m_nServerPort = target.port;
+    m_deviceLogin = target.login;
+    m_nBiasMinutes = target.biasMinutes;
+    m_nNvrChannels = target.nvrChannels;
+}
+
 void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
-    std::memset(m_results, 0, sizeof m_results);
-    CFileListDlg* list = g_pFileListDlg;
-    if (list) list->BeginFill();
+    const SearchTarget& target = m_pendingSearch;
     auto answer = std::make_shared<DeviceSearchAnswer>();
-    answer->deviceName = m_strDeviceName;
-    const char* address = m_deviceLogin.address;
-    answer->address = QString::fromLocal8Bit(address, qsizetype(strnlen(address, sizeof m_deviceLogin.address)));
-    answer->httpPort = m_deviceLogin.portB;
-    answer->channelCode = m_deviceLogin.channelCode;
-    answer->biasMinutes = m_nBiasMinutes;
-    const long login = LoginAndRemember(m_deviceLogin);
-    if (!login) {
+    answer->deviceName = target.deviceName;
+    const char* address = target.login.address;
+    answer->address = QString::fromLocal8Bit(address, qsizetype(strnlen(address, sizeof target.login.address)));
+    answer->httpPort = target.login.portB;
+    answer->channelCode = target.login.channelCode;
+    answer->biasMinutes = target.biasMinutes;
+    media::DeviceLoginInfo login = target.login;
+    const long handle = LoginAndRemember(login);
+    if (!handle) {
         OnDeviceSearchDone(*answer);
         return;
     }
     m_bSearching = true;
     // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
-    const auto search = [login, info = m_deviceLogin, query, answer, view = QPointer<CKVPlayerView>(this)] {
-        answer->found = QM_NET_SearchRecordFile(login, &info, query, answer->results, kMaxDeviceResults, &answer->count,
-                                                &answer->failure) != 0;
+    const auto search = [handle, info = login, query, answer, view = QPointer<CKVPlayerView>(this)] {
+        answer->found = QM_NET_SearchRecordFile(handle, &info, query, answer->results, kMaxDeviceResults,
+                                                &answer->count, &answer->failure) != 0;
         PostToUiThread([view, answer] {
             if (view) view->OnDeviceSearchDone(*answer);
         });
@@ -304,22 +331,25 @@ void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
 void CKVPlayerView::OnDeviceSearchDone(const DeviceSearchAnswer& answer) {
     static_assert(sizeof answer.results == sizeof m_results);
     m_bSearching = false;
-    CFileListDlg* list = g_pFileListDlg;
-    if (answer.found) {
-        std::memcpy(m_results, answer.results, sizeof m_results);
-        for (const nvr::RemoteFileEntry& entry :
-             DeviceEntries(m_results, answer.count, answer.deviceName, answer.channelCode, answer.biasMinutes)) {
-            m_bDeviceResults = true;
-            if (list) list->AddFileListEntry(entry);
-        }
-    }
-    if (list) list->EndFill();
-    // An empty list must mean the device has no such recordings, never that it was not asked.
+    // A device that did not answer leaves the list, and the recorder its rows play from, as they
+    // were: an empty list must mean the device has no such recordings, never that it was not asked.
     if (!answer.found) {
         const QString text =
             DeviceSearchFailureText(answer.failure, answer.deviceName, answer.address, answer.httpPort, GetPlaybackText);
         MyMessageBox(text, GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
     }
+    AdoptPendingSearch();
+    std::memcpy(m_results, answer.results, sizeof m_results);
+    m_bDeviceResults = false;
+    CFileListDlg* list = g_pFileListDlg;
+    if (list) list->BeginFill();
+    for (const nvr::RemoteFileEntry& entry :
+         DeviceEntries(m_results, answer.count, answer.deviceName, answer.channelCode, answer.biasMinutes)) {
+        m_bDeviceResults = true;
+        if (list) list->AddFileListEntry(entry);
+    }
+    if (list) list->EndFill();
 }
 
 bool CKVPlayerView::PlayNvrFile(int sourceKind, const QString& fileName) {
@@ -330,6 +360,8 @@ void CKVPlayerView::OnSearchNews(const MsgEvent& msg) {
     CFileListDlg* list = g_pFileListDlg;
     switch (msg.message()) {
     case WM_RECSEARCH_BEGIN:
+        // The NVR took the request: the list and its recorder are this search's from now on.
+        AdoptPendingSearch();
         if (list) list->BeginFill();
         m_bSearching = true;
         break;
@@ -345,7 +377,8 @@ void CKVPlayerView::OnSearchNews(const MsgEvent& msg) {
         m_bSearching = false;
         break;
     case WM_RECSEARCH_REFUSED:
-        MyMessageBox(GetPlaybackText(int(msg.wParam())), GetPlaybackText(10009), kBoxOk, this).DoModal();
+        m_bSearching = false;
+        TellSearchFailure(GetPlaybackText(int(msg.wParam())));
         break;
     }
 }
@@ -369,7 +402,9 @@ bool CKVPlayerView::PlayNvrFileIn(bool linuxForm, const QString& fileName) {
     CImageDlg* window = SelectedWindow();
     if (window->IsPlaying()) OnStop();
     m_strCurrentFile = fileName;
-    if (window->OpenNvrRecord(linuxForm, fileName, m_strServerAddress, m_nServerPort) != 0) return false;
+    if (window->OpenNvrRecord(linuxForm, fileName, m_strServerAddress, m_nServerPort,
+                              RecorderText(m_strDeviceName, m_strServerAddress, m_nServerPort)) != 0)
+        return false;
     ShowPlaying(window);
     m_playBar->SetState(kPlayBarPlaying);
     return true;
@@ -484,7 +519,7 @@ QString CKVPlayerView::DownloadTargetFolder() const {
 bool CKVPlayerView::IsAnyDownloadBusy() {
     std::lock_guard<std::mutex> guard(m_slotLock);
     for (const auto& slot : m_slots)
-        if (slot->busy) return true;
+        if (slot->busy && !slot->ending) return true;
     return false;
 }
 
@@ -495,7 +530,7 @@ void CKVPlayerView::StopAllDownloads() {
     {
         std::lock_guard<std::mutex> guard(m_slotLock);
         for (const auto& slot : m_slots)
-            if (slot->busy) names << slot->taskName;
+            if (slot->busy && !slot->ending) names << slot->taskName;
     }
     for (const QString& name : names) {
         StopDownload(name);
@@ -574,6 +609,7 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
     slot.received = 0;
     slot.resultIndex = index;
     slot.loginHandle = login;
+    slot.serverName = m_strDeviceName;
     slot.serverAddress = m_strServerAddress;
     slot.serverPort = m_nServerPort;
     if (kind == 1) {
@@ -582,14 +618,23 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
         if (!slot.key) slot.key = RegisterDownloadSlot(&slot);
         slot.login.userValue = slot.key;
         slot.login.callback = &LinkStateCallback;
-        slot.worker = std::thread([this, slotIndex] { DeviceDownloadWorker(slotIndex); });
+        StartWorker(slotIndex, [this, slotIndex] { DeviceDownloadWorker(slotIndex); });
     } else if (m_nvrDownloadWorker) {
-        slot.worker = std::thread([this, slotIndex] { m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]); });
+        StartWorker(slotIndex, [this, slotIndex] { m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]); });
     } else {
         // No NVR road in this build: the task ends at once as failed.
         PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
                 std::make_unique<DownloadWorkerEnd>());
     }
+}
+
+void CKVPlayerView::StartWorker(int slotIndex, std::function<void()> body) {
+    const unsigned generation = m_slots[slotIndex]->generation;
+    // The view outlives every worker (its destructor joins them), so the last post is safe.
+    m_slots[slotIndex]->worker = std::thread([this, slotIndex, generation, body = std::move(body)] {
+        body();
+        PostMsg(this, WM_DOWNLOAD_WORKER_GONE, WPARAM(slotIndex), LPARAM(generation));
+    });
 }
 
 void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
@@ -610,7 +655,7 @@ void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
 void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end) {
     if (slotIndex < 0 || slotIndex >= 4) return;
     DownloadSlot& slot = *m_slots[slotIndex];
-    QString taskName, target;
+    QString taskName, target, recorder;
     qint64 size = 0;
     {
         std::lock_guard<std::mutex> guard(m_slotLock);
@@ -619,6 +664,8 @@ void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const Downlo
         taskName = slot.taskName;
         target = slot.target;
         size = slot.sizeBytes;
+        // A device's recordings come from its web port, an NVR's from its playback port.
+        recorder = RecorderText(slot.serverName, slot.serverAddress, slot.kind == 1 ? slot.login.portB : slot.serverPort);
     }
     if (g_pDownLoadDlg) {
         std::lock_guard<std::mutex> listGuard(m_listLock);
@@ -632,7 +679,8 @@ void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const Downlo
     }
     QFile::remove(target);
     const QStringList texts = end.texts.isEmpty() ? QStringList{GetPlaybackText(10086)} : end.texts;
-    for (const QString& text : texts) MyMessageBox(text, GetPlaybackText(10009), kBoxOk, this).DoModal();
+    for (const QString& text : texts)
+        MyMessageBox(text + '\n' + recorder, GetPlaybackText(10009), kBoxOk, this).DoModal();
 }
 
 void CKVPlayerView::ReleaseDownloadSlot(const QString& taskName) { EndSlot(taskName, false); }
@@ -645,21 +693,43 @@ void CKVPlayerView::EndSlot(const QString& taskName, bool stop) {
     {
         std::lock_guard<std::mutex> guard(m_slotLock);
         for (auto& slot : m_slots) {
-            if (!slot->busy || slot->taskName != taskName) continue;
+            if (!slot->busy || slot->ending || slot->taskName != taskName) continue;
             found = slot.get();
-            if (stop) {
+            if (stop && slot->worker.joinable()) {
+                // The worker may sit in a read from a recorder that went silent: the slot stays
+                // taken until its thread says it returns (OnWorkerGone); the task's name is free
+                // at once, so the file can be asked for again.
                 slot->run = false;
                 slot->Signal(DownloadSlot::Outcome::Stopped);
+                slot->ending = true;
+                slot->taskName.clear();
+                return;
             }
             worker = std::move(slot->worker);
             break;
         }
     }
     if (!found) return;
-    // A stopped worker wakes at once; a released one has posted its end and returns.
+    // A released worker has posted its end and returns.
     if (worker.joinable()) worker.join();
     std::lock_guard<std::mutex> guard(m_slotLock);
     found->Reset();
+}
+
+void CKVPlayerView::OnWorkerGone(int slotIndex, unsigned generation) {
+    if (slotIndex < 0 || slotIndex >= 4) return;
+    DownloadSlot& slot = *m_slots[slotIndex];
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> guard(m_slotLock);
+        if (!slot.ending || slot.generation != generation) return;
+        worker = std::move(slot.worker);
+    }
+    if (worker.joinable()) worker.join();  // it has returned or is returning
+    // A transfer that completed just before the stop reached it is deleted like the rest.
+    QFile::remove(slot.target);
+    std::lock_guard<std::mutex> guard(m_slotLock);
+    slot.Reset();
 }
 
 void CKVPlayerView::DeleteDownloadTarget(const QString& taskName) {

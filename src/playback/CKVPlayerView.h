@@ -24,6 +24,9 @@ namespace quaylet {
 constexpr unsigned WM_DOWNLOAD_WORKER_END = WM_USER + 316;
 // A download worker's progress rose (wParam slot, lParam generation, payload int: whole percent).
 constexpr unsigned WM_DOWNLOAD_WORKER_PROGRESS = WM_USER + 317;
+// A download worker's thread is about to return (wParam slot, lParam generation): a slot whose
+// task was stopped is joined and freed only then, so a stop never waits on the recorder.
+constexpr unsigned WM_DOWNLOAD_WORKER_GONE = WM_USER + 318;
 // The NVR search thread's news, in the order it happened: the list is about to be filled, one row
 // (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended; or the search could not
 // start (wParam the text code to show).
@@ -99,28 +102,33 @@ public:
     // the downloads were started from.
     bool CanStartSearch();
 
-    // The device search: the query panel fills the login record and the search's names first.
-    media::DeviceLoginInfo& DeviceLogin() { return m_deviceLogin; }
-    void SetServer(const QString& address, quint16 port) {
-        m_strServerAddress = address;
-        m_nServerPort = port;
-    }
+    // Who a search asks and how its rows and downloads are named. The view keeps it aside while
+    // the search runs and takes it over only when that search answers: the list, its recorder and
+    // its names always belong together, and a refused search changes none of them.
+    struct SearchTarget {
+        QString deviceName;
+        QString dateText;
+        QString channelText;
+        QString address;
+        quint16 port = 0;                  // the device's port, or the NVR's playback port
+        media::DeviceLoginInfo login{};    // device searches
+        int biasMinutes = 0;               // of the device query; the entries' times undo it
+        int nvrChannels = 0;               // NVR searches
+    };
+    // A search starts: from now until it answered or was refused, the view counts as searching.
+    void BeginSearch(const SearchTarget& target);
+    const SearchTarget& PendingSearch() const { return m_pendingSearch; }
+    // "name (address:port)" of the recorder the running search asks.
+    QString PendingRecorderText() const;
+
+    const media::DeviceLoginInfo& DeviceLogin() const { return m_deviceLogin; }
     const QString& ServerAddress() const { return m_strServerAddress; }
     quint16 ServerPort() const { return m_nServerPort; }
-    void SetSearchNames(const QString& device, const QString& date, const QString& channel) {
-        m_strDeviceName = device;
-        m_strDateText = date;
-        m_strChannelText = channel;
-    }
     const QString& SearchDeviceName() const { return m_strDeviceName; }
     const QString& SearchDateText() const { return m_strDateText; }
     const QString& SearchChannelText() const { return m_strChannelText; }
-    void SetNvrChannelCount(int count) { m_nNvrChannels = count; }
-    // Minutes of the time-zone bias the query was built with; the entries' times undo it.
-    void SetSearchBias(int minutes) { m_nBiasMinutes = minutes; }
-    // Asks the device for its recordings on a thread of its own (the device may answer slowly or
-    // not at all); the file list fills when the answer arrives, and the search counts as running
-    // until then.
+    // Asks the device of the search begun for its recordings on a thread of its own (the device
+    // may answer slowly or not at all); the file list is replaced when the answer arrives.
     void SearchDeviceRecords(RecordFileQuery query);
     const RecordFileResult* DeviceResults() const { return m_results; }
     // The NVR roads (PC NVR kind 1, Linux NVR kind 2) plug in here: the player that opens a file
@@ -137,6 +145,8 @@ public:
     // Plays result number indexText of the last device search in the selected window.
     bool PlayDeviceRecord(const QString& indexText, std::int64_t start, std::int64_t end);
     void SetSearchRunning(bool running) { m_bSearching = running; }
+    // The search's recorder failed (text): told with its name and address.
+    void TellSearchFailure(const QString& text);
 
     // Play bar commands on the selected window.
     void OnPlay();
@@ -172,6 +182,8 @@ private:
     struct DeviceSearchAnswer;
     void OnDeviceSearchDone(const DeviceSearchAnswer& answer);
     void ResetPlayBar();
+    // The search answered: its recorder and names become the list's.
+    void AdoptPendingSearch();
 
     CDlgPlayBackX* m_mainWindow = nullptr;
     TLocalPlayToolDlg* m_playBar = nullptr;
@@ -193,6 +205,7 @@ private:
     QString m_strDeviceName;
     QString m_strDateText;
     QString m_strChannelText;
+    SearchTarget m_pendingSearch;
     std::function<bool(int, const QString&)> m_nvrFilePlayer;
     bool m_bSearching = false;
     QString m_strCurrentFile;
@@ -201,6 +214,9 @@ private:
     // Frees the task's slot after its worker ended; stop first asks the worker to end.
     void EndSlot(const QString& taskName, bool stop);
     void OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end);
+    void OnWorkerGone(int slotIndex, unsigned generation);
+    // Starts a slot's worker thread with its body; the thread tells the view when it returns.
+    void StartWorker(int slotIndex, std::function<void()> body);
     void ShowDownloadProgress();
     void TellDownloadingCount();
 

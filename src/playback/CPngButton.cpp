@@ -1,6 +1,7 @@
 #include "playback/CPngButton.h"
 
 #include "playback/PlaybackGlobals.h"
+#include "Style/PaintedCaption.h"
 
 #include <QtGui/QPainter>
 
@@ -59,7 +60,8 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (!m_image.isNull())
         painter.drawImage(QPoint(0, 0), m_image, QRect(CurrentFrame() * m_frameWidth, 0, m_frameWidth, m_frameHeight));
     if (m_text.isEmpty()) return;
-    QFont font(QStringLiteral("SimSun"));
+    // The family of every other text of the window; only the size and weight are the caption's.
+    QFont font = this->font();
     font.setPixelSize(qMax(1, m_nFontHeight));
     font.setWeight(QFont::Weight(qBound(100, m_nFontWeight, 900)));
     painter.setFont(font);
@@ -69,7 +71,10 @@ void CPngButton::paintEvent(QPaintEvent*) {
     } else if (m_bVertical) {
         painter.drawText(rect().translated(m_textOffset), m_textFormat, VerticalCaption(m_text, g_nLanguageID));
     } else {
-        painter.drawText(rect().translated(m_textOffset), m_textFormat, m_text);
+        // A caption longer than the picture leaves (a long language) gets a smaller font, and is
+        // cut with its whole text in the tooltip only past the smallest one.
+        const QRect box(m_textOffset, QPoint(width() - 3, height() - 1));
+        DrawCaption(painter, *this, box, m_textFormat, font, m_text);
     }
 }
 

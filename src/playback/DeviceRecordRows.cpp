@@ -92,6 +92,10 @@ std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results,
     return entries;
 }
 
+QString RecorderText(const QString& name, const QString& address, int port) {
+    return QStringLiteral("%1 (%2:%3)").arg(name, address).arg(port);
+}
+
 // playback-text-ids: 100047 100048 100049
 QString DeviceSearchFailureText(int failure, const QString& deviceName, const QString& address, int httpPort,
                                 const std::function<QString(int code)>& text) {

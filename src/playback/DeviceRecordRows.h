@@ -39,6 +39,8 @@ std::vector<nvr::RemoteFileEntry> DeviceEntries(const RecordFileResult* results,
 
 // What the operator is told when a device search gave no list: why (QmSearchFailure), naming
 // the device, and for a device that did not answer the address and web port that were asked.
+// How a failure names the recorder it met: "name (address:port)".
+QString RecorderText(const QString& name, const QString& address, int port);
 QString DeviceSearchFailureText(int failure, const QString& deviceName, const QString& address, int httpPort,
                                 const std::function<QString(int code)>& text);
 

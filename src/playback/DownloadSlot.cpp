@@ -21,8 +21,16 @@ void DownloadSlot::Signal(Outcome outcome) {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_outcome != Outcome::Running) return;
         m_outcome = outcome;
+        // Under the lock: the worker takes its interrupt back before what it closes goes.
+        if (outcome == Outcome::Stopped && m_interrupt) m_interrupt();
     }
     m_wake.notify_all();
+}
+
+void DownloadSlot::SetInterrupt(std::function<void()> interrupt) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_outcome == Outcome::Stopped && interrupt) interrupt();
+    m_interrupt = std::move(interrupt);
 }
 
 DownloadSlot::Outcome DownloadSlot::Wait() {
@@ -33,6 +41,7 @@ DownloadSlot::Outcome DownloadSlot::Wait() {
 
 void DownloadSlot::Reset() {
     busy = false;
+    ending = false;
     run = false;
     fileName.clear();
     taskName.clear();
@@ -42,12 +51,14 @@ void DownloadSlot::Reset() {
     received = 0;
     resultIndex = 0;
     loginHandle = 0;
+    serverName.clear();
     serverAddress.clear();
     serverPort = 0;
     login = media::DeviceLoginInfo{};
     result = RecordFileResult{};
     std::lock_guard<std::mutex> guard(m_lock);
     m_outcome = Outcome::Running;
+    m_interrupt = nullptr;
 }
 
 std::uint32_t RegisterDownloadSlot(DownloadSlot* slot) {

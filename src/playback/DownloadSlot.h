@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +28,7 @@ struct DownloadSlot {
 
     std::thread worker;
     bool busy = false;  // from the start until the view released the slot
+    bool ending = false;  // stopped: its worker is still returning, the slot is not yet free
     std::atomic<bool> run{false};
     unsigned generation = 0;  // tells a late message of an earlier task apart
     QString fileName;         // as the file list gave it
@@ -40,11 +42,16 @@ struct DownloadSlot {
     media::DeviceLoginInfo login{};
     RecordFileResult result{};
     std::uint32_t key = 0;  // the slot's user value in the login record
+    QString serverName;     // the recorder's name, for failures
     QString serverAddress;  // NVR downloads: the record server of the search the file came from
     quint16 serverPort = 0;
 
-    // Sets the outcome once and wakes the worker.
+    // Sets the outcome once and wakes the worker; a stop also runs the worker's interrupt.
     void Signal(Outcome outcome);
+    // What wakes the worker out of a wait on the recorder (it closes the connection), for as long
+    // as the worker may wait; nullptr before what it closes goes. Set after a stop, it runs at
+    // once. A stop, and the window's close after it, never wait for the recorder's time-out.
+    void SetInterrupt(std::function<void()> interrupt);
     Outcome Wait();
     // Empties the slot for the next task; its key and generation stay.
     void Reset();
@@ -53,6 +60,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     Outcome m_outcome = Outcome::Running;
+    std::function<void()> m_interrupt;
 };
 
 // The device-access library's message callback for device downloads: user is the slot's key.

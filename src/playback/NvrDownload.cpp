@@ -1,7 +1,6 @@
 #include "NvrDownload.h"
 
 #include "AviFileWriter.h"
-#include "sdk/brevon/KVSocket.h"
 #include "sdk/brevon/NvrClientReaders.h"
 
 #include <QtCore/QDir>
@@ -40,7 +39,11 @@ NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::fu
     if (QFileInfo::exists(TargetPath())) return AlreadyThere;
     const QString partPath = TargetPath() + QStringLiteral(".part");
     const Result result = transfer(run, progress, partPath);
-    if (result == Complete && QFile::rename(partPath, TargetPath())) return Complete;
+    m_socket.Close();
+    if (result == Complete && QFile::rename(partPath, TargetPath())) {
+        QFile::remove(IncompletePath());  // the whole file supersedes what an earlier try kept
+        return Complete;
+    }
     if (result == Incomplete) {
         QFile::remove(IncompletePath());
         if (QFile::rename(partPath, IncompletePath())) return Incomplete;
@@ -55,7 +58,7 @@ QString NvrDownload::IncompletePath() const {
 
 NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress,
                                           const QString& partPath) {
-    CKVSocket socket;
+    CKVSocket& socket = m_socket;
     const QByteArray host = m_host.toLocal8Bit();
     if (socket.Connect(host.constData(), m_port, kConnectTimeoutMs) != 0) return ConnectFailed;
     const nvr::ReadExactly read = [&socket](void* buffer, std::uint32_t length) {

@@ -3,6 +3,8 @@
 // the record server for the file by its stem, converts the frames on the fly and reports progress;
 // the AVI file appears under its name only when the transfer is complete, so a cut or stopped
 // transfer leaves nothing behind. The slot, the running list and the messages stay with the caller.
+#include "sdk/brevon/KVSocket.h"
+
 #include <QtCore/QString>
 #include <atomic>
 #include <cstdint>
@@ -43,6 +45,9 @@ public:
     // Blocks until the transfer ended. progress runs on the calling thread each time the whole
     // percent rises; run is read between frames.
     Result Run(const std::atomic<bool>& run, const std::function<void(int percent)>& progress);
+    // Any thread: closes the connection for good, so Run returns at once whatever the recorder
+    // does.
+    void Interrupt() { m_socket.Abandon(); }
 
 private:
     Result transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress, const QString& partPath);
@@ -53,6 +58,7 @@ private:
     QString m_taskName;
     QString m_targetFolder;
     std::uint32_t m_total = 0;
+    CKVSocket m_socket;
 };
 
 }  // namespace quaylet

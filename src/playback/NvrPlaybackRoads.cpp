@@ -46,21 +46,29 @@ NvrPlaybackRoads::~NvrPlaybackRoads() {
 }
 
 void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
-    m_view->SetServer(ask.address, quint16(ask.port));
     nvr::SearchRequest request;
     request.recordType = std::uint32_t(ask.recordType);
     request.channel = std::uint32_t(ask.channel);
     request.day = ask.dateText;
     // A connection or request that fails is told later, by the search thread (WM_RECSEARCH_REFUSED).
-    m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
+    const auto start = [&] {
+        return m_search->StartNvrSearch(ask.address, request, quint16(ask.port), QString(), ask.serverType == 1);
+    };
+    if (start() != NvrSearch::Busy) return;
+    // The view heard the last search end, so its thread is only returning: the new one is not
+    // dropped for that.
+    m_search->Join();
+    if (start() == NvrSearch::Busy) m_view->SetSearchRunning(false);
 }
 
 void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {
     NvrDownload download(slot.serverAddress, slot.serverPort, slot.fileName, QFileInfo(slot.target).path());
     const unsigned generation = slot.generation;
+    slot.SetInterrupt([&download] { download.Interrupt(); });
     const NvrDownload::Result result = download.Run(slot.run, [&](int percent) {
         PostMsg(&view, WM_DOWNLOAD_WORKER_PROGRESS, WPARAM(slotIndex), LPARAM(generation), std::make_unique<int>(percent));
     });
+    slot.SetInterrupt(nullptr);
     // A stopped task is ended by whoever stopped it; nothing to tell.
     if (result == NvrDownload::Stopped) return;
     DownloadWorkerEnd end;

@@ -9,8 +9,8 @@ namespace quaylet {
 NvrSearch::NvrSearch(NvrSearchHandlers handlers) : m_handlers(std::move(handlers)) {}
 
 NvrSearch::~NvrSearch() {
-    m_closing = true;   // a connection that comes up now is not used
-    m_socket.Close();   // wakes the reader at once
+    m_closing = true;    // a connection that comes up now is not used
+    m_socket.Abandon();  // wakes the reader, or a connect to an NVR that never accepts, at once
     Join();
 }
 
@@ -56,7 +56,7 @@ NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::Search
                             deadlineMs = m_deadlineMs, maxRows = m_maxRows] {
         const Result sent = ConnectAndSend(host, port, message);
         if (sent == Started) ReadReplies(channel, deadlineMs, maxRows);
-        else if (m_handlers.refused) m_handlers.refused(sent);
+        else if (m_handlers.refused && !m_closing) m_handlers.refused(sent);  // a search that was ended is no failure
         m_running = false;
     });
     return Started;

@@ -2,12 +2,14 @@
 
 #include "sdk/brevon/NvrClientReaders.h"
 #include "sdk/brevon/NvrStreamSocket.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <new>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace quaylet {
@@ -29,6 +31,26 @@ void FillFromFileInfo(Description& d, const nvr::FileInfo& info) {
     d.paramC = static_cast<std::uint16_t>(info.paramC);
     d.width = static_cast<std::uint16_t>(info.width);
     d.height = static_cast<std::uint16_t>(info.height);
+}
+
+constexpr int kStopSendTimeoutMs = 3000;
+
+// The recorder hears the stop after every request before it on the connection, but from a
+// thread beside the caller: a recorder that stopped reading holds up no window. The connection
+// is closed once the stop went out or its time-out passed.
+void SayStopBeside(int fd) {
+    const int kept = ::dup(fd);
+    if (kept < 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    ThreadReaper::Instance().RunBeside([kept] {
+        const timeval limit{kStopSendTimeoutMs / 1000, 0};
+        ::setsockopt(kept, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        nvr::SendMessage(kept, nvr::kStopSending, nullptr, 0);
+        ::shutdown(kept, SHUT_RDWR);
+        ::close(kept);
+    });
 }
 
 }  // namespace
@@ -163,7 +185,7 @@ void NvrStreamSource::receiveThread() {
 
 void NvrStreamSource::waitWhilePlayerIsFull() {
     int held = 0;
-    if (QM_GetVideoFrame(m_port, &held) == 0 && held > kHeldPicturesLimit && m_running) sleep_for(milliseconds(500));
+    if (QM_GetVideoFrame(m_port, &held) == 0 && held > kHeldPicturesLimit && m_running) pauseFor(milliseconds(500));
 }
 
 bool NvrStreamSource::feedFrame(const nvr::FrameHeader& header) {
@@ -175,19 +197,24 @@ bool NvrStreamSource::feedFrame(const nvr::FrameHeader& header) {
     frame.frameTime = static_cast<std::uint32_t>(header.time);
     const std::uint32_t number = m_linux ? static_cast<std::uint32_t>(header.time) : header.number;
     if (number == m_info.last) m_lastFrameTime = frame.frameTime;
-    while (!m_feedGate && m_running) sleep_for(milliseconds(100));
+    while (!m_feedGate && m_running) pauseFor(milliseconds(100));
     int result;
     while ((result = QM_InputData(m_port, m_buffer.get(), int(header.length), &frame)) == QM_ERR_BUFFER_FULL ||
            result == QM_ERR_TOO_MANY_PICTURES) {
         m_finished = true;
         if (!m_running) return false;
-        sleep_for(milliseconds(100));
+        pauseFor(milliseconds(100));
     }
     ++m_framesFed;
     int capacity = 0, used = 0, waiting = 0;
     if (QM_GetVideoBufferInfo(m_port, &capacity, &used, &waiting) == 0 && used * 2 > capacity)
-        sleep_for(milliseconds(80));
+        pauseFor(milliseconds(80));
     return result == 0;
+}
+
+void NvrStreamSource::pauseFor(milliseconds length) {
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseWake.wait_for(lock, length, [this] { return !m_running.load(); });
 }
 
 void NvrStreamSource::OnDecodedFrame(int, const unsigned char*, int, int, int, int, QM_FRAME_INFO* info, void* user) {
@@ -261,11 +288,16 @@ int NvrStreamSource::Stop() {
     m_savedSpeed = 0;
     m_singleFrame = false;
     m_paused = false;
-    m_running = false;
+    {
+        // Under the pause lock: a receive thread about to wait sees the stop or gets the wake-up.
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_running = false;
+    }
+    m_pauseWake.notify_all();
     if (m_fd >= 0) {
         std::lock_guard lock(m_sendLock);
-        nvr::SendMessage(m_fd, nvr::kStopSending, nullptr, 0);
-        ::shutdown(m_fd, SHUT_RDWR);  // wakes the receive thread at once, whatever the NVR does
+        ::shutdown(m_fd, SHUT_RD);  // wakes the receive thread at once, whatever the NVR does
+        SayStopBeside(m_fd);
     }
     if (m_thread.joinable()) m_thread.join();
     closeConnectionAndPlayer();

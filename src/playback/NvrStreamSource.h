@@ -2,13 +2,15 @@
 // Plays one file of a PC NVR or Linux NVR in a player window: opens it on the record server,
 // feeds its frames to a player-library stream from a receive thread of its own, and follows the
 // window's start, seek, speed, pause and stop. The receive thread is the only reader of the
-// socket; the user-interface thread sends the requests. Stop shuts the socket down and joins the
-// thread: nothing is ever killed.
+// socket; the user-interface thread sends the requests. Stop shuts the socket's reading down, joins
+// the thread and leaves the stop message to a thread beside it: nothing is ever killed.
 #include "sdk/brevon/NvrProtocol.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +103,8 @@ private:
     void receiveThread();
     bool feedFrame(const nvr::FrameHeader& header);
     void waitWhilePlayerIsFull();
+    // The receive thread's waits for the player: a stop ends them at once.
+    void pauseFor(std::chrono::milliseconds length);
     void closeConnectionAndPlayer();
     void onDecoded(QM_FRAME_INFO* info);
 
@@ -109,6 +113,8 @@ private:
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseWake;
     std::atomic<bool> m_finished{true};
     nvr::FileInfo m_info;
     QString m_fileName;

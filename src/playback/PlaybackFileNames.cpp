@@ -1,5 +1,8 @@
 #include "playback/PlaybackFileNames.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +103,23 @@ QString DownloadFileName(const QString& rowFileName, bool isDeviceFile) {
     if (!isDeviceFile && name.contains('.')) name.truncate(name.indexOf('.'));
     const bool endsInAvi = name.size() > avi.size() && name.endsWith(avi, Qt::CaseInsensitive);
     return endsInAvi ? name : name + avi;
+}
+
+int RemoveDownloadLeftovers(const QString& folder) {
+    int removed = 0;
+    QStringList level{folder};
+    for (int depth = 0; depth < 3; ++depth) {
+        QStringList below;
+        for (const QString& dir : level)
+            for (const QFileInfo& child : QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+                below << child.filePath();
+        level = below;
+    }
+    for (const QString& dir : level)
+        for (const QFileInfo& part :
+             QDir(dir).entryInfoList({QStringLiteral("*.avi.part")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden))
+            removed += QFile::remove(part.filePath()) ? 1 : 0;
+    return removed;
 }
 
 }  // namespace quaylet

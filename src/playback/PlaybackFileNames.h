@@ -44,5 +44,9 @@ QString SafePathPart(const QString& name);
 // gains ".avi" only when it does not end so already, in any case; an NVR file keeps the text before
 // its first dot, since its own extension names the raw stream.
 QString DownloadFileName(const QString& rowFileName, bool isDeviceFile);
+// Deletes the "<name>.avi.part" files a download cut short by an earlier run left in the
+// device/channel/day folders below folder (nothing else, nothing deeper: the folder may be one the
+// operator also uses otherwise); the number deleted.
+int RemoveDownloadLeftovers(const QString& folder);
 
 }  // namespace quaylet

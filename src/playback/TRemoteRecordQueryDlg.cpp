@@ -228,16 +228,17 @@ void TRemoteRecordQueryDlg::OnSearch() {
         return;
     }
     const LocalDay bounds = LocalDayBounds(day.year(), day.month(), day.day());
-    m_playerView->SetSearchNames(device->GetName(),
-                                 QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day()),
-                                 QStringLiteral("CH%1").arg(channel->GetChannelNo()));
+    CKVPlayerView::SearchTarget target;
+    target.deviceName = device->GetName();
+    target.dateText = QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
+    target.channelText = QStringLiteral("CH%1").arg(channel->GetChannelNo());
+    target.address = device->GetIP();
     const int choice = m_recordType->currentIndex();
     if (device->IsPrivateModel() || device->GetType() == DEV_QMNVR) {
-        media::DeviceLoginInfo& login = m_playerView->DeviceLogin();
-        login = media::DeviceLoginInfo{};
+        media::DeviceLoginInfo& login = target.login;
         CopyText(login.address, device->GetIP());
         login.port = device->GetPort();
-        m_playerView->SetServer(device->GetIP(), quint16(device->GetPort()));
+        target.port = quint16(device->GetPort());
         login.protocol = 1;
         login.flagA = 1;
         login.flagB = device->GetType() != DEV_IPC ? 1 : 0;
@@ -247,9 +248,9 @@ void TRemoteRecordQueryDlg::OnSearch() {
         CopyText(login.user, device->GetUserName());
         CopyText(login.password, device->GetPassword());
         login.channelCode = (channel->GetChannelNo() - 1) * 10;
-        const int bias = TimeZoneBiasMinutes(bounds.start);
-        m_playerView->SetSearchBias(bias);
-        m_playerView->SearchDeviceRecords(DeviceDayQuery(choice, bounds, bias));
+        target.biasMinutes = TimeZoneBiasMinutes(bounds.start);
+        m_playerView->BeginSearch(target);
+        m_playerView->SearchDeviceRecords(DeviceDayQuery(choice, bounds, target.biasMinutes));
         return;
     }
     NvrSearchAsk ask;
@@ -259,7 +260,9 @@ void TRemoteRecordQueryDlg::OnSearch() {
     ask.address = device->GetIP();
     ask.port = device->GetBackPort();
     ask.serverType = m_serverType->currentIndex();
-    m_playerView->SetNvrChannelCount(device->GetChannelNum());
+    target.port = quint16(device->GetBackPort());
+    target.nvrChannels = device->GetChannelNum();
+    m_playerView->BeginSearch(target);
     if (m_nvrSearch) m_nvrSearch(ask);
 }
 

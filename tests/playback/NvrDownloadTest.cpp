@@ -104,6 +104,10 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
         quaylet::g_nLanguageID = language;
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(download.IncompletePath()))) << told[0].toStdString();
+        // A later whole transfer of the file takes the place of what was kept of it.
+        nvr.setMode("none");
+        EXPECT_EQ(Download(download).result, NvrDownload::Complete);
+        EXPECT_EQ(FilesIn(dir.path()), QStringList{"ch01_11_00_00.avi"});
     }
     TempDir dir;
     const unsigned short gone = nvr.port();

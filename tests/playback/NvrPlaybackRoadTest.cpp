@@ -17,6 +17,7 @@
 #include "playback/CCalendarWnd.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadDlg.h"
+#include "playback/CDownLoadList.h"
 #include "playback/CDownLoadedDlg.h"
 #include "playback/CFileListDlg.h"
 #include "playback/CImageDlg.h"
@@ -31,6 +32,7 @@
 #include "playback/TLocalPlayToolDlg.h"
 #include "playback/TRemoteRecordQueryDlg.h"
 #include "platform/Drives.h"
+#include "platform/Messages.h"
 #include "platform/VideoSurface.h"
 #include "sdk/ferrimo/CKVFileServer.h"
 
@@ -88,26 +90,45 @@ protected:
     }
     bool linuxForm() const { return GetParam(); }
 
+    // A site with the simulated NVR and a second NVR ("Gate NVR") whose port never accepts.
     void BuildTree() {
+        DeviceRecord area;
+        area.nType = DEV_AREA;
+        area.Name = QStringLiteral("Site");
+        auto* site = AddObject(nullptr, area);
         DeviceRecord record;
         record.nType = DEV_DVS;
         record.Name = QStringLiteral("Yard NVR");
         record.DevIP = QStringLiteral("127.0.0.1");
         record.BackPort = playbackPort ? playbackPort : nvr.port();
         record.ChannelNum = 4;
-        objects.push_back(std::make_unique<CIDevice>(record));
-        auto* device = new QTreeWidgetItem(&programTree, {record.Name});
-        device->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects[0].get())));
+        auto* device = AddObject(site, record);
+        record.Name = QStringLiteral("Gate NVR");
+        record.BackPort = deaf.port();
+        auto* gate = AddObject(site, record);
         for (int no : {1, 2}) {
             DeviceRecord channel;
             channel.nType = DEV_CHANNEL;
             channel.Name = QStringLiteral("Camera %1").arg(no);
             channel.ChNo = no;
-            objects.push_back(std::make_unique<CIDevice>(channel));
-            auto* item = new QTreeWidgetItem(device, {channel.Name});
-            item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects.back().get())));
+            AddObject(device, channel);
+            channel.Name = QStringLiteral("Gate camera %1").arg(no);
+            AddObject(gate, channel);
         }
     }
+    QTreeWidgetItem* AddObject(QTreeWidgetItem* parent, const DeviceRecord& record) {
+        objects.push_back(std::make_unique<CIDevice>(record));
+        auto* item = parent ? new QTreeWidgetItem(parent, {record.Name}) : new QTreeWidgetItem(&programTree, {record.Name});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(objects.back().get())));
+        return item;
+    }
+    void SelectChannel(const QString& name) {
+        const auto found = panel->Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        panel->Tree()->setCurrentItem(found.first());
+    }
+    // "Yard NVR (127.0.0.1:<port>)", as a failure names the simulated NVR.
+    QString YardRecorder() const { return QStringLiteral("Yard NVR (127.0.0.1:%1)").arg(nvr.port()); }
     // Searches channel 2 on 18 May 2015 and waits until the search thread ended.
     void SearchSecondChannel(int expectedRows = 3) {
         const auto found = panel->Tree()->findItems(QStringLiteral("Camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
@@ -126,6 +147,7 @@ protected:
     void grab(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("nvr_") + name)); }
 
     SimulatedNvr nvr;
+    DeafPort deaf;
     int playbackPort = 0;  // the device's playback port when it is not the simulated NVR's
     TempProgramDir folders;
     int savedLanguage = 0;
@@ -297,6 +319,163 @@ TEST_P(NvrPlaybackRoadTest, ASilentNvrHoldsUpNeitherTheOpenNorTheSearch) {
     }));
     EXPECT_TRUE(Selected()->IsNvrSource());
     EXPECT_FALSE(Selected()->IsIdle());
+}
+
+// Every row names a file on its recorder: a small one ("0.0 MB") plays through the recorder like
+// the rest, and one named as a URL is asked of the recorder too, never fetched.
+TEST_P(NvrPlaybackRoadTest, ARowPlaysOnlyThroughItsRecorderWhateverItsSizeOrName) {
+    SearchSecondChannel();
+    ListeningPort lure;
+    nvr::RemoteFileEntry small;
+    small.displayName = QStringLiteral("small");
+    small.fileName = Rows()->GetItemText(0, 6);
+    small.sourceKind = linuxForm() ? nvr::kLinuxNvr : nvr::kPcNvr;
+    small.channel = 2;
+    small.recordType = 5;
+    small.size = 1000;
+    nvr::RemoteFileEntry named = small;
+    named.fileName = QStringLiteral("http://127.0.0.1:%1/x.avi").arg(lure.port());
+    window.FileList()->AddFileListEntry(small);
+    window.FileList()->AddFileListEntry(named);
+    ASSERT_EQ(Rows()->GetItemText(3, 5), QStringLiteral("0.0 MB"));
+
+    window.FileList()->OnRowDoubleClicked(3);
+    ASSERT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
+    EXPECT_TRUE(WaitFor([&] { return Selected()->GetPositionSeconds() >= 1; }, 15000));
+
+    clockSeconds += 2;
+    window.FileList()->OnRowDoubleClicked(4);
+    EXPECT_TRUE(Selected()->IsNvrSource());
+    ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages.last().endsWith(YardRecorder())) << messages.last().toStdString();
+    EXPECT_TRUE(Selected()->IsIdle());
+    EXPECT_FALSE(lure.wasCalled());
+}
+
+// A stop, a stop of all four windows and the delete of a running download return at once, whatever
+// the recorder does; what they end finishes beside the window.
+TEST_P(NvrPlaybackRoadTest, StopsAndDeletesNeverWaitOnTheRecorder) {
+    SearchSecondChannel();
+    // A Linux NVR of few channels serves one stream at a time.
+    const int windows = linuxForm() ? 1 : 4;
+    for (int i = 0; i < windows; ++i) {
+        view->SelectWindow(i);
+        clockSeconds += 2;
+        window.FileList()->OnRowDoubleClicked(i % 3);
+        ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening() && Selected()->GetPositionSeconds() >= 1; }, 15000))
+            << messages.join('|').toStdString();
+    }
+    {
+        UiBlockProbe probe;
+        view->OnStopAll();
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->Window(i)->IsIdle());
+
+    nvr.setMode("silence");
+    const qsizetype asked = nvr.logged("commands").size();
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    ASSERT_EQ(window.Downloading()->RowCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; })) << "the open went out";
+    {
+        UiBlockProbe probe;
+        PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0,
+                std::make_unique<QString>(window.Downloading()->List()->RowName(0)));
+        ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0; }));
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    EXPECT_FALSE(view->IsAnyDownloadBusy());
+    // The slot is free again once its worker gave up, and nothing of the file stays.
+    nvr.setMode("none");
+    view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    EXPECT_EQ(FilesBelow(folders.file("download")).size(), 1);
+}
+
+// A search owns the list: one refused by a recorder that never accepts leaves the rows with the
+// recorder they came from, a Search pressed meanwhile is told, not dropped, and the failure names
+// its own recorder.
+TEST_P(NvrPlaybackRoadTest, ARefusedOrOverlappingSearchLeavesTheListWithItsRecorder) {
+    ASSERT_TRUE(deaf.full());
+    SearchSecondChannel();
+    SelectChannel(QStringLiteral("Gate camera 2"));
+    panel->OnSearch();
+    SelectChannel(QStringLiteral("Camera 2"));
+    panel->OnSearch();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.last(), GetPlaybackText(10084));
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages.last(), GetPlaybackText(10060) + QStringLiteral("\nGate NVR (127.0.0.1:%1)").arg(deaf.port()));
+    ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
+    QCoreApplication::sendPostedEvents(view);
+
+    EXPECT_EQ(Rows()->GetItemCount(), 3);
+    EXPECT_EQ(view->SearchDeviceName(), QStringLiteral("Yard NVR"));
+    EXPECT_EQ(view->ServerPort(), nvr.port());
+    EXPECT_TRUE(view->IsSearchIdle());
+    clockSeconds += 2;
+    window.FileList()->OnRowDoubleClicked(0);
+    ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
+    EXPECT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
+    EXPECT_FALSE(Selected()->IsIdle());
+}
+
+// Closing the window while its search still connects to a recorder that never accepts returns at
+// once.
+TEST_P(NvrPlaybackRoadTest, ClosingDuringASearchThatConnectsReturnsAtOnce) {
+    ASSERT_TRUE(deaf.full());
+    auto closing = std::make_unique<CDlgPlayBackX>();
+    closing->OnInitDialog();
+    closing->show();
+    TRemoteRecordQueryDlg* itsPanel = closing->QueryPanel();
+    itsPanel->SetSourceTree(&programTree);
+    const auto found = itsPanel->Tree()->findItems(QStringLiteral("Gate camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    itsPanel->Tree()->setCurrentItem(found.first());
+    itsPanel->OnSearch();
+    ASSERT_TRUE(closing->NvrRoads()->Search().IsRunning());
+    UiBlockProbe probe;
+    closing.reset();
+    EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// Closing the window while a download waits on a recorder that went silent returns at once: the
+// download ends beside it.
+TEST_P(NvrPlaybackRoadTest, ClosingDuringADownloadFromASilentRecorderReturnsAtOnce) {
+    auto closing = std::make_unique<CDlgPlayBackX>();
+    closing->SetFolders(folders.file("capture"), folders.file("clip"), folders.file("download"));
+    closing->OnInitDialog();
+    closing->show();
+    CKVPlayerView* itsView = closing->PlayerView();
+    itsView->SetDownloadFolder(folders.file("download"));
+    TRemoteRecordQueryDlg* itsPanel = closing->QueryPanel();
+    itsPanel->SetSourceTree(&programTree);
+    itsPanel->ServerTypeCombo()->setCurrentIndex(linuxForm() ? 1 : 0);
+    const auto found = itsPanel->Tree()->findItems(QStringLiteral("Camera 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    itsPanel->Tree()->setCurrentItem(found.first());
+    ASSERT_EQ(itsPanel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 18), QTime(12, 0))), 1);
+    itsPanel->OnSearch();
+    ASSERT_TRUE(WaitFor([&] { return !closing->NvrRoads()->Search().IsRunning(); }));
+    QCoreApplication::sendPostedEvents(itsView);
+    CSortListCtrl* rows = closing->FileList()->List();
+    ASSERT_EQ(rows->GetItemCount(), 3) << messages.join('|').toStdString();
+
+    nvr.setMode("silence");
+    const qsizetype asked = nvr.logged("commands").size();
+    itsView->StartDownload(rows->GetItemText(0, 6), rows->GetItemText(0, 5), 0, rows->GetItemText(0, 8));
+    ASSERT_TRUE(itsView->IsAnyDownloadBusy());
+    ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; })) << "the open went out";
+    {
+        UiBlockProbe probe;
+        EXPECT_TRUE(closing->close());
+        closing.reset();
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(folders.file("download")).isEmpty(); }))
+        << FilesBelow(folders.file("download")).join(' ').toStdString();
 }
 
 // The program's own record server serves two recordings of channel 2 in its record tree; the

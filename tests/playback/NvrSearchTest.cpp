@@ -1,4 +1,5 @@
 // The record search on the simulated NVR in both forms and under its faults, and the rows it lists.
+#include "PlaybackTestSupport.h"
 #include "playback/DeviceRecordRows.h"
 #include "playback/NvrSearch.h"
 #include "sdk/brevon/NvrWireTime.h"
@@ -53,15 +54,8 @@ void Search(SimulatedNvr& nvr, Listing& listing, bool isLinux, nvr::SearchReques
 class EndlessNvr {
 public:
     EndlessNvr(QByteArray message, int intervalMs) : m_message(std::move(message)), m_intervalMs(intervalMs) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(m_listener, 1);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
+        sockaddr_in address;
+        m_listener = ListenOnLoopback(1, m_port, address);
         m_thread = std::thread([this] { serve(); });
     }
     ~EndlessNvr() {
@@ -239,6 +233,23 @@ TEST(NvrSearch, RefusedStartsAreToldByTheThreadAndLeaveNoThread) {
     search.CancelNvrSearch();
     ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
     EXPECT_EQ(mute.logged("commands"), (QJsonArray{99, 87}));
+}
+
+// The search's owner goes (its window closes) while the search still connects to a recorder that
+// never accepts: it goes at once, and the search tells nothing more.
+TEST(NvrSearch, GoesAtOnceWhileItsConnectWaits) {
+    DeafPort deaf;
+    ASSERT_TRUE(deaf.full());
+    Listing listing;
+    QElapsedTimer closing;
+    {
+        NvrSearch search(listing.handlers());
+        ASSERT_EQ(search.StartNvrSearch("127.0.0.1", Day(19, 1), deaf.port(), {}, false), NvrSearch::Started);
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 100);
+    EXPECT_EQ(listing.begins, 0);
+    EXPECT_EQ(listing.refused, NvrSearch::Started);
 }
 
 TEST(NvrSearch, RowTexts) {

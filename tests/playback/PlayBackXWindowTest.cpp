@@ -1,18 +1,23 @@
 // The playback main window: its fixed bands at 1920 x 1080, folding the query panel and the list
 // area, the tabs, the file-exists message, full screen of the player view, Enter and Escape.
 #include "PlaybackTestSupport.h"
+#include "common/TempDir.h"
 #include "platform/Messages.h"
 #include "playback/CDlgPlayBackX.h"
+#include "Style/PaintedCaption.h"
 #include "playback/CDownLoadDlg.h"
+#include "playback/CDownLoadList.h"
 #include "playback/CDownLoadedDlg.h"
 #include "playback/CFileListDlg.h"
 #include "playback/CKVPlayerView.h"
 #include "playback/CPngButton.h"
+#include "playback/CSortListCtrl.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TRemoteRecordQueryDlg.h"
 
 #include <QtGui/QScreen>
+#include <QtWidgets/QScrollBar>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -116,4 +121,56 @@ TEST_F(PlayBackXWindowTest, EnterAndEscapeEndTheWindow) {
     window.show();
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// A download cut short by a killed run leaves "<name>.avi.part" in its day folder: the next window
+// deletes it before any download can run, and leaves every other file, part files elsewhere too.
+TEST(DownloadLeftovers, APartFileOfAKilledRunIsGoneWhenTheWindowOpens) {
+    TempDir folders;
+    const QString download = folders.path() + QStringLiteral("/download");
+    const QString day = download + QStringLiteral("/Yard NVR/CH2/2015-5-18/");
+    QDir().mkpath(day);
+    const QStringList leftovers{day + "ch02_10_00_00.avi.part", day + "CH2_A.AVI.part"};
+    const QStringList kept{day + "ch02_11_00_00.avi", day + "notes.part", download + "/elsewhere.avi.part"};
+    for (const QString& path : leftovers + kept) ASSERT_TRUE(WriteFile(path, "cut"));
+    CDlgPlayBackX window;
+    window.SetFolders(folders.path(), folders.path(), download);
+    window.OnInitDialog();
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+}
+
+// At 1280 x 800 in every language: the running downloads fit the list's width (no sideways
+// scrolling), a finished file's long path is cut in its middle and shown whole in its tooltip,
+// and no caption the window paints itself (the Search button, the tabs) is cut.
+TEST(PlayBackXWindowText, DownloadListsAndCaptionsFitEveryLanguageAt1280x800) {
+    const int saved = UseEnglishPlaybackTexts();
+    const QString folder = QStringLiteral("/home/operator/Vantrel/Download/Loading bay NVR with a long name/CH12/2024-3-5/");
+    const QString path = folder + QStringLiteral("ch12_20240305_101500_alarm_recording_of_the_east_gate.avi");
+    TakeCutCaptions();
+    for (const int language : {2052, 1033, 1049, 1045, 1036, 1031, 1034, 2070, 1040, 1055, 1026, 1041, 1042, 1037, 1065}) {
+        SCOPED_TRACE(language);
+        g_nLanguageID = language;
+        CDlgPlayBackX window;
+        window.OnInitDialog();
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1280, 800);
+        window.show();
+        window.PlayerView()->AddFinishedFile(path, 1048576);
+        window.Downloading()->AddTask(QStringLiteral("ch12_20240305_101500_alarm_recording_of_the_east_gate.avi"), 0);
+        for (int tab : {CDlgPlayBackX::kDownloadingButton, CDlgPlayBackX::kDownloadedButton}) {
+            QTest::mouseClick(window.TabButton(tab), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            window.grab();
+        }
+        const CDownLoadList* running = window.Downloading()->List();
+        EXPECT_FALSE(running->horizontalScrollBar()->isVisible());
+        EXPECT_LE(running->columnWidth(1) + running->columnWidth(2), running->viewport()->width());
+        const CSortListCtrl* finished = window.Downloaded()->List();
+        EXPECT_EQ(finished->textElideMode(), Qt::ElideMiddle);
+        EXPECT_EQ(finished->topLevelItem(0)->toolTip(2), QDir::toNativeSeparators(path));
+        const QStringList cut = TakeCutCaptions();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    }
+    g_nLanguageID = saved;
 }

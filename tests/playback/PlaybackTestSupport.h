@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LoopbackPorts.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
 
@@ -36,3 +37,4 @@ inline bool SaveScreenshot(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents();
     return widget.grab().save(folder + name + QStringLiteral(".png"));
 }
+

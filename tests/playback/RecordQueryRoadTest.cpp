@@ -2,10 +2,12 @@
 // panel's copy of the tree, a search for channel 2 on a day, a double click that plays a row, a
 // download that lands in the finished list while a second one is refused, and a running download
 // deleted without leaving a file.
+#include "FreezingRecorder.h"
 #include "PlaybackTestSupport.h"
 #include "common/SimDeviceProcess.h"
 #include "common/TempDir.h"
 #include "common/TzScope.h"
+#include "common/UiBlockProbe.h"
 #include "common/WaitFor.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -61,7 +63,8 @@ constexpr qint64 kLongestWaitMs = 1500;
 class RecordQueryRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.start({"name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=3x4,recday=2024-03-05"}))
+        ASSERT_TRUE(sim.start({QStringLiteral("name=nvr1,kind=nvr,channels=2,user=admin,password=s3cret,records=") + recordSpread +
+                               ",recday=2024-03-05"}))
             << qPrintable(sim.errorString());
         savedLanguage = UseEnglishPlaybackTexts();
         MyMessageBox::SetAnswerFunction([this](const QString& message, const QString&, unsigned) {
@@ -86,12 +89,14 @@ protected:
         g_nLanguageID = savedLanguage;
     }
 
+    // Where the tree's NVR is reached.
+    virtual quint16 DevicePort() { return sim.httpPort("nvr1"); }
     void BuildTree() {
         DeviceRecord nvrRecord;
         nvrRecord.nType = DEV_QMNVR;
         nvrRecord.Name = QStringLiteral("Yard NVR");
         nvrRecord.DevIP = QStringLiteral("127.0.0.1");
-        nvrRecord.HttpPort = sim.httpPort("nvr1");
+        nvrRecord.HttpPort = DevicePort();
         nvrRecord.LoginName = QStringLiteral("admin");
         nvrRecord.LoginPsw = QStringLiteral("s3cret");
         nvrRecord.ChannelNum = 2;
@@ -118,9 +123,19 @@ protected:
         panel->OnSearch();
         ASSERT_TRUE(WaitFor([&] { return Rows()->GetItemCount() == rows; })) << Rows()->GetItemCount();
     }
+    // Searches channel 2 on its recording day and plays the first row in the selected window.
+    CImageDlg* PlayFirstYardRecording() {
+        panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
+        EXPECT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+        SearchFor(3);
+        clockSeconds += 2;
+        window.FileList()->OnRowDoubleClicked(0);
+        return view->SelectedWindow();
+    }
     void grabScreens(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("playback_") + name)); }
 
     TzScope zone{"UTC"};
+    QString recordSpread = QStringLiteral("3x4");  // files per channel x seconds
     SimDeviceProcess sim;
     TempProgramDir folders;
     int savedLanguage = 0;
@@ -205,7 +220,9 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0, std::make_unique<QString>(running));
     ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0; }));
     EXPECT_FALSE(view->IsAnyDownloadBusy());
-    EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 1) << "only the finished file stays";
+    // The stopped transfer ends beside the window and takes its part file with it.
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(folders.file(QStringLiteral("download"))).size() == 1; }))
+        << "only the finished file stays";
 }
 
 // A device that answers slowly holds nothing up: Search returns at once, a second Search while
@@ -263,12 +280,7 @@ TEST_F(RecordQueryRoadTest, ASlowDeviceFileOpensBesideTheWindow) {
 // A device recording follows the time line; single frame holds it and Play resumes that same
 // recording, never a file played before.
 TEST_F(RecordQueryRoadTest, TheTimeLineAndSingleFrameSteerADeviceRecording) {
-    panel->Tree()->setCurrentItem(PanelItem(QStringLiteral("Yard")));
-    ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
-    SearchFor(3);
-    clockSeconds += 2;
-    window.FileList()->OnRowDoubleClicked(0);
-    CImageDlg* player = view->SelectedWindow();
+    CImageDlg* player = PlayFirstYardRecording();
     ASSERT_TRUE(player->IsDevicePlaying());
     ASSERT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; })) << "the file opened";
     const long handle = player->DevicePlayHandle();
@@ -295,7 +307,9 @@ TEST_F(RecordQueryRoadTest, ACutTransferEndsItsTaskWithAMessageAndNoFile) {
     SearchFor(3);
     ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=cut").left(1), "{");
     view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 1, Rows()->GetItemText(0, 8));
-    ASSERT_TRUE(WaitFor([&] { return messages.contains(GetPlaybackText(10086)); }));
+    // The failure names the device it met.
+    const QString told = GetPlaybackText(10086) + QStringLiteral("\nYard NVR (127.0.0.1:%1)").arg(sim.httpPort("nvr1"));
+    ASSERT_TRUE(WaitFor([&] { return messages.contains(told); })) << messages.join('|').toStdString();
     EXPECT_EQ(window.Downloading()->RowCount(), 0);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(FilesBelow(folders.file(QStringLiteral("download"))).isEmpty());
@@ -327,6 +341,48 @@ TEST_F(RecordQueryRoadTest, ClosingDuringADownloadAsksAndOkStopsItLeavingNoFile)
     EXPECT_EQ(messages.size(), asked + 1);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     EXPECT_TRUE(WaitFor([&] { return FilesBelow(downloads).isEmpty(); })) << FilesBelow(downloads).join(' ').toStdString();
+}
+
+// The NVR freezes in the middle of its recording: the player waits in its read.
+class FrozenRecordingTest : public RecordQueryRoadTest {
+protected:
+    // Long enough that opening reads only the file's start, and the freeze comes well after it.
+    FrozenRecordingTest() { recordSpread = QStringLiteral("3x20"); }
+    quint16 DevicePort() override {
+        QMap<QByteArray, QString> files;
+        for (const QJsonValue file : QJsonDocument::fromJson(sim.get("nvr1", "/sim/records")).object()["files"].toArray())
+            files[file["name"].toString().toLatin1()] = file["path"].toString();
+        frozen = std::make_unique<FreezingRecorder>(sim.httpPort("nvr1"), files, 0.4);
+        return frozen->port();
+    }
+    std::unique_ptr<FreezingRecorder> frozen;
+};
+
+// Stop returns at once: the player's read ends beside the window.
+TEST_F(FrozenRecordingTest, StoppingTheRecordingReturnsAtOnce) {
+    CImageDlg* player = PlayFirstYardRecording();
+    ASSERT_TRUE(WaitFor([&] { return player->DevicePlayHandle() != -1; }, 15000)) << messages.join('|').toStdString();
+    ASSERT_TRUE(frozen->froze());
+    // What came before the freeze has played: the position stands still short of the end while
+    // the player waits for the rest.
+    int shown = -1;
+    QElapsedTimer still;
+    ASSERT_TRUE(WaitFor([&] {
+        const int now = player->GetPositionSeconds();
+        if (now != shown || !still.isValid()) {
+            shown = now;
+            still.start();
+        }
+        return still.elapsed() > 1000;
+    }));
+    ASSERT_LT(shown, player->GetTotalSeconds());
+    ASSERT_TRUE(player->IsDevicePlaying());
+    {
+        UiBlockProbe probe;
+        view->OnStop();
+        EXPECT_TRUE(player->IsIdle());
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
 }
 
 }  // namespace

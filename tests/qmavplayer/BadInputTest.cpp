@@ -1,6 +1,7 @@
 // Files no recorder should have written, and a file cut anywhere: opening
 // refuses them cleanly, or they play to their last good picture and end.
 #include "PlayerHarness.h"
+#include "common/LoopbackPorts.h"
 #include "common/WaitFor.h"
 
 #include <QtCore/QFile>
@@ -149,3 +150,22 @@ TEST_F(BadInputTest, AHeaderThatOverclaimsIsNotBelievedAndAFileWithoutPicturesIs
 }
 
 }  // namespace
+
+
+// A local name is a file, whatever it looks like: the player never fetches what a name (or a
+// playlist in a file) points at.
+TEST_F(BadInputTest, ALocalNameIsNeverFetchedAsAUrl) {
+    TempDir dir;
+    ListeningPort lure;
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(lure.port()) + "/x.avi";
+    WriteBytes(dir.file("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:" +
+                                          QByteArray::number(lure.port()) + "/x.ts\n#EXT-X-ENDLIST\n");
+    for (const QByteArray& name : {url, "tcp://127.0.0.1:" + QByteArray::number(lure.port()),
+                                   QFile::encodeName(dir.file("list.m3u8"))}) {
+        SCOPED_TRACE(name.constData());
+        int port = 0;
+        EXPECT_NE(QM_OpenRecFile(name.constData(), &port), 0);
+        if (port) ports.push_back(port);
+        EXPECT_FALSE(lure.wasCalled());
+    }
+}

@@ -49,17 +49,29 @@ void CKVSocket::release() {
 
 int CKVSocket::Connect(const char* ip, unsigned short port, int timeoutMs) {
     if (!ip) return -1;
+    const int fresh = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fresh < 0) return -1;
     {
         std::lock_guard lock(m_mutex);
+        if (m_abandoned) {
+            ::close(fresh);
+            return -1;
+        }
         if (m_fd >= 0) ::close(m_fd);  // a connect needs a fresh socket
-        m_fd = -1;
+        m_fd = fresh;
         m_closePending = false;
+        ++m_users;  // held like a read: a Close meanwhile shuts it down and ends the wait at once
     }
-    const int fd = nvr::ConnectStream(ip, port, timeoutMs);
-    if (fd < 0) return -1;
-    std::lock_guard lock(m_mutex);
-    m_fd = fd;
-    return 0;
+    const bool connected = nvr::ConnectSocket(fresh, ip, port, timeoutMs) == 0;
+    bool closed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        closed = m_closePending;
+    }
+    release();
+    if (connected && !closed) return 0;
+    Close();
+    return -1;
 }
 
 int CKVSocket::BlockSend(const void* data, int len, int flags) {
@@ -111,4 +123,12 @@ void CKVSocket::Close() {
     } else {
         m_closePending = true;
     }
+}
+
+void CKVSocket::Abandon() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+    Close();
 }

@@ -16,6 +16,7 @@ public:
     // stream socket, the only kind used.
     int Create(int type = 1);
     // 0 when connected within timeoutMs; creates the socket when Create was not called.
+    // A Close from another thread ends the wait at once.
     int Connect(const char* ip, unsigned short port, int timeoutMs);
     // The number of bytes sent; less than len means the connection failed.
     int BlockSend(const void* data, int len, int flags);
@@ -23,6 +24,8 @@ public:
     // peer's close or an error; negative when nothing arrived because of an error or a close.
     int BlockRecv(void* buffer, int len, int timeoutMs, void* reserved);
     void Close();
+    // Close for good: a Connect under way or still to come fails at once (the owner goes).
+    void Abandon();
 
 private:
     int acquire();
@@ -32,4 +35,5 @@ private:
     int m_fd = -1;
     int m_users = 0;
     bool m_closePending = false;
+    bool m_abandoned = false;
 };

@@ -14,16 +14,22 @@ namespace nvr {
 
 int ConnectStream(const char* host, unsigned short port, int timeoutMs) {
     if (!host) return -1;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (ConnectSocket(fd, host, port, timeoutMs) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int ConnectSocket(int fd, const char* host, unsigned short port, int timeoutMs) {
+    if (!host || fd < 0) return -1;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0 || !found) return -1;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        freeaddrinfo(found);
-        return -1;
-    }
     const int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(fd, found->ai_addr, found->ai_addrlen);
@@ -36,12 +42,9 @@ int ConnectStream(const char* host, unsigned short port, int timeoutMs) {
                  ? 0
                  : -1;
     }
-    if (rc != 0) {
-        ::close(fd);
-        return -1;
-    }
+    if (rc != 0) return -1;
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return 0;
 }
 
 static bool SendAll(int fd, const char* data, size_t length) {

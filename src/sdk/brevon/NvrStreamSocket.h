@@ -11,6 +11,9 @@ constexpr int kStreamConnectTimeoutMs = 5000;
 
 // A connected blocking TCP socket, or -1 when the address, the connect or the time-out failed.
 int ConnectStream(const char* host, unsigned short port, int timeoutMs = kStreamConnectTimeoutMs);
+// Connects a TCP socket made by the caller, left blocking once connected; 0 or -1 (fd stays open
+// either way). A shutdown of fd from another thread ends the wait at once.
+int ConnectSocket(int fd, const char* host, unsigned short port, int timeoutMs);
 // Header {length, command} then the data; true only when every byte went out.
 bool SendMessage(int fd, std::uint32_t command, const void* data, std::uint32_t length);
 inline bool SendMessage(int fd, std::uint32_t command, const QByteArray& body) {

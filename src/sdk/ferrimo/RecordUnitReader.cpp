@@ -22,8 +22,13 @@ void RecordUnitReader::close() {
 
 bool RecordUnitReader::open(const QString& path) {
     close();
-    const QByteArray native = QFile::encodeName(path);
-    if (avformat_open_input(&m_context, native.constData(), nullptr, nullptr) < 0) return false;
+    // A record file of the local tree, read as a file whatever its name looks like.
+    const QByteArray native = "file:" + QFile::encodeName(path);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&m_context, native.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return false;
     m_stream = av_find_best_stream(m_context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0 || m_context->streams[m_stream]->codecpar->codec_id != AV_CODEC_ID_H264) {
         close();

@@ -74,7 +74,13 @@ bool AviFile::open(const std::string& path, const AviStreams& streams) {
         }
     }
 
-    if (avio_open(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(m_context, nullptr) < 0) {
+    // Written as a file whatever the name looks like: never a URL FFmpeg would send it to.
+    const std::string fileName = "file:" + path;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avio_open2(&m_context->pb, fileName.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || avformat_write_header(m_context, nullptr) < 0) {
         close();
         return false;
     }

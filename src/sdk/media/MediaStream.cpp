@@ -194,6 +194,9 @@ bool MediaStream::connect() {
     av_dict_set(&settings, "rtsp_transport", target.transport == Transport::Udp ? "udp" : "tcp", 0);
     av_dict_set_int(&settings, "timeout", std::int64_t(target.waitMs > 0 ? target.waitMs : 5000) * 1000, 0);
     av_dict_set(&settings, "max_delay", "200000", 0);
+    // The URL is ours, but its parts come from the device list: only the device's RTSP and the
+    // transports it negotiates may be opened.
+    av_dict_set(&settings, "protocol_whitelist", "rtsp,rtp,udp,tcp", 0);
     const std::string url =
         BuildRtspUrl(target.address, target.port, target.channelCode, target.user, target.password, target.pathPrefix);
     armDeadline();

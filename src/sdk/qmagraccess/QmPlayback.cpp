@@ -6,6 +6,7 @@
 #include "sdk/qmagraccess/RecordHttp.h"
 #include "sdk/qmagraccess/StreamTable.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <atomic>
 #include <cstring>
@@ -52,11 +53,13 @@ int PlayerCall(long handle, int (*call)(int port)) {
     return playback && call(playback->port) == 0 ? 1 : 0;
 }
 
+// The window is let go of at once; the port's thread may still sit in a read from a device that
+// froze, so it is ended beside the caller (often the UI thread), playback kept alive until then.
 void Close(const std::shared_ptr<Playback>& playback) {
     QM_SetDecodeCallBack(playback->port, nullptr, nullptr);
     QM_StopRecord(playback->port);
     QM_Stop(playback->port);
-    QM_CloseRecFile(playback->port);  // the port's thread has ended: nothing refers to playback now
+    ThreadReaper::Instance().Reap([playback] { QM_CloseRecFile(playback->port); });
 }
 
 }  // namespace

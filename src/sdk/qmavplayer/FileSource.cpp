@@ -43,16 +43,30 @@ FileSource::~FileSource() {
     avformat_close_input(&m_input);
 }
 
+int FileSource::interruptCallback(void* self) {
+    return static_cast<const FileSource*>(self)->m_interrupted.load() ? 1 : 0;
+}
+
+// FFmpeg opens whatever a name says (http, concat, a pipe ...): a local name goes in as a file,
+// and each origin may use only its own protocols, nested opens of the demuxer included.
 int FileSource::openInput(AVFormatContext** input, const std::string& path) const {
+    *input = avformat_alloc_context();
+    if (!*input) return AVERROR(ENOMEM);
+    (*input)->interrupt_callback.callback = &FileSource::interruptCallback;
+    (*input)->interrupt_callback.opaque = const_cast<FileSource*>(this);
     AVDictionary* options = nullptr;
+    const bool local = m_origin == Origin::LocalFile;
+    av_dict_set(&options, "protocol_whitelist", local ? "file" : "http,tcp", 0);
     if (!m_headers.empty()) av_dict_set(&options, "headers", m_headers.c_str(), 0);
     if (m_timeoutMs > 0) av_dict_set_int(&options, "rw_timeout", m_timeoutMs * 1000LL, 0);
-    const int result = avformat_open_input(input, path.c_str(), nullptr, &options);
+    const std::string name = local ? "file:" + path : path;
+    const int result = avformat_open_input(input, name.c_str(), nullptr, &options);
     av_dict_free(&options);
     return result;
 }
 
-bool FileSource::open(const std::string& path, const std::string& headers, int timeoutMs) {
+bool FileSource::open(const std::string& path, Origin origin, const std::string& headers, int timeoutMs) {
+    m_origin = origin;
     m_headers = headers;
     m_timeoutMs = timeoutMs;
     if (openInput(&m_input, path) < 0) return false;
@@ -70,7 +84,7 @@ bool FileSource::open(const std::string& path, const std::string& headers, int t
     m_packet = av_packet_alloc();
     if (!m_packet) return false;
     m_path = path;
-    m_localAvi = std::strstr(m_input->iformat->name, "avi") != nullptr && path.find("://") == std::string::npos;
+    m_localAvi = std::strstr(m_input->iformat->name, "avi") != nullptr && m_origin == Origin::LocalFile;
     m_sizeAtLength = m_localAvi ? FileBytes(path) : -1;
     m_totalSeconds = readTotalSeconds(path);
     return m_totalSeconds && holdsAPicture();

@@ -28,10 +28,16 @@ public:
     FileSource() = default;
     ~FileSource() override;
 
-    // False when the file cannot be read, has no video or a picture beyond the cap. A URL
-    // (http) may carry header lines (credentials stay out of the URL) and a time-out for each
+    // Where the name comes from decides what FFmpeg may open for it: a local file is read as a
+    // file whatever its name looks like; a device's record is fetched over HTTP only.
+    enum class Origin { LocalFile, DeviceHttp };
+
+    // False when the file cannot be read, has no video or a picture beyond the cap. A device's
+    // URL may carry header lines (credentials stay out of the URL) and a time-out for each
     // network wait.
-    bool open(const std::string& path, const std::string& headers = {}, int timeoutMs = 0);
+    bool open(const std::string& path, Origin origin = Origin::LocalFile, const std::string& headers = {},
+              int timeoutMs = 0);
+    void interrupt() override { m_interrupted = true; }
 
     Fetch next(Picture& out) override;
     bool seek(double seconds, Picture& out) override;
@@ -59,7 +65,10 @@ private:
     bool rewind();
 
     int openInput(AVFormatContext** input, const std::string& path) const;
+    static int interruptCallback(void* self);
 
+    Origin m_origin = Origin::LocalFile;
+    std::atomic<bool> m_interrupted{false};
     std::string m_headers;
     int m_timeoutMs = 0;
     AVFormatContext* m_input = nullptr;

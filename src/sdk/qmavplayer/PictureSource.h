@@ -70,6 +70,9 @@ public:
         (void)upToSeconds;
         return {};
     }
+    // Any thread: a read waiting on the network gives up at once, so closing the port never
+    // waits for a device that stopped answering.
+    virtual void interrupt() {}
 };
 
 }  // namespace qmav

@@ -84,6 +84,7 @@ void PlayerPort::start() {
 
 void PlayerPort::finish() {
     stopRecord();
+    m_source->interrupt();  // a read waiting on a silent device ends now, not at its time-out
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_quit = true;

@@ -69,15 +69,25 @@ int QM_Initial() {
     return 0;
 }
 
-int QM_OpenRecFile(const char* path, int* port) { return QM_OpenRecUrl(path, nullptr, 0, port); }
+namespace {
 
-int QM_OpenRecUrl(const char* url, const char* headers, int timeoutMs, int* port) {
-    if (!url || !*url || !port) return -1;
+int OpenRecord(const char* name, qmav::FileSource::Origin origin, const char* headers, int timeoutMs, int* port) {
+    if (!name || !*name || !port) return -1;
     *port = 0;
     QM_Initial();
     auto source = std::make_unique<qmav::FileSource>();
-    if (!source->open(url, headers ? headers : "", timeoutMs)) return -1;
+    if (!source->open(name, origin, headers ? headers : "", timeoutMs)) return -1;
     return AddPort(std::move(source), port);
+}
+
+}  // namespace
+
+int QM_OpenRecFile(const char* path, int* port) {
+    return OpenRecord(path, qmav::FileSource::Origin::LocalFile, nullptr, 0, port);
+}
+
+int QM_OpenRecUrl(const char* url, const char* headers, int timeoutMs, int* port) {
+    return OpenRecord(url, qmav::FileSource::Origin::DeviceHttp, headers, timeoutMs, port);
 }
 
 int QM_CloseRecFile(int port) { return ClosePort(port); }
