@@ -1,5 +1,7 @@
 #include "devices/PtzRequestQueue.h"
 
+#include "platform/SocketWaker.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,11 +13,13 @@ struct PtzRequestQueue::Lane {
     std::deque<std::function<void()>> waiting;
     bool running = false;  // a job is being sent
     bool stop = false;
+    SocketWaker waker;  // ends the request under way at shut-down
     std::thread worker;
 
     Lane() : worker([this] { Run(); }) {}
 
     void Run() {
+        SocketWaker::Scope bound(waker);
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [this] { return stop || !waiting.empty(); });
@@ -45,7 +49,6 @@ void PtzRequestQueue::Post(uint32_t deviceKey, std::function<void()> job) {
     Lane* lane = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (m_shutDown) return;
         auto& slot = m_lanes[deviceKey];
         if (!slot) slot = std::make_unique<Lane>();
         lane = slot.get();
@@ -71,16 +74,15 @@ void PtzRequestQueue::Shutdown() {
     std::map<uint32_t, std::unique_ptr<Lane>> lanes;
     {
         std::lock_guard lock(m_mutex);
-        m_shutDown = true;
         lanes.swap(m_lanes);
     }
+    // Every lane is told first, so the requests under way end together rather than one by one.
     for (auto& [key, lane] : lanes) {
-        {
-            std::lock_guard lock(lane->mutex);
-            lane->waiting.clear();
-            lane->stop = true;
-            lane->changed.notify_all();
-        }
-        lane->worker.join();
+        std::lock_guard lock(lane->mutex);
+        lane->waiting.clear();
+        lane->stop = true;
+        lane->changed.notify_all();
+        lane->waker.Wake();
     }
+    for (auto& [key, lane] : lanes) lane->worker.join();
 }

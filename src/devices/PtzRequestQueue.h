@@ -22,12 +22,13 @@ public:
     void Post(uint32_t deviceKey, std::function<void()> job);
     // True once every lane has run everything posted so far; false after the time-out.
     bool WaitIdle(int timeoutMs);
-    // Drops what waits and joins the workers (each finishes the request it is sending).
+    // Drops what waits, ends the request each worker is sending (its socket is shut down, as if
+    // the device had closed) and joins the workers: a device that does not answer holds up no
+    // shut-down. A later Post starts a new lane.
     void Shutdown();
 
 private:
     struct Lane;
     std::mutex m_mutex;
     std::map<uint32_t, std::unique_ptr<Lane>> m_lanes;
-    bool m_shutDown = false;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/HttpRequestReader.h"
 #include "foundation/HttpSocketIo.h"
+#include "platform/SocketWaker.h"
 #include "platform/Trace.h"
 
 #include <sys/socket.h>
@@ -143,7 +144,10 @@ int CHttpRequest::Request(std::string url, const char* extraHeaders, const char*
 
     const int fd = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (fd < 0) return 1;
-    const auto fail = [fd]() {
+    // The owner of this thread may stop it while the device keeps us waiting.
+    SocketWaker::AttachedSocket attached(fd);
+    const auto fail = [fd, &attached]() {
+        attached.Detach();
         close(fd);
         return 1;
     };
@@ -157,6 +161,7 @@ int CHttpRequest::Request(std::string url, const char* extraHeaders, const char*
         VTRACE("http request to %s:%d: %s\n", host.c_str(), port, reader.Failure());
         return fail();
     }
+    attached.Detach();
     close(fd);
     result.request = text;
     result.header = std::move(header);

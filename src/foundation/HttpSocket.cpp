@@ -32,7 +32,9 @@ int CHttpSocket::CreateSocket(int family) {
     if (m_connected) return 0;
     if (m_socket >= 0) CloseSocket();
     m_socket = socket(family, SOCK_STREAM, IPPROTO_TCP);
-    return m_socket >= 0 ? 1 : 0;
+    if (m_socket < 0) return 0;
+    m_attached = std::make_unique<SocketWaker::AttachedSocket>(m_socket);
+    return 1;
 }
 
 int CHttpSocket::Connect(const char* host, int port, int timeoutMs) {
@@ -171,6 +173,7 @@ int CHttpSocket::Receive(char* buffer, int size) {
 
 int CHttpSocket::CloseSocket() {
     int result = 1;
+    m_attached.reset();  // before the number is freed for another socket
     if (m_socket >= 0 && close(m_socket) != 0) result = 0;
     m_socket = -1;
     m_connected = false;

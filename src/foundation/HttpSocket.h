@@ -3,7 +3,10 @@
 // create, connect with a time-out, set time-outs, build and send the request (which reads the
 // answer header), look at the status and header fields, then read the body in pieces.
 // One object serves one request on one thread.
+#include "platform/SocketWaker.h"
+
 #include <netinet/in.h>
+#include <memory>
 
 class CHttpSocket {
 public:
@@ -53,6 +56,8 @@ private:
     char m_hostAddress[256];
     bool m_connected = false;
     int m_socket = -1;
+    // Lets the owner of the calling thread stop a request the device keeps waiting.
+    std::unique_ptr<SocketWaker::AttachedSocket> m_attached;
     in_addr m_hostEntry{};
     bool m_headerReceived = false;
     long m_headerLength = -1;

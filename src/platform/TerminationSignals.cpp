@@ -2,6 +2,8 @@
 
 #include "platform/Trace.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -11,7 +13,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int signalNumber) {
     const int savedErrno = errno;
@@ -35,6 +37,17 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     for (int signalNumber : kSignals) setHandler(signalNumber, onSignal);
+    // The session manager's "die" reaches the program as a quit of the application object. Left
+    // to Qt, it asks every window to close: the exit question would wait for an operator who is
+    // logging out, and a locked screen would refuse.
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TerminationSignals::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance()) return false;
+    VTRACE("the session asks the program to quit: shutting down");
+    emit sessionEnding();
+    return true;
 }
 
 TerminationSignals::~TerminationSignals() {

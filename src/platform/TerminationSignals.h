@@ -1,8 +1,10 @@
 #pragma once
-// SIGTERM and SIGINT (the desktop's logout, the system's shut-down, Ctrl+C) delivered as a Qt
-// signal on the UI thread. The handler itself only writes the signal's number into a pipe; the
-// event loop that watches the pipe runs the shut-down, so nothing unsafe runs inside the handler.
-// One object per process; the default handlers come back when it is destroyed.
+// The requests to end the run that come from outside the program, delivered as Qt signals on the
+// UI thread: SIGTERM and SIGINT (the system's shut-down, Ctrl+C), SIGHUP (the end of the terminal
+// or of the login session), and the application quit that the desktop's session manager sends
+// when the session ends. The signal handler itself only writes the signal's number into a pipe;
+// the event loop that watches the pipe runs the shut-down, so nothing unsafe runs inside the
+// handler. One object per process; the default handlers come back when it is destroyed.
 #include <QtCore/QObject>
 
 class QSocketNotifier;
@@ -16,8 +18,12 @@ public:
     // False when the pipe or the handlers could not be set up.
     bool IsWatching() const { return m_notifier != nullptr; }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void received(int signalNumber);
+    // The session is ending (the application was asked to quit): the run ends as for a signal.
+    void sessionEnding();
 
 private:
     void readPipe();

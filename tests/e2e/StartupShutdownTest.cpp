@@ -1,5 +1,14 @@
 // The whole start-up headless up to a shown main frame, and back through shut-down.
+#include "common/OperatorActions.h"
+#include "e2e/ShownProgram.h"
 #include "e2e/StartupFixture.h"
+#include "Style/CPngButton.h"
+#include "liveview/TPreviewToolDlg.h"
+#include "platform/TerminationSignals.h"
+#include "shell/frame/MainFrameEventList.h"
+#include "shell/frame/ScreenLock.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "shell/startup/ProgramMain.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
 #include "foundation/Recordset.h"
@@ -11,6 +20,9 @@
 #include "shell/frame/TChildView.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <csignal>
+#include <unistd.h>
 #include <QtWidgets/QApplication>
 #include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QSystemTrayIcon>
@@ -370,4 +382,86 @@ TEST_F(StartupFixture, EnabledWebServerAnswersWhileTheFrameRunsAndStopsWithIt) {
     app.GetMainWnd()->close();
     EXPECT_FALSE(server->IsRunning());
     app.ExitInstance();
+}
+
+// SIGTERM in each state an operator can leave the running program in: the run ends within five
+// seconds in its shut-down order (the end row written), whatever is open or locked. The program
+// is reached through the real signal and the wiring main() uses; a lock comes by idle time on the
+// lock's clock, the rest by the operator's clicks.
+TEST_F(StartupFixture, SigtermEndsTheRunWithinFiveSecondsInEveryState) {
+    using namespace Operator;
+    struct State {
+        const char* name;
+        // Runs from a timer inside the program's loops until it returns true; it calls signal()
+        // once the state stands.
+        std::function<bool(CMainFrame&, ScreenLock&, qint64& now, const std::function<void()>& signal)> reach;
+    };
+    using ButtonOf = std::function<QWidget*(TChildView&)>;
+    const auto openThen = [](ButtonOf button, std::function<bool()> open) {
+        return [button, open](CMainFrame& frame, ScreenLock&, qint64&, const std::function<void()>& signal) {
+            WhenShown([open, signal] {
+                if (!open()) return false;
+                signal();
+                return true;
+            });
+            Click(button(*frame.View()));  // returns once what it opened has gone
+            return true;
+        };
+    };
+    const auto topBar = [](int id) { return [id](TChildView& view) -> QWidget* { return view.TopBar().Button(id); }; };
+    const State states[] = {
+        {"locked by idle time",
+         [](CMainFrame&, ScreenLock& lock, qint64& now, const std::function<void()>& signal) {
+             now += 60 * 60 * 1000;
+             if (!lock.IsLocked()) return false;
+             signal();
+             return true;
+         }},
+        {"locked by the button", openThen(topBar(TopTool::kLock), [] { return ShownWindow("TExitSoftDlg") != nullptr; })},
+        {"a menu open",
+         openThen([](TChildView& view) -> QWidget* { return view.PreviewBar().Button(PreviewTool::kPreviewMode); },
+                  [] { return QApplication::activePopupWidget() != nullptr; })},
+        {"a dialog open",
+         openThen(topBar(TopTool::kDeviceManagement), [] { return ShownWindow("TDeviceMngDlg") != nullptr; })},
+    };
+    int runs = 0;
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        ClearEndedLoops();
+        CVantrelApp app(Seams());
+        ASSERT_TRUE(app.InitInstance({"vantrel", "--nosplash"}));
+        ++runs;
+        CMainFrame& frame = *app.GetMainWnd();
+        app.m_sysConfig.AutoLockSrceen = 1;
+        app.m_sysConfig.Interval = 5;
+        qint64 now = 1000;
+        ScreenLock& lock = *frame.Parts().Find<ScreenLock>();
+        ScreenLock::Options clock;
+        clock.clockMs = [&now] { return now; };
+        clock.checkPeriodMs = 20;
+        lock.SetOptions(clock);
+        TerminationSignals requests;
+        EndRunOnRequest(requests, app);
+
+        QElapsedTimer sinceSignal;
+        const std::function<void()> signal = [&sinceSignal] {
+            sinceSignal.start();
+            ::kill(::getpid(), SIGTERM);
+        };
+        WhenShown([&] { return state.reach(frame, lock, now, signal); });
+        QTimer watchdog;  // only a run that never ends meets it
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(60000);
+        const int code = app.RunMessageLoop();
+        app.ExitInstance();
+        watchdog.stop();
+        ASSERT_TRUE(sinceSignal.isValid()) << "the state was never reached";
+        EXPECT_LT(sinceSignal.elapsed(), 5000);
+        EXPECT_EQ(code, 0) << "the run did not end";
+        EXPECT_EQ(exitQuestions, 0);
+        ASSERT_TRUE(Database::Shared().Open(dir.file("SysConfig.mdb")));
+        EXPECT_EQ(LogRows(10002), runs);  // the end went through the log writer before it stopped
+        Database::Shared().Close();
+    }
 }

@@ -1,6 +1,7 @@
 // The IR-cut worker against simulated cameras: the timetable (on an injected clock) switches
 // an on-line camera at the window's edges, through the registry's list and the UI thread.
 #include "common/SimDeviceProcess.h"
+#include "common/StallingPeer.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
 #include "devices/CIPCamera.h"
@@ -11,6 +12,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QJsonArray>
 #include <gtest/gtest.h>
 
@@ -129,6 +132,27 @@ TEST_F(IrCutSimDeviceTest, ShutdownStopsAWaitingWorkerAndNoneStartsAfter) {
     ASSERT_EQ(waiting.StartIRcutTask(2), 1);
     waiting.Shutdown();
     EXPECT_EQ(waiting.StartIRcutTask(3), 0);
+}
+
+// A camera that takes the mode question and never answers, or answers a byte at a time just
+// inside each read's time-out, holds up no shut-down: the read under way ends at once.
+TEST(IrCutShutdownTest, EndsAReadStuckOnASilentOrDrippingCamera) {
+    for (const auto mode : {StallingPeer::Mode::Silent, StallingPeer::Mode::Dripping}) {
+        SCOPED_TRACE(mode == StallingPeer::Mode::Silent ? "silent" : "dripping");
+        StallingPeer camera(mode);
+        IrCutTask* worker = nullptr;
+        IrCutTask task([&] { worker->SetTargets({{"cam", "127.0.0.1", camera.port(), "admin", "1234"}}); }, 0);
+        worker = &task;
+        ASSERT_EQ(task.StartIRcutTask(2), 1);
+        const QDeadlineTimer guard(20000);  // only a test gone wrong meets it
+        while (camera.stalled() == 0 && !guard.hasExpired()) QThread::msleep(10);
+        ASSERT_EQ(camera.stalled(), 1);
+        QElapsedTimer shutdown;
+        shutdown.start();
+        task.Shutdown();
+        EXPECT_LT(shutdown.elapsed(), 2500);  // each read's own wait is 10 s
+        EXPECT_FALSE(task.IsRunning());
+    }
 }
 
 TEST(IrCutTargetsTest, OnlineDevicesAndChannelsWithTheirDevicesLogin) {

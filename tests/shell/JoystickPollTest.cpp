@@ -1,5 +1,6 @@
 // Joystick polling on timer 111: the reading's scaling as a table, and a joystick (a FIFO in
-// place of /dev/input/js0) found, steering the selected channel, unplugged and found again.
+// place of /dev/input/js0) found, steering the selected channel, held while the screen is locked,
+// unplugged and found again.
 #include "common/TempDir.h"
 #include "devices/CChannel.h"
 #include "foundation/MyMessageBox.h"
@@ -73,7 +74,8 @@ TEST(JoystickPoll, FindsSteersLosesAndFindsTheJoystickAgain) {
     });
     SteeredChannel channel;
     SetSelectedPreviewChannelSource([&] { return &channel; });
-    JoystickPoll poll(dir.path() + "js%1");
+    bool locked = false;
+    JoystickPoll poll(dir.path() + "js%1", [&] { return locked; });
 
     poll.OnTimerWork(111);  // the first tick looks for one
     ASSERT_EQ(poll.JoystickId(), 0);
@@ -93,6 +95,20 @@ TEST(JoystickPoll, FindsSteersLosesAndFindsTheJoystickAgain) {
     EXPECT_TRUE(channel.Sent(4, 1000));   // pan right
     EXPECT_TRUE(channel.Sent(13, 1000));  // aperture close on button 1
     EXPECT_TRUE(channel.Sent(10, 1000));  // zoom in at the throttle's end
+
+    // A locked screen takes no input: the head stops once, the stick then steers nothing.
+    channel.commands.clear();
+    locked = true;
+    poll.OnTimerWork(111);
+    EXPECT_TRUE(channel.Sent(0, 0));
+    channel.commands.clear();
+    send(JS_EVENT_AXIS, 1, 32767);  // pushed down while locked
+    poll.OnTimerWork(111);
+    poll.OnTimerWork(111);
+    EXPECT_TRUE(channel.commands.empty());
+    locked = false;
+    poll.OnTimerWork(111);
+    EXPECT_TRUE(channel.Sent(2, 1000)) << "the stick steers again after the unlock";
 
     channel.commands.clear();
     channel.linkState = 0;  // a channel not connected is not steered

@@ -222,7 +222,7 @@ TEST_F(MainFrameTest, ServicesStartAndStopInTheirOrder) {
     g_bCloseWithoutConfirm = 1;
     frame->close();
     std::vector<std::string> all = started;
-    for (const char* step : {"stop alarm worker", "stop alarm sound", "stop disk server", "stop log writer",
+    for (const char* step : {"stop alarm worker", "stop ptz requests", "stop alarm sound", "stop disk server", "stop log writer",
                              "stop device statics", "stop file server", "stop ping", "stop web server", "stop ir-cut", "stop joystick"})
         all.emplace_back(step);
     EXPECT_EQ(frame->ServiceSteps(), all);

@@ -5,6 +5,7 @@
 #include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "config/TDeviceMngDlg.h"
+#include "e2e/ShownProgram.h"
 #include "e2e/StartupFixture.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmSoundThread.h"
@@ -15,6 +16,8 @@
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/devicelink/ReachabilityCheck.h"
 #include "shell/frame/ScreenLock.h"
+#include "liveview/CVideoMngDlg.h"
+#include "liveview/TPreviewToolDlg.h"
 #include "shell/frame/TChildView.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "Style/CPngButton.h"
@@ -222,6 +225,56 @@ TEST_F(FramePartsTest, ADialogOpenWhenTheLockCameTakesNoInputUntilTheUnlock) {
             ASSERT_TRUE(Operator::Click(manager.CloseButton()));
             EXPECT_FALSE(manager.isVisible());
         }));
+}
+
+// A lock that comes while a menu is open closes the menu first: left open, the menu would keep
+// the keys and clicks, and the Space of the unlock would never reach the lock.
+TEST_F(FramePartsTest, ALockThatComesWithAMenuOpenClosesItAndSpaceUnlocks) {
+    frame->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    AutoLockAfter(5);
+    unlockAnswer = IDOK;
+    bool menuLeftOpen = false, spaceTyped = false;
+    WhenShown([&] {
+        if (!QApplication::activePopupWidget()) return false;
+        now += 5 * kMinute;  // the idle check locks at its next tick
+        WhenShown([&] {
+            if (!lock->IsLocked()) return false;
+            menuLeftOpen = QApplication::activePopupWidget() != nullptr;
+            Type(Window(), Qt::Key_Space);
+            spaceTyped = true;
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();  // a failing run must not hang
+            return true;
+        });
+        return true;
+    });
+    ASSERT_TRUE(Operator::Click(frame->View()->PreviewBar().Button(PreviewTool::kPreviewMode)));
+    ASSERT_TRUE(WaitFor([&] { return spaceTyped; }));
+    EXPECT_FALSE(menuLeftOpen);
+    EXPECT_EQ(unlockDialogs, 1);
+    EXPECT_FALSE(lock->IsLocked());
+}
+
+// In full screen the grid has a window of its own: the shortcuts act there as in the frame (one
+// that opens a window leaves full screen, so the operator sees it), and F11, the full-screen key
+// of the shipped file, leaves it.
+TEST_F(FramePartsTest, ShortcutsActInFullScreenAndF11LeavesIt) {
+    frame->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    Type(Window(), Qt::Key_F11);
+    ASSERT_TRUE(frame->Events().IsGridFullScreen());
+    QWidget* fullScreen = frame->View()->Grid().window();
+    ASSERT_NE(fullScreen, frame);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullScreen));
+    Type(fullScreen->windowHandle(), Qt::Key_F11);
+    EXPECT_FALSE(frame->Events().IsGridFullScreen()) << "F11 did not leave full screen";
+
+    Type(Window(), Qt::Key_F11);
+    ASSERT_TRUE(frame->Events().IsGridFullScreen());
+    DeviceManagerWatch watch;
+    Type(fullScreen->windowHandle(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return watch.shown == 1; })) << "Ctrl+D did nothing in full screen";
+    EXPECT_FALSE(frame->Events().IsGridFullScreen());
 }
 
 TEST_F(FramePartsTest, EscLeavesTheGridsFullScreenModeOnly) {

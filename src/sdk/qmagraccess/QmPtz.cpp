@@ -1,5 +1,6 @@
 #include "sdk/qmagraccess/QmPtz.h"
 
+#include "platform/SocketWaker.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtNetwork/QTcpSocket>
@@ -37,6 +38,9 @@ bool Send(const PtzTarget& target, const unsigned char* record, int size) {
     QTcpSocket socket;
     socket.connectToHost(QString::fromLatin1(target.address), static_cast<quint16>(target.port));
     if (!socket.waitForConnected(kConnectMs)) return false;
+    // The descriptor is sure only once connected. Declared after the socket, so it lets go of the
+    // descriptor before the socket closes it.
+    SocketWaker::AttachedSocket attached(int(socket.socketDescriptor()));
     socket.write(request);
     if (!socket.waitForBytesWritten(kAnswerMs)) return false;
     QByteArray answer;

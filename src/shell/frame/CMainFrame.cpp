@@ -2,6 +2,8 @@
 
 #include "Style/CMyMenu.h"
 #include "devices/CIDevice.h"
+#include "liveview/CVideoMngDlg.h"
+#include "devices/PtzRequestQueue.h"
 #include "devices/TActionServer.h"
 #include "devices/TDiskServer.h"
 #include "devices/TLogServer.h"
@@ -25,6 +27,7 @@
 #include "shell/dialogs/LoginSession.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TChildView.h"
+#include "shell/frame/TDlgBottomTool.h"
 #include "shell/dialogs/TExitSoftDlg.h"
 #include "shell/http/WebServerConfig.h"
 #include "platform/Trace.h"
@@ -220,6 +223,9 @@ void CMainFrame::ShutdownServices() {
     ActionServer().StopActionSrvr();
     ActionServer().SetTargetWindow(nullptr);
     ServiceStep("stop alarm worker");
+    // Before the parts they report to: a request stuck on a silent device ends here at once.
+    PtzRequestQueue::Instance().Shutdown();
+    ServiceStep("stop ptz requests");
     if (auto* outputs = m_parts->Find<AlarmOutputsPart>()) outputs->Sound().Stop();
     ServiceStep("stop alarm sound");
     DiskServer().StopDiskSrvr();
@@ -332,6 +338,9 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
 
 void CMainFrame::CloseWithoutAsking() {
     m_closeWithoutAsking = true;
+    // A locked screen turns away every close the window system delivers, and close() is
+    // delivered as one; the end of the run is not the lock's to refuse.
+    if (auto* lock = m_parts->Find<ScreenLock>()) lock->LetTheRunEnd();
     close();
 }
 
@@ -382,7 +391,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
 
 bool CMainFrame::RunShortKey(QObject* watched, const QKeyEvent& key) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || !m_keyBoard.IsEnabled()) return false;
+    if (!widget || !m_keyBoard.IsEnabled()) return false;
+    // In full screen the grid sits in a window of its own, where the keys act as in the frame.
+    const bool inFullScreenGrid = m_wndView && m_events->IsGridFullScreen() && widget->window() == m_wndView->Grid().window();
+    if (widget->window() != this && !inFullScreenGrid) return false;
     // A locked screen opens only by its unlock dialog (the screen lock stops such keys before
     // they reach the frame; this holds the rule wherever a key comes from).
     if (IsScreenLocked()) return false;
@@ -394,10 +406,14 @@ bool CMainFrame::RunShortKey(QObject* watched, const QKeyEvent& key) {
         return false;
     const int command = MatchShortKey(m_keyBoard, key.key(), key.modifiers());
     if (command == ShortKey::kNone) return false;
-    if (command == ShortKey::kFullScreen)
+    if (command == ShortKey::kFullScreen) {
         ToggleFullScreen();
-    else
-        OnCommand(command);
+        return true;
+    }
+    // What the command opens shows in or over the frame, which the full-screen grid covers; the
+    // lock and the alarm's silence open nothing there and leave the video as it is.
+    if (inFullScreenGrid && command != TopTool::kLock && command != TopTool::kCmdStopAlarm) ToggleFullScreen();
+    OnCommand(command);
     return true;
 }
 

@@ -26,7 +26,7 @@ void CMainFrame::CreateEventParts() {
     m_parts->Add(std::make_unique<AlarmOutputsPart>(this));
     m_parts->Add(std::make_unique<ReachabilityCheck>(this));
     m_parts->Add(std::make_unique<IrCutPart>(this));
-    m_parts->Add(std::make_unique<JoystickPoll>());
+    m_parts->Add(std::make_unique<JoystickPoll>(QLatin1String(JoystickPoll::kDevicePattern), &IsScreenLocked));
     m_parts->Add(std::make_unique<ScreenLock>(this));
     m_parts->Add(std::make_unique<AlarmHandler>(AlarmHandler::Services{Plans(), DlgInfo(), &App().m_sysConfig}));
     m_parts->Add(std::make_unique<ArmedEventWatchPart>(views));

@@ -29,7 +29,8 @@ int ScaleAxis(uint32_t position, int speed) {
 
 }  // namespace
 
-JoystickPoll::JoystickPoll(const QString& devicePattern) : m_joystick(devicePattern) {}
+JoystickPoll::JoystickPoll(const QString& devicePattern, std::function<bool()> screenLocked)
+    : m_joystick(devicePattern), m_screenLocked(std::move(screenLocked)) {}
 
 JoystickPoll::~JoystickPoll() { StopJoystick(); }
 
@@ -57,6 +58,14 @@ void JoystickPoll::OnTimerWork(int timerId) {
     if (m_joystickId < 0) return DetectJoystick();
     JoystickState state;
     if (!m_joystick.Read(&state)) return OnJoystickLost();
+    // A locked screen takes no input, the joystick's neither: what it moved stops, once, and the
+    // stick steers nothing until the unlock.
+    if (m_screenLocked && m_screenLocked()) {
+        if (!m_heldForLock) Steer(JoystickCommand());
+        m_heldForLock = true;
+        return;
+    }
+    m_heldForLock = false;
     PollJoystick(state);
 }
 
@@ -80,8 +89,9 @@ void JoystickPoll::OnJoystickLost() {
     ShowTextMessage(nullptr, kTextJoystickLost, kCaptionNotice);
 }
 
-void JoystickPoll::PollJoystick(const JoystickState& state) {
-    const JoystickCommand command = Scale(state, m_joyButtons);
+void JoystickPoll::PollJoystick(const JoystickState& state) { Steer(Scale(state, m_joyButtons)); }
+
+void JoystickPoll::Steer(const JoystickCommand& command) {
     CIDevice* channel = SelectedPreviewChannel();
     if (!channel || channel->GetLinkState() != 1) return;
     JoyPtzControl(channel, command.x, command.y, command.commandSlots.data());

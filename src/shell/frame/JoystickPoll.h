@@ -9,6 +9,7 @@
 
 #include <QtCore/QString>
 #include <array>
+#include <functional>
 
 class CIDevice;
 
@@ -29,7 +30,11 @@ public:
         int button, pressed, command;
     };
 
-    explicit JoystickPoll(const QString& devicePattern = QStringLiteral("/dev/input/js%1"));
+    // screenLocked: whether the screen is locked now (none: never).
+    static constexpr const char* kDevicePattern = "/dev/input/js%1";
+
+    explicit JoystickPoll(const QString& devicePattern = QLatin1String(kDevicePattern),
+                          std::function<bool()> screenLocked = {});
     ~JoystickPoll() override;
 
     void OnTimerWork(int timerId) override;
@@ -43,9 +48,13 @@ public:
 private:
     void DetectJoystick();
     void PollJoystick(const JoystickState& state);
+    // Sends the command to the selected preview window's channel when it is connected.
+    void Steer(const JoystickCommand& command);
     void OnJoystickLost();
 
     TJoyStick m_joystick;
+    std::function<bool()> m_screenLocked;
+    bool m_heldForLock = false;  // the stop of the lock went out
     int m_joystickId = -1;
     int m_detectCounter = -1;  // detection runs when it comes round to 0: every fifth tick
     std::array<JoyButton, 2> m_joyButtons{{{0, 0, 0}, {1, 0, 1}}};

@@ -89,9 +89,18 @@ void ScreenLock::SetOptions(Options options) {
 
 bool IsScreenLocked() { return App().m_screenLock[0] != 0; }
 
+void CloseOpenPopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) popup->hide();
+        if (QApplication::activePopupWidget() == popup) return;  // it would not go
+    }
+}
+
 bool ScreenLock::IsLocked() const { return IsScreenLocked(); }
 
 void ScreenLock::Lock() {
+    CloseOpenPopups();
     App().m_screenLock[0] = 1;
     if (m_frame) m_frame->setEnabled(false);
 }
@@ -117,6 +126,7 @@ void ScreenLock::CheckIdle() {
 
 bool ScreenLock::FilterWhileLocked(QObject* watched, QEvent* event) {
     if (!IsOperatorInput(event) || AimsAtUnlockDialog(watched)) return false;
+    if (event->type() == QEvent::Close && m_runEnding) return false;
     // Input reaches the window first and is then passed from widget to parent widget; acting
     // on the window's copy alone opens the dialog once per key or click.
     if (watched->isWindowType()) {

@@ -18,6 +18,9 @@ class CMainFrame;
 
 // Whether the screen is locked now (the application's lock flag).
 bool IsScreenLocked();
+// Closes the open pop-ups (menus, the list of a combo box), innermost first: a pop-up keeps the
+// keyboard and the mouse to itself while it is open.
+void CloseOpenPopups();
 
 class ScreenLock : public QObject, public MainFrameEvents {
     Q_OBJECT
@@ -41,7 +44,11 @@ public:
     void SetOptions(Options options);
 
     bool IsLocked() const;
+    // Closes the open pop-ups first: one left open would take the Space and the click meant for
+    // the unlock, and the lock could never be lifted.
     void Lock();
+    // The run is ending (a signal, the session's end): the lock no longer turns closes away.
+    void LetTheRunEnd() { m_runEnding = true; }
     // Runs the unlock dialog unless one is open; true when it unlocked.
     bool TryUnlock();
     // Locks when the idle time has reached the setting.
@@ -56,5 +63,6 @@ private:
     CMainFrame* m_frame;
     Options m_options;
     qint64 m_lastInputMs = 0;
+    bool m_runEnding = false;
     QTimer m_idleTimer;
 };

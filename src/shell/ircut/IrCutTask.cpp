@@ -42,6 +42,7 @@ void IrCutTask::Shutdown() {
         m_stop = true;
         m_wake.notify_all();
     }
+    m_waker.Wake();
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -62,6 +63,7 @@ bool IrCutTask::WaitUnlessStopped(std::unique_lock<std::mutex>& lock, int timeou
 }
 
 void IrCutTask::Run(int wantedMode) {
+    SocketWaker::Scope bound(m_waker);
     std::unique_lock<std::mutex> lock(m_mutex);
     // A worker ended by the stop flag stays "running", so no other one starts before the end.
     if (!WaitUnlessStopped(lock, m_firstWaitMs)) return;

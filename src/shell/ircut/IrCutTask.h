@@ -6,6 +6,7 @@
 //
 // The main frame owns one: StartIRcutTask from the timetable, SetTargets(CollectTargets(cache))
 // on WM_IRCUT_REFRESH, Shutdown at shut-down (also done by the destructor).
+#include "platform/SocketWaker.h"
 #include "shell/ircut/IrCutTarget.h"
 
 #include <condition_variable>
@@ -30,8 +31,9 @@ public:
     int StartIRcutTask(int wantedMode);
     // UI thread: the cameras for the waiting worker, which it walks next.
     void SetTargets(std::vector<DEVICE_INFO> targets);
-    // Stops a running worker (it ends at its next step; a request under way finishes within
-    // its time-outs) and joins it. No worker starts afterwards.
+    // Stops a running worker and joins it: a request under way ends at once (its socket is shut
+    // down), so a camera that never answers or drips its answer holds up no shut-down. No worker
+    // starts afterwards.
     void Shutdown();
     bool IsRunning() const;
 
@@ -54,5 +56,6 @@ private:
     bool m_running = false;
     bool m_stop = false;
     std::vector<DEVICE_INFO> m_targets;
+    SocketWaker m_waker;
     std::thread m_thread;
 };

@@ -24,6 +24,7 @@
 #include "platform/WindowPlacement.h"
 #include "shell/dialogs/CLoginDlg.h"
 #include "shell/frame/CMainFrame.h"
+#include "shell/frame/ScreenLock.h"
 #include "shell/startup/CSplashWnd.h"
 #include "shell/dialogs/CUserRegister.h"
 #include "shell/startup/DeviceSdk.h"
@@ -190,14 +191,18 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     m_title = GetLangText(10001).left(127);
     TellStartupNotice(registryNotice);
     TellStartupNotice(settingsNotice);
+    if (m_endRequested) return StartupEnd::EndRequested;
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
+    if (m_endRequested) return StartupEnd::EndRequested;
 
     InstallShellHooks();
     if (const StartupEnd login = LogIn(); login != StartupEnd::Running) return login;
 
     CSplashWnd::EnableSplash(CommandLineShowsSplash(arguments));
     CreateRecordFolders();
+    // A signal that came while a notice about the folders was up ends the start here.
+    if (m_endRequested) return StartupEnd::EndRequested;
     CreateDeviceCache();
     CreateMainWindow();
     // The frame's callbacks are handed over only now, so every event they post has a receiver.
@@ -257,6 +262,11 @@ void CVantrelApp::TellKeyFileSetAside() {
 
 void CVantrelApp::TellStartupNotice(const std::optional<StartupNotice>& notice) {
     if (!notice) return;
+    // Once the run is asked to end nobody waits for an answer: the start-up ends at its next step.
+    if (g_app && g_app->m_endRequested) {
+        VTRACE("start-up notice not shown, the run is ending: %s", qUtf8Printable(StartupNoticeText(*notice)));
+        return;
+    }
     const QString text = StartupNoticeText(*notice);
     VTRACE("start-up notice: %s", qUtf8Printable(text));
     // The splash spends the first click on hiding itself: the operator's click on OK must reach OK.
@@ -290,9 +300,10 @@ void CVantrelApp::EndWithoutAsking() {
             m_pMainWnd.get(), [this] { m_pMainWnd->CloseWithoutAsking(); }, Qt::QueuedConnection);
 }
 
-// Innermost first, each with Cancel; a screen lock too, for the end of the run is not the
-// operator's to refuse.
+// Pop-up menus first (their loops end without a choice), then the modal windows innermost first,
+// each with Cancel; a screen lock too, for the end of the run is not the operator's to refuse.
 void CVantrelApp::CloseModalWindows() {
+    CloseOpenPopups();
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->done(IDCANCEL);

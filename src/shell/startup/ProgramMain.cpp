@@ -11,6 +11,11 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+void EndRunOnRequest(TerminationSignals& requests, CVantrelApp& app) {
+    QObject::connect(&requests, &TerminationSignals::received, &requests, [&app] { app.EndWithoutAsking(); });
+    QObject::connect(&requests, &TerminationSignals::sessionEnding, &requests, [&app] { app.EndWithoutAsking(); });
+}
+
 int ProgramMain(int argc, char* argv[], AppSeams seams) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -33,10 +38,10 @@ int ProgramMain(int argc, char* argv[], AppSeams seams) {
     SetDeviceSdk(std::make_unique<LibraryDeviceSdk>());
     CVantrelApp vantrel(std::move(seams));
 
-    // A signal, like the timed close, ends the run at any point (the login dialog included) in the
-    // shut-down order, without the exit question.
+    // A signal or the session's end, like the timed close, ends the run at any point (the login
+    // dialog included) in the shut-down order, without the exit question.
     TerminationSignals terminations;
-    QObject::connect(&terminations, &TerminationSignals::received, &app, [&vantrel] { vantrel.EndWithoutAsking(); });
+    EndRunOnRequest(terminations, vantrel);
     if (parser.isSet(quitAfter))
         QTimer::singleShot(parser.value(quitAfter).toInt(), &app, [&vantrel] { vantrel.EndWithoutAsking(); });
 

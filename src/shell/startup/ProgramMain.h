@@ -6,3 +6,9 @@
 #include "shell/startup/CVantrelApp.h"
 
 int ProgramMain(int argc, char* argv[], AppSeams seams = AppSeams());
+
+class TerminationSignals;
+
+// Every request from outside to end the run (SIGTERM, SIGINT, SIGHUP, the session's end) ends it as
+// the timed close does: without the exit question, in the shut-down order, whatever is open.
+void EndRunOnRequest(TerminationSignals& requests, CVantrelApp& app);
