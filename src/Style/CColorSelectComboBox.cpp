@@ -1,6 +1,7 @@
 #include "Style/CColorSelectComboBox.h"
 
 #include "Style/CColorStatic.h"
+#include "Style/TextFit.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -65,6 +66,13 @@ int CColorSelectComboBox::InsertColor(int index, const QString& text, COLORREF c
     return at;
 }
 
+QRect CColorSelectComboBox::EntryTextRect(const QRect& entry) { return entry.adjusted(kTextIndent, 0, 0, 0); }
+
+void CColorSelectComboBox::FitEntriesToBox() {
+    if (!m_ownFont) m_ownFont = font();
+    FitComboEntries(*this, *m_ownFont, kTextIndent);
+}
+
 void CColorSelectComboBox::DrawEntry(QPainter& painter, const QRect& rect, int entry, bool focused) const {
     const bool disabled = !isEnabled();
     QColor text = palette().color(QPalette::Active, QPalette::WindowText);
@@ -82,7 +90,7 @@ void CColorSelectComboBox::DrawEntry(QPainter& painter, const QRect& rect, int e
         if (!segment.rect.isEmpty()) DrawGradientRect(painter, segment.rect, segment.colour, kShadeStart, false, true);
     }
     painter.setPen(text);
-    painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(EntryTextRect(rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      itemText(entry));
 }
 
