@@ -6,6 +6,7 @@
 #include "Style/CPngButton.h"
 #include "Style/ComboText.h"
 #include "Style/SkinPaths.h"
+#include "Style/TextFit.h"
 #include "foundation/DesktopSeams.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/IniFile.h"
@@ -170,8 +171,9 @@ void CDlgPath::PlaceControls() {
     for (int i = 0; i < 3; ++i) {
         const int y = 104 + i * 24;
         label(folderTexts[i], 50, y + 2, 100);
-        folders[i]->setGeometry(Units(155, y, 300, 13));
-        m_browse[i]->setGeometry(Units(462, y - 1, 60, 15));
+        // The button keeps the room of the longest "Browse" of the languages inside the box.
+        folders[i]->setGeometry(Units(155, y, 282, 13));
+        m_browse[i]->setGeometry(Units(442, y - 1, 80, 15));
     }
     // Record disks.
     label(10466, 50, 193, 200);
@@ -185,7 +187,7 @@ void CDlgPath::PlaceControls() {
                         {10498, m_alarmDays, 0},   {10499, m_diskFull, 0},       {10396, m_recordStream, 0}};
     for (int i = 0; i < 6; ++i) {
         const int y = 205 + i * 18;
-        label(rows[i].text, 308, y + 2, 92);
+        m_recordRows.emplace_back(label(rows[i].text, 308, y + 2, 92), rows[i].field);
         const bool list = qobject_cast<QComboBox*>(rows[i].field) != nullptr;
         rows[i].field->setGeometry(Units(402, y, list ? 120 : 60, list ? 14 : 13));
         if (rows[i].unit) label(rows[i].unit, 466, y + 2, 56);
@@ -228,6 +230,9 @@ bool CDlgPath::OnInitDialog() {
     PlaceControls();
     m_close->LoadImage(GetProgramDir() + "Skin/" + "vista/close.png");
     SetControlTexts();
+    // The record rows' labels share one width, wide enough for the longest, so none is written
+    // smaller than its neighbours.
+    WidenLabelColumn(m_recordRows);
     BuildLanguageList();
     LoadFieldsFromRecord();
     BuildDiskList();
