@@ -51,6 +51,7 @@ QFont FontFittingWidth(const QFont& font, const QString& text, int width) {
 }
 
 void FitComboEntries(QComboBox& combo, const QFont& ownFont, int indent) {
+    combo.ensurePolished();  // the style sheet's padding narrows the field
     QStyleOptionComboBox option;
     option.initFrom(&combo);
     const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
@@ -58,8 +59,7 @@ void FitComboEntries(QComboBox& combo, const QFont& ownFont, int indent) {
     const QFontMetrics own(ownFont);
     for (int i = 0; i < combo.count(); ++i)
         if (own.horizontalAdvance(combo.itemText(i)) > own.horizontalAdvance(longest)) longest = combo.itemText(i);
-    // A pixel to spare: the box measures its field again once its style sheet has polished it.
-    combo.setFont(FontFittingWidth(ownFont, longest, field.width() - indent - 3));
+    combo.setFont(FontFittingWidth(ownFont, longest, field.width() - indent - 2));
 }
 
 void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int gap) {
