@@ -425,3 +425,18 @@ QStringList EntriesAndRowsThatDoNotFit(QWidget* window) {
     }
     return faults;
 }
+
+QStringList CaptionsTouchingTheirFrame(QWidget* window) {
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame || label->text().trimmed().isEmpty() || !Shown(label, window)) continue;
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect ink = TextInkRect(label->font(), label->contentsRect(), flags, label->text());
+        const int line = label->frameWidth();
+        // Two pixels beside the side lines, one below the top line (tall letters are allowed to
+        // reach up towards it).
+        const QRect clear = label->rect().adjusted(line + 2, line + 1, -line - 2, -line - 1);
+        if (!clear.contains(ink)) faults << Describe(label, label->text()) + QStringLiteral(" touches its frame");
+    }
+    return faults;
+}

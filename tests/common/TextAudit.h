@@ -36,3 +36,7 @@ QStringList TextsThatDoNotFit(QWidget* window);
 // that shows no tool tip with the whole text when the pointer rests on it, and "<class> scrolled
 // sideways" for a list that hides the start of its columns.
 QStringList EntriesAndRowsThatDoNotFit(QWidget* window);
+
+// Lists "<class> '<caption>' touches its frame" for every framed label (a group's box) whose caption
+// comes closer than 2 pixels to the box's side lines or touches its top line.
+QStringList CaptionsTouchingTheirFrame(QWidget* window);

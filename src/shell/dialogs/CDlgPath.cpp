@@ -91,8 +91,7 @@ void CDlgPath::CreateControls() {
         frame->SetTransparent(false);
         frame->SetBkColor(kFrameColour);
         frame->SetTextColor(0);
-        frame->setFrameShape(QFrame::Box);
-        frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        frame->SetGroupFrame(4);  // the tall letters of some languages ("Ö") stay off the line
         m_frames.push_back(frame);
     }
     m_title = CColorStatic::Create(this, QString(), kSkinTitleColour);
@@ -177,7 +176,7 @@ void CDlgPath::PlaceControls() {
     }
     // Record disks.
     label(10466, 50, 193, 200);
-    m_disks->setGeometry(Units(50, 205, 250, 108));
+    m_disks->setGeometry(Units(50, 205, 222, 108));
     struct Row {
         int text;
         QWidget* field;
@@ -187,7 +186,7 @@ void CDlgPath::PlaceControls() {
                         {10498, m_alarmDays, 0},   {10499, m_diskFull, 0},       {10396, m_recordStream, 0}};
     for (int i = 0; i < 6; ++i) {
         const int y = 205 + i * 18;
-        m_recordRows.emplace_back(label(rows[i].text, 308, y + 2, 92), rows[i].field);
+        m_recordRows.emplace_back(label(rows[i].text, 278, y + 2, 122), rows[i].field);
         const bool list = qobject_cast<QComboBox*>(rows[i].field) != nullptr;
         rows[i].field->setGeometry(Units(402, y, list ? 120 : 60, list ? 14 : 13));
         if (rows[i].unit) label(rows[i].unit, 466, y + 2, 56);
