@@ -437,6 +437,15 @@ QStringList CaptionsTouchingTheirFrame(QWidget* window) {
         // reach up towards it).
         const QRect clear = label->rect().adjusted(line + 2, line + 1, -line - 2, -line - 1);
         if (!clear.contains(ink)) faults << Describe(label, label->text()) + QStringLiteral(" touches its frame");
+        // A control drawn over the box stays inside its lines.
+        const QRect inside = label->geometry().adjusted(line, line, -line, -line);
+        for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == label || !other->isVisible() || qobject_cast<QLabel*>(other)) continue;
+            const QRect place = other->geometry();
+            if (place.intersects(label->geometry()) && !inside.adjusted(1, 1, -1, -1).contains(place))
+                faults << QStringLiteral("%1 at %2 touches the frame of '%3'")
+                              .arg(QLatin1String(other->metaObject()->className()), Place(place), label->text());
+        }
     }
     return faults;
 }
