@@ -15,6 +15,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QScrollBar>
@@ -410,11 +411,27 @@ void AuditComboEntries(QStringList& faults, QComboBox* combo, const QWidget* win
     }
 }
 
+// A field shows the end of a value wider than itself and hides its start ("?048" for 2048).
+void AuditFieldValue(QStringList& faults, QLineEdit* field, const QWidget* window) {
+    const QString shown = field->displayText();
+    if (shown.isEmpty() || !Shown(field, window)) return;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QMargins margins = field->textMargins();
+    constexpr int kSideMargin = 2;  // the field keeps this beside its text on each side
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - margins.left() -
+                     margins.right() - 2 * kSideMargin;
+    const int need = QFontMetrics(field->font()).horizontalAdvance(shown);
+    if (need > room) faults << QStringLiteral("%1 value '%2' needs %3, has %4").arg(Describe(field, QString()), shown).arg(need).arg(room);
+}
+
 }  // namespace
 
 QStringList EntriesAndRowsThatDoNotFit(QWidget* window) {
     QStringList faults;
     for (QComboBox* combo : window->findChildren<QComboBox*>()) AuditComboEntries(faults, combo, window);
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) AuditFieldValue(faults, field, window);
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
         if (!view->model() || !Shown(view, window) || qobject_cast<QComboBox*>(view->parentWidget())) continue;
         if (view->window() != window->window()) continue;  // a drop-down's open list

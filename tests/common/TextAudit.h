@@ -32,6 +32,7 @@ QStringList TextsThatDoNotFit(QWidget* window);
 
 // Lists what the drop-downs and lists under the window show cut: "<class> entry '<text>' needs <w>,
 // has <w>" for a drop-down entry wider than its closed box (any entry may be the chosen one),
+// "<class> value '<text>' needs <w>, has <w>" for a field whose value is wider than the field,
 // "<class> row '<text>' needs <w>, has <w>" for a list or tree row drawn shorter than its text
 // that shows no tool tip with the whole text when the pointer rests on it, and "<class> scrolled
 // sideways" for a list that hides the start of its columns.

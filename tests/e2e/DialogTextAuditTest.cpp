@@ -480,10 +480,8 @@ TEST_F(DialogTextAuditTest, EveryEntryRowAndHeadingIsWholeInEveryLanguage) {
         StartIn(language);
         ASSERT_FALSE(HasFatalFailure());
         VisitListsAndEntries([&](const QString& name, QWidget& window) {
-            QStringList found = TextsThatDoNotFit(&window) + CaptionsTouchingTheirFrame(&window);
-            // The settings page is read for its captions, labels and buttons; the long entries of
-            // its drop-downs (what to do when the disks are full) are not fitted yet.
-            if (name != QLatin1String("settings page")) found << EntriesAndRowsThatDoNotFit(&window);
+            QStringList found = TextsThatDoNotFit(&window) + CaptionsTouchingTheirFrame(&window) +
+                                EntriesAndRowsThatDoNotFit(&window);
             if (qobject_cast<CDlgInfo*>(&window) && InkAtRightEdge(window)) found << QStringLiteral("the message runs out at the right edge");
             for (const QString& fault : found)
                 faults << QStringLiteral("[%1] %2: %3").arg(QLatin1String(kLanguageAttributes[LanguageSlot(language)]), name, fault);
