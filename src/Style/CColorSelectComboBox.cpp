@@ -1,6 +1,7 @@
 #include "Style/CColorSelectComboBox.h"
 
 #include "Style/CColorStatic.h"
+#include "Style/TextFit.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -11,7 +12,10 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kShadeStart = RGBRef(10, 10, 10);
 constexpr COLORREF kFocusBackground = RGBRef(52, 52, 52);
-constexpr int kTextIndent = 39;  // an entry's text starts after its swatch
+// An entry's text starts after its swatch; the swatch is kept narrow, so the longer languages'
+// record types still read whole in the narrow bar of local playback.
+constexpr int kSwatchWidth = 24;
+constexpr int kTextIndent = kSwatchWidth + 8;
 
 COLORREF EntryColour(int entry, const std::vector<COLORREF>& colours) {
     return unsigned(entry) < colours.size() ? colours[entry] : kWhite;
@@ -65,6 +69,13 @@ int CColorSelectComboBox::InsertColor(int index, const QString& text, COLORREF c
     return at;
 }
 
+QRect CColorSelectComboBox::EntryTextRect(const QRect& entry) { return entry.adjusted(kTextIndent, 0, 0, 0); }
+
+void CColorSelectComboBox::FitEntriesToBox() {
+    if (!m_ownFont) m_ownFont = font();
+    FitComboEntries(*this, *m_ownFont, kTextIndent);
+}
+
 void CColorSelectComboBox::DrawEntry(QPainter& painter, const QRect& rect, int entry, bool focused) const {
     const bool disabled = !isEnabled();
     QColor text = palette().color(QPalette::Active, QPalette::WindowText);
@@ -76,13 +87,13 @@ void CColorSelectComboBox::DrawEntry(QPainter& painter, const QRect& rect, int e
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
     if (disabled) text = grey;
     painter.fillRect(rect, background);
-    const QRect swatch(QPoint(rect.left() + 2, rect.top() + 2), QPoint(rect.left() + 31, rect.bottom() - 2));
+    const QRect swatch(QPoint(rect.left() + 2, rect.top() + 2), QPoint(rect.left() + 1 + kSwatchWidth, rect.bottom() - 2));
     for (ColorSegment segment : ColorComboSwatches(swatch, entry, m_colours)) {
         if (disabled) segment.colour = RefFromColor(grey);
         if (!segment.rect.isEmpty()) DrawGradientRect(painter, segment.rect, segment.colour, kShadeStart, false, true);
     }
     painter.setPen(text);
-    painter.drawText(rect.adjusted(kTextIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(EntryTextRect(rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      itemText(entry));
 }
 

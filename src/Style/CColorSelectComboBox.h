@@ -3,7 +3,9 @@
 // entry's text; entry 0 shows the colours of all entries side by side.
 #include "Style/ColorRef.h"
 
+#include <QtGui/QFont>
 #include <QtWidgets/QComboBox>
+#include <optional>
 #include <vector>
 
 struct ColorSegment {
@@ -28,10 +30,16 @@ public:
 
     // Draws one entry as the list and the closed box show it.
     void DrawEntry(QPainter& painter, const QRect& rect, int entry, bool focused) const;
+    // The part of an entry's rectangle its text is drawn in: right of the colour swatch.
+    static QRect EntryTextRect(const QRect& entry);
+    // Writes the entries in the box's own font, or smaller (down to the least allowed) where the
+    // longest would not show whole in the closed box at its present width.
+    void FitEntriesToBox();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::vector<COLORREF> m_colours{0xFFFFFF};
+    std::optional<QFont> m_ownFont;  // before any fitting
 };

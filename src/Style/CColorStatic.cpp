@@ -32,6 +32,13 @@ void CColorStatic::SetBkColor(COLORREF colour) {
 
 void CColorStatic::SetTransparent(bool transparent) { m_transparent = transparent; }
 
+void CColorStatic::SetGroupFrame(int top) {
+    setFrameShape(QFrame::Box);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Drawn at the box's inner edge, a caption ran into the left line.
+    setContentsMargins(5, top, 5, 0);
+}
+
 void CColorStatic::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!m_transparent) p.fillRect(rect(), m_bkColour);

@@ -19,6 +19,10 @@ public:
     // opaque on that colour, 0xFFFFFFFF standing for the system's button-face colour.
     void SetBkColor(COLORREF colour);
     void SetTransparent(bool transparent);
+    // Draws a box around the static with its text as the box's caption in the top-left corner,
+    // kept a few pixels clear of the box's lines (`top` below the top line, where the box's first
+    // row leaves room for it).
+    void SetGroupFrame(int top = 2);
 
     bool IsTransparent() const { return m_transparent; }
     QColor TextColor() const { return m_textColour; }

@@ -3,6 +3,7 @@
 #include "foundation/global.h"
 #include "Style/ResourceImages.h"
 
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr int kBoxSize = 16;
+constexpr int kTextRightMargin = 2;
 }
 
 CheckBoxHeader::CheckBoxHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -25,7 +27,18 @@ bool CheckBoxHeader::LoadImages() {
 void CheckBoxHeader::SetColumn0Image(int image) {
     if (image == m_image) return;
     m_image = image;
+    // The box pushes the first heading right: its column grows so the heading still shows whole.
+    if (count() > 0 && model()) {
+        const QString text = model()->headerData(0, orientation()).toString();
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int needed = TextIndent(0) + fontMetrics().horizontalAdvance(text) + 2 * std::max(margin, kTextRightMargin);
+        if (sectionSize(0) < needed) resizeSection(0, needed);
+    }
     viewport()->update();
+}
+
+int CheckBoxHeader::TextIndent(int logicalIndex) const {
+    return logicalIndex == 0 && m_image != kHeaderImageNone && !m_images.isNull() ? kBoxSize + 8 : 0;
 }
 
 int CheckBoxHeader::ToggleColumn0Image() {
@@ -49,7 +62,7 @@ void CheckBoxHeader::paintSection(QPainter* painter, const QRect& rect, int logi
     const QRect box(rect.left() + 4, rect.top() + (rect.height() - kBoxSize) / 2, kBoxSize, kBoxSize);
     painter->drawImage(box.topLeft(), StripImage(m_images, m_image, kBoxSize));
     painter->setPen(option.palette.color(QPalette::ButtonText));
-    painter->drawText(rect.adjusted(kBoxSize + 8, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->drawText(rect.adjusted(TextIndent(0), 0, -kTextRightMargin, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 bool AppendListHeadings(QTreeWidget& list, int& columnCount, const QString& text) {

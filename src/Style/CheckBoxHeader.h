@@ -20,6 +20,9 @@ public:
     void SetColumn0Image(int image);
     // 2 when it was 1, else 1; returns the new image.
     int ToggleColumn0Image();
+    // How far right of its section's left edge a heading starts: past the box in section 0
+    // while it shows, else 0.
+    int TextIndent(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
 #include <algorithm>
@@ -23,6 +24,8 @@ int RoomToTheRight(const QRect& place, const std::vector<QRect>& siblings, int p
     for (const QRect& other : siblings) {
         const bool sharesRows = other.top() <= place.bottom() && other.bottom() >= place.top();
         if (sharesRows && other.left() > place.left()) right = std::min(right, other.left() - 1 - gap);
+        // A frame drawn around the control (a group's box) is a wall too: its line on the right.
+        if (other.contains(place) && other != place) right = std::min(right, other.right() - 1 - gap);
     }
     return std::max(right, place.right());
 }
@@ -32,6 +35,7 @@ int RoomBelow(const QRect& place, const std::vector<QRect>& siblings, int parent
     for (const QRect& other : siblings) {
         const bool sharesColumns = other.left() <= place.right() && other.right() >= place.left();
         if (sharesColumns && other.top() > place.top()) bottom = std::min(bottom, other.top() - 1 - gap);
+        if (other.contains(place) && other != place) bottom = std::min(bottom, other.bottom() - 1 - gap);
     }
     return std::max(bottom, place.bottom());
 }
@@ -46,6 +50,18 @@ QFont FontFittingWidth(const QFont& font, const QString& text, int width) {
     return sized;
 }
 
+void FitComboEntries(QComboBox& combo, const QFont& ownFont, int indent) {
+    combo.ensurePolished();  // the style sheet's padding narrows the field
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    QString longest;
+    const QFontMetrics own(ownFont);
+    for (int i = 0; i < combo.count(); ++i)
+        if (own.horizontalAdvance(combo.itemText(i)) > own.horizontalAdvance(longest)) longest = combo.itemText(i);
+    combo.setFont(FontFittingWidth(ownFont, longest, field.width() - indent - 2));
+}
+
 void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int gap) {
     int columnRight = 0;
     for (const auto& [label, field] : rows) {
@@ -53,10 +69,12 @@ void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int
         columnRight = std::max(columnRight, label->x() + std::max(label->width(), need));
     }
     for (const auto& [label, field] : rows) {
-        label->resize(columnRight - label->x(), label->height());
         const QRect place = field->geometry();
         const int left = std::min(std::max(place.left(), columnRight + gap), place.right() - place.width() / 2);
         field->setGeometry(QRect(QPoint(left, place.top()), place.bottomRight()));
+        // A field that could not give up enough keeps the label off it (the label's text is then
+        // fitted into what is left).
+        label->resize(std::min(columnRight, left - gap) - label->x(), label->height());
     }
 }
 

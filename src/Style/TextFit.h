@@ -9,18 +9,19 @@
 #include <vector>
 
 class QApplication;
+class QComboBox;
 class QFont;
 class QLabel;
 class QString;
 class QWidget;
 
 // How far a control at `place` may grow to the right without touching a sibling that shares any of
-// its rows, or the parent's right edge (`parentWidth`); a gap of `gap` pixels is kept. Never less
-// than its own right edge.
+// its rows, a frame drawn around it (a sibling that holds its place: its line), or the parent's
+// right edge (`parentWidth`); a gap of `gap` pixels is kept. Never less than its own right edge.
 int RoomToTheRight(const QRect& place, const std::vector<QRect>& siblings, int parentWidth, int gap = 4);
 
 // The same downwards: the lowest bottom edge it may take without touching a sibling that shares
-// any of its columns, or the parent's bottom edge.
+// any of its columns, a frame around it, or the parent's bottom edge.
 int RoomBelow(const QRect& place, const std::vector<QRect>& siblings, int parentHeight, int gap = 2);
 
 // The smallest pixel size a text may shrink to from `pixelSize`.
@@ -34,9 +35,15 @@ QString WithNarrowSidePadding(const QString& styleSheet);
 // smallest allowed, at which the text fits the width on one line (the smallest when none does).
 QFont FontFittingWidth(const QFont& font, const QString& text, int width);
 
+// Writes a drop-down's entries in `ownFont`, or smaller down to the least allowed, so the longest
+// entry shows whole in the closed box at its present width; `indent` is the room a picture drawn
+// before the text takes.
+void FitComboEntries(QComboBox& combo, const QFont& ownFont, int indent = 0);
+
 // Rows of a label and its field placed for short labels: when a label's text is wider than its
 // place, every row's label widens to the widest text and each field gives up that width from its
-// left side, keeping its right edge and at least half of its width.
+// left side, keeping its right edge and at least half of its width; a label never runs under its
+// field (what does not fit then is fitted as any text).
 void WidenLabelColumn(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int gap = 4);
 
 // Where the ink of a text drawn into area with the Qt text flags lands: its laid-out line boxes,

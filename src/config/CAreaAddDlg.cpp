@@ -50,8 +50,7 @@ void CAreaAddDlg::showEvent(QShowEvent* event) {
 void CAreaAddDlg::OnInitDialog() {
     if (m_initialised) return;
     m_initialised = true;
-    m_group->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_group->setFrameShape(QFrame::Box);
+    m_group->SetGroupFrame();
     m_group->SetTransparent(false);
     if (m_mode == kAddMode) setWindowTitle(GetLangText(10224));
     if (m_mode == kRenameMode) setWindowTitle(GetLangText(10235));

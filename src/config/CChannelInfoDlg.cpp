@@ -1,6 +1,7 @@
 #include "config/CChannelInfoDlg.h"
 
 #include "Style/CColorStatic.h"
+#include "Style/TextFit.h"
 #include "config/ChannelRestart.h"
 #include "config/ConfigPageHooks.h"
 #include "config/PageLook.h"
@@ -72,27 +73,27 @@ void CChannelInfoDlg::CreateControls() {
     AddPageGroup(this, 10417, FixedDialogUnitRect(12, 122, 398, 38));
     AddPageGroup(this, 10411, FixedDialogUnitRect(12, 166, 398, 38));
 
-    AddPageLabel(this, 10389, 18, 22, kLabelWidth);
+    QLabel* numberLabel = AddPageLabel(this, 10389, 18, 22, kLabelWidth);
     m_fields.channelNo = new QLineEdit(QStringLiteral("1"), this);
     m_fields.channelNo->setGeometry(FixedDialogUnitRect(kFieldX, 20, 120, 13));
     m_fields.channelNo->setEnabled(false);
-    AddPageLabel(this, 10390, 18, 40, kLabelWidth);
+    QLabel* nameLabel = AddPageLabel(this, 10390, 18, 40, kLabelWidth);
     m_fields.name = new QLineEdit(this);
     m_fields.name->setGeometry(FixedDialogUnitRect(kFieldX, 38, 120, 13));
     m_fields.name->setMaxLength(kNameChars);
 
-    AddPageLabel(this, 10392, 18, 74, kLabelWidth);
+    QLabel* protocolLabel = AddPageLabel(this, 10392, 18, 74, kLabelWidth);
     m_fields.protocol = List(this, kFieldX, 72, {10393, 10394});
     m_fields.protocol->setCurrentIndex(0);
-    AddPageLabel(this, 10396, 18, 94, kLabelWidth);
+    QLabel* streamLabel = AddPageLabel(this, 10396, 18, 94, kLabelWidth);
     m_fields.streamType = List(this, kFieldX, 92, {10399, 10410, 11058});
     m_fields.streamType->setCurrentIndex(0);
     m_fields.applyToAll = new QPushButton(GetLangText(11144), this);
     m_fields.applyToAll->setGeometry(FixedDialogUnitRect(228, 91, 95, 14));
 
-    AddPageLabel(this, 10418, 18, 140, kLabelWidth);
+    QLabel* scheduleLabel = AddPageLabel(this, 10418, 18, 140, kLabelWidth);
     m_fields.recSchedule = List(this, kFieldX, 138);
-    AddPageLabel(this, 10413, 18, 184, kLabelWidth);
+    QLabel* motionLabel = AddPageLabel(this, 10413, 18, 184, kLabelWidth);
     m_fields.plans[PLAN_MOTION] = List(this, kFieldX, 182);
     // Alarm input, video loss and camera cover keep their plans, but the page does not offer them.
     const int hiddenLabels[] = {10416, 10414, 10415, 10412};
@@ -108,6 +109,17 @@ void CChannelInfoDlg::CreateControls() {
     m_fields.linkTypeLabel = AddPageLabel(this, 11200, 216, 216, 78);
     m_fields.linkType = List(this, 296, 214);
     m_fields.linkType->resize(FixedDialogUnitRect(0, 0, 112, 13).size());
+
+    // The rows' labels share one width, wide enough for the longest of the language, so none is
+    // written smaller than the others.
+    WidenLabelColumn({{numberLabel, m_fields.channelNo},
+                      {nameLabel, m_fields.name},
+                      {protocolLabel, m_fields.protocol},
+                      {streamLabel, m_fields.streamType},
+                      {scheduleLabel, m_fields.recSchedule},
+                      {motionLabel, m_fields.plans[PLAN_MOTION]}});
+    for (int plan = PLAN_ALARM_INPUT; plan < PLAN_COUNT; ++plan)
+        m_fields.plans[plan]->setGeometry(m_fields.plans[PLAN_MOTION]->geometry());
 
     m_fields.modify = new QPushButton(GetLangText(10295), this);
     m_fields.modify->setGeometry(FixedDialogUnitRect(160, 290, 100, 22));

@@ -20,8 +20,7 @@ void FillPageBackground(QWidget* page) {
 CColorStatic* AddPageGroup(QWidget* page, int textCode, const QRect& rect, COLORREF colour) {
     auto* group = new CColorStatic(page);
     group->setText(GetLangText(textCode));
-    group->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    group->setFrameShape(QFrame::Box);
+    group->SetGroupFrame();
     group->SetTransparent(false);
     group->SetBkColor(colour);
     group->setGeometry(rect);

@@ -1,6 +1,7 @@
 #include "config/TServerInfoDlg.h"
 
 #include "Style/CColorStatic.h"
+#include "Style/TextFit.h"
 #include "config/TAddServerDlg.h"
 #include "config/ChannelRestart.h"
 #include "config/ConfigPageHooks.h"
@@ -87,7 +88,9 @@ void TServerInfoDlg::CreateControls() {
     AddPageLabel(this, 10539, kLeftLabel, 37, kLabelWidth);
     m_fields.address = Edit(this, kLeftField, 35, kFieldWidth);
     AddPageLabel(this, 10546, kLeftLabel, 55, kLabelWidth);
-    m_fields.deviceType = List(this, kLeftField, 53, kFieldWidth);
+    // The type is only shown: the box reaches to the right column, and a language whose name of
+    // a type is longer still has it written a little smaller rather than cut.
+    m_fields.deviceType = List(this, kLeftField, 53, kRightLabel - 3 - kLeftField);
     AddPageLabel(this, 10540, kLeftLabel, 73, kLabelWidth);
     m_fields.devicePort = Edit(this, kLeftField, 71, kFieldWidth);
     m_fields.devicePort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
@@ -141,6 +144,7 @@ void TServerInfoDlg::CreateControls() {
 
     m_fields.deviceType->addItems({GetLangText(10617), GetLangText(10618), GetLangText(11218), QStringLiteral("HISIIPC")});
     m_fields.deviceType->setCurrentIndex(1);
+    FitComboEntries(*m_fields.deviceType, font());
     m_fields.deviceType->setEnabled(false);
 
     connect(m_fields.save, &QPushButton::clicked, this, [this] { SaveDevice(); });

@@ -61,7 +61,7 @@ void CMapToolDlg::SetEditLook(bool on) {
 void CMapToolDlg::OnBtnEdit() {
     m_bEdit = !m_bEdit;
     SetEditLook(m_bEdit);
-    if (!m_bEdit) MyMessageBox(GetLangText(10913), GetLangText(10292), MB_OK, this).DoModal();
+    if (!m_bEdit) MyMessageBox(GetLangText(10913), GetLangText(10292), MB_OK, this).ShowWithoutWaiting();
 }
 
 void CMapToolDlg::LeaveEditSilently() {

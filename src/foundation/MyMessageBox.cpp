@@ -44,6 +44,22 @@ int MyMessageBox::DoModal() {
     return CreateDialog()->exec();
 }
 
+void MyMessageBox::ShowWithoutWaiting() {
+    if (const AnswerFunction answer = CurrentAnswerFunction()) {
+        answer(m_message, m_caption, m_type);
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QThread::currentThread() != qApp->thread()) {
+        DoModal();  // neither blocks the caller there
+        return;
+    }
+    MyMessageBoxDialog* dialog = CreateDialog().release();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->show();
+}
+
 std::unique_ptr<MyMessageBoxDialog> MyMessageBox::CreateDialog() const {
     return std::make_unique<MyMessageBoxDialog>(m_message, m_caption, m_type, m_parent);
 }

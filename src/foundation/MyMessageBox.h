@@ -37,6 +37,11 @@ public:
     // (one at a time) and the call returns IDOK for MB_OK, IDCANCEL otherwise.
     int DoModal();
 
+    // Shows a notice (MB_OK) and returns at once: the box stays until its OK, and the window
+    // under it keeps taking clicks meanwhile (a notice about a mode the operator just left must
+    // not swallow their next clicks on that window). An answer function answers it as DoModal's.
+    void ShowWithoutWaiting();
+
     // The window DoModal shows (screenshots take it from here, so they see what the operator sees).
     std::unique_ptr<MyMessageBoxDialog> CreateDialog() const;
 

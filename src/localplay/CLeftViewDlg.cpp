@@ -3,6 +3,7 @@
 #include "LocalPlayBar.h"
 #include "TLocalPlayMngDlg.h"
 
+#include "Style/WholeItemText.h"
 #include "Style/ColorRef.h"
 #include "Style/ResourceImages.h"
 #include "Style/SkinPaths.h"
@@ -56,6 +57,7 @@ CLeftViewDlg::CLeftViewDlg(TLocalPlayMngDlg* manager, QWidget* parent)
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setIconSize(QSize(kIconSize, kIconSize));
+    ShowWholeItemTexts(*m_tree);
     m_tree->viewport()->installEventFilter(this);
     // A row reached with the arrow keys is the one the search runs for, as a clicked one is.
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {

@@ -269,11 +269,13 @@ bool LocalPlayBar::event(QEvent* event) { return DispatchMsgEvent(this, event) |
 void LocalPlayBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QRect c = rect();
-    // The combo starts clear of its label: it overlapped the label's last pixels, where a
-    // right-to-left language puts the text.
-    const int comboLeft = m_typeLabel->geometry().right() + 4;
-    m_recordType->setGeometry(comboLeft, 2, c.width() - comboLeft - 2, m_recordType->height());
-    const int typeBottom = 2 + m_recordType->height();
+    // The record types take the row under their label, the bar's whole width: beside the label
+    // the longer languages' entries were cut ("Normal rec"). A language whose entries are longer
+    // still has them written a little smaller.
+    const int typeTop = m_typeLabel->geometry().bottom() + 2;
+    m_recordType->setGeometry(2, typeTop, c.width() - 6, m_recordType->height());
+    m_recordType->FitEntriesToBox();
+    const int typeBottom = typeTop + m_recordType->height();
     m_driveLabel->setGeometry(2, typeBottom + 2, c.width() - 4, 18);
     const int drivesTop = typeBottom + m_driveLabel->height() + 10;
     m_drives->setGeometry(2, drivesTop, c.width() - 6, m_drives->height());

@@ -4,6 +4,7 @@
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "Style/WholeItemText.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/DialogUnits.h"
@@ -114,9 +115,11 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(18);
     m_list->setWordWrap(false);
+    ShowWholeItemTexts(*m_list);  // a long detail is cut in the middle and read whole under the pointer
     InsertColumns(GetLangText(10019));
 
     m_tree = new QTreeWidget(this);
+    ShowWholeItemTexts(*m_tree);
     m_tree->setObjectName(QStringLiteral("1320"));
     m_tree->setHeaderHidden(true);
     m_tree->viewport()->installEventFilter(this);
@@ -129,7 +132,10 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     FillHostList();
 
     m_reader = new LogRowReader(this);
-    m_reader->onRows = [this](std::vector<LogRow>&& rows) { m_rows->Append(std::move(rows)); };
+    m_reader->onRows = [this](std::vector<LogRow>&& rows) {
+        m_rows->Append(std::move(rows));
+        WidenShortColumns();
+    };
     // ui-text-ids: 10871, 10122
     m_reader->onDone = [this](int rows, const QString& error) {
         if (!error.isEmpty()) MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
@@ -145,6 +151,16 @@ bool TLogDlg::InsertColumns(const QString& columnsText) {
     m_rows->SetColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i) m_list->setColumnWidth(i, columns[size_t(i)].width);
     return true;
+}
+
+void TLogDlg::WidenShortColumns() {
+    // Every column but the details holds a short text (a time, a name, a kind) that is read whole:
+    // a column the language's heading made narrower than its rows grows to them.
+    for (int column = 0; column + 1 < m_rows->columnCount(); ++column) {
+        const int given = m_list->columnWidth(column);
+        m_list->resizeColumnToContents(column);
+        if (m_list->columnWidth(column) < given) m_list->setColumnWidth(column, given);
+    }
 }
 
 void TLogDlg::FillKindTree(QTreeWidgetItem* parent, int group) {

@@ -78,6 +78,7 @@ private:
     void FillHostList();
     void ResetTimeRange();
     void QueryChosenKind();
+    void WidenShortColumns();
 
     LogQueryUser m_user;
     CColorStatic* m_title = nullptr;

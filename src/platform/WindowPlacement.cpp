@@ -7,12 +7,17 @@
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QWidget>
 
 void CentreWindow(QWidget* window) {
+    CentreWindowOver(window, window->parentWidget() ? window->parentWidget()->window() : nullptr);
+}
+
+void CentreWindowOver(QWidget* window, const QWidget* owner) {
     QRect area;
-    if (const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-        owner && owner->isVisible())
+    if (owner && owner->isVisible())
         area = owner->frameGeometry();
     else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
@@ -20,6 +25,12 @@ void CentreWindow(QWidget* window) {
     QRect placed(QPoint(0, 0), window->size());
     placed.moveCenter(area.center());
     window->move(placed.topLeft());
+}
+
+QWidget* ShownMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+    return nullptr;
 }
 
 QRect InnerRectWithin(const QRect& workArea, const QMargins& frame) {

@@ -14,6 +14,11 @@ class QWidget;
 // drop-down list opens) is off by the distance moved. A dialog shown with no place chosen is
 // placed by the window manager, and Qt can miss that place the same way (it then maps from 0,0).
 void CentreWindow(QWidget* window);
+// The same over the given owner (the work area when it is null or hidden), for a dialog made
+// without a parent that belongs over a window all the same.
+void CentreWindowOver(QWidget* window, const QWidget* owner);
+// The program's main window while it shows, else null.
+QWidget* ShownMainWindow();
 
 // The inner rectangle of a window whose frame has the given margins, so that the window with its
 // frame covers the work area exactly (never less than 1 x 1).

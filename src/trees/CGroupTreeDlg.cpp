@@ -2,6 +2,7 @@
 
 #include "Style/CMyMenu.h"
 #include "Style/SkinPaths.h"
+#include "Style/WholeItemText.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
@@ -53,6 +54,7 @@ bool CGroupTreeDlg::OnInitDialog() {
     m_tree.setRootIsDecorated(true);
     m_tree.setUniformRowHeights(true);
     m_tree.setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
+    ShowWholeItemTexts(m_tree);
     m_tree.m_bEnableDrag = true;
     // A drop posts the item's id, and a channel's id can be a group's: only groups are dragged,
     // so a channel dragged out opens no group and stops no video.
@@ -164,7 +166,7 @@ int CGroupTreeDlg::TrackMenu(CMyMenu& menu, const QPoint& screenPos) {
 
 QPoint CGroupTreeDlg::PointerScreenPos() const { return QCursor::pos(); }
 
-// ui-text-ids: 10243 10639 10640 10641
+// ui-text-ids: 10243 10639 10640 10642
 void CGroupTreeDlg::OnRClickTree(const QPoint& viewportPos) {
     QTreeWidgetItem* item = m_tree.itemAt(viewportPos);
     m_rClickItem = item;
@@ -180,7 +182,7 @@ void CGroupTreeDlg::OnRClickTree(const QPoint& viewportPos) {
     MenuItemData open, properties, next, close, separator;
     open.text = GetLangText(10639);
     properties.text = GetLangText(10640);
-    next.text = GetLangText(10641);
+    next.text = GetLangText(10642);
     close.text = GetLangText(10243);
     const bool tourMode = TreePreviewMode() == PREVIEW_MODE_TOUR;
     auto flags = [](bool grey) { return MF_OWNERDRAW | (grey ? MF_GRAYED : 0u); };

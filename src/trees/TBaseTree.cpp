@@ -1,5 +1,7 @@
 #include "trees/TBaseTree.h"
 
+#include "Style/WholeItemText.h"
+
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionViewItem>
 
@@ -46,6 +48,7 @@ TBaseTree::TBaseTree(QWidget* parent) : QTreeWidget(parent) {
     setIconSize(QSize(18, 18));
     setContextMenuPolicy(Qt::PreventContextMenu);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    ShowWholeItemTexts(*this);  // a LAN-found device is named after its address and port
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentItemChanged(current); });
 }

@@ -386,11 +386,11 @@ void TConfigTree::DeleteArea(CIDevice* area) {
     // The subtree leaves the view in one step; item by item costs a pass over the rows each.
     qDeleteAll(item->takeChildren());
     delete item;
-    SetCurrent(nullptr);
+    // The view moves its highlight to a neighbouring row: that row is the one the buttons and the
+    // page on the right are about, as if it had been clicked.
+    QTreeWidgetItem* highlighted = currentItem();
+    SetCurrent(highlighted);
     RemoveFromLiveTree(area);
     for (int text : logTexts) Log(text);
-    if (m_owner) {
-        m_owner->ShowDevicePage(nullptr, false);
-        m_owner->ShowChannelPage(nullptr, false);
-    }
+    OnClickItem(ItemObject(highlighted));
 }

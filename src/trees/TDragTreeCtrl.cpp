@@ -20,6 +20,8 @@ TDragTreeCtrl::~TDragTreeCtrl() { delete m_pDragImage; }
 void TDragTreeCtrl::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     QTreeWidgetItem* item = itemAt(pos);
+    // A press on empty space starts no drag: the item of an earlier press is not carried off.
+    m_pressOnItem = item && event->button() == Qt::LeftButton;
     if (!item) return;  // not passed on: nothing is selected or focused
     setCurrentItem(item);
     setFocus(Qt::MouseFocusReason);
@@ -42,7 +44,7 @@ bool TDragTreeCtrl::BeginDrag(QTreeWidgetItem* item, const QPoint& screenPos) {
 
 void TDragTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     const QPoint screenPos = event->globalPosition().toPoint();
-    if (!m_bDragging && (event->buttons() & Qt::LeftButton) && itemAt(m_pressPos) &&
+    if (!m_bDragging && m_pressOnItem && (event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         BeginDrag(itemAt(m_pressPos), screenPos);
     if (m_bEnableDrag && m_bDragging && m_pDragImage) {
@@ -55,6 +57,7 @@ void TDragTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDragTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressOnItem = false;
     QTreeWidget::mouseReleaseEvent(event);
     if (!m_bEnableDrag || !m_bDragging) return;
     m_bDragging = false;

@@ -45,5 +45,6 @@ private:
     bool m_bDragging = false;
     uint32_t m_dwClickTick = 0;
     QPoint m_pressPos;
+    bool m_pressOnItem = false;  // the left button went down on an item and has not come up
     std::function<bool(const QTreeWidgetItem*)> m_draggable;
 };

@@ -6,6 +6,7 @@
 #include "Style/CPngButton.h"
 #include "Style/ResourceImages.h"
 #include "Style/SkinPaths.h"
+#include "Style/WholeItemText.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/DbAccess.h"
@@ -13,6 +14,7 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
+#include "platform/WindowPlacement.h"
 #include "trees/CGroupTreeDlg.h"
 #include "trees/DialogSeams.h"
 #include "trees/GroupIcons.h"
@@ -53,7 +55,10 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& rect)
 
 // ui-text-ids: 10764 10767 10772 10773
 TGroupConfigDlg::TGroupConfigDlg(QWidget* parent) : TBaseDialog(parent) {
-    setGeometry(0, 0, 800, 600);
+    // Made without a parent by its callers; it opens centred over the main window all the same
+    // (a place set here and nowhere else would leave it at the screen's corner).
+    resize(800, 600);
+    if (!parent) CentreWindowOver(this, ShownMainWindow());
     m_deviceTree = new TDragTreeCtrl(this);
     m_deviceTree->setGeometry(FixedDialogUnitRect(30, 40, 159, 305));
     m_deviceTree->setIconSize(QSize(kDeviceIconSize, kDeviceIconSize));
@@ -67,6 +72,8 @@ TGroupConfigDlg::TGroupConfigDlg(QWidget* parent) : TBaseDialog(parent) {
     m_groupTree->setGeometry(FixedDialogUnitRect(341, 40, 159, 305));
     m_groupTree->setIconSize(QSize(16, 16));
     m_groupTree->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
+    ShowWholeItemTexts(*m_deviceTree);
+    ShowWholeItemTexts(*m_groupTree);
     m_label = CColorStatic::Create(this, GetLangText(10767), RGBRef(0, 0, 0));
     m_label->setGeometry(FixedDialogUnitRect(343, 24, 69, 8));
     m_title = CColorStatic::Create(this, GetLangText(10764), kSkinTitleColour);
@@ -314,7 +321,7 @@ void TGroupConfigDlg::AddChannelToGroup(QTreeWidgetItem* groupItem, CIDevice* ch
     _tagGROUPCH record;
     record.ChannelID = channel->GetID();
     record.DevID = device ? device->GetID() : channel->GetParentID();
-    record.GroupSeq = int(group.ChannelList.size());
+    record.GroupSeq = NextGroupSeq(group);
     record.GroupID = groupId;
     record.Name = GroupChannelName(device ? device->GetName() : QString(), channel->GetName());
     if (!GroupStore::AddChannelRows(record, UserId())) return;  // the database layer showed why

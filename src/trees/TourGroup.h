@@ -28,6 +28,11 @@ struct DEV_GROUP {
     int FindChannel(int channelId) const;
 };
 
+// The stored position of a channel added at the end of the group: one past the highest held
+// (0 for an empty group). Removals leave gaps, so the count would put the new channel beside one
+// already there and the stored order would no longer be the shown one.
+int NextGroupSeq(const DEV_GROUP& group);
+
 // Names are kept to 127 characters, as the stored records hold them.
 constexpr int kGroupNameMaxChars = 127;
 QString CutGroupText(const QString& text);

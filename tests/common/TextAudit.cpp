@@ -1,6 +1,8 @@
 #include "TextAudit.h"
 
+#include "Style/CColorSelectComboBox.h"
 #include "Style/CPngButton.h"
+#include "Style/CheckBoxHeader.h"
 #include "Style/TextFit.h"
 
 #include <QtGui/QFontMetrics>
@@ -9,13 +11,20 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QTreeView>
+#include <QtGui/QHelpEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -274,6 +283,8 @@ void AuditHeader(QStringList& faults, QHeaderView* header, const QWidget* window
         const QString text = header->model()->headerData(logical, header->orientation()).toString();
         if (text.isEmpty()) continue;
         int need = fm.horizontalAdvance(text) + 2 * margin;
+        // A header that draws a box before the first heading starts that heading further right.
+        if (const auto* boxed = qobject_cast<const CheckBoxHeader*>(header)) need += boxed->TextIndent(logical);
         if (header->isSortIndicatorShown() && header->sortIndicatorSection() == logical)
             need += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
         // A column beyond the list's width is scrolled to; only a column narrower than its
@@ -321,5 +332,137 @@ QStringList TextsThatDoNotFit(QWidget* window) {
                        WithoutMnemonic(box->title()));
     }
     for (QHeaderView* header : window->findChildren<QHeaderView*>()) AuditHeader(faults, header, window);
+    return faults;
+}
+
+namespace {
+
+// The option a view draws a row with, as its delegate fills it from the row's data.
+class RowOptionReader : public QStyledItemDelegate {
+public:
+    QStyleOptionViewItem Read(const QAbstractItemView* view, const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.font = view->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QSize icons = view->iconSize();
+        const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        option.decorationSize = icons.isValid() ? icons : QSize(small, small);
+        option.textElideMode = view->textElideMode();
+        option.rect = view->visualRect(index);
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+// The whole text the view shows as the pointer rests on the row, empty for none.
+QString ToolTipOfRow(QAbstractItemView* view, const QRect& row) {
+    const QPoint at = row.center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QToolTip::hideText();
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+void AuditRows(QStringList& faults, QAbstractItemView* view, const QWidget* window, const QModelIndex& parent) {
+    const QAbstractItemModel* model = view->model();
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    const RowOptionReader reader;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            if (tree && tree->isColumnHidden(column)) continue;
+            const QModelIndex index = model->index(row, column, parent);
+            QStyleOptionViewItem option = reader.Read(view, index);
+            if (option.text.isEmpty() || option.rect.isEmpty() || !view->viewport()->rect().intersects(option.rect))
+                continue;
+            const int room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view).width() - 2 * margin;
+            int need = 0;
+            for (const QString& line : option.text.split(QLatin1Char('\n')))
+                need = std::max(need, option.fontMetrics.horizontalAdvance(line));
+            if (need <= room || ToolTipOfRow(view, option.rect) == option.text) continue;
+            faults << QStringLiteral("%1 row '%2' needs %3, has %4")
+                          .arg(QLatin1String(view->metaObject()->className()), option.text)
+                          .arg(need)
+                          .arg(room);
+        }
+        const QModelIndex first = model->index(row, 0, parent);
+        if (tree && model->hasChildren(first) && tree->isExpanded(first)) AuditRows(faults, view, window, first);
+    }
+}
+
+void AuditComboEntries(QStringList& faults, QComboBox* combo, const QWidget* window) {
+    if (combo->isEditable() || !Shown(combo, window)) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    if (qobject_cast<CColorSelectComboBox*>(combo)) field = CColorSelectComboBox::EntryTextRect(field);
+    const QFontMetrics fm(combo->font());
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        int room = field.width() - 2;
+        if (!combo->itemIcon(i).isNull()) room -= combo->iconSize().width() + 4;
+        const int need = fm.horizontalAdvance(text);
+        if (need > room)
+            faults << QStringLiteral("%1 entry '%2' needs %3, has %4").arg(Describe(combo, QString()), text).arg(need).arg(room);
+    }
+}
+
+// A field shows the end of a value wider than itself and hides its start ("?048" for 2048).
+void AuditFieldValue(QStringList& faults, QLineEdit* field, const QWidget* window) {
+    const QString shown = field->displayText();
+    if (shown.isEmpty() || !Shown(field, window)) return;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QMargins margins = field->textMargins();
+    constexpr int kSideMargin = 2;  // the field keeps this beside its text on each side
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - margins.left() -
+                     margins.right() - 2 * kSideMargin;
+    const int need = QFontMetrics(field->font()).horizontalAdvance(shown);
+    if (need > room) faults << QStringLiteral("%1 value '%2' needs %3, has %4").arg(Describe(field, QString()), shown).arg(need).arg(room);
+}
+
+}  // namespace
+
+QStringList EntriesAndRowsThatDoNotFit(QWidget* window) {
+    QStringList faults;
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) AuditComboEntries(faults, combo, window);
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) AuditFieldValue(faults, field, window);
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->model() || !Shown(view, window) || qobject_cast<QComboBox*>(view->parentWidget())) continue;
+        if (view->window() != window->window()) continue;  // a drop-down's open list
+        AuditRows(faults, view, window, view->rootIndex());
+        const QScrollBar* sideways = view->horizontalScrollBar();
+        if (sideways->value() > sideways->minimum())
+            faults << QStringLiteral("%1 scrolled sideways by %2").arg(QLatin1String(view->metaObject()->className())).arg(sideways->value());
+    }
+    return faults;
+}
+
+QStringList CaptionsTouchingTheirFrame(QWidget* window) {
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame || label->text().trimmed().isEmpty() || !Shown(label, window)) continue;
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect ink = TextInkRect(label->font(), label->contentsRect(), flags, label->text());
+        const int line = label->frameWidth();
+        // Two pixels beside the side lines, one below the top line (tall letters are allowed to
+        // reach up towards it).
+        const QRect clear = label->rect().adjusted(line + 2, line + 1, -line - 2, -line - 1);
+        if (!clear.contains(ink)) faults << Describe(label, label->text()) + QStringLiteral(" touches its frame");
+        // A control drawn over the box stays inside its lines.
+        const QRect inside = label->geometry().adjusted(line, line, -line, -line);
+        for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == label || !other->isVisible() || qobject_cast<QLabel*>(other)) continue;
+            const QRect place = other->geometry();
+            if (place.intersects(label->geometry()) && !inside.adjusted(1, 1, -1, -1).contains(place))
+                faults << QStringLiteral("%1 at %2 touches the frame of '%3'")
+                              .arg(QLatin1String(other->metaObject()->className()), Place(place), label->text());
+        }
+    }
     return faults;
 }

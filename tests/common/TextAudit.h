@@ -29,3 +29,15 @@ QStringList TextsBelowContrast(QWidget* window, double minimum = kReadableContra
 // fit its widget (a word-wrapped label fits when its wrapped text fits its height), and
 // "... runs into <class>" for a text that fits but runs under or over a neighbouring control.
 QStringList TextsThatDoNotFit(QWidget* window);
+
+// Lists what the drop-downs and lists under the window show cut: "<class> entry '<text>' needs <w>,
+// has <w>" for a drop-down entry wider than its closed box (any entry may be the chosen one),
+// "<class> value '<text>' needs <w>, has <w>" for a field whose value is wider than the field,
+// "<class> row '<text>' needs <w>, has <w>" for a list or tree row drawn shorter than its text
+// that shows no tool tip with the whole text when the pointer rests on it, and "<class> scrolled
+// sideways" for a list that hides the start of its columns.
+QStringList EntriesAndRowsThatDoNotFit(QWidget* window);
+
+// Lists "<class> '<caption>' touches its frame" for every framed label (a group's box) whose caption
+// comes closer than 2 pixels to the box's side lines or touches its top line.
+QStringList CaptionsTouchingTheirFrame(QWidget* window);

@@ -149,7 +149,7 @@ TEST_F(AlarmPlanEditor, SaveOutcomes) {
 }
 
 TEST_F(AlarmPlanEditor, NameRefusalsAndRenames) {
-    const QString dupe = QStringLiteral("%1 %2\n%3").arg(GetLangText(10811), GetLangText(10741), GetLangText(10812));
+    const QString dupe = QStringLiteral("Plan name \u201CLinkage plan 1\u201D\nThis name is already in use.");
     struct Case {
         QString name;
         QString message;  // empty: stored

@@ -107,7 +107,8 @@ TEST_F(ScheduleEditor, SavePaintsTheRowThenTheMainFrameListLogAndNotice) {
 }
 
 TEST_F(ScheduleEditor, RefusalsWriteNothing) {
-    const QString dupe = QStringLiteral("%1%2\n%3").arg(GetLangText(10811), GetLangText(10788), GetLangText(10812));
+    // Read as the operator reads it: the field, the name and why, no device in a schedule.
+    const QString dupe = QStringLiteral("Schedule name \u201CSchedule 1\u201D\nThis name is already in use.");
     struct Case {
         int row;
         QString name;

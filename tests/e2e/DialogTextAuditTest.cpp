@@ -18,6 +18,7 @@
 #include "config/CAreaAddDlg.h"
 #include "config/TAddServerDlg.h"
 #include "config/TDeviceMngDlg.h"
+#include "config/TServerInfoDlg.h"
 #include "config/TServerScanfDlg.h"
 #include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TDeviceFormDlg.h"
@@ -49,10 +50,12 @@
 #include "shell/startup/CAboutDlg.h"
 #include "trees/TAddGroupDlg.h"
 #include "trees/TConfigTree.h"
+#include "trees/CGroupTreeDlg.h"
 #include "trees/TGroupConfigDlg.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <functional>
@@ -61,6 +64,18 @@ namespace {
 
 // The languages in the order of their indexes (0 Chinese, 1 English ...).
 constexpr int kLanguages = kLanguageCount;
+
+const QString kLanDeviceName = QStringLiteral("NVR_127.0.0.1_19301");
+
+// Whether a painted text reaches the window's right edge (its last columns hold dark ink), where
+// it is cut.
+bool InkAtRightEdge(QWidget& window) {
+    const QImage shot = window.grab().toImage();
+    for (int x = shot.width() - 8; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height() * 4 / 5; ++y)
+            if (RelativeLuminance(shot.pixel(x, y)) < 0.2) return true;
+    return false;
+}
 
 // Calls look for each shown window: every window the operator can open, shown as it opens.
 using WindowVisitor = std::function<void(const QString& name, QWidget& window)>;
@@ -324,6 +339,88 @@ protected:
         QApplication::processEvents();
     }
 
+    // A device found on the LAN is named after its address and port; its first channel joins the
+    // first tour group, so both group trees list a channel by that long name.
+    void NameTheDeviceAsFoundOnTheLanAndGroupAChannel() {
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+            ClickItemNamed(manager.Tree(), QStringLiteral("Door DVR"));
+            ASSERT_TRUE(Operator::TypeInto(manager.DevicePage()->Controls().name, kLanDeviceName));
+            ASSERT_TRUE(Operator::Click(manager.DevicePage()->Controls().save));
+        });
+        TGroupConfigDlg config(nullptr);
+        config.show();
+        QApplication::processEvents();
+        QTreeWidget* groups = config.GroupTree();
+        ASSERT_TRUE(groups->topLevelItem(0));
+        ASSERT_TRUE(Operator::ClickItem(groups, groups->topLevelItem(0)));
+        ClickItemNamed(config.DeviceTree(), QStringLiteral("Cam 1"));
+        ASSERT_TRUE(Operator::Click(config.Button(GroupConfig::kAdd)));
+        ASSERT_EQ(groups->topLevelItem(0)->childCount(), 1);
+    }
+
+    // The windows where drop-down entries, list rows and headings were seen cut, each as the
+    // operator had it when they saw it cut.
+    void VisitListsAndEntries(const WindowVisitor& look) {
+        InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+            ClickItemNamed(manager.Tree(), kLanDeviceName);
+            QApplication::processEvents();  // the page's texts are fitted once it has shown
+            look(QStringLiteral("device manager, device page"), manager);
+        });
+        TDlgBottomTool& bar = view->TopBar();
+        auto* settings = qobject_cast<CDlgPath*>(bar.SettingsPage());
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(Operator::Click(bar.Button(TopTool::kBasicConfig)));
+        ASSERT_TRUE(WaitFor([&] { return settings->isVisible(); }));
+        QApplication::processEvents();
+        look(QStringLiteral("settings page"), *settings);
+        ASSERT_TRUE(Operator::Click(settings->CloseButton()));
+        OpenAndLook<TLocalPlayMngDlg>(QStringLiteral("local playback"), look, {}, &bar);
+        {
+            TServerScanfDlg search(nullptr);
+            ShowAndLook(search, QStringLiteral("LAN search"), look);
+        }
+        {
+            TLogDlg logs(LogQueryUser{1, 1}, nullptr);
+            logs.show();
+            QApplication::processEvents();
+            QTreeWidgetItem* starts = logs.KindItem(10001);  // every start of the program wrote one
+            ASSERT_TRUE(starts);
+            logs.KindTree()->scrollToItem(starts);
+            ASSERT_TRUE(Operator::ClickItem(logs.KindTree(), starts));
+            ASSERT_TRUE(Operator::Click(logs.SearchButton()));
+            const auto* rows = logs.findChild<QAbstractItemView*>(QStringLiteral("1321"));
+            ASSERT_TRUE(rows);
+            ASSERT_TRUE(WaitFor([&] { return rows->model()->rowCount() > 0; })) << "the log query found no rows";
+            QApplication::processEvents();
+            look(QStringLiteral("log query, rows found"), logs);
+        }
+        {
+            CDlgInfo notice;
+            notice.ShowInfo(0, QStringLiteral("/home/operator/Vantrel/Record/2026-12-16/") + kLanDeviceName +
+                                   QStringLiteral("_01_20261216124500.avi"));
+            ShowAndLook(notice, QStringLiteral("notice of a long file name"), look);
+        }
+        {
+            TTimeScheduleDlg schedules(nullptr);
+            schedules.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(Operator::ClickItem(schedules.List(), schedules.List()->topLevelItem(0)));
+            look(QStringLiteral("time schedules, a row clicked"), schedules);
+        }
+        {
+            TGroupConfigDlg config(nullptr);
+            config.show();
+            QApplication::processEvents();
+            config.GroupTree()->expandAll();
+            look(QStringLiteral("group management"), config);
+        }
+        CGroupTreeDlg& panel = view->RightPanel().GroupPanel();
+        OpenSection(panel);
+        panel.Tree().expandAll();
+        QApplication::processEvents();
+        look(QStringLiteral("tour group section"), panel);
+    }
+
     void VisitEverything(int languageIndex, const WindowVisitor& look) {
         StartIn(languageIndex);
         if (::testing::Test::HasFatalFailure()) return;
@@ -372,4 +469,26 @@ TEST_F(DialogTextAuditTest, EveryTextFitsItsWidgetInEveryLanguage) {
     SetUiLanguage(1);
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts do not fit:\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DialogTextAuditTest, EveryEntryRowAndHeadingIsWholeInEveryLanguage) {
+    ASSERT_TRUE(app);
+    NameTheDeviceAsFoundOnTheLanAndGroupAChannel();
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList faults;
+    for (int language = 0; language < kLanguages; ++language) {
+        StartIn(language);
+        ASSERT_FALSE(HasFatalFailure());
+        VisitListsAndEntries([&](const QString& name, QWidget& window) {
+            QStringList found = TextsThatDoNotFit(&window) + CaptionsTouchingTheirFrame(&window) +
+                                EntriesAndRowsThatDoNotFit(&window);
+            if (qobject_cast<CDlgInfo*>(&window) && InkAtRightEdge(window)) found << QStringLiteral("the message runs out at the right edge");
+            for (const QString& fault : found)
+                faults << QStringLiteral("[%1] %2: %3").arg(QLatin1String(kLanguageAttributes[LanguageSlot(language)]), name, fault);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    SetUiLanguage(1);
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts are cut:\n" << faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -25,6 +25,7 @@
 #include "Style/CPngButton.h"
 #include "Style/SkinLook.h"
 #include "shell/frame/TDlgBottomTool.h"
+#include "shell/frame/TRightViewDlg.h"
 #include "trees/CGroupTreeDlg.h"
 #include "trees/DialogSeams.h"
 #include "trees/TDragTreeCtrl.h"
@@ -39,6 +40,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
+#include <QtWidgets/QToolTip>
 #include <QtWidgets/QTreeWidget>
 
 using namespace Operator;
@@ -131,11 +133,10 @@ protected:
         ShownProgramFixture::TearDown();
         qApp->setStyleSheet(QString());
     }
-    void Start() {
+    void Start(const QString& dvrName = QStringLiteral("Yard DVR"), const QString& channelPrefix = QStringLiteral("Cam ")) {
         ApplySkinLook(*qApp);
         SetTreeDialogRunner({});  // the real modal dialogs, whatever an earlier test installed
-        StartShown(WithSimDvr(Seams(), dvr.port(), 2, QStringLiteral("Yard"), QStringLiteral("Yard DVR"),
-                              QStringLiteral("Cam ")));
+        StartShown(WithSimDvr(Seams(), dvr.port(), 2, QStringLiteral("Yard"), dvrName, channelPrefix));
         ASSERT_TRUE(view);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         // The frame is shown maximised and then set normal at the test's size: the window manager
@@ -236,6 +237,80 @@ TEST_F(WindowManagerOperatorTest, ChannelDraggedOntoAGroupJoinsIt) {
     ASSERT_TRUE(g_pGroupTreeDlg->GetGroup(1, first));
     ASSERT_EQ(first.ChannelList.size(), 1u);
     EXPECT_EQ(GetFieldWhere("GroupCHMng", "GroupID", "ChannelID", channelId), "1");
+}
+
+// The row's whole text shows as the operator rests the pointer on it.
+void ExpectWholeUnderThePointer(QTreeWidget* tree, QTreeWidgetItem* item, const QString& whole) {
+    ASSERT_TRUE(item);
+    const QRect row = tree->visualItemRect(item);
+    ASSERT_TRUE(XDesktop::MoveTo(tree->viewport()->mapToGlobal(QPoint(row.left() + row.width() / 2, row.center().y()))));
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == whole; }, 10000))
+        << "under the pointer: '" << QToolTip::text().toStdString() << "', the row: '" << whole.toStdString() << "'";
+}
+
+// A press on empty space of the tree, carried a little way and then over the target and let go.
+void PressOnEmptySpaceAndCarryTo(QTreeWidget* tree, QPoint targetOnScreen) {
+    const QPoint empty(tree->viewport()->width() / 2, tree->viewport()->height() - 8);
+    ASSERT_FALSE(tree->itemAt(empty)) << "no empty space below the rows";
+    ASSERT_TRUE(PointerPress(tree->viewport(), empty));
+    ASSERT_TRUE(XDesktop::GlideTo(QCursor::pos() + QPoint(30, 0), 3));
+    ASSERT_TRUE(XDesktop::GlideTo(targetOnScreen));
+    ASSERT_TRUE(XDesktop::Release());
+    ASSERT_TRUE(WaitFor([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+    QCoreApplication::sendPostedEvents();  // what a drop would have posted
+    QApplication::processEvents();
+}
+
+// Group management opens over the main window; a channel of a device found on the LAN (named after
+// its address and port) reads whole under the pointer there and in the tour-group panel; a press on
+// empty space of either tree carries nothing off (it carried the last item pressed); the panel's
+// menu offers to continue the tour with the group in so many words.
+TEST_F(WindowManagerOperatorTest, GroupManagementOpensOverTheMainWindowWithWholeNamesAndEmptySpaceDragsNothing) {
+    const QString dvrName = QStringLiteral("NVR_127.0.0.1_19301");
+    Start(dvrName, QStringLiteral("Camera channel "));
+    const QString joinedName = dvrName + QStringLiteral("_Camera channel 2");
+    ASSERT_TRUE(g_pGroupTreeDlg);
+    ASSERT_TRUE(InDialog<TGroupConfigDlg>(
+        [&] { Click(view->TopBar().Button(TopTool::kGroupManagement)); },
+        [&](TGroupConfigDlg& config) {
+            ASSERT_TRUE(PlaceKnown(&config));
+            const QRect shown = XDesktop::ShownGeometry(&config), main = XDesktop::ShownGeometry(frame);
+            EXPECT_LE((shown.center() - main.center()).manhattanLength(), 40)
+                << "group management at " << Text(shown).toStdString() << ", the main window at " << Text(main).toStdString();
+            TDragTreeCtrl* devices = config.DeviceTree();
+            QTreeWidget* groups = config.GroupTree();
+            QTreeWidgetItem* group = groups->topLevelItem(0);
+            ASSERT_TRUE(group);
+            ASSERT_TRUE(ClickItem(groups, group));
+            ClickItemNamed(devices, QStringLiteral("Camera channel 2"));
+            ASSERT_TRUE(Click(config.Button(GroupConfig::kAdd)));
+            ASSERT_EQ(group->childCount(), 1);
+            ExpectWholeUnderThePointer(groups, group->child(0), joinedName);
+
+            PressOnEmptySpaceAndCarryTo(devices, groups->viewport()->mapToGlobal(groups->visualItemRect(group).center()));
+            EXPECT_FALSE(devices->IsDragging());
+            EXPECT_EQ(group->childCount(), 1) << "a press on empty space carried the channel pressed before into the group";
+            Click(config.findChild<CPngButton*>());  // the title bar's close button
+        }));
+
+    CGroupTreeDlg& panel = view->RightPanel().GroupPanel();
+    if (!panel.IsExpanded()) {
+        ASSERT_TRUE(Click(&panel, QPoint(60, 15)));
+    }
+    ASSERT_TRUE(WaitFor([&] { return panel.IsExpanded() && panel.Tree().isVisible(); }));
+    TDragTreeCtrl& tree = panel.Tree();
+    QTreeWidgetItem* group = tree.topLevelItem(0);
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(ExpandItem(&tree, group));
+    ExpectWholeUnderThePointer(&tree, group->child(0), joinedName);
+    EXPECT_TRUE(MenuItems([&] { RightClickItem(&tree, group); }).contains(QStringLiteral("Continue the tour with this group")));
+
+    ASSERT_TRUE(ClickItem(&tree, group));  // the last item pressed
+    QWidget* grid = view->RightPanel().window();
+    PressOnEmptySpaceAndCarryTo(&tree, grid->mapToGlobal(QPoint(grid->width() / 3, grid->height() / 2)));
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_EQ(group->data(0, Qt::UserRole + 1).toInt(), CGroupTreeDlg::kNormalImage)
+        << "a press on empty space opened the group pressed before on the grid";
 }
 
 TEST_F(WindowManagerOperatorTest, MinimisedWithoutANotificationAreaTheFrameStaysWithinReach) {

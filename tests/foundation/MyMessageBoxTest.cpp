@@ -4,6 +4,7 @@
 #include "foundation/TextIdScan.h"
 #include "foundation/TextTable.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -168,4 +169,23 @@ TEST(MyMessageBox, WorkerThreadHandsTheBoxToTheUiThread) {
     EXPECT_EQ(shown[0]->messageLabel()->text(), QStringLiteral("Database error"));
     shown[0]->firstButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A notice that need not hold the operator up shows and returns at once, and leaves the window
+// under it taking clicks (no modal box); its OK closes and frees it.
+TEST(MyMessageBox, ANoticeShownWithoutWaitingBlocksNoWindow) {
+    QWidget owner;
+    owner.show();
+    MyMessageBox(QStringLiteral("Edit mode is off"), QStringLiteral("Notice"), MB_OK, &owner).ShowWithoutWaiting();
+    MyMessageBoxDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<MyMessageBoxDialog*>(w); d && d->isVisible()) shown = d;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->messageLabel()->text(), QStringLiteral("Edit mode is off"));
+    EXPECT_FALSE(shown->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QPointer<MyMessageBoxDialog> box(shown);
+    shown->firstButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
 }

@@ -27,10 +27,16 @@ TEST_F(ExitSoftTest, WrongAndEmptyPasswordsShowInTheRedLabelUntilTheRightOne) {
     EXPECT_EQ(dlg.nameEdit()->text(), QStringLiteral("guard"));
     EXPECT_FALSE(dlg.nameEdit()->isEnabled());
     EXPECT_EQ(dlg.errorLabel()->TextColor(), QColor(255, 0, 0));
+    // The band at the top says what is asked.
+    bool titled = false;
+    for (const CColorStatic* label : dlg.findChildren<CColorStatic*>())
+        titled = titled || (label->isVisible() && label->text() == Text(10446));
+    EXPECT_TRUE(titled) << "the title band is empty";
     struct Case { const char* password; int error; };
     for (const Case& c : {Case{"", 10010}, Case{"pw1", 10012}, Case{"Pw2", 10012}}) {
         typePassword(dlg, QString::fromUtf8(c.password));
         EXPECT_EQ(dlg.errorLabel()->text(), Text(c.error)) << c.password;
+        EXPECT_TRUE(dlg.passwordEdit()->text().isEmpty()) << "the wrong password stayed in the field";
         EXPECT_TRUE(dlg.isVisible());
     }
     EXPECT_TRUE(messages.empty());  // never a message box

@@ -39,6 +39,8 @@ TEST_F(ShellDialogTest, LoginRefusesUntilNameAndPasswordMatchExactly) {
         typeLogin(dlg, QString::fromUtf8(c.name), QString::fromUtf8(c.password));
         EXPECT_EQ(TakeMessage(), Text(c.message)) << c.name << "/" << c.password;
         EXPECT_TRUE(dlg.isVisible());
+        // A wrong password does not stay in the field for the next try.
+        if (c.message == 10012) EXPECT_TRUE(dlg.passwordEdit()->text().isEmpty()) << c.name << "/" << c.password;
     }
     typeLogin(dlg, QStringLiteral("guard"), QStringLiteral("abc123"));
     EXPECT_EQ(dlg.result(), IDOK);

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-constexpr int kSwatchWidth = 39;
+constexpr int kSwatchWidth = 32;  // the colour swatch and its gap before an entry's text
 
 // Opens the drop-down with a click and checks that each entry's row holds its text, the text
 // margins on both sides and `indent` pixels drawn before the text.

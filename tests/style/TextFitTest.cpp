@@ -29,6 +29,7 @@ TEST(TextFit, RoomBesideAndBelowAControl) {
         {"a control to its left is no wall", {QRect(0, 10, 8, 20)}, 395, 297},
         {"the nearest wall counts", {QRect(200, 10, 10, 10), QRect(150, 25, 10, 10)}, 150 - 1 - 4, 297},
         {"already touching: never less than itself", {QRect(71, 10, 10, 10)}, 69, 297},
+        {"a group's frame around it keeps it inside its line", {QRect(0, 0, 200, 100)}, 199 - 1 - 4, 99 - 1 - 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoomToTheRight(label, c.siblings, 400), c.right) << c.what;

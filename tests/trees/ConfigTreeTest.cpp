@@ -259,8 +259,17 @@ TEST_F(ConfigTrees, DeletingAnAreaRemovesTheWholeSubtreeInOneGo) {
     tree->DeleteArea(gate);
     EXPECT_TRUE(Item(*tree, "Gate"));
     boxAnswer = IDOK;
+    owner.pages.clear();
     tree->DeleteArea(gate);
     EXPECT_FALSE(Item(*tree, "Gate"));
+    // The row the view highlights now is the one whose page shows, as if it had been clicked.
+    CIDevice* highlighted = TBaseTree::ItemObject(tree->currentItem());
+    ASSERT_TRUE(highlighted);
+    if (!highlighted->IsArea()) {
+        ASSERT_FALSE(owner.pages.empty());
+        EXPECT_EQ(owner.pages.back().object, highlighted) << "the highlighted " << highlighted->GetName().toStdString()
+                                                          << " shows no page";
+    }
     EXPECT_FALSE(Item(live, "Gate"));
     EXPECT_FALSE(Item(live, "Gate cam"));
     EXPECT_FALSE(m_cache->FindChannel(cameraChannel));

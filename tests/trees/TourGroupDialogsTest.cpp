@@ -556,6 +556,28 @@ TEST_F(TourGroupDialogs, AddGroupDialogModesAndLayoutsAsTheCallerSetThem) {
     EXPECT_EQ(modify.m_layout, 0);
 }
 
+TEST(NextGroupSeq, GoesPastTheHighestStoredPositionSoTheOrderStaysTheShownOne) {
+    const struct {
+        const char* what;
+        std::vector<int> positions;
+        int next;
+    } cases[] = {
+        {"an empty group", {}, 0},
+        {"positions without gaps", {0, 1, 2}, 3},
+        {"the first removed: the count would repeat the last", {1, 2}, 3},
+        {"moved up and down", {2, 0, 1}, 3},
+    };
+    for (const auto& c : cases) {
+        DEV_GROUP group;
+        for (int position : c.positions) {
+            _tagGROUPCH channel;
+            channel.GroupSeq = position;
+            group.ChannelList.push_back(channel);
+        }
+        EXPECT_EQ(NextGroupSeq(group), c.next) << c.what;
+    }
+}
+
 TEST(ComboText, FillsOneEntryPerCommaSeparatedPiece) {
     struct Case {
         QString text;

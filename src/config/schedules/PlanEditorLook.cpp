@@ -3,6 +3,7 @@
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "Style/SkinPaths.h"
+#include "Style/WholeItemText.h"
 #include "config/ConfigPageHooks.h"
 #include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
@@ -48,6 +49,11 @@ QTreeWidget* CreatePlanList(QDialog* dialog) {
     list->setColumnWidth(0, 60);
     list->setColumnHidden(1, true);
     list->setColumnWidth(2, 150);
+    // The name takes the room the number leaves, so the list never scrolls sideways when a row is
+    // clicked (which hid the numbers); a name longer than that is cut in the middle and shown
+    // whole under the pointer.
+    list->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    ShowWholeItemTexts(*list);
     return list;
 }
 
@@ -96,6 +102,11 @@ bool IsPlanNameUsed(const char* table, int id, const QString& name) {
     for (; rows.IsOpen() && !rows.IsEOF(); rows.MoveNext())
         if (VariantToString(rows.Field(QStringLiteral("Name"))) == name) return true;
     return false;
+}
+
+// ui-text-ids: 10812
+QString PlanNameUsedMessage(int labelText, const QString& name) {
+    return QStringLiteral("%1 \u201C%2\u201D\n%3").arg(GetLangText(labelText), name, GetLangText(10812));
 }
 
 int PressedPlanRow(const QTreeWidget* list, const QObject* watched, const QEvent* event) {

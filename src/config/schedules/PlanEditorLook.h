@@ -31,6 +31,8 @@ bool RefuseName(const QString& name, int emptyText, int labelText, QDialog* pare
 // Whether another row of the table (Trigger or TimeSchedule) than `id` has exactly this name,
 // letter case included. A query that fails has been reported; the name then counts as free.
 bool IsPlanNameUsed(const char* table, int id, const QString& name);
+// What the editor says when the name is another row's: the field, the name, and that it is taken.
+QString PlanNameUsedMessage(int labelText, const QString& name);
 
 // The row a mouse press on the list's viewport falls on: -1 beside the rows, -2 for any other
 // event, which the editors ignore.

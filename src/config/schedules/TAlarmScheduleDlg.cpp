@@ -27,7 +27,7 @@ constexpr int kFirstPlan = 1;
 constexpr int kLastPlan = 15;
 constexpr int kNameChars = 32;
 constexpr int kPresets = 128;
-// ui-text-ids: 10740 10741 10811 10812 10122 10619 10620
+// ui-text-ids: 10740 10741 10812 10122 10619 10620
 constexpr int kEmptyNameText = 10740;
 constexpr int kNameLabelText = 10741;
 constexpr int kRingTimes = 10619;
@@ -247,7 +247,7 @@ bool TAlarmScheduleDlg::OnSavePlan() {
     const int id = PlanRowId(f.list, m_selectedRow);
     QTreeWidgetItem* row = f.list->topLevelItem(m_selectedRow);
     if (IsPlanNameUsed("Trigger", id, name)) {
-        MyMessageBox(QStringLiteral("%1 %2\n%3").arg(GetLangText(10811), GetLangText(kNameLabelText), GetLangText(10812)),
+        MyMessageBox(PlanNameUsedMessage(kNameLabelText, name),
                      GetLangText(10122), MB_OK)
             .DoModal();
         f.name->setText(row->text(2));

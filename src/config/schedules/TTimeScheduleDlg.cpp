@@ -21,7 +21,7 @@ constexpr int kFirstSchedule = 1;
 constexpr int kLastSchedule = 15;
 constexpr int kNameChars = 32;
 constexpr int kGridHeight = 350;
-// ui-text-ids: 10737 10738 10788 10811 10812 10122
+// ui-text-ids: 10737 10738 10788 10812 10122
 constexpr int kNoRowText = 10737;
 constexpr int kEmptyNameText = 10738;
 constexpr int kNameLabelText = 10788;
@@ -133,7 +133,7 @@ bool TTimeScheduleDlg::OnBnClickedModify() {
     if (RefuseName(name, kEmptyNameText, kNameLabelText, nullptr)) return false;
     const int id = SelectedScheduleId();
     if (IsPlanNameUsed("TimeSchedule", id, name)) {
-        MyMessageBox(QStringLiteral("%1%2\n%3").arg(GetLangText(10811), GetLangText(kNameLabelText), GetLangText(10812)),
+        MyMessageBox(PlanNameUsedMessage(kNameLabelText, name),
                      GetLangText(10122), MB_OK)
             .DoModal();
         m_name->setText(m_list->topLevelItem(m_selectedRow)->text(2));

@@ -7,6 +7,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -18,6 +19,14 @@ constexpr int kHideCheckMs = 5000;
 const QSize kFullSize(250, 170);
 const QRect kMessageRect(10, 12, 230, 124);
 const QRect kSecondRect(8, 154, 234, 13);
+
+// A long file name holds no space to break at: it breaks where it must instead of running out
+// at the window's right edge.
+QTextOption NoticeTextOption() {
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
 }  // namespace
 
 QPoint DlgInfoPosition(const QRect& workArea, int screenHeight, QSize fullSize, int visibleHeight) {
@@ -155,5 +164,5 @@ void CDlgInfo::paintEvent(QPaintEvent*) {
     font.setPointSize(10);
     p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(kMessageRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_message);
+    p.drawText(QRectF(kMessageRect), m_message, NoticeTextOption());
 }

@@ -6,6 +6,7 @@
 #include "Style/CPngButton.h"
 #include "Style/ComboText.h"
 #include "Style/SkinPaths.h"
+#include "Style/TextFit.h"
 #include "foundation/DesktopSeams.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/IniFile.h"
@@ -90,8 +91,7 @@ void CDlgPath::CreateControls() {
         frame->SetTransparent(false);
         frame->SetBkColor(kFrameColour);
         frame->SetTextColor(0);
-        frame->setFrameShape(QFrame::Box);
-        frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        frame->SetGroupFrame(4);  // the tall letters of some languages ("Ö") stay off the line
         m_frames.push_back(frame);
     }
     m_title = CColorStatic::Create(this, QString(), kSkinTitleColour);
@@ -162,7 +162,7 @@ void CDlgPath::PlaceControls() {
     label(10494, 205, 41, 120);
     m_operateLogDays->setGeometry(Units(330, 39, 40, 13));
     label(10495, 50, 63, 92);
-    m_reconnect->setGeometry(Units(145, 61, 90, 14));
+    m_reconnect->setGeometry(Units(145, 61, 105, 14));
     m_autoRun->setGeometry(Units(260, 61, 200, 13));
     // Folders.
     QLineEdit* const folders[3] = {m_download, m_picture, m_clip};
@@ -170,25 +170,32 @@ void CDlgPath::PlaceControls() {
     for (int i = 0; i < 3; ++i) {
         const int y = 104 + i * 24;
         label(folderTexts[i], 50, y + 2, 100);
-        folders[i]->setGeometry(Units(155, y, 300, 13));
-        m_browse[i]->setGeometry(Units(462, y - 1, 60, 15));
+        // The button keeps the room of the longest "Browse" of the languages inside the box.
+        folders[i]->setGeometry(Units(155, y, 282, 13));
+        m_browse[i]->setGeometry(Units(442, y - 1, 80, 15));
     }
-    // Record disks.
+    // Record disks: the numbers beside the disk list, the two drop-downs below it, where their
+    // long entries ("Overwrite the oldest recordings") have the room to show whole.
     label(10466, 50, 193, 200);
-    m_disks->setGeometry(Units(50, 205, 250, 108));
+    m_disks->setGeometry(Units(50, 205, 222, 72));
     struct Row {
         int text;
-        QWidget* field;
+        QLineEdit* field;
         int unit;
     };
-    const Row rows[] = {{10470, m_reserve, 10474}, {10471, m_switchTime, 10485}, {10497, m_normalDays, 0},
-                        {10498, m_alarmDays, 0},   {10499, m_diskFull, 0},       {10396, m_recordStream, 0}};
-    for (int i = 0; i < 6; ++i) {
+    const Row rows[] = {{10470, m_reserve, 10474}, {10471, m_switchTime, 10485}, {10497, m_normalDays, 0}, {10498, m_alarmDays, 0}};
+    for (int i = 0; i < 4; ++i) {
         const int y = 205 + i * 18;
-        label(rows[i].text, 308, y + 2, 92);
-        const bool list = qobject_cast<QComboBox*>(rows[i].field) != nullptr;
-        rows[i].field->setGeometry(Units(402, y, list ? 120 : 60, list ? 14 : 13));
+        m_recordRows.emplace_back(label(rows[i].text, 278, y + 2, 122), rows[i].field);
+        rows[i].field->setGeometry(Units(402, y, 60, 13));
         if (rows[i].unit) label(rows[i].unit, 466, y + 2, 56);
+    }
+    QComboBox* const lists[] = {m_diskFull, m_recordStream};
+    const int listTexts[] = {10499, 10396};
+    for (int i = 0; i < 2; ++i) {
+        const int y = 283 + i * 18;
+        m_recordListRows.emplace_back(label(listTexts[i], 50, y + 2, 92), lists[i]);
+        lists[i]->setGeometry(Units(145, y, 200, 14));
     }
     // Preview options and language.
     m_previewSave->setGeometry(Units(50, 342, 230, 13));
@@ -228,6 +235,10 @@ bool CDlgPath::OnInitDialog() {
     PlaceControls();
     m_close->LoadImage(GetProgramDir() + "Skin/" + "vista/close.png");
     SetControlTexts();
+    // The record rows' labels share one width, wide enough for the longest, so none is written
+    // smaller than its neighbours.
+    WidenLabelColumn(m_recordRows);
+    WidenLabelColumn(m_recordListRows);
     BuildLanguageList();
     LoadFieldsFromRecord();
     BuildDiskList();

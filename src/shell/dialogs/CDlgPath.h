@@ -95,6 +95,8 @@ private:
     CPngButton* m_close = nullptr;
     std::vector<CColorStatic*> m_frames;
     std::vector<std::pair<QLabel*, int>> m_labels;  // label and its UI text
+    std::vector<std::pair<QLabel*, QWidget*>> m_recordRows;      // the record disks' number rows
+    std::vector<std::pair<QLabel*, QWidget*>> m_recordListRows;  // and their drop-down rows
     QLineEdit* m_picture = nullptr;
     QLineEdit* m_download = nullptr;
     QLineEdit* m_clip = nullptr;

@@ -181,7 +181,12 @@ void CLoginDlg::OnLogin() {
     const QString typed = m_passwordEdit->text();
     if (typed.isEmpty()) return ShowTextMessage(this, 10010, 10122);
     const bool remembered = m_maskedUserId == row->userId && typed == kRememberedMask;
-    if (!remembered && !LoginUserList::CheckPassword(*row, typed)) return ShowTextMessage(this, 10012, 10122);
+    if (!remembered && !LoginUserList::CheckPassword(*row, typed)) {
+        // The next try starts from an empty field, not after the wrong password's dots.
+        m_passwordEdit->clear();
+        m_passwordEdit->setFocus();
+        return ShowTextMessage(this, 10012, 10122);
+    }
     // A database that cannot be written was told at start and the run goes on for watching: the
     // login choice (default user, remembered password) is then not kept, and the login goes on.
     if (!Database::Shared().IsReadOnly() && !LoginUserList::SaveLoginChoice(row->userId, m_remember->isChecked()))

@@ -33,8 +33,8 @@ TExitSoftDlg::TExitSoftDlg(QWidget* parent)
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setMaxLength(15);
     m_errorLabel = CColorStatic::Create(this, QString(), RGBRef(255, 0, 0));
-    m_titleLabel = CColorStatic::Create(this, QString(), RGBRef(255, 255, 255));  // on the dark band
-    m_titleLabel->hide();
+    // On the dark band at the top: the question says what it is asked for (exit or unlock).
+    m_titleLabel = CColorStatic::Create(this, QString(), RGBRef(255, 255, 255));
     connect(m_okButton, &QPushButton::clicked, this, &TExitSoftDlg::OnCheck);
     connect(m_cancelButton, &QPushButton::clicked, this, &TExitSoftDlg::reject);
 }
@@ -99,5 +99,7 @@ void TExitSoftDlg::OnCheck() {
     if (rows && rows->empty()) return;
     const UserRow* row = rows ? LoginUserList::FindByName(*rows, name) : nullptr;
     if (row && LoginUserList::CheckPassword(*row, password)) return done(IDOK);
+    m_passwordEdit->clear();  // the next try starts from an empty field
+    m_passwordEdit->setFocus();
     m_errorLabel->setText(GetLangText(10012));
 }

@@ -116,7 +116,8 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     p.setOpacity(m_fade);
     p.drawImage(0, 0, m_picture);
-    p.setPen(Qt::black);
+    // The picture is dark navy where the words go: they are written in white to be read.
+    p.setPen(Qt::white);
     QFont title(QStringLiteral("Microsoft YaHei"));
     title.setPointSize(12);
     p.setFont(title);
