@@ -428,9 +428,11 @@ TEST_F(DeviceManagerOperatorTest, TheMakersNvrAsTheReadmeAddsItListsItsRecording
         EXPECT_EQ(hands.rows->topLevelItem(3)->text(6), QStringLiteral("ch1_%1_180000.avi").arg(today));
 
         QString told;
-        EXPECT_TRUE(AnswerMessageBox([&] { hands.search(QStringLiteral("Proposed login/Channel01"), 0); },
+        // A refused search leaves the list with the recorder that answered it.
+        EXPECT_TRUE(AnswerMessageBox([&] { hands.search(QStringLiteral("Proposed login/Channel01"), 4); },
                                      ShippedPlaybackText(100002), &told));
         EXPECT_EQ(told, ShippedPlaybackText(100048).arg(QStringLiteral("Proposed login")));
-        EXPECT_EQ(hands.rows->topLevelItemCount(), 0);
+        ASSERT_EQ(hands.rows->topLevelItemCount(), 4);
+        EXPECT_EQ(hands.rows->topLevelItem(0)->text(6), QStringLiteral("ch1_%1_000000.avi").arg(today));
     });
 }
