@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 }
 #include <chrono>
 #include <vector>
@@ -74,6 +75,8 @@ bool TalkSender::connect() {
     if (avformat_alloc_output_context2(&m_output, nullptr, "rtsp", url.c_str()) < 0) return false;
     m_output->interrupt_callback.callback = &TalkSender::interruptCallback;
     m_output->interrupt_callback.opaque = this;
+    // The muxer opens its own connections: only the ones a talk stream needs.
+    m_output->protocol_whitelist = av_strdup("rtsp,rtp,udp,tcp");
     AVStream* stream = avformat_new_stream(m_output, nullptr);
     if (!stream) return false;
     stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
