@@ -643,13 +643,29 @@ void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
     const std::string target = WideToAnsi(QDir::toNativeSeparators(slot.target));
     const long handle = QM_NET_DownloadRecordFileStart(slot.loginHandle, &slot.login, &slot.result, target.c_str());
     const DownloadSlot::Outcome outcome = handle ? slot.Wait() : DownloadSlot::Outcome::Failed;
-    if (handle) QM_NET_DownloadRecordFileStop(handle);
     if (outcome == DownloadSlot::Outcome::Stopped) {
+        if (handle) EndStoppedDeviceDownload(slot, handle);
         qDebug("closing the download thread");
         return;
     }
+    // It told its end: its thread is returning, the stop waits for nothing.
+    if (handle) QM_NET_DownloadRecordFileStop(handle);
     PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
             std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}}));
+}
+
+void CKVPlayerView::EndStoppedDeviceDownload(DownloadSlot& slot, long handle) {
+    {
+        // The stopped download may still tell its progress or end until it is gone; with the
+        // slot's key gone, none of it reaches the slot's next task.
+        std::lock_guard<std::mutex> guard(m_slotLock);
+        UnregisterDownloadSlot(slot.key);
+        slot.key = 0;
+    }
+    // A device that stopped answering holds its download in a connect or read until the
+    // device's time-out: it ends beside the window, which (closing, it joins this thread) must
+    // not wait for it.
+    ThreadReaper::Instance().RunBeside([handle] { QM_NET_DownloadRecordFileStop(handle); });
 }
 
 void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end) {

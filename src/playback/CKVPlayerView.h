@@ -211,6 +211,7 @@ private:
     QString m_strCurrentFile;
     QString m_strDownloadFolder;
     void DeviceDownloadWorker(int slotIndex);
+    void EndStoppedDeviceDownload(DownloadSlot& slot, long handle);
     // Frees the task's slot after its worker ended; stop first asks the worker to end.
     void EndSlot(const QString& taskName, bool stop);
     void OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end);

@@ -43,19 +43,26 @@ private:
     unsigned short m_port = 0;
 };
 
+// Connects to a listener that no longer accepts until a connect stays unanswered (its queue is
+// full); whether one did within tries. The connections go into fillers, for the caller to close.
+inline bool FillListenQueue(const sockaddr_in& address, std::vector<int>& fillers, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+        pollfd connected{filler, POLLOUT, 0};
+        if (::poll(&connected, 1, 300) == 0) return true;
+    }
+    return false;
+}
+
 // Never accepts: its queue is filled until a connect stays unanswered.
 class DeafPort {
 public:
     DeafPort() {
         sockaddr_in address;
         m_listener = ListenOnLoopback(0, m_port, address);
-        for (int tries = 0; tries < 16 && !m_full && m_listener >= 0; ++tries) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            pollfd connected{filler, POLLOUT, 0};
-            m_full = ::poll(&connected, 1, 300) == 0;
-            m_fillers.push_back(filler);
-        }
+        m_full = m_listener >= 0 && FillListenQueue(address, m_fillers, 16);
     }
     ~DeafPort() {
         for (int filler : m_fillers) ::close(filler);

@@ -2,7 +2,8 @@
 // A device that freezes in the middle of a recording: a loopback server in front of a simulated
 // device. Everything but a record file passes through to the device; a record file is answered
 // with its whole length announced, then only its first bytes, then nothing while the connection
-// stays open. A player reading it has to wait in its read.
+// stays open. A player reading it has to wait in its read. Deafened, it stops taking
+// connections as well, so a new one waits for its time-out in its connect.
 #include "common/LoopbackPorts.h"
 
 #include <QtCore/QByteArray>
@@ -15,6 +16,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class FreezingRecorder {
 public:
@@ -30,7 +32,17 @@ public:
         m_stop = true;
         m_acceptor.join();
         for (std::thread& connection : m_connections) connection.join();
+        for (int filler : m_fillers) ::close(filler);
         ::close(m_listener);
+    }
+    // Stops accepting and fills the queue until a connect stays unanswered; whether it did.
+    bool Deafen() {
+        m_deaf = true;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_port);
+        return FillListenQueue(address, m_fillers, 64);
     }
     unsigned short port() const { return m_port; }
     // Whether a record file was sent up to its freeze.
@@ -40,6 +52,7 @@ private:
     void Accept() {
         while (!m_stop) {
             pollfd waiting{m_listener, POLLIN, 0};
+            if (m_deaf) waiting.fd = -1;  // the queue fills up
             if (::poll(&waiting, 1, 50) != 1) continue;
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
@@ -138,6 +151,8 @@ private:
     unsigned short m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_froze{false};
+    std::atomic<bool> m_deaf{false};
+    std::vector<int> m_fillers;
     std::mutex m_lock;
     std::list<std::thread> m_connections;
     std::thread m_acceptor;

@@ -385,4 +385,35 @@ TEST_F(FrozenRecordingTest, StoppingTheRecordingReturnsAtOnce) {
     }
 }
 
+// Closing the window while a download waits on a device that stopped answering returns at once:
+// the download ends beside it.
+TEST_F(FrozenRecordingTest, ClosingDuringADownloadFromADeafDeviceReturnsAtOnce) {
+    auto closing = std::make_unique<CDlgPlayBackX>();
+    closing->OnInitDialog();
+    closing->show();
+    CKVPlayerView* itsView = closing->PlayerView();
+    const QString downloads = folders.file(QStringLiteral("download"));
+    itsView->SetDownloadFolder(downloads);
+    TRemoteRecordQueryDlg* itsPanel = closing->QueryPanel();
+    itsPanel->SetSourceTree(&programTree);
+    const auto found = itsPanel->Tree()->findItems(QStringLiteral("Gate"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    itsPanel->Tree()->setCurrentItem(found.first());
+    ASSERT_EQ(itsPanel->Calendar()->SetSelectedDate(QDateTime(QDate(2024, 3, 5), QTime(12, 0))), 1);
+    itsPanel->OnSearch();
+    CSortListCtrl* rows = closing->FileList()->List();
+    ASSERT_TRUE(WaitFor([&] { return rows->GetItemCount() == 3; })) << messages.join('|').toStdString();
+
+    ASSERT_TRUE(frozen->Deafen());
+    itsView->StartDownload(rows->GetItemText(0, 6), rows->GetItemText(0, 5), 1, rows->GetItemText(0, 8));
+    ASSERT_TRUE(itsView->IsAnyDownloadBusy());
+    {
+        UiBlockProbe probe;
+        EXPECT_TRUE(closing->close());
+        closing.reset();
+        EXPECT_LT(probe.LongestWaitMs(), 100) << "longest gap " << probe.LongestGapMs() << " ms";
+    }
+    EXPECT_TRUE(WaitFor([&] { return FilesBelow(downloads).isEmpty(); })) << FilesBelow(downloads).join(' ').toStdString();
+}
+
 }  // namespace
