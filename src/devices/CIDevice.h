@@ -114,6 +114,8 @@ public:
     }
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
+    // A window shows the stream the recording runs on, so that stream's link is the window's.
+    bool WindowSharesRecordStream() const { return m_Preview.handle != 0 && m_Preview.handle == m_RecordStream.handle; }
     // The login the NVR gave at the last connect of an NVR channel; empty until it answered.
     NvrChannelLogin NvrLogin() const { return m_NvrLogin ? m_NvrLogin->Get() : NvrChannelLogin(); }
     int OwnRecordStreamType() const { return m_RecordStreamType; }

@@ -66,9 +66,10 @@ struct Seen {
 
 class RecordingOwnerOperatorTest : public ShownProgramFixture {
 protected:
-    // The camera "Yard camera" with its channel "Gate", playing its sub stream. Schedule 2
-    // covers the whole week; group 1 holds the channel for the tour.
-    void Start() {
+    // The camera "Yard camera" with its channel "Gate", playing its sub stream (1) or, as the
+    // recording does, its main stream (0). Schedule 2 covers the whole week; group 1 holds the
+    // channel for the tour.
+    void Start(int windowStream = 1) {
         AppSeams seams = Seams();
         EnterAtFirstRegistration(seams,
                                  {QStringLiteral("Yard"),
@@ -76,7 +77,7 @@ protected:
                                    {"HttpPort", 80}, {"nType", int(DEV_IPC)}, {"ChannelNum", 1}, {"LoginName", "admin"},
                                    {"LoginPsw", "admin"}},
                                   {{{"ChNo", 1}, {"ChName", "Gate"}, {"ChnLinkType", 3}, {"ProtocolType", 1},
-                                    {"StreamType", 1}, {"RecScheduleID", 0}}}},
+                                    {"StreamType", windowStream}, {"RecScheduleID", 0}}}},
                                  [](const EnteredDeviceIds& ids) {
                                      const QString all(96, QChar('3'));
                                      ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Sunday=?, Monday=?, Tuesday=?,"
@@ -214,4 +215,25 @@ TEST_F(RecordingOwnerOperatorTest, EveryRoadLeavesOneRecordingOfTheChannelSeenEv
         ASSERT_NO_FATAL_FAILURE(ExpectOneTruth(step.name, step.recording, step.shown));
         if (step.after) step.after(step.name);
     }
+}
+
+// A window opened on a channel that records the stream type it plays shows the recording's stream
+// rather than opening a second one, and it shows that stream's link as its own: the camera
+// dropping the channel reads as lost, and its return as linked again.
+TEST_F(RecordingOwnerOperatorTest, AWindowSharingTheRecordingsStreamShowsItsLinkComeAndGo) {
+    ASSERT_TRUE(rtsp.isReady());
+    ASSERT_NO_FATAL_FAILURE(Start(0));
+    ASSERT_NO_FATAL_FAILURE(ClickChannelInRecordingPlan());
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecordStreamRecording() && rtsp.clients(1).first == 1; }, 40000));
+    ASSERT_NO_FATAL_FAILURE(WatchInWindow(view, "Gate", 0));
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(WaitFor([&] { return window->IsPlaying() && window->StateText().isEmpty(); }, 40000));
+    ASSERT_EQ(rtsp.clients(1), std::make_pair(1, 0));  // the window opened no stream of its own
+    const QStringList lost = {GetLangText(10892), GetLangText(10893), GetLangText(10894)};
+
+    ASSERT_TRUE(rtsp.stopChannel(1));
+    EXPECT_TRUE(WaitFor([&] { return lost.contains(window->StateText()); }, 40000)) << window->StateText().toStdString();
+    ASSERT_TRUE(rtsp.startChannel(1));
+    EXPECT_TRUE(WaitFor([&] { return window->StateText().isEmpty(); }, 60000)) << window->StateText().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return rtsp.clients(1) == std::make_pair(1, 0); }, 40000));
 }

@@ -28,6 +28,12 @@ constexpr LPARAM kRightButtonDown = 0x204;
 
 bool IsRecordStreamId(WPARAM id) { return (id & kRecordStreamIdBit) != 0; }
 
+bool WindowSharesRecordStream(uint32_t objectId) {
+    TDeviceCache* cache = App().m_pDeviceCache.get();
+    CIDevice* channel = cache ? cache->FindDevice(objectId) : nullptr;
+    return channel && channel->WindowSharesRecordStream();
+}
+
 // The record-stream state each link or record message sets.
 int RecordStreamState(unsigned msg) {
     switch (msg) {
@@ -131,7 +137,9 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
                                number == WM_DEV_RECORD_WRITE_ERROR;
     if (IsRecordStreamId(id) && streamState) {
         m_events->SetRecordStreamState(objectId, streamState);
-        if (!recordMessage) return 0;
+        // A window that took over the recording's stream hears its link as a window that opened
+        // its own stream does; once the window lets it go, the link is the recording's alone.
+        if (!recordMessage && !WindowSharesRecordStream(objectId)) return 0;
     } else if (recordMessage) {
         m_events->SetRecordStreamState(objectId, streamState);
     }
