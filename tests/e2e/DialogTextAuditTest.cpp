@@ -29,6 +29,7 @@
 #include "emap/CMapIcoSelDlg.h"
 #include "emap/CMapPinCfg.h"
 #include "emap/MapPinIconSet.h"
+#include "foundation/DbAccess.h"
 #include "foundation/MyMessageBoxDialog.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
@@ -380,6 +381,13 @@ protected:
             ShowAndLook(search, QStringLiteral("LAN search"), look);
         }
         {
+            // The query asks for rows strictly before the moment the window opened: wait until the
+            // log writer has stored this start's row and its second has passed.
+            ASSERT_TRUE(WaitFor([] {
+                const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                return GetRecordCount(QStringLiteral("select ID from Log where LogSubType = 10001 and OperationTime < ?"),
+                                      {now}) > 0;
+            })) << "no start of the program in the log";
             TLogDlg logs(LogQueryUser{1, 1}, nullptr);
             logs.show();
             QApplication::processEvents();
