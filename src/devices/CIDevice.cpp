@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/Trace.h"
 #include "platform/VideoSurface.h"
+#include "sdk/media/IoDeadline.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/parvox/Parvox.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
@@ -21,7 +22,6 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -87,11 +87,6 @@ bool IsQmDevice(CIDevice* parent) {
 }
 
 constexpr int kRecordingState = 5;
-
-int64_t SteadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // What the preview window's main-stream connection reuses of an NVR channel's connection.
 NvrChannelLogin NvrLoginOf(const media::DeviceLoginInfo& info, int streamType) {
@@ -300,7 +295,7 @@ int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
                                     : Parvox_ClientStartRecordAnother(m_Preview.handle, name.c_str(), seconds);
     m_Preview.alarmRecording = result;
     m_Preview.alarmSeconds = seconds;
-    m_Preview.alarmSinceMs = SteadyNowMs();
+    m_Preview.alarmSinceMs = media::IoDeadline::nowMs();
     m_Preview.alarmBegun = false;
     if (result != 1 && m_Preview.openedForAlarm) Disconnect();
     return result;
@@ -309,7 +304,7 @@ int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
 void CIDevice::NoteAlarmRecordBegun() {
     if (!HasAlarmRecordRunning() || m_Preview.alarmBegun) return;
     m_Preview.alarmBegun = true;
-    m_Preview.alarmSinceMs = SteadyNowMs();
+    m_Preview.alarmSinceMs = media::IoDeadline::nowMs();
 }
 
 int CIDevice::StopAlarmRecord() {
@@ -450,6 +445,7 @@ void CIDevice::Disconnect() {
     if (IsQmStream()) {
         QM_NET_ClientStop(m_Preview.handle);
         QM_NET_Logout(m_QmLoginHandle);
+        m_QmLoginHandle = 0;
     } else {
         Parvox_ClientStop(m_Preview.handle);
     }

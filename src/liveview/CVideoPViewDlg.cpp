@@ -224,8 +224,7 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
         // A channel that records without a window shows it as soon as a window plays it; a
         // recording's stream the window now shares is linked already and says so no more.
         if (channel->IsRecordStreamRecording()) SetState(PV_RECORDING, 1);
-        const bool sharesRecording = channel->IsRecordStreamRecording() &&
-                                     channel->PreviewState().handle == channel->RecordState().handle;
+        const bool sharesRecording = channel->IsRecordStreamRecording() && channel->WindowSharesRecordStream();
         if (sharesRecording && channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
         const QString detail = DeviceDetail(60110);  // event-text-ids: 60110, 60112, 60115
         LogServer().WriteLog(6, 60004, detail);

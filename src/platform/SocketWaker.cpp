@@ -14,13 +14,6 @@ void SocketWaker::Wake() {
     for (int fd : m_fds) ::shutdown(fd, SHUT_RDWR);
 }
 
-bool SocketWaker::IsWoken() const {
-    std::lock_guard lock(m_mutex);
-    return m_woken;
-}
-
-SocketWaker* SocketWaker::Current() { return t_current; }
-
 SocketWaker::Scope::Scope(SocketWaker& waker) : m_previous(t_current) { t_current = &waker; }
 
 SocketWaker::Scope::~Scope() { t_current = m_previous; }

@@ -20,10 +20,6 @@ public:
 
     // Shuts every attached socket down, and each one attached later.
     void Wake();
-    bool IsWoken() const;
-
-    // The waker bound to the calling thread; null when none is.
-    static SocketWaker* Current();
 
     // Binds the waker to the calling thread for the scope's life.
     class Scope {
@@ -56,7 +52,7 @@ private:
     void Attach(int fd);
     void Detach(int fd);
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::set<int> m_fds;
     bool m_woken = false;
 };

@@ -316,7 +316,6 @@ void CKVPlayerView::SearchDeviceRecords(RecordFileQuery query) {
         OnDeviceSearchDone(*answer);
         return;
     }
-    m_bSearching = true;
     // The thread holds copies only, so it may outlive the view: a closed window drops the answer.
     const auto search = [handle, info = login, query, answer, view = QPointer<CKVPlayerView>(this)] {
         answer->found = QM_NET_SearchRecordFile(handle, &info, query, answer->results, kMaxDeviceResults,

@@ -117,11 +117,9 @@ public:
     };
     // A search starts: from now until it answered or was refused, the view counts as searching.
     void BeginSearch(const SearchTarget& target);
-    const SearchTarget& PendingSearch() const { return m_pendingSearch; }
     // "name (address:port)" of the recorder the running search asks.
     QString PendingRecorderText() const;
 
-    const media::DeviceLoginInfo& DeviceLogin() const { return m_deviceLogin; }
     const QString& ServerAddress() const { return m_strServerAddress; }
     quint16 ServerPort() const { return m_nServerPort; }
     const QString& SearchDeviceName() const { return m_strDeviceName; }

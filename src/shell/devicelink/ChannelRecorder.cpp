@@ -9,13 +9,13 @@
 #include "platform/Drives.h"
 #include "platform/Trace.h"
 #include "platform/WinTime.h"
+#include "sdk/media/IoDeadline.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/frame/ChannelViews.h"
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/devicelink/RecordFileName.h"
 #include "trees/TreeHooks.h"
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -41,11 +41,6 @@ std::vector<CIDevice*> AllObjects() {
     std::vector<CIDevice*> objects;
     if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
     return objects;
-}
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -208,7 +203,7 @@ void ChannelRecorder::RestartChannelRecord(CIDevice* channel) {
 void ChannelRecorder::OnTimerWork(int timerId) {
     if (timerId != kScheduleTimer) return;
     ScanRecordSchedules();
-    EndOverdueAlarmRecordings(SteadyMs());
+    EndOverdueAlarmRecordings(media::IoDeadline::nowMs());
 }
 
 void ChannelRecorder::OnAlarmRecordBegun(CIDevice* channel) {
@@ -234,7 +229,7 @@ void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const Q
 
 void ChannelRecorder::EndOverdueAlarmRecordings(int64_t nowMs) {
     for (CIDevice* object : AllObjects())
-        if (object->HasAlarmRecordRunning() && object->PreviewState().AlarmOverdue(nowMs))
+        if (object->PreviewState().AlarmOverdue(nowMs))
             EndAlarmRecording(object, AlarmEnd::Overdue);
 }
 
