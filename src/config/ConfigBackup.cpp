@@ -2,6 +2,7 @@
 
 #include "foundation/Database.h"
 #include "foundation/XmlDoc.h"
+#include "platform/PrivateFile.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
@@ -118,6 +119,8 @@ QString MapPictureFileName(const QString& mapPath) {
 
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error) {
     QFile::remove(targetPath);
+    // Made before SQLite opens it, which would create it readable by everybody.
+    if (!CreatePrivateFile(targetPath, error)) return false;
     sqlite3* target = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {

@@ -27,7 +27,7 @@ struct StageReport {
 StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder);
 
 // A consistent copy of the open database, taken through its own connection so that pages still in
-// the write-ahead log are included. The target is replaced.
+// the write-ahead log are included. The target is replaced, and readable by its owner only.
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error);
 
 // The file name a map picture is staged under: the part after the last "/" or "\"; empty for a

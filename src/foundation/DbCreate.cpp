@@ -4,6 +4,7 @@
 #include "foundation/DbErrorReport.h"
 #include "foundation/SqlScript.h"
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QFile>
@@ -11,10 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -69,15 +67,11 @@ QString SysConfigScriptName(int languageIndex) {
 QString ConfigDatabasePath() { return GetProgramDir() + QStringLiteral("SysConfig.mdb"); }
 
 bool CreateDatabase(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        ReportDatabaseError(ErrnoText(path));
+    QString error;
+    if (!CreatePrivateFile(path, &error)) {
+        ReportDatabaseError(error);
         return false;
     }
-    ::fchmod(fd, 0600);  // whatever the umask allowed, only the owner reads the configuration
-    ::close(fd);
-    QString error;
     if (WriteEmptyDatabase(path, &error)) return true;
     ReportDatabaseError(error);
     QFile::remove(path);
@@ -115,9 +109,14 @@ bool SeedHttpSvrRow(Database& db, const QString& firstLocalIPv4) {
     return false;
 }
 
-ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4) {
-    if (HoldsNoConfiguration(path) && SetAsideUnreadableFile(path, QStringLiteral("holds no tables")).isEmpty())
-        return ConfigDbBuild::CreateFailed;
+ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4,
+                                  QString* setAside) {
+    if (HoldsNoConfiguration(path)) {
+        const QString aside = SetAsideUnreadableFile(path, QStringLiteral("holds no tables"));
+        if (aside.isEmpty()) return ConfigDbBuild::CreateFailed;
+        MakeFilePrivate(aside);
+        if (setAside) *setAside = aside;
+    }
     if (QFileInfo::exists(path)) return ConfigDbBuild::Existing;
     const QString building = path + QStringLiteral(".building");
     RemoveWithSideFiles(building);  // what a crash in an earlier build left
@@ -151,9 +150,9 @@ ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath
     return ConfigDbBuild::Created;
 }
 
-ConfigDbBuild EnsureConfigDatabase(int languageIndex, const QString& firstLocalIPv4) {
+ConfigDbBuild EnsureConfigDatabase(int languageIndex, const QString& firstLocalIPv4, QString* setAside) {
     return BuildConfigDatabase(ConfigDatabasePath(), GetProgramDir() + SysConfigScriptName(languageIndex),
-                               firstLocalIPv4);
+                               firstLocalIPv4, setAside);
 }
 
 bool OpenConfigDatabase() {

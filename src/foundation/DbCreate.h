@@ -29,11 +29,14 @@ enum class ConfigDbBuild { Existing, Created, CreateFailed, ScriptFailed };
 // Builds the database at `path` when it is missing: create, run the script, seed, all in
 // a temporary file that is renamed into place only when the script ran to its end and both
 // seeds took. A failed build (ScriptFailed for the script or a seed) leaves no file behind.
-ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4);
+// A file at `path` that holds no configuration (empty, or a database without tables) is first set
+// aside under a dated name (mode 0600), which setAside (when given) receives.
+ConfigDbBuild BuildConfigDatabase(const QString& path, const QString& scriptPath, const QString& firstLocalIPv4,
+                                  QString* setAside = nullptr);
 
 // The start-up step: builds the database beside the program from the language's script
 // when it is missing. CreateFailed and ScriptFailed mean the program must end.
-ConfigDbBuild EnsureConfigDatabase(int languageIndex, const QString& firstLocalIPv4);
+ConfigDbBuild EnsureConfigDatabase(int languageIndex, const QString& firstLocalIPv4, QString* setAside = nullptr);
 
 // Opens the shared connection on the database beside the program. False (reported)
 // means the program must end: it cannot run without its configuration.

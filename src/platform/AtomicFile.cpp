@@ -6,13 +6,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <sys/stat.h>
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileReaders readers) {
     QSaveFile file(path);
     // Unbuffered, and the count checked: a write cut short (disk full, file-size limit) is not an
     // error to QSaveFile, and one that fails only when its buffer is flushed at commit goes unseen;
     // either way it would rename the cut copy over the good file.
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Before the first byte, so the copy beside is never readable by others either.
+    if (ok && readers == FileReaders::OwnerOnly) ok = ::fchmod(file.handle(), 0600) == 0;
     if (ok && file.write(bytes) != bytes.size()) {
         if (error) *error = QStringLiteral("Not all bytes could be written");
         return false;  // the copy beside is thrown away with the uncommitted file

@@ -6,9 +6,13 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+// OwnerOnly: the file is mode 0600 whatever the umask or its earlier mode (it holds logins).
+enum class FileReaders { AsBefore, OwnerOnly };
+
 // True once the file holds exactly these bytes; on failure the old file is untouched and error
-// (when given) says why.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// (when given) says why. AsBefore keeps an existing file's mode.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         FileReaders readers = FileReaders::AsBefore);
 
 // "<folder>/<name>_<yyyy-MM-dd_HHmmss>[_<n>].<suffix>": a name beside the file that no other
 // file has yet ("Systemcfg.xml" -> "Systemcfg_2026-05-01_120000.xml").

@@ -95,7 +95,8 @@ bool writeSections(const QString& path, const Sections& sections) {
         for (const Entry& e : s.entries) text += e.name + '=' + escapeValue(e.value) + '\n';
         text += '\n';
     }
-    return WriteFileAtomically(path, text.toUtf8());
+    // Device and transfer-server logins are kept here.
+    return WriteFileAtomically(path, text.toUtf8(), nullptr, FileReaders::OwnerOnly);
 }
 
 Section* findSection(Sections& sections, const QString& key) {

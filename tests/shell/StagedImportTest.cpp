@@ -1,11 +1,14 @@
 // The staged configuration import: all or nothing, the record-disk list adapted to this PC.
 #include "common/TempDir.h"
+#include "foundation/Database.h"
+#include "foundation/DbCreate.h"
 #include "shell/startup/RegistryLanguage.h"
 #include "shell/startup/StagedImport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,13 +29,44 @@ QByteArray SettingsWithDisks(const char* disks) {
            "</Disk></RecordConfig></Path>\n <Language cursel=\"2\" count=\"15\"/>\n</Config>\n";
 }
 
+// A configuration database of this program whose one area is named `area`, as file bytes.
+QByteArray Configuration(const char* area) {
+    TempDir work;
+    const QString path = work.file("SysConfig.mdb");
+    if (BuildConfigDatabase(path, QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), "192.0.2.1") !=
+        ConfigDbBuild::Created)
+        return {};
+    {
+        Database db;
+        if (!db.Open(path) || !db.Execute(QStringLiteral("insert into AreaMng (AreaName) values (?)"), {area}, nullptr))
+            return {};
+    }  // closed: the log is folded into the file
+    return ReadAll(path);
+}
+
+int ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
 class StagedImportTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        ours = Configuration("ours");
+        theirs = Configuration("theirs");
+    }
     QString Staged(const QString& name) const { return dir.path() + "SystempConfig/" + name; }
-    StagedImportResult Apply(QString* failed = nullptr) {
-        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, failed);
+    StagedImportResult Apply(QString* failed = nullptr, StagedDatabase* database = nullptr) {
+        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, failed, database);
+    }
+    // The files of the program folder whose names the pattern matches.
+    QStringList Beside(const QString& pattern) const {
+        QStringList found;
+        for (const QString& name : QDir(dir.path()).entryList({pattern}, QDir::Files)) found << dir.file(name);
+        return found;
     }
     TempDir dir;
+    static inline QByteArray ours, theirs;
 };
 
 }  // namespace
@@ -63,17 +97,27 @@ TEST_F(StagedImportTest, DiskListFollowsThisPc) {
     EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), own);
 }
 
-TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndStaleWalGoes) {
-    WriteAll(dir.file("SysConfig.mdb"), "old");
+// The old database's log goes with its dated copy: left beside the new one it would be applied
+// to it, and without it the copy would lack what the log still held.
+TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndTheOldOneIsKeptWithItsLog) {
+    WriteAll(dir.file("SysConfig.mdb"), ours);
     WriteAll(dir.file("SysConfig.mdb-wal"), "old wal");
-    WriteAll(Staged("SysConfig.mdb"), "new");
+    WriteAll(Staged("SysConfig.mdb"), theirs);
     WriteAll(Staged("Map/a.jpg"), "A");
     WriteAll(Staged("Map/sub/b.jpg"), "B");
+    WriteAll(Staged("Map/SysConfig.mdb"), "a picture with the database's name");
     WriteAll(Staged("notes.txt"), "ignored");
-    ASSERT_EQ(Apply(), StagedImportResult::Applied);
-    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "new");
+    StagedDatabase database;
+    ASSERT_EQ(Apply(nullptr, &database), StagedImportResult::Applied);
+    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
     EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb-wal")));
+    EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Taken);
+    EXPECT_EQ(database.stagedPath, Staged("SysConfig.mdb"));
+    ASSERT_EQ(Beside("SysConfig_20*.mdb"), QStringList{database.previousKeptAs});
+    EXPECT_EQ(ReadAll(database.previousKeptAs), ours);
+    EXPECT_EQ(ReadAll(database.previousKeptAs + "-wal"), "old wal");
     EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
+    EXPECT_EQ(ReadAll(dir.file("Map/SysConfig.mdb")), "a picture with the database's name");
     EXPECT_FALSE(QFile::exists(dir.file("Map/sub/b.jpg")));
     EXPECT_FALSE(QFile::exists(dir.file("notes.txt")));
     EXPECT_FALSE(QDir(Staged("")).exists());
@@ -81,32 +125,32 @@ TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndStaleWalGoes) {
 
 TEST_F(StagedImportTest, FailedCopyReplacesNothingAndKeepsTheStage) {
     WriteAll(dir.file("Systemcfg.xml"), "own settings");
-    WriteAll(dir.file("SysConfig.mdb"), "own db");
+    WriteAll(dir.file("SysConfig.mdb"), ours);
     WriteAll(Staged("Systemcfg.xml"), SettingsWithDisks("C"));
-    WriteAll(Staged("SysConfig.mdb"), "new db");
+    WriteAll(Staged("SysConfig.mdb"), theirs);
     // A folder in the way of the database's copy makes that copy fail, for root too.
     QDir().mkpath(dir.file("SysConfig.mdb.import-part"));
     QString failed;
     EXPECT_EQ(Apply(&failed), StagedImportResult::CopyFailed);
     EXPECT_EQ(failed, Staged("SysConfig.mdb"));
     EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), "own settings");
-    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "own db");
+    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
     EXPECT_TRUE(QFile::exists(Staged("Systemcfg.xml")));
     EXPECT_FALSE(QFile::exists(dir.file("Systemcfg.xml.import-part")));  // the settings' copy is gone again
 }
 
 TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
-    WriteAll(dir.file("SysConfig.mdb"), "own db");
-    WriteAll(Staged("SysConfig.mdb"), "new db");
+    WriteAll(dir.file("SysConfig.mdb"), ours);
+    WriteAll(Staged("SysConfig.mdb"), theirs);
     WriteAll(Staged("Map/a.jpg"), "A");
     // A folder with content where the picture goes: no file can be renamed over it.
     WriteAll(dir.file("Map/a.jpg/keep.txt"), "keep");
     QString failed;
     EXPECT_EQ(Apply(&failed), StagedImportResult::MoveFailed);
     EXPECT_EQ(failed, Staged("Map/a.jpg"));
-    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "new db");  // renamed over before the failure
+    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);  // renamed over before the failure
     EXPECT_EQ(ReadAll(dir.file("Map/a.jpg/keep.txt")), "keep");
-    EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), "new db");
+    EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), theirs);
     EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), "A");
     EXPECT_FALSE(QFile::exists(dir.file("Map/a.jpg.import-part")));
 
@@ -115,6 +159,69 @@ TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
     EXPECT_EQ(Apply(), StagedImportResult::Applied);
     EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
     EXPECT_FALSE(QDir(Staged("")).exists());
+}
+
+// A staged file is taken as the configuration only when it is one, as a restore checks it. The
+// working database is kept under a dated name either way; a refused file is kept too, for it may be
+// all that is left of a configuration. Both copies are the owner's alone.
+TEST_F(StagedImportTest, OnlyAConfigurationIsTakenAndTheWorkingDatabaseIsKeptEitherWay) {
+    TempDir work;
+    {
+        Database other;  // another program's database: it opens, but holds none of our tables
+        ASSERT_TRUE(QFile(work.file("other.db")).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(other.Open(work.file("other.db")));
+        ASSERT_TRUE(other.Execute(QStringLiteral("create table Cameras (Name text)"), {}, nullptr));
+    }
+    const struct {
+        const char* what;
+        QByteArray staged;
+        bool taken;
+    } cases[] = {
+        {"a text file", "not a database at all\n", false},
+        {"an empty file", "", false},
+        {"a damaged database", QByteArray("SQLite format 3") + QByteArray(4096, '\x5a'), false},
+        {"a configuration cut short", theirs.left(theirs.size() / 2), false},
+        {"another program's database", ReadAll(work.file("other.db")), false},
+        {"a configuration", theirs, true},
+    };
+    for (const bool withWorking : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withWorking ? ", over a working database" : ", on a fresh install"));
+            QDir(dir.path()).removeRecursively();
+            QDir().mkpath(dir.path());
+            if (withWorking) WriteAll(dir.file("SysConfig.mdb"), ours);
+            WriteAll(Staged("SysConfig.mdb"), c.staged);
+            StagedDatabase database;
+            ASSERT_EQ(Apply(nullptr, &database), StagedImportResult::Applied);
+            EXPECT_FALSE(QDir(Staged("")).exists());
+            EXPECT_EQ(database.stagedPath, Staged("SysConfig.mdb"));
+            const QStringList kept = Beside("SysConfig_20*.mdb");
+            if (withWorking) {
+                ASSERT_EQ(kept, QStringList{database.previousKeptAs});
+                EXPECT_EQ(ReadAll(database.previousKeptAs), ours);
+                EXPECT_EQ(ModeOf(database.previousKeptAs), 0600);
+            } else {
+                EXPECT_TRUE(kept.isEmpty());
+                EXPECT_TRUE(database.previousKeptAs.isEmpty());
+            }
+            if (c.taken) {
+                EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Taken);
+                EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
+                EXPECT_EQ(ModeOf(dir.file("SysConfig.mdb")), 0600);
+                EXPECT_TRUE(Beside("SysConfig-staged_*.mdb").isEmpty());
+                continue;
+            }
+            EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Refused);
+            EXPECT_FALSE(database.refusal.isEmpty());
+            EXPECT_EQ(QFileInfo::exists(dir.file("SysConfig.mdb")), withWorking);
+            if (withWorking) {
+                EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
+            }
+            ASSERT_EQ(Beside("SysConfig-staged_*.mdb"), QStringList{database.keptAs});
+            EXPECT_EQ(ReadAll(database.keptAs), c.staged);
+            EXPECT_EQ(ModeOf(database.keptAs), 0600);
+        }
+    }
 }
 
 TEST(RegistryLanguageTest, LanguageValueBecomesTheSelectedLanguage) {

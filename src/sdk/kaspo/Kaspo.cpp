@@ -131,7 +131,11 @@ UnzipFailure ExtractFile(zip_t* archive, zip_uint64_t index, std::uint64_t size,
     zip_file_t* in = zip_fopen_index(archive, index, 0);
     if (!in) return UnzipFailure::Archive;
     QFile out(path);
-    UnzipFailure failure = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? UnzipFailure::None : UnzipFailure::Destination;
+    // What is unpacked is a configuration with logins in it: for the program's user alone,
+    // whatever the umask or the mode the archive gives the entry.
+    UnzipFailure failure = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && ::fchmod(out.handle(), 0600) == 0
+                               ? UnzipFailure::None
+                               : UnzipFailure::Destination;
     std::vector<char> buffer(1 << 16);
     std::uint64_t written = 0;
     while (failure == UnzipFailure::None) {
@@ -228,9 +232,12 @@ int UnzipDir(const QString& archivePath, const QString& destinationFolder, const
         const QString& name = listing.names[i];
         const QString path = destination.filePath(name);
         const QString folder = name.endsWith('/') ? path : QFileInfo(path).path();
+        const qsizetype known = createdFolders.size();
         for (QString missing = folder; !QFileInfo::exists(missing); missing = QFileInfo(missing).path())
             createdFolders << missing;
         if (!QDir().mkpath(folder)) why = UnzipFailure::Destination;
+        for (qsizetype made = known; why == UnzipFailure::None && made < createdFolders.size(); ++made)
+            if (::chmod(QFile::encodeName(createdFolders[made]).constData(), 0700) != 0) why = UnzipFailure::Destination;
         if (why == UnzipFailure::None && !name.endsWith('/')) {
             // An existing file is never replaced: what was there stays whatever the archive holds.
             if (QFileInfo::exists(path)) {

@@ -12,7 +12,8 @@
 // name, "." or ".." as a name element, a backslash, a control character, a link, an encrypted
 // entry, a name given twice, more entries or more bytes than the limits allow. Sizes and checksums
 // are checked while unpacking; an existing file is never replaced; on any failure the files and
-// folders it created are removed again.
+// folders it created are removed again. Every file it makes is 0600 and every folder 0700, whatever
+// the umask or the modes stored in the archive.
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>

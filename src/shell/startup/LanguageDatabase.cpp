@@ -3,6 +3,7 @@
 #include "foundation/Database.h"
 #include "foundation/DbCreate.h"
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
@@ -171,6 +172,8 @@ QString RebuildDatabaseInLanguage(const QString& path, const QString& scriptPath
         RemoveConfigDatabase(fresh);
         return {};
     }
+    // An old file a restore brought may be readable by others; the copy that stays is not.
+    MakeFilePrivate(backup);
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
         *error = SystemError(path);
         RemoveConfigDatabase(fresh);

@@ -18,7 +18,21 @@ enum class StagedImportResult {
     MoveFailed = -2,    // a copy could not take its destination's place; the staging folder is kept
 };
 
+// What became of a staged database. It is taken only when it opens as a configuration of this
+// program (the check a restore makes); either way the working database is first copied to a dated
+// name beside it (mode 0600, with its write-ahead log). A refused one is moved out of the staging
+// folder to a dated "SysConfig-staged_..." name, for it may be all that is left of a configuration.
+struct StagedDatabase {
+    enum class Outcome { None, Taken, Refused };
+    Outcome outcome = Outcome::None;
+    QString stagedPath;      // where it waited
+    QString refusal;         // why it was refused
+    QString keptAs;          // where a refused one is kept
+    QString previousKeptAs;  // the dated copy of the working database; empty when there was none
+};
+
 // fixedRoots: the PC's fixed drives ("C:\" ...), for adapting the imported record-disk list.
-// failedPath receives the staged file whose copy or rename failed.
+// failedPath receives the staged file whose copy or rename failed (or the working database, when
+// its dated copy failed: then nothing is replaced).
 StagedImportResult ApplyStagedImport(const QString& programDir, const QStringList& fixedRoots,
-                                     QString* failedPath = nullptr);
+                                     QString* failedPath = nullptr, StagedDatabase* database = nullptr);

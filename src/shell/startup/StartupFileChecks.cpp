@@ -2,6 +2,7 @@
 
 #include "foundation/TextTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFile.h"
 #include "platform/RegistryFile.h"
 #include "platform/Trace.h"
 
@@ -9,12 +10,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
 // UI texts of the notices.
-// ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309
+// ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309 12350 12351 12352 12353 12354 12355 12356
 constexpr int kDatabaseCannotOpen = 12301;
 constexpr int kDatabaseReadOnly = 12302;
 constexpr int kDatabaseCannotBuild = 12303;
@@ -23,6 +25,13 @@ constexpr int kRegistryLineUnreadable = 12305;
 constexpr int kRegistryReadOnly = 12306;
 constexpr int kFolderBlockedByFile = 12307;
 constexpr int kSettingsFileSetAside = 12309;
+constexpr int kStagedDatabaseTaken = 12350;
+constexpr int kStagedDatabaseTakenFirst = 12351;
+constexpr int kStagedDatabaseRefused = 12352;
+constexpr int kStagedDatabaseRefusedNoneInUse = 12353;
+constexpr int kEmptyDatabaseSetAside = 12354;
+constexpr int kDatabaseDiskFull = 12355;
+constexpr int kFoldersNotWritable = 12356;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -64,7 +73,7 @@ std::optional<StartupNotice> CheckRegistryFile(const QString& path) {
     file.close();
     if (line > 0) {
         const QString copy = DatedSiblingName(path);
-        if (!QFile::copy(path, copy)) VTRACE("%s not copied to %s", qUtf8Printable(path), qUtf8Printable(copy));
+        if (!CopyFilePrivately(path, copy)) VTRACE("%s not copied to %s", qUtf8Printable(path), qUtf8Printable(copy));
         return StartupNotice{kRegistryLineUnreadable, {path, QString::number(line), copy}};
     }
     if (!CanWrite(path) || !IsWritableFolder(QFileInfo(path).absolutePath()))
@@ -101,3 +110,37 @@ StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, c
 }
 
 bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }
+
+std::optional<StartupNotice> StagedDatabaseNotice(const StagedDatabase& database) {
+    const QString& previous = database.previousKeptAs;
+    switch (database.outcome) {
+    case StagedDatabase::Outcome::Taken:
+        if (previous.isEmpty()) return StartupNotice{kStagedDatabaseTakenFirst, {database.stagedPath}};
+        return StartupNotice{kStagedDatabaseTaken, {database.stagedPath, previous}};
+    case StagedDatabase::Outcome::Refused:
+        if (database.keptAs.isEmpty()) break;  // it stays staged with the rest, for the next start
+        if (previous.isEmpty())
+            return StartupNotice{kStagedDatabaseRefusedNoneInUse, {database.stagedPath, database.refusal, database.keptAs}};
+        return StartupNotice{kStagedDatabaseRefused, {database.stagedPath, database.refusal, database.keptAs, previous}};
+    case StagedDatabase::Outcome::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+StartupNotice EmptyDatabaseSetAside(const QString& path, const QString& aside) {
+    return {kEmptyDatabaseSetAside, {path, aside}};
+}
+
+std::optional<StartupNotice> DiskFullUnder(const QString& path) {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &disk) != 0) return std::nullopt;
+    const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    if (free >= kRoomToOpenDatabase) return std::nullopt;
+    return StartupNotice{kDatabaseDiskFull, {path, QString::number(free)}};
+}
+
+std::optional<StartupNotice> FoldersNotWritable(const QStringList& folders) {
+    if (folders.isEmpty()) return std::nullopt;
+    return StartupNotice{kFoldersNotWritable, {folders.join(QStringLiteral(", "))}};
+}

@@ -3,6 +3,8 @@
 // folders), checked so that a problem with one is told once, in words that name the file and say
 // what the operator can do, never in a library's bare words. Nothing here shows a window: the
 // start-up does, one message box per notice.
+#include "shell/startup/StagedImport.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -35,6 +37,23 @@ StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const 
 
 // "Systemcfg.xml" was unreadable and renamed to aside; the program runs with the shipped settings.
 StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, const QString& aside);
+
+// What became of a staged database: taken or refused, where the refused one and the working one's
+// dated copy are. Nothing when no database was staged, or a refused one stays staged (the import
+// stopped short and tries again at the next start).
+std::optional<StartupNotice> StagedDatabaseNotice(const StagedDatabase& database);
+
+// The database was an empty file, set aside as aside; a new one was built in its place.
+StartupNotice EmptyDatabaseSetAside(const QString& path, const QString& aside);
+
+// The file system that holds path has no room left for the database to open; nothing when it has.
+std::optional<StartupNotice> DiskFullUnder(const QString& path);
+// The less room than this, the more a database that does not open is taken for a full disk:
+// opening needs its shared-memory index (32 KiB) and room for the first log pages.
+inline constexpr qint64 kRoomToOpenDatabase = qint64(1) << 20;
+
+// Folders that could not be made or do not take files, named in one notice; nothing for none.
+std::optional<StartupNotice> FoldersNotWritable(const QStringList& folders);
 
 // Whether files can be made and renamed in the folder (a read-only file system says no).
 bool IsWritableFolder(const QString& folder);
