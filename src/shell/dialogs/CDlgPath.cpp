@@ -369,7 +369,8 @@ void CDlgPath::ChooseFolder(QLineEdit* field, int titleText) {
 void CDlgPath::OnLanguageChange(int index) {
     CVantrelApp& app = App();
     if (index == app.m_nLanguage) return;
-    if (!app.ChangeLanguageAndRestart(index, 11215)) {
+    // The restart would drop what was typed on the page: it is saved first, or the change refused.
+    if (!app.ChangeLanguageAndRestart(index, 11215, [this] { return OnSave(); })) {
         m_language->setCurrentIndex(app.m_nLanguage);
         return;
     }
