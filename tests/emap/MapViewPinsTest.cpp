@@ -166,7 +166,7 @@ TEST_F(MapViewPins, CorruptPictureChangesNothing) {
     ShowMap({400, 300}, {300, 200});
     view->SetZoom(7);
     const QString shown = view->PicturePath();
-    WriteText(GetProgramDir() + QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
+    WriteText(GetProgramDir() + QStringLiteral("broken.jpg"), QByteArrayLiteral("\xFF\xD8\xFF\xE0 not a picture"));
     EXPECT_FALSE(view->ShowMap(view->m_strMapID, GetProgramDir() + QStringLiteral("broken.jpg")));
     // Another map whose picture does not load: the identifier stays with the picture on show.
     const QString shownId = view->m_strMapID;

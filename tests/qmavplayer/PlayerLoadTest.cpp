@@ -7,16 +7,37 @@
 #include "sdk/media/MediaStream.h"
 
 #include <QtCore/QDir>
+#include <cstddef>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAYER_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAYER_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef PLAYER_TEST_UNDER_ASAN
+// AddressSanitizer's allocator keeps this count; GCC ships no header declaring it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
-long ResidentKb() {
+// What the process holds on to. Under AddressSanitizer the resident size also carries the freed
+// blocks it quarantines to catch late uses (up to 256 MB) and their shadow pages, so it grows with
+// every turn however well the player cleans up; the allocator's own count of live blocks does not.
+long MemoryInUseKb() {
+#ifdef PLAYER_TEST_UNDER_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+#endif
 }
 
 TEST_F(PlayerTest, PlaysWhatTheRecorderWroteFromTheDevice) {
@@ -126,7 +147,7 @@ TEST_F(PlayerTest, AThousandTurnsLeaveNoThreadDescriptorOrMemory) {
     QCoreApplication::processEvents();
     const int threads = CountProcEntries("/proc/self/task");
     const int descriptors = OpenDescriptors();
-    const long residentKb = ResidentKb();
+    const long inUseKb = MemoryInUseKb();
     for (int i = 0; i < 1000; ++i) {
         turn();
         if (i % 50 == 0) QCoreApplication::processEvents();
@@ -134,7 +155,7 @@ TEST_F(PlayerTest, AThousandTurnsLeaveNoThreadDescriptorOrMemory) {
     QCoreApplication::processEvents();
     EXPECT_LE(CountProcEntries("/proc/self/task"), threads);
     EXPECT_LE(OpenDescriptors(), descriptors);
-    EXPECT_LT(ResidentKb() - residentKb, 20 * 1024);
+    EXPECT_LT(MemoryInUseKb() - inUseKb, 20 * 1024);
 }
 
 }  // namespace

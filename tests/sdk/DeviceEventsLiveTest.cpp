@@ -157,7 +157,7 @@ TEST_F(DeviceEventsLiveTest, GarbageOnTheWireIsDroppedAndTheConnectionStays) {
     const QByteArray garbage = "alarm ch=3 kind=fire on=1\n"
                                "alarm ch=3 kind=motion on=7\n"
                                "alarm ch=300 kind=motion on=1\n" +
-                               QByteArray(5000, 'Z') + "\n" + QByteArray("\x01\x02\xff\xfe binary\n", 15) +
+                               QByteArray(5000, 'Z') + "\n" + QByteArrayLiteral("\x01\x02\xff\xfe binary\n") +
                                "alarm ch=3 kind=motion\n"
                                "hello\n"
                                "alarm ch=3 kind=motion on=1 ch=1\n"
