@@ -33,6 +33,7 @@ protected:
         limits.maxConnections = 32;
         server->SetGateLimits(limits);
         ASSERT_TRUE(server->Start(config));
+        client = std::make_unique<HttpServerTestClient>(server->ListeningPort());
     }
 
     // Asks a few times, one request after another; the answers that were not exact or came late.
