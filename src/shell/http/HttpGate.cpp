@@ -1,6 +1,7 @@
 #include "shell/http/HttpGate.h"
 
 #include "platform/Trace.h"
+#include "shell/http/HttpRequestHead.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -19,10 +20,8 @@ namespace {
 constexpr std::size_t kReadChunk = 16384;
 constexpr int kLongestPollMs = 1000;
 constexpr int kPauseAfterFailureMs = 100;
-
-bool HeadIsWhole(const std::string& bytes) {
-    return bytes.find("\r\n\r\n") != std::string::npos || bytes.find("\n\n") != std::string::npos;
-}
+constexpr int kDropReadsPerRound = 4;
+constexpr int kChoicesToClose = 8;
 
 enum class Read { Some, End, Nothing, Failed };
 
@@ -37,13 +36,25 @@ Read ReadInto(int fd, std::string& buffer) {
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Read::Nothing : Read::Failed;
 }
 
+// What a client sends once its request is in is nobody's: read and dropped, so that closing the
+// connection does not reset it (which could take the answer with it). False when it has closed.
+bool DropWhatClientSends(int fd) {
+    std::string dropped;
+    for (int i = 0; i < kDropReadsPerRound; ++i) {
+        dropped.clear();
+        const Read read = ReadInto(fd, dropped);
+        if (read == Read::End || read == Read::Failed) return false;
+        if (read == Read::Nothing) break;
+    }
+    return true;
+}
+
 // Sends what the socket takes now; false when the peer is gone.
-bool SendFrom(int fd, std::string& buffer, bool* progress) {
+bool SendFrom(int fd, std::string& buffer) {
     while (!buffer.empty()) {
         const ssize_t sent = send(fd, buffer.data(), buffer.size(), MSG_NOSIGNAL);
         if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         buffer.erase(0, std::size_t(sent));
-        *progress = true;
     }
     return true;
 }
@@ -126,7 +137,6 @@ void HttpGate::Stop() {
         m_thread.join();
     }
     while (!m_connections.empty()) Remove(m_connections.begin());
-    m_wholeHeads.clear();
     for (int* fd : {&m_listen, &m_wake[0], &m_wake[1], &m_spare}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -149,17 +159,12 @@ void HttpGate::Run() {
         if (round.fds[0].revents) return;  // Stop
         const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < round.owners.size(); ++i) {
-            Connection& c = *round.owners[i];
             const short clientEvents = round.EventsAt(round.clientAt[i]);
             const short serverEvents = round.EventsAt(round.serverAt[i]);
-            bool alive = true;
-            if (c.server >= 0) alive = Relay(c, clientEvents, serverEvents) && now < c.deadline;
-            else if (c.serverDone) alive = false;  // the server took no connection
-            else if (!c.headWhole) alive = (!clientEvents || ReadHead(c)) && (c.headWhole || now < c.deadline);
-            if (!alive) Remove(round.owners[i]);
+            if (!Serve(*round.owners[i], clientEvents, serverEvents, now)) Remove(round.owners[i]);
         }
         if (round.fds[1].revents & POLLIN) Accept();
-        PassWaitingHeads();
+        PassWaitingRequests();
     }
 }
 
@@ -177,18 +182,20 @@ HttpGate::Clock::time_point HttpGate::WatchConnections(PollRound& round) {
     };
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        Connection& c = *it;
+        const Connection& c = *it;
         short clientEvents = 0, serverEvents = 0;
-        if (c.server < 0) {
-            // A whole head waits for its turn without being read further.
-            if (!c.headWhole) clientEvents = POLLIN;
-        } else {
-            if (!c.clientDone && c.toServer.size() < m_limits.maxBuffered) clientEvents |= POLLIN;
-            if (!c.toClient.empty()) clientEvents |= POLLOUT;
-            if (!c.serverDone && c.toClient.size() < m_limits.maxBuffered) serverEvents |= POLLIN;
-            if (!c.toServer.empty()) serverEvents |= POLLOUT;
+        switch (c.stage) {
+        case Stage::Reading: clientEvents = POLLIN; break;
+        case Stage::Queued: break;  // a whole request waits without being read further
+        case Stage::Passed:
+            if (!c.toClient.empty()) clientEvents = POLLOUT;
+            if (c.toClient.size() < m_limits.maxBuffered) serverEvents = POLLIN;
+            if (!c.request.empty()) serverEvents |= POLLOUT;
+            break;
+        case Stage::Answering: clientEvents = POLLOUT; break;
+        case Stage::Closing: clientEvents = POLLIN; break;
         }
-        if (c.server >= 0 || !c.headWhole) next = std::min(next, c.deadline);
+        next = std::min(next, c.deadline);
         round.clientAt.push_back(watch(c.client, clientEvents));
         round.serverAt.push_back(watch(c.server, serverEvents));
         round.owners.push_back(it);
@@ -208,6 +215,25 @@ bool HttpGate::PauseAfterFailedPoll(PollRound& round) {
     return poll(&stop, 1, kPauseAfterFailureMs) <= 0;
 }
 
+bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Clock::time_point now) {
+    switch (c.stage) {
+    case Stage::Reading:
+        if (clientEvents && !ReadRequest(c)) return false;
+        return c.stage != Stage::Reading || now < c.deadline;
+    case Stage::Queued:
+        // Its turn did not come in time: told to ask again rather than left waiting.
+        if (now >= c.deadline) {
+            Unqueue(c);
+            Answer(c, kBusyAnswer);
+        }
+        return true;
+    case Stage::Passed: return Relay(c, clientEvents, serverEvents) && now < c.deadline;
+    case Stage::Answering:
+    case Stage::Closing: return FinishAnswer(c, clientEvents) && now < c.deadline;
+    }
+    return false;
+}
+
 void HttpGate::Accept() {
     for (;;) {
         sockaddr_storage peer{};
@@ -217,21 +243,60 @@ void HttpGate::Accept() {
             if (errno == EMFILE || errno == ENFILE) RefuseOneWithoutDescriptors();
             return;  // none left, or the next round tries again
         }
-        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom()) {
-            close(fd);  // refused at once: every connection held has its request in
+        const std::string address = AddressText(peer);
+        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(address)) {
+            close(fd);  // refused at once
             continue;
         }
         Connection connection;
         connection.client = fd;
-        connection.clientAddress = AddressText(peer);
-        connection.deadline = Clock::now() + m_limits.headWait;
+        connection.clientAddress = address;
+        ++m_heldByAddress[address];
+        connection.deadline = Clock::now() + m_limits.requestWait;
         m_connections.push_back(std::move(connection));
         ++m_connectionCount;
-        ++m_waiting;
     }
 }
 
-bool HttpGate::MakeRoom() { return m_waiting > 0 && CloseOldestWaiting(); }
+bool HttpGate::MakeRoom(const std::string& newcomer) {
+    const std::size_t newcomerHeld = HeldBy(newcomer);
+    for (int attempt = 0; attempt < kChoicesToClose; ++attempt) {
+        const ConnectionIt chosen = ChooseToClose();
+        // No address may keep all others out, nor grow past the rest; among its own connections
+        // the newcomer takes the place of an older one.
+        if (chosen == m_connections.end()) return false;
+        if (chosen->clientAddress != newcomer && HeldBy(chosen->clientAddress) <= newcomerHeld) return false;
+        // Its bytes may have arrived since the last round: a client that has begun its request
+        // is kept over one that has sent nothing.
+        Connection& c = *chosen;
+        if (c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) continue;
+        Remove(chosen);
+        return true;
+    }
+    return false;
+}
+
+HttpGate::ConnectionIt HttpGate::ChooseToClose() {
+    ConnectionIt chosen = m_connections.end();
+    std::size_t chosenHeld = 0;
+    bool chosenSilent = false;
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (it->stage == Stage::Passed) continue;
+        const std::size_t held = HeldBy(it->clientAddress);
+        const bool silent = it->stage == Stage::Reading && it->request.empty();
+        if (chosen == m_connections.end() || held > chosenHeld || (held == chosenHeld && silent && !chosenSilent)) {
+            chosen = it;
+            chosenHeld = held;
+            chosenSilent = silent;
+        }
+    }
+    return chosen;
+}
+
+std::size_t HttpGate::HeldBy(const std::string& address) const {
+    const auto held = m_heldByAddress.find(address);
+    return held == m_heldByAddress.end() ? 0 : held->second;
+}
 
 void HttpGate::RefuseOneWithoutDescriptors() {
     VTRACE("HTTP gate: out of descriptors; a connection is refused\n");
@@ -241,26 +306,31 @@ void HttpGate::RefuseOneWithoutDescriptors() {
     m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
-bool HttpGate::CloseOldestWaiting() {
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
-        if (!it->headWhole) {
-            Remove(it);
-            return true;
-        }
-    return false;
-}
-
-bool HttpGate::ReadHead(Connection& c) {
+bool HttpGate::ReadRequest(Connection& c) {
     for (;;) {
-        const Read read = ReadInto(c.client, c.toServer);
+        const std::size_t before = c.request.size();
+        const Read read = ReadInto(c.client, c.request);
         if (read == Read::Failed) return false;
-        // A head too long for the server is still its to refuse, with its own answer.
-        const bool whole = HeadIsWhole(c.toServer) || c.toServer.size() > m_limits.maxHeadBytes;
-        if (whole) {
-            c.headWhole = true;
-            c.clientDone = read == Read::End;
-            --m_waiting;
-            m_wholeHeads.push_back(&c);
+        if (c.headEnd == 0) {
+            c.headEnd = HttpHeadEnd(c.request, before >= 3 ? before - 3 : 0);
+            if (c.headEnd == 0 ? c.request.size() > m_limits.maxHeadBytes : c.headEnd > m_limits.maxHeadBytes) {
+                Answer(c, kHeadTooLargeAnswer);
+                return true;
+            }
+            if (c.headEnd != 0) {
+                const HttpRequestHead head =
+                    ReadHttpRequestHead(std::string_view(c.request).substr(0, c.headEnd), m_limits.maxBodyBytes);
+                if (!head.refusal.empty()) {
+                    Answer(c, head.refusal);
+                    return true;
+                }
+                c.forFile = !head.forInterface;
+                c.requestBytes = c.headEnd + head.bodyBytes;
+            }
+        }
+        if (c.headEnd != 0 && c.request.size() >= c.requestBytes) {
+            c.request.resize(c.requestBytes);  // the connection carries one request
+            Queue(c);
             return true;
         }
         if (read == Read::End) return false;  // gone before its request was whole
@@ -268,72 +338,139 @@ bool HttpGate::ReadHead(Connection& c) {
     }
 }
 
-void HttpGate::PassWaitingHeads() {
-    while (!m_wholeHeads.empty() && m_passed < m_limits.maxPassed) {
-        Connection* c = m_wholeHeads.front();
-        m_wholeHeads.pop_front();
+void HttpGate::Queue(Connection& c) {
+    c.stage = Stage::Queued;
+    c.deadline = Clock::now() + m_limits.queueWait;
+    (c.forFile ? m_fileQueue : m_interfaceQueue).push_back(&c);
+}
+
+void HttpGate::Unqueue(Connection& c) {
+    std::deque<Connection*>& queue = c.forFile ? m_fileQueue : m_interfaceQueue;
+    queue.erase(std::remove(queue.begin(), queue.end(), &c), queue.end());
+}
+
+void HttpGate::PassWaitingRequests() {
+    // The interface's own requests first: their answers are short and never wait on a reader.
+    while (m_passed < m_limits.maxPassed && !m_interfaceQueue.empty()) {
+        Connection* c = m_interfaceQueue.front();
+        m_interfaceQueue.pop_front();
+        Pass(*c);
+    }
+    while (m_passed < m_limits.maxPassed && m_filesPassed < m_limits.maxFilesPassed && !m_fileQueue.empty()) {
+        Connection* c = m_fileQueue.front();
+        m_fileQueue.pop_front();
         Pass(*c);
     }
 }
 
 void HttpGate::Pass(Connection& c) {
     c.server = ConnectToServer(m_serverPort);
-    c.deadline = Clock::now() + m_limits.idle;
-    if (c.server >= 0) {
-        ++m_passed;
-        c.gatePort = LocalPort(c.server);
-        std::lock_guard<std::mutex> lock(m_clientsLock);
-        m_clientByGatePort[c.gatePort] = c.clientAddress;
+    if (c.server < 0) {
+        VTRACE("HTTP gate: the server does not take connections\n");
+        Answer(c, kBusyAnswer);
         return;
     }
-    c.serverDone = true;  // nothing to pass to: the next round closes it
-    VTRACE("HTTP gate: the server does not take connections\n");
+    ++m_passed;
+    if (c.forFile) ++m_filesPassed;
+    c.gatePort = LocalPort(c.server);
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        m_clientByGatePort[c.gatePort] = c.clientAddress;
+    }
+    c.stage = Stage::Passed;
+    c.serverActive = c.clientStep = Clock::now();
+    c.deadline = c.serverActive + m_limits.serverWait;
+    if (!SendFrom(c.server, c.request)) c.request.clear();  // the next round sees the server gone
 }
 
 bool HttpGate::Relay(Connection& c, short clientEvents, short serverEvents) {
-    bool progress = false;
-    if (clientEvents & (POLLIN | POLLHUP | POLLERR)) {
-        const Read read = ReadInto(c.client, c.toServer);
-        if (read == Read::Failed) return false;
-        if (read == Read::End) c.clientDone = true;
-        progress |= read != Read::Nothing;
-    }
+    const Clock::time_point now = Clock::now();
+    if (clientEvents & (POLLHUP | POLLERR)) return false;
+    bool serverDone = false;
+    const bool hadNothingToSend = c.toClient.empty();
     if (serverEvents & (POLLIN | POLLHUP | POLLERR)) {
         const Read read = ReadInto(c.server, c.toClient);
-        if (read == Read::End || read == Read::Failed) c.serverDone = true;
-        progress |= read != Read::Nothing;
+        if (read == Read::End || read == Read::Failed) serverDone = true;
+        if (read == Read::Some) c.serverActive = now;
     }
-    if (!c.serverDone && !SendFrom(c.server, c.toServer, &progress)) c.serverDone = true;
-    if (c.serverDone) c.toServer.clear();  // the server has answered; the rest has no reader
-    if (!SendFrom(c.client, c.toClient, &progress)) return false;
-    if (progress && !c.answered) c.deadline = Clock::now() + m_limits.idle;
-    if (!c.serverDone || !c.toClient.empty()) return true;
-    // The answer is out. Closing at once while the client still sends would reset the
-    // connection and could take the answer with it: its end is closed first, what it still
-    // sends is read and dropped, until it closes or the wait ends.
-    if (!c.answered) {
-        shutdown(c.client, SHUT_WR);
-        c.answered = true;
-        c.deadline = Clock::now() + m_limits.closeWait;
+    // The whole request goes at once, and the server's reading end is closed after it: whatever
+    // the server reads beyond the request ends at once, never waiting on the client.
+    if (!serverDone && !SendFrom(c.server, c.request)) serverDone = true;
+    if (!serverDone && c.request.empty() && !c.serverShut) {
+        shutdown(c.server, SHUT_WR);
+        c.serverShut = true;
     }
-    return !c.clientDone;
+    if (hadNothingToSend && !c.toClient.empty()) c.clientStep = now;
+    if (!SendToClient(c)) return false;
+    if (serverDone) {
+        ReleaseServerSide(c);
+        c.stage = Stage::Answering;
+        c.deadline = c.clientStep + m_limits.unreadWait;
+        return FinishAnswer(c, 0);
+    }
+    // While the client has all there is, the server's time runs; while an answer waits, the client's.
+    c.deadline = c.toClient.empty() ? c.serverActive + m_limits.serverWait : c.clientStep + m_limits.unreadWait;
+    return true;
 }
 
-void HttpGate::Remove(std::list<Connection>::iterator it) {
-    Connection& c = *it;
-    if (c.server >= 0) {
-        --m_passed;
-        {
-            std::lock_guard<std::mutex> lock(m_clientsLock);
-            m_clientByGatePort.erase(c.gatePort);
-        }
-        close(c.server);
-    } else if (!c.headWhole) {
-        --m_waiting;
-    } else {
-        m_wholeHeads.erase(std::remove(m_wholeHeads.begin(), m_wholeHeads.end(), &c), m_wholeHeads.end());
+bool HttpGate::SendToClient(Connection& c) {
+    const std::size_t before = c.toClient.size();
+    if (!SendFrom(c.client, c.toClient)) return false;
+    // A client that takes an answer a byte now and then does not hold the server's thread for
+    // ever: only a step of the answer, or the whole of what waits, renews its time.
+    c.takenSinceStep += before - c.toClient.size();
+    if (before > 0 && (c.toClient.empty() || c.takenSinceStep >= m_limits.answerStep)) {
+        c.takenSinceStep = 0;
+        c.clientStep = Clock::now();
     }
+    return true;
+}
+
+void HttpGate::Answer(Connection& c, std::string_view answer) {
+    c.request.clear();
+    c.toClient.assign(answer);
+    c.stage = Stage::Answering;
+    c.clientStep = Clock::now();
+    c.deadline = c.clientStep + m_limits.unreadWait;
+}
+
+bool HttpGate::FinishAnswer(Connection& c, short clientEvents) {
+    if (c.stage == Stage::Answering) {
+        if (!SendToClient(c)) return false;
+        if (!c.toClient.empty()) {
+            c.deadline = c.clientStep + m_limits.unreadWait;
+            return true;
+        }
+        // The answer is out. Closing at once while the client still sends would reset the
+        // connection and could take the answer with it: its end is closed first, what it still
+        // sends is read and dropped, until it closes or the wait ends.
+        shutdown(c.client, SHUT_WR);
+        c.stage = Stage::Closing;
+        c.deadline = Clock::now() + m_limits.closeWait;
+        return true;
+    }
+    return !(clientEvents & (POLLIN | POLLHUP | POLLERR)) || DropWhatClientSends(c.client);
+}
+
+void HttpGate::ReleaseServerSide(Connection& c) {
+    if (c.server < 0) return;
+    --m_passed;
+    if (c.forFile) --m_filesPassed;
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        m_clientByGatePort.erase(c.gatePort);
+    }
+    close(c.server);
+    c.server = -1;
+}
+
+void HttpGate::Remove(ConnectionIt it) {
+    Connection& c = *it;
+    ReleaseServerSide(c);
+    if (c.stage == Stage::Queued) Unqueue(c);
     if (c.client >= 0) close(c.client);
+    const auto held = m_heldByAddress.find(c.clientAddress);
+    if (held != m_heldByAddress.end() && --held->second == 0) m_heldByAddress.erase(held);
     m_connections.erase(it);
     --m_connectionCount;
 }

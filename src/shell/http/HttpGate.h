@@ -1,10 +1,13 @@
 #pragma once
 // The door in front of the HTTP server's five threads. The server library gives a connection
-// to a thread as soon as it is accepted, and the thread then waits for the request: five
-// clients that connect and send nothing would stop the interface. The gate's one thread holds
-// every new connection until its request head has arrived whole (or its wait has ended) and
-// only then passes it, byte for byte, to the server on a loopback port of its own; the answer
-// comes back the same way. A silent or slow client costs a socket, never a server thread.
+// to a thread as soon as it is accepted, and the thread then waits for the request, its body
+// and the client's reading of the answer: a few slow clients would stop the interface. The
+// gate's one thread holds every new connection until its whole request (head and the small body
+// it may declare) has arrived, within a time limit, and only then passes it to the server on a
+// loopback port of its own, at once and whole; the answer comes back the same way and is closed
+// when the client stops taking it. A silent or slow client costs a socket, never a server thread.
+// Requests for files, whose answers may be large, take at most a few of the server's threads at
+// once, so the interface's own requests always find one.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,16 +23,23 @@
 class HttpGate {
 public:
     struct Limits {
-        std::chrono::milliseconds headWait{3000};  // a request head must be whole by then
-        std::chrono::milliseconds idle{10000};     // a passed connection silent both ways this long ends
-        std::size_t maxHeadBytes = 16384;          // more: passed on as it is, for the server to refuse
+        std::chrono::milliseconds requestWait{3000};  // a request, head and body, must be whole by then
+        std::chrono::milliseconds queueWait{3000};    // a whole request waits for its turn this long at most
+        std::chrono::milliseconds serverWait{10000};  // the server may be silent this long while it works
+        // An answer the client leaves waiting this long without taking a step of it ends.
+        std::chrono::milliseconds unreadWait{2000};
+        std::size_t answerStep = 16384;
+        std::size_t maxHeadBytes = 16384;  // more: refused by the gate
+        std::size_t maxBodyBytes = 4096;   // the interface's requests have none; more is refused
         // Connections held at once; Start lowers it to what the descriptor limit leaves (see
-        // ConnectionCapFor). At the cap a new one takes the place of the oldest that has not
-        // sent its request yet, or is refused at once when every one has.
+        // ConnectionCapFor). At the cap a new one takes the place of one from the address that
+        // holds the most (one that has sent nothing first, then the oldest not at the server
+        // now), unless another address holds no more than its own; then it is refused at once.
         std::size_t maxConnections = 4096;
-        std::size_t maxPassed = 16;                // at the server at once; the rest wait their turn
-        std::size_t maxBuffered = 256 * 1024;      // per direction, before reading pauses
-        std::chrono::milliseconds closeWait{1000}; // for a client to read its answer and close
+        std::size_t maxPassed = 16;     // at the server at once; the rest wait their turn
+        std::size_t maxFilesPassed = 3; // of them asking for a file: the server has five threads
+        std::size_t maxBuffered = 256 * 1024;       // of an answer, before reading from the server pauses
+        std::chrono::milliseconds closeWait{1000};  // for a client to read its answer and close
     };
 
     HttpGate() = default;
@@ -40,13 +50,13 @@ public:
     // Listens on address:port (empty address: every IPv4 address; port 0: one the system
     // chooses) and passes requests to 127.0.0.1:serverPort. False when it cannot listen.
     bool Start(const std::string& address, int port, int serverPort, const Limits& limits);
-    bool Start(const std::string& address, int port, int serverPort) { return Start(address, port, serverPort, Limits()); }
     // Closes every connection and ends the thread.
     void Stop();
     int Port() const { return m_port; }
     // The server sees the gate as the peer of every request: the address of the client a
     // request came from, by the port of the gate's own end of the passed connection; empty
-    // when no passed connection has that port. Any thread.
+    // when no passed connection has that port (a connection that did not come through the
+    // gate). Any thread.
     std::string ClientOf(int gatePort) const;
     // Connections held now (for tests and traces). Any thread.
     std::size_t ConnectionCount() const { return m_connectionCount; }
@@ -61,25 +71,37 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    enum class Stage {
+        Reading,    // the request is arriving
+        Queued,     // whole, waiting for its turn at the server
+        Passed,     // at the server
+        Answering,  // the server is done (or the gate answered itself): the rest goes to the client
+        Closing,    // all sent and the client's end closed: waits for the client to close
+    };
     struct Connection {
         int client = -1;
         int server = -1;
         std::string clientAddress;
         int gatePort = 0;  // of the gate's end of the connection to the server
-        std::string toServer;
+        Stage stage = Stage::Reading;
+        bool forFile = false;
+        std::string request;   // received, then what the server has still to get
+        std::size_t headEnd = 0;       // 0 until the head is whole
+        std::size_t requestBytes = 0;  // head and body, once the head is whole
         std::string toClient;
-        bool headWhole = false;
-        bool clientDone = false;  // the client sent its last byte
-        bool serverDone = false;  // the server sent its last byte
-        bool answered = false;    // ... and the client has it: its end is being closed
+        bool serverShut = false;  // the whole request is at the server and its sending end closed
+        std::size_t takenSinceStep = 0;
+        Clock::time_point clientStep;    // the client last took a step of its answer (or had none to take)
+        Clock::time_point serverActive;  // the server last sent something (or got the request)
         Clock::time_point deadline;
     };
+    using ConnectionIt = std::list<Connection>::iterator;
 
     // One round's watch list: what poll is asked, and where each connection's two ends stand in it.
     struct PollRound {
         std::vector<pollfd> fds;
         std::vector<int> clientAt, serverAt;  // per connection: its entry in fds, -1 when not watched
-        std::vector<std::list<Connection>::iterator> owners;
+        std::vector<ConnectionIt> owners;
         short EventsAt(int index) const { return index >= 0 ? fds[std::size_t(index)].revents : 0; }
     };
 
@@ -88,20 +110,36 @@ private:
     Clock::time_point WatchConnections(PollRound& round);
     // False when Stop asked the thread to end during the pause.
     bool PauseAfterFailedPoll(PollRound& round);
+    // One round for a connection; false when it has ended.
+    bool Serve(Connection& connection, short clientEvents, short serverEvents, Clock::time_point now);
     void Accept();
-    // Takes the place of one connection at the cap; false when no connection may give it up.
-    bool MakeRoom();
+    // Takes the place of one connection at the cap for a new one from that address; false when
+    // no connection may give it up.
+    bool MakeRoom(const std::string& newcomer);
+    // From the address that holds the most connections, the oldest that has sent nothing, else
+    // its oldest that is not at the server; end() when every connection is at the server.
+    ConnectionIt ChooseToClose();
+    std::size_t HeldBy(const std::string& address) const;
     // Out of descriptors: the next connection is taken and closed at once, through a descriptor
     // kept for that, so it is refused rather than left in the queue to wake the loop for ever.
     void RefuseOneWithoutDescriptors();
-    void Pass(Connection& connection);
     // Reads what the client sent so far; false when the connection has ended.
-    bool ReadHead(Connection& connection);
-    bool CloseOldestWaiting();
+    bool ReadRequest(Connection& connection);
+    void Queue(Connection& connection);
+    void Unqueue(Connection& connection);
+    void PassWaitingRequests();
+    void Pass(Connection& connection);
     // One round of copying for a passed connection; false when it has ended.
     bool Relay(Connection& connection, short clientEvents, short serverEvents);
-    void PassWaitingHeads();
-    void Remove(std::list<Connection>::iterator connection);
+    // The server is done with the connection: its thread and place go to the next.
+    void ReleaseServerSide(Connection& connection);
+    // The gate answers itself, or hands on the rest of the server's answer.
+    void Answer(Connection& connection, std::string_view answer);
+    // One round of sending the rest of an answer and waiting for the close; false when ended.
+    bool FinishAnswer(Connection& connection, short clientEvents);
+    // Sends what the client takes; false when it is gone. Renews the unread limit per step.
+    bool SendToClient(Connection& connection);
+    void Remove(ConnectionIt connection);
 
     Limits m_limits;
     int m_listen = -1;
@@ -110,12 +148,14 @@ private:
     int m_port = 0;
     int m_serverPort = 0;
     std::size_t m_passed = 0;
-    std::size_t m_waiting = 0;  // connections whose head is not whole yet
+    std::size_t m_filesPassed = 0;
     std::atomic<std::size_t> m_connectionCount{0};
     std::atomic<int> m_pollFailures{0};
-    std::list<Connection> m_connections;     // oldest first
-    std::deque<Connection*> m_wholeHeads;    // heads waiting for their turn at the server
+    std::list<Connection> m_connections;      // oldest first
+    std::deque<Connection*> m_interfaceQueue;  // whole requests waiting for their turn, per kind
+    std::deque<Connection*> m_fileQueue;
     mutable std::mutex m_clientsLock;
     std::map<int, std::string> m_clientByGatePort;  // passed connections only
+    std::map<std::string, std::size_t> m_heldByAddress;
     std::thread m_thread;
 };

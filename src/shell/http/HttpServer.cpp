@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxDocumentRootBytes = 254;
 constexpr int kMaxPortTextChars = 8;
+constexpr std::string_view kGateAddress = "127.0.0.1";
+constexpr std::string_view kNotThroughGateAnswer = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 // Writes the handler's bytes straight to the connection.
 class ConnectionReply : public HttpServerReply {
@@ -69,7 +71,7 @@ bool HttpServer::Start(const WebServerConfig& config) {
     callbacks.begin_request = &HttpServer::BeginRequest;
     callbacks.log_message = &HttpServer::LogMessage;
     m_context = mg_start(&callbacks, this, optionList.data());
-    if (m_context && !m_gate.Start(m_listenAddress, config.ListenPort, ServerPort())) Stop();
+    if (m_context && !m_gate.Start(m_listenAddress, config.ListenPort, ServerPort(), m_gateLimits)) Stop();
     VTRACE("HTTP server on %s:%s: %s\n", m_listenAddress.c_str(), portNumber.c_str(),
            m_context ? "started" : "failed");
     return m_context != nullptr;
@@ -84,15 +86,16 @@ std::vector<std::string> HttpServer::ValidServerOptionNames() {
 
 std::vector<std::string> HttpServer::ServerOptions(const std::string& documentRoot,
                                                    const std::vector<std::string>& validNames) {
-    // The server library takes only what the gate passes on, on a loopback port of its own; its
-    // time-out is a back-stop, for the gate hands over whole request heads only. What decides
-    // what is served and what runs is set here, never left to the library's defaults.
+    // The server library takes only what the gate passes on, on a loopback port of its own. The
+    // gate hands over whole requests and reads the answer as fast as its client takes it, giving up
+    // on a client that stops taking it after the same time; the library's time-out is a back-stop.
+    // What decides what is served and what runs is set here, never left to the library's defaults.
     std::vector<std::string> options = {
         "document_root", documentRoot,
         "index_files", "index.html",  // never a script as the folder's page
         "listening_ports", "127.0.0.1:0",
         "num_threads", "5",
-        "request_timeout_ms", "5000",
+        "request_timeout_ms", std::to_string(HttpGate::Limits().unreadWait.count()),
         "enable_keep_alive", "no",
         "enable_directory_listing", "no",
         "max_request_size", std::to_string(HttpGate::Limits().maxHeadBytes),
@@ -132,8 +135,14 @@ int HttpServer::BeginRequest(mg_connection* connection) {
     auto* server = static_cast<HttpServer*>(mg_get_user_data(mg_get_context(connection)));
     ConnectionReply reply(connection);
     HttpServerRequest request = RequestOf(*info);
-    request.client = server->m_gate.ClientOf(info->remote_port);
-    if (request.client.empty()) request.client = info->remote_addr;  // not through the gate
+    // Any local process may reach the library's port. Only a connection the gate holds open now,
+    // from its address and port, is served: everything else would pass by the gate's limits and
+    // speak for a client it is not.
+    if (std::string_view(info->remote_addr) == kGateAddress) request.client = server->m_gate.ClientOf(info->remote_port);
+    if (request.client.empty()) {
+        reply.Write(kNotThroughGateAnswer);
+        return 1;
+    }
     return server->m_handler.Handle(request, reply) ? 1 : 0;
 }
 

@@ -3,7 +3,8 @@
 // the language (see HttpServerHandler); every other path is a file of the server's own
 // document root, without directory listings. Start and Stop run on the UI thread; the
 // server answers on five threads of its own, behind a gate (HttpGate) that hands them only
-// requests that have arrived; all end with Stop.
+// requests that have arrived whole; all end with Stop. The server's own loopback port answers
+// only the gate's connections.
 //
 // The main frame owns one: Start(config) after LoadWebServerConfig when EnableServer is set,
 // and whenever the settings page enables it; Stop() when it is disabled and at shut-down.
@@ -34,8 +35,12 @@ public:
 
     // Listen on this address only ("127.0.0.1" in tests); empty, the default, means every address.
     void SetListenAddress(const std::string& address) { m_listenAddress = address; }
+    // The gate's limits for the next start (tests shorten its waits).
+    void SetGateLimits(const HttpGate::Limits& limits) { m_gateLimits = limits; }
     // The port the server listens on (the one the system chose when 0 was configured); 0 when stopped.
     int ListeningPort() const;
+    // The server library's own loopback port, behind the gate.
+    int ServerPort() const;
     QString DocumentRoot() const { return m_documentRoot; }
     const HttpGate& Gate() const { return m_gate; }
 
@@ -52,12 +57,12 @@ public:
 private:
     static int BeginRequest(mg_connection* connection);
     static int LogMessage(const mg_connection* connection, const char* message);
-    int ServerPort() const;  // the server library's loopback port
     static std::vector<std::string> ValidServerOptionNames();
 
     HttpServerHandler m_handler;
     mg_context* m_context = nullptr;
     HttpGate m_gate;
+    HttpGate::Limits m_gateLimits;
     std::string m_listenAddress;
     QString m_documentRoot;
 };

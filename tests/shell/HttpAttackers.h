@@ -1,0 +1,52 @@
+#pragma once
+// Hostile HTTP clients for the interface's tests and its benchmark: many sockets on one thread,
+// each from one of a set of loopback addresses, sending its request (then maybe one byte more
+// every so often), reading or ignoring the answer, and connecting again as soon as the server has
+// closed it, so the attack keeps its size for as long as it runs.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+struct HttpAttack {
+    int clients = 1;                       // sockets held at once
+    int addresses = 1;                     // spread over this many loopback addresses (127.1.x.y)
+    std::string request;                   // sent after connecting; empty: nothing is ever sent
+    std::chrono::milliseconds trickle{0};  // after the request, one byte more each time this passes
+    bool readsAnswer = true;               // false: the answer is left unread in a small receive buffer
+};
+
+class HttpAttackers {
+public:
+    HttpAttackers(int port, HttpAttack attack);
+    ~HttpAttackers();  // every socket is closed
+    HttpAttackers(const HttpAttackers&) = delete;
+    HttpAttackers& operator=(const HttpAttackers&) = delete;
+
+    long long Connections() const { return m_connections; }  // opened so far
+    long long Answers() const { return m_answers; }          // answers read to their end
+    // Sockets connected now (for a test to wait until the attack stands at its size).
+    int Held() const { return m_held; }
+
+    // The loopback address of attacker address number index.
+    static std::string AddressOf(int index);
+
+private:
+    void Run();
+
+    const int m_port;
+    const HttpAttack m_attack;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_connections{0};
+    std::atomic<long long> m_answers{0};
+    std::atomic<int> m_held{0};
+    std::thread m_thread;
+};
+
+// One request from 127.0.0.1 as an operator sends it: the whole answer (empty when none came, or
+// when it was not whole by the time-out) and how long it took.
+struct TimedAnswer {
+    std::string answer;
+    double ms = 0;
+};
+TimedAnswer TimedExchange(int port, const std::string& request, std::chrono::milliseconds timeout);
