@@ -73,8 +73,8 @@ TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndStaleWalGoes) {
     ASSERT_EQ(Apply(), StagedImportResult::Applied);
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "new");
     EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb-wal")));
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
-    EXPECT_FALSE(QFile::exists(dir.file("Map/sub/b.jpg")));
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), "A");
+    EXPECT_FALSE(QFile::exists(dir.file("MAP/sub/b.jpg")));
     EXPECT_FALSE(QFile::exists(dir.file("notes.txt")));
     EXPECT_FALSE(QDir(Staged("")).exists());
 }
@@ -100,20 +100,20 @@ TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
     WriteAll(Staged("SysConfig.mdb"), "new db");
     WriteAll(Staged("Map/a.jpg"), "A");
     // A folder with content where the picture goes: no file can be renamed over it.
-    WriteAll(dir.file("Map/a.jpg/keep.txt"), "keep");
+    WriteAll(dir.file("MAP/a.jpg/keep.txt"), "keep");
     QString failed;
     EXPECT_EQ(Apply(&failed), StagedImportResult::MoveFailed);
     EXPECT_EQ(failed, Staged("Map/a.jpg"));
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), "new db");  // renamed over before the failure
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg/keep.txt")), "keep");
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg/keep.txt")), "keep");
     EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), "new db");
     EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), "A");
-    EXPECT_FALSE(QFile::exists(dir.file("Map/a.jpg.import-part")));
+    EXPECT_FALSE(QFile::exists(dir.file("MAP/a.jpg.import-part")));
 
     // Once the way is clear, the next start imports the kept stage.
-    ASSERT_TRUE(QDir(dir.file("Map/a.jpg")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.file("MAP/a.jpg")).removeRecursively());
     EXPECT_EQ(Apply(), StagedImportResult::Applied);
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), "A");
     EXPECT_FALSE(QDir(Staged("")).exists());
 }
 
