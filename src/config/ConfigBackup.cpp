@@ -1,6 +1,7 @@
 #include "config/ConfigBackup.h"
 
 #include "foundation/Database.h"
+#include "foundation/MapPictureFiles.h"
 #include "foundation/XmlDoc.h"
 #include "platform/PrivateFile.h"
 #include "platform/Trace.h"
@@ -50,7 +51,7 @@ void StageMapPictures(Database& database, const QString& stagingFolder, StageRep
     int staged = 0;
     for (; !maps.IsEOF(); maps.MoveNext()) {
         ++staged;
-        const QString path = maps.Field(QStringLiteral("MapPath")).toString();
+        const QString path = MapPicturePath(maps.Field(QStringLiteral("MapPath")).toString());
         const QString name = MapPictureFileName(path);
         if (name.isEmpty() || !QFileInfo(path).isFile()) continue;
         CopyOrNote(path, mapFolder + name, report);
@@ -110,12 +111,6 @@ bool PutInPlace(const QString& unpacked, const QString& waiting, const QString& 
 }
 
 }  // namespace
-
-QString MapPictureFileName(const QString& mapPath) {
-    const int cut = std::max(mapPath.lastIndexOf('/'), mapPath.lastIndexOf('\\'));
-    const QString name = mapPath.mid(cut + 1);
-    return name == "." || name == ".." ? QString() : name;
-}
 
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error) {
     QFile::remove(targetPath);

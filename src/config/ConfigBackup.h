@@ -30,10 +30,6 @@ StageReport StageConfiguration(const QString& programDir, Database& database, co
 // the write-ahead log are included. The target is replaced, and readable by its owner only.
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error);
 
-// The file name a map picture is staged under: the part after the last "/" or "\"; empty for a
-// name that cannot be a file ("", ".", "..").
-QString MapPictureFileName(const QString& mapPath);
-
 // The entries a configuration archive may hold, and the most bytes each may unpack to.
 bool IsRestoreEntry(const QString& name);
 quint64 RestoreEntryLimit(const QString& name);

@@ -66,6 +66,7 @@ QDate DateOfDayPath(const QString& path) { return TDiskServer::DayFolderDate(pat
 // Bytes a deletion of the folder would free: files being recorded stay.
 uint64_t DeletableBytes(const QString& nativeFolder) {
     uint64_t bytes = 0;
+    if (QFileInfo(nativeFolder).isSymLink()) return bytes;  // only the link goes
     QDirIterator it(nativeFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -533,8 +534,14 @@ void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
 void TDiskServer::DeleteDayFolder(const QString& folder) {
     const QString native = ToNativePath(folder);
     if (native.isEmpty()) return;
-    // Files being recorded stay, and so does their folder: it is retried on later passes.
-    CleanupDirectory(native);
+    // A day folder that is a link leads out of the record folders: the link goes, what it
+    // points at stays.
+    if (QFileInfo(native).isSymLink()) {
+        if (QFile::remove(native)) return void(RemoveFromRetryList(folder));
+    } else {
+        // Files being recorded stay, and so does their folder: it is retried on later passes.
+        CleanupDirectory(native);
+    }
     if (QDir().rmdir(native) || !QFileInfo::exists(native)) {
         RemoveFromRetryList(folder);
         return;

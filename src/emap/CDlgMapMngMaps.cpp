@@ -31,8 +31,9 @@ constexpr int kMapIdRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;  // the name as stored, to undo a refused edit
 
+// The picture file of a map, wherever its row came from (MapPictureFiles.h).
 QString MapPathOf(int mapId) {
-    return GetFieldWhere(QStringLiteral("MapMng"), QStringLiteral("MapPath"), QStringLiteral("MapID"), mapId);
+    return MapPicturePath(GetFieldWhere(QStringLiteral("MapMng"), QStringLiteral("MapPath"), QStringLiteral("MapID"), mapId));
 }
 }  // namespace
 
@@ -71,7 +72,7 @@ void CDlgMapMng::ReloadMapTree() {
         row.id = VariantToInt(table.Field(QStringLiteral("MapID")));
         row.parentId = VariantToInt(table.Field(QStringLiteral("ParentMapID")));
         row.name = VariantToString(table.Field(QStringLiteral("MapName")));
-        row.path = VariantToString(table.Field(QStringLiteral("MapPath")));
+        row.path = MapPicturePath(VariantToString(table.Field(QStringLiteral("MapPath"))));
         row.isDefault = VariantToString(table.Field(QStringLiteral("DefaultMap"))).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
         rows.push_back(row);
     }
@@ -189,8 +190,12 @@ void CDlgMapMng::OnMapModify() {
     dialog.m_nMapId = MapIdOf(m_selectedItem);
     dialog.m_strPicturePath = MapPathOf(dialog.m_nMapId);
     if (dialog.DoModal() != IDOK) return;
-    // Only the map on show gets the new picture: another map's pins must not lie on it.
-    if (m_mapView->m_strMapID == QString::number(dialog.m_nMapId)) m_mapView->ReplacePicture(dialog.m_strPicturePath);
+    // The map on show keeps its pins under the new picture. Any other map, one whose picture
+    // never loaded included, is shown now with its own pins: the operator just gave it a picture
+    // that loads.
+    const QString mapId = QString::number(dialog.m_nMapId);
+    if (m_mapView->m_strMapID == mapId) m_mapView->ReplacePicture(dialog.m_strPicturePath);
+    else m_mapView->ShowMap(mapId, dialog.m_strPicturePath);
     m_settingLabel = true;
     m_selectedItem->setText(0, dialog.m_strMapName);
     m_selectedItem->setData(0, kNameRole, dialog.m_strMapName);

@@ -164,7 +164,7 @@ QString CMapConfigDlg::StorePicture(bool* copied) {
     *copied = false;
     if (m_nMode == kModify) {
         const QString old = GetFieldWhere(QStringLiteral("MapMng"), QStringLiteral("MapPath"), QStringLiteral("MapID"), m_nMapId);
-        if (m_strPicturePath == old) return old;
+        if (m_strPicturePath == MapPicturePath(old)) return old;
     }
     // Read once, with a cap, and checked: the copy holds exactly the bytes that were found to load.
     const MapPictureFile picture = ReadMapPicture(m_strPicturePath);
@@ -177,7 +177,7 @@ QString CMapConfigDlg::StorePicture(bool* copied) {
         return QString();
     }
     *copied = true;
-    return destination;
+    return m_strPictureFileName;
 }
 
 void CMapConfigDlg::OnOK() {
@@ -204,8 +204,10 @@ void CMapConfigDlg::OnOK() {
     }
     if (!written) {
         // The statement was refused (and reported): the copy no row names goes again.
-        if (copied) QFile::remove(stored);
+        if (copied) QFile::remove(MapFolder() + stored);
         return;
     }
+    // The map shows the copy its row names, not the file the operator chose.
+    if (copied) m_strPicturePath = MapFolder() + stored;
     accept();
 }

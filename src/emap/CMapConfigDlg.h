@@ -59,7 +59,8 @@ private:
     bool Refuse(int textId, int captionId);
     // False, after telling the operator why, for a picture that would not show as a map.
     bool AcceptPicture(MapPictureFault fault);
-    // The path the row stores: the old one, or the new copy; empty after a failed copy.
+    // What the row stores: the old value, or the new copy's name in the map folder; empty after
+    // a failed copy.
     QString StorePicture(bool* copied);
 
     QLineEdit* m_nameEdit;

@@ -1,7 +1,5 @@
 #include "emap/MapFiles.h"
 
-#include "platform/ProgramDir.h"
-
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -20,8 +18,6 @@ QString MapNameAfterChoice(const QString& shown, const QString& offered, const Q
 }
 
 QString MapPictureFilter() { return QStringLiteral("Map pictures (*.bmp *.jpg *.jpeg *.png)"); }
-
-QString MapFolder() { return GetProgramDir() + QStringLiteral("MAP/"); }
 
 bool IsInMapFolder(const QString& path) {
     if (path.isEmpty()) return false;

@@ -1,6 +1,8 @@
 #pragma once
 // Names and places of map pictures: the name a new map is offered, the name a chosen picture
 // gets in the program folder's "MAP/" folder, and whether a stored path lies in that folder.
+#include "foundation/MapPictureFiles.h"
+
 #include <QtCore/QString>
 
 // "NewMap<rows + 1>".
@@ -19,7 +21,5 @@ QString MapNameAfterChoice(const QString& shown, const QString& offered, const Q
 // The file dialog's filter: every picture kind a map shows.
 QString MapPictureFilter();
 
-// The program folder's "MAP/".
-QString MapFolder();
 // True for a file directly or deeper inside MapFolder(), after resolving "..", links included.
 bool IsInMapFolder(const QString& path);

@@ -19,6 +19,8 @@ enum class Permissions { Keep, MakeWritable };
 
 // Deletes the folder's contents depth first. Returns true when the folder is empty afterwards.
 bool removeContents(const QString& folder, Permissions permissions) {
+    // A folder given as a link is someone else's: neither its mode nor its files are ours.
+    if (QFileInfo(folder).isSymLink()) return false;
     QDir dir(folder);
     if (permissions == Permissions::MakeWritable)
         QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

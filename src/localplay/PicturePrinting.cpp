@@ -5,14 +5,14 @@
 #include "platform/Trace.h"
 
 #include <QtGui/QImageReader>
+#include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 
 namespace {
-
-constexpr QPoint kPageOrigin(100, 100);
 
 PrinterChooser& Chooser() {
     static PrinterChooser chooser;
@@ -32,10 +32,17 @@ PrinterChoice RunPrintDialog(QWidget* parent) {
 
 void SetPrinterChooser(PrinterChooser chooser) { Chooser() = std::move(chooser); }
 
-QRect PrintedPictureRect(QSize picture, int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY) {
-    const int factorX = screenDpiX > 0 ? printerDpiX / screenDpiX : 0;
-    const int factorY = screenDpiY > 0 ? printerDpiY / screenDpiY : 0;
-    return QRect(kPageOrigin, QSize(factorX * picture.width(), factorY * picture.height()));
+QRect PrintedPictureRect(QSize picture, QSize printerDpi, QSize screenDpi, const QRect& printable) {
+    if (picture.isEmpty() || printable.isEmpty()) return QRect();
+    // Dots a screen pixel takes on paper, on each axis; an unknown resolution counts as equal.
+    const auto dotsPerPixel = [](int printer, int screen) { return printer > 0 && screen > 0 ? double(printer) / screen : 1.0; };
+    const double width = picture.width() * dotsPerPixel(printerDpi.width(), screenDpi.width());
+    const double height = picture.height() * dotsPerPixel(printerDpi.height(), screenDpi.height());
+    // One factor for both axes keeps the proportions; the picture only ever shrinks to fit.
+    const double fit = std::min({1.0, printable.width() / width, printable.height() / height});
+    const auto dots = [fit](double length) { return std::max(1, int(length * fit + 1e-6)); };
+    const QSize size(dots(width), dots(height));
+    return QRect(printable.topLeft(), size);
 }
 
 // ui-text-ids: 10870, 10969
@@ -57,11 +64,15 @@ bool PrintPictureFile(const QString& path, QWidget* screenWidget) {
     QPrinter& printer = *choice.printer;
     printer.setDocName(QStringLiteral("Print Bmp"));
     printer.setFullPage(true);
-    const int screenX = screenWidget ? screenWidget->logicalDpiX() : 96;
-    const int screenY = screenWidget ? screenWidget->logicalDpiY() : 96;
+    const QSize screenDpi = screenWidget ? QSize(screenWidget->logicalDpiX(), screenWidget->logicalDpiY()) : QSize(96, 96);
+    const QSize printerDpi(printer.logicalDpiX(), printer.logicalDpiY());
+    // In full-page mode the painter starts at the paper's corner; the printable area is what
+    // lies inside the printer's margins.
+    QPageLayout withMargins = printer.pageLayout();
+    withMargins.setMode(QPageLayout::StandardMode);
+    const QRect printable = withMargins.paintRectPixels(printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    painter.drawImage(PrintedPictureRect(picture.size(), printer.logicalDpiX(), printer.logicalDpiY(), screenX, screenY),
-                      picture);
+    painter.drawImage(PrintedPictureRect(picture.size(), printerDpi, screenDpi, printable), picture);
     return painter.end();
 }

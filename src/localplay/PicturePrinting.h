@@ -1,7 +1,7 @@
 #pragma once
 // Printing a captured picture: the print dialog (a seam, so tests answer it with a printer that
-// writes a PDF file), then the picture at (100, 100) of the full page, scaled by the printer's
-// dots per inch over the screen's, each factor truncated to a whole number.
+// writes a PDF file), then the picture at the top left of the printable area, as large as it is
+// on the screen, or smaller with its proportions kept when that would not fit on the page.
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -20,8 +20,11 @@ using PrinterChooser = std::function<PrinterChoice(QWidget* parent)>;
 // Replaces the print dialog for the whole process; an empty function restores it.
 void SetPrinterChooser(PrinterChooser chooser);
 
-// Where the picture lands on the page, in printer dots.
-QRect PrintedPictureRect(QSize picture, int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY);
+// Where the picture lands on the page, in printer dots: its screen size carried to paper (printer
+// dots per inch over the screen's, on each axis), shrunk by one factor for both axes to fit the
+// printable area when it is larger, at the area's top left corner. Empty for an empty picture or
+// area.
+QRect PrintedPictureRect(QSize picture, QSize printerDpi, QSize screenDpi, const QRect& printable);
 
 // The print command of a viewer: nothing when cancelled; message 10870 (caption 10969) without a
 // printer; nothing for a missing path or a file no image reader takes. True when a page went out.

@@ -16,12 +16,14 @@
 #include "foundation/global.h"
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
+#include "platform/FreeFileName.h"
 #include "platform/Trace.h"
 #include "platform/UiThread.h"
 #include "platform/VideoSurface.h"
 #include "platform/WinTime.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QFontMetrics>
@@ -388,14 +390,17 @@ void TLocalPlayDlg::CutRecord() {
     }
     CreateAllDirectories(*path);
     m_strCutFile.clear();
+    // A second clip of the same second gets a name of its own: an earlier clip is never replaced.
     const QString native = ToNativePath(*path);
-    if (m_lPort && !native.isEmpty() && QM_StartRecord(m_lPort, WideToAnsi(native).c_str(), 0) == 0) {
+    const QString clip = native.isEmpty() ? QString() : ClaimFreeFileName(native);
+    if (m_lPort && !clip.isEmpty() && QM_StartRecord(m_lPort, WideToAnsi(clip).c_str(), 0) == 0) {
         button->SetChecked(true);
         m_bRecCut = true;
-        m_strCutFile = native;
+        m_strCutFile = clip;
         // No picks on the row while a clip is recorded.
         m_manager->TimeBar().SetMarkerActive(m_nWndIndex, false, false);
     } else {
+        if (!clip.isEmpty()) QFile::remove(clip);
         MyMessageBox(GetLangText(11125), GetLangText(10292), MB_OK).DoModal();
     }
 }

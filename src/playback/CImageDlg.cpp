@@ -1,6 +1,7 @@
 #include "playback/CImageDlg.h"
 
 #include "platform/CodePage.h"
+#include "platform/FreeFileName.h"
 #include "platform/UiThread.h"
 #include "platform/VideoSurface.h"
 #include "playback/MyMessageBox.h"
@@ -15,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QMimeData>
@@ -536,17 +538,20 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
     std::optional<QDate> lastWriteDay;
     if (recording.exists()) lastWriteDay = recording.lastModified().date();
     const ClipTarget target = ClipTargetFor(clipFolder, m_strFileName, lastWriteDay, GetPositionSeconds(), Now());
-    const std::string playerPath = PlayerPath(target.path, kMaxClipPathBytes);
+    // A second clip of the same second gets a name of its own: an earlier clip is never replaced.
+    const QString path = QDir().mkpath(target.folder) ? ClaimFreeFileName(target.path) : QString();
+    const std::string playerPath = path.isEmpty() ? std::string() : PlayerPath(path, kMaxClipPathBytes);
     const auto start = [&] {
         if (m_bDevicePlaying) return QM_NET_ClientStartRecord(m_lPlayHandle, playerPath.c_str(), 0) != 0;
         if (m_nSourceKind == 1) return m_nvr->StartRecord(QByteArray::fromStdString(playerPath)) == 0;
         return QM_StartRecord(m_lPort, playerPath.c_str(), 0) == 0;
     };
-    if (!QDir().mkpath(target.folder) || playerPath.empty() || !start()) {
+    if (playerPath.empty() || !start()) {
+        if (!path.isEmpty()) QFile::remove(path);
         Tell(GetPlaybackText(10090));
         return 0;
     }
-    m_strClipPath = target.path;
+    m_strClipPath = path;
     m_bClip = true;
     return 1;
 }

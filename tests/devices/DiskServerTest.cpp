@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // Three fixed drives C, D and E; free space per letter as the test says.
@@ -373,6 +374,49 @@ TEST_F(DiskServerFixture, RetentionLeavesOddNamesFilesAndNewerDays) {
     EXPECT_FALSE(QFileInfo::exists(normal + "Empty(1.2.3.6_554)"));
     EXPECT_EQ(QDir(alarm + "Gate(1.2.3.4_554)").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"2024_10_05"});
+}
+
+// Links in the record tree lead elsewhere: a day folder that is a link, and links to a file and
+// a folder inside a day, go as links on both roads; what they point at is not the clean-up's.
+TEST_F(DiskServerFixture, LinksInTheRecordTreeGoAsLinksAndTheirTargetsStay) {
+    struct Road {
+        const char* name;
+        QDateTime now;
+        int procDiskFull;
+        uint64_t freeOnD;
+    };
+    const Road roads[] = {
+        {"retention", QDateTime(QDate(2014, 7, 1), QTime(12, 0)), 0, 100000},
+        {"full disk", QDateTime(QDate(2014, 5, 8), QTime(12, 0)), 1, 2048},
+    };
+    const QString outside = tree.path() + "outside";
+    const QString gateDay = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_06");
+    const QString hallDay = tree.dayFolder('D', "Normal", "Hall(1.2.3.5_554)", "2014_05_06");
+    const auto link = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        RecordTree::makeFile(outside, "evidence.avi", 1000);
+        RecordTree::makeFile(outside + "/sub", "evidence.avi", 1000);
+        RecordTree::makeFile(gateDay, "a_CH01_00_00_00.avi", 4 << 20);
+        RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_07"), "a_CH01_00_00_00.avi");
+        ASSERT_TRUE(link(outside + "/evidence.avi", gateDay + "/file-link.avi"));
+        ASSERT_TRUE(link(outside + "/sub", gateDay + "/folder-link"));
+        QDir().mkpath(QFileInfo(hallDay).path());
+        ASSERT_TRUE(link(outside, hallDay));
+
+        server->SetClock([&] { return road.now; });
+        server->OnRecordOptionsChanged(Options("D", road.procDiskFull), 0);
+        freeMB = {{'D', road.freeOnD}};
+        server->RunCheckPass();
+
+        EXPECT_FALSE(QFileInfo::exists(gateDay));
+        EXPECT_FALSE(QFileInfo(hallDay).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(outside + "/evidence.avi"));
+        EXPECT_TRUE(QFileInfo::exists(outside + "/sub/evidence.avi"));
+        EXPECT_TRUE(server->PendingDeletions().isEmpty());
+    }
 }
 
 // A file that is being recorded is never deleted: its day stays pending, listed in

@@ -95,7 +95,9 @@ TEST_F(MapPanel, AddMapCopiesThePictureAndShowsItAsTheNewDefault) {
     EXPECT_TRUE(QFile::exists(copy));
     Recordset row = OpenRecordset("select * from MapMng where MapName = 'plan'");
     ASSERT_FALSE(row.IsEOF());
-    EXPECT_EQ(VariantToString(row.Field("MapPath")), copy);
+    // Named inside the map folder, so the map follows the program folder and a restore.
+    EXPECT_EQ(VariantToString(row.Field("MapPath")), QStringLiteral("plan_123456.jpg"));
+    EXPECT_EQ(panel->MapView()->PicturePath(), copy);
     EXPECT_EQ(VariantToString(row.Field("DefaultMap")), QStringLiteral("TRUE"));
     EXPECT_EQ(VariantToInt(row.Field("ParentMapID")), -1);
     QTreeWidgetItem* added = MapItem("plan");
@@ -127,6 +129,55 @@ TEST_F(MapPanel, APngPictureIsOfferedAndKeepsTheNameTheOperatorTyped) {
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_TRUE(QFile::exists(MapFolder() + QStringLiteral("scan_99.png")));
     EXPECT_TRUE(MapItem("Ground floor"));
+}
+
+// A default map whose picture is lost shows nothing; once "Modify map" gives it a picture that
+// loads, the map shows at once, with its pin, and the row names the copy in the map folder.
+// Modifying another map than the one on show shows that map.
+TEST_F(MapPanel, AMapGivenAGoodPictureByModifyShowsItAtOnce) {
+    QDir().mkpath(MapFolder());
+    const int lost = InsertMap("Lost", -1, QStringLiteral("gone_1.png"), "TRUE");
+    const int other = InsertMap("Other", -1, WritePlan("MAP/other.png", {64, 48}));
+    InsertPin(lost, {20, 20}, ids.firstDvrChannel, "one");
+    OpenPanel();
+    ASSERT_FALSE(panel->MapView()->m_bShowPicture);
+    ASSERT_EQ(panel->SelectedMapItem(), MapItem("Lost"));
+
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(GetProgramDir() + "red.png"));
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(GetProgramDir() + "blue.png"));
+    const auto shownColour = [&] {
+        QCoreApplication::processEvents();
+        const QImage shot = panel->MapView()->viewport()->grab().toImage();
+        return shot.pixelColor(shot.rect().center() + QPoint(60, 40));
+    };
+    const auto modify = [&](const char* item, const char* picture, qint64 tick) {
+        CMapConfigDlg::SetTickSource([tick] { return tick; });
+        CMapConfigDlg::SetFileChooser([picture](const QString&, const QString&, QWidget*) {
+            return GetProgramDir() + QLatin1String(picture);
+        });
+        EXPECT_TRUE(Operator::InDialog<CMapConfigDlg>([&] { ChooseOnMapItem(MapItem(item), 10213); },
+                                                      [&](CMapConfigDlg& dialog) {
+                                                          Operator::Click(dialog.BrowseButton());
+                                                          Operator::Click(dialog.OkButton());
+                                                      }));
+    };
+    EnterEditMode();
+    modify("Lost", "red.png", 5);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(GetFieldWhere("MapMng", "MapPath", "MapID", lost), QStringLiteral("red_5.png"));
+    EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(lost));
+    EXPECT_EQ(panel->MapView()->PicturePath(), MapFolder() + "red_5.png");
+    EXPECT_EQ(shownColour(), QColor(Qt::red));
+    EXPECT_EQ(panel->MapView()->Pins().size(), 1);
+
+    modify("Other", "blue.png", 6);
+    EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(other));
+    EXPECT_EQ(shownColour(), QColor(Qt::blue));
+    EXPECT_TRUE(panel->MapView()->Pins().isEmpty());  // the other map's pins did not come along
 }
 
 TEST_F(MapPanel, MapDialogRefusesBadNamesAndAFailedInsertAddsNothing) {

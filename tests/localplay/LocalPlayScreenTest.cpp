@@ -2,6 +2,7 @@
 // them, with recordings written by the program's record file writer, played through the
 // player library into the four windows; picks on the time bar, the tool bar's commands,
 // snapshots and clips read back with FFmpeg.
+#include "platform/FreeFileName.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
@@ -135,6 +136,21 @@ protected:
     void tick(TLocalPlayDlg& window) {
         WaitFor([] { return false; }, 30);
         window.UpdatePlayTime();
+    }
+    // Window 1 selected and playing the recordings of 2026-12-14, once it shows a play time.
+    TLocalPlayDlg& playSelectedUntilTimeShown() {
+        fillRow(1);
+        TLocalPlayDlg& window = manager->PlayDlg(1);
+        window.m_dtRecDate = QDate(2026, 12, 14);
+        manager->PlayWindow(1);
+        manager->SelectWnd(1);
+        advanceMs(1200);
+        // The first picture comes when the player has decoded it, later on a busy machine.
+        EXPECT_TRUE(WaitFor([&] {
+            tick(window);
+            return window.m_strTime != "0000-00-00 00:00:00";
+        }));
+        return window;
     }
     // Zooms the bar to five-minute slots and pages to 10:00, where the rows' files lie.
     void zoomToTen() {
@@ -314,17 +330,8 @@ TEST_F(LocalPlayScreen, SelectionFrameIsDrawnOverTheNeighboursEdges) {
 }
 
 TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
-    fillRow(1);
-    TLocalPlayDlg& window = manager->PlayDlg(1);
-    window.m_dtRecDate = QDate(2026, 12, 14);
-    manager->PlayWindow(1);
-    manager->SelectWnd(1);
-    advanceMs(1200);
-    // The first picture comes when the player has decoded it, later on a busy machine.
-    ASSERT_TRUE(WaitFor([&] {
-        tick(window);
-        return window.m_strTime != "0000-00-00 00:00:00";
-    }));
+    TLocalPlayDlg& window = playSelectedUntilTimeShown();
+    ASSERT_NE(window.m_strTime, "0000-00-00 00:00:00");
 
     {
         // The picture is written on the player's thread: the window goes on taking events while
@@ -370,6 +377,24 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
                              shownTime.mid(11).replace(':', '_') + ".avi";
     EXPECT_EQ(shownClips[0], expected);
     EXPECT_GT(VideoPacketsIn(expected), 10);
+}
+
+// Two clips of one shown second are both kept: the later one gets a counter before ".avi".
+TEST_F(LocalPlayScreen, TwoClipsOfOneSecondAreBothKept) {
+    TLocalPlayDlg& window = playSelectedUntilTimeShown();
+    ASSERT_NE(window.m_strTime, "0000-00-00 00:00:00");
+    manager->ToolDlg().OnCommand(kPause);
+    const QString shownTime = window.m_strTime;
+    for (int clip = 0; clip < 2; ++clip) {
+        manager->ToolDlg().OnCommand(kRecCut);
+        ASSERT_TRUE(window.m_bRecCut);
+        manager->ToolDlg().OnCommand(kRecCut);
+    }
+    ASSERT_EQ(window.m_strTime, shownTime);
+    const QString first = programDir.file("Clip/Local/2026_12_14/127.0.0.1_554_CH01_") +
+                          QString(shownTime.mid(11)).replace(':', '_') + ".avi";
+    EXPECT_EQ(shownClips, (std::vector<QString>{first, NumberedFileName(first, 2)}));
+    for (const QString& clip : shownClips) EXPECT_GT(VideoPacketsIn(clip), 0) << clip.toStdString();
 }
 
 TEST_F(LocalPlayScreen, SoundPlaysInOneWindowAtATime) {

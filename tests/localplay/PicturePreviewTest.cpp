@@ -180,10 +180,30 @@ TEST_F(PreviewTest, PicturesThatCannotBeShownOpenAnEmptyViewerAndTwentyLiveSideB
         if (viewer) viewer->close();
 }
 
-TEST_F(PreviewTest, PrintsAJpegCaptureAtTheOriginScaledByWholeDpiFactors) {
-    EXPECT_EQ(PrintedPictureRect({640, 480}, 600, 600, 96, 96), QRect(100, 100, 3840, 2880));
-    EXPECT_EQ(PrintedPictureRect({640, 480}, 300, 600, 96, 120), QRect(100, 100, 1920, 2400));
+// Where a picture lands on paper: its screen size carried to the printer, shrunk with its
+// proportions kept when it would not fit the printable area, at that area's corner.
+TEST(PrintedPicture, FitsThePrintableAreaKeepingItsProportions) {
+    const QRect a4(100, 120, 4760, 6776);  // A4 at 600 dpi inside the printer's margins
+    const struct {
+        const char* what;
+        QSize picture, printerDpi, screenDpi;
+        QRect printable, expected;
+    } cases[] = {
+        {"sub-stream picture: as large as on the screen", {640, 480}, {600, 600}, {96, 96}, a4, {100, 120, 4000, 3000}},
+        {"main-stream picture: as wide as the area", {1920, 1080}, {600, 600}, {96, 96}, a4, {100, 120, 4760, 2677}},
+        {"upright picture: as high as the area", {1080, 1920}, {600, 600}, {96, 96}, a4, {100, 120, 3811, 6776}},
+        {"exactly the area", {4760, 6776}, {96, 96}, {96, 96}, a4, a4},
+        {"unequal resolutions keep the paper proportions", {640, 480}, {300, 600}, {96, 120}, a4, {100, 120, 2000, 2400}},
+        {"unknown screen resolution", {640, 480}, {600, 600}, {0, 0}, a4, {100, 120, 640, 480}},
+        {"a one-pixel line still prints", {100000, 1}, {600, 600}, {96, 96}, a4, {100, 120, 4760, 1}},
+        {"empty picture", {0, 0}, {600, 600}, {96, 96}, a4, {}},
+        {"no printable area", {640, 480}, {600, 600}, {96, 96}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedPictureRect(c.picture, c.printerDpi, c.screenDpi, c.printable), c.expected) << c.what;
+}
 
+TEST_F(PreviewTest, AMainStreamCapturePrintsWholeOnThePage) {
     const QString pdf = dir.file("page.pdf");
     int asked = 0;
     SetPrinterChooser([&](QWidget*) {
@@ -194,9 +214,11 @@ TEST_F(PreviewTest, PrintsAJpegCaptureAtTheOriginScaledByWholeDpiFactors) {
         choice.printer->setOutputFormat(QPrinter::PdfFormat);
         choice.printer->setOutputFileName(pdf);
         choice.printer->setResolution(600);
+        choice.printer->setPageSize(QPageSize(QPageSize::A4));
+        choice.printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         return choice;
     });
-    const QString path = WritePicture(dir, "cap.jpg", {640, 480}, "JPG");
+    const QString path = WritePicture(dir, "cap.jpg", {1920, 1080}, "JPG");
     QPointer<CPreview> viewer = CPreview::Popup(path);
     ASSERT_TRUE(viewer);
     viewer->Action(CPreview::kPrint)->trigger();
@@ -209,20 +231,21 @@ TEST_F(PreviewTest, PrintsAJpegCaptureAtTheOriginScaledByWholeDpiFactors) {
         viewer->close();
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the page is not rendered";
     }
-    // The page rendered at a quarter of the printer's 600 dpi: the red picture's box on it, in
-    // printer dots.
+    // The page rendered at 150 dpi: 1240 x 1754 pixels, the margins 59 pixels wide.
     ASSERT_EQ(QProcess::execute(renderer, {"-r", "150", "-png", "-singlefile", pdf, dir.file("page")}), 0);
     const QImage page(dir.file("page.png"));
     ASSERT_FALSE(page.isNull());
     QRect red;
-    for (int y = 0; y < page.height(); y += 2)
-        for (int x = 0; x < page.width(); x += 2) {
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) red |= QRect(x, y, 2, 2);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) red |= QRect(x, y, 1, 1);
         }
-    EXPECT_NEAR(red.left() * 4, 100, 8);
-    EXPECT_NEAR(red.top() * 4, 100, 8);
-    EXPECT_NEAR(red.width() * 4, 3840, 16);
+    const int margin = qRound(10 / 25.4 * 150);
+    EXPECT_NEAR(red.left(), margin, 2);
+    EXPECT_NEAR(red.top(), margin, 2);
+    EXPECT_NEAR(red.right(), page.width() - 1 - margin, 2);  // as wide as the printable area
+    EXPECT_NEAR(double(red.width()) / red.height(), 1920.0 / 1080.0, 0.01);
     viewer->close();
 }
 

@@ -1,6 +1,7 @@
 // The player view on real record files written by the test: the play bar steers the selected
 // window, windows stop at the end of their files, captures and clips land where the settings say
 // and read back with FFmpeg, and the finished list takes local files and plays them.
+#include "platform/FreeFileName.h"
 #include "PlaybackTestSupport.h"
 #include "Style/CBitmapSlider.h"
 #include "common/MediaFileFacts.h"
@@ -241,6 +242,24 @@ TEST_F(PlayerViewTest, AClipReadsBackAtItsLengthAndStopShowsIt) {
     EXPECT_FALSE(w->IsClipRecording());
     EXPECT_EQ(bar->Button(TLocalPlayToolDlg::kClip)->FontWeight(), 400);
     EXPECT_TRUE(ReadMediaFile(second).opened);
+}
+
+// Two clips of one second are both kept: the later one gets a counter before ".avi".
+TEST_F(PlayerViewTest, TwoClipsOfOneSecondAreBothKept) {
+    ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+    ASSERT_TRUE(WaitFor([&] { return PictureShown(0) >= 0; }));
+    bar->OnCommand(TLocalPlayToolDlg::kPause);
+    CImageDlg* w = view->Window(0);
+    QStringList clips;
+    for (int clip = 0; clip < 2; ++clip) {
+        bar->OnCommand(TLocalPlayToolDlg::kClip);
+        ASSERT_TRUE(w->IsClipRecording()) << qPrintable(messages.join('|'));
+        clips << w->ClipPath();
+        bar->OnCommand(TLocalPlayToolDlg::kClip);
+    }
+    EXPECT_EQ(revealed, clips);
+    EXPECT_EQ(clips[1], NumberedFileName(clips[0], 2));
+    for (const QString& clip : clips) EXPECT_TRUE(ReadMediaFile(clip).opened) << qPrintable(clip);
 }
 
 TEST_F(PlayerViewTest, BadFilesLeaveTheWindowIdle) {

@@ -2,8 +2,13 @@
 #include "common/FileSizeLimit.h"
 #include "foundation/DbTestFixture.h"
 
+#include "common/OperatorActions.h"
 #include "config/ConfigBackup.h"
+#include "emap/CDlgMapMng.h"
+#include "emap/CMapView.h"
 #include "foundation/DbAccess.h"
+#include "foundation/MapPictureFiles.h"
+#include "platform/Messages.h"
 #include "sdk/kaspo/Kaspo.h"
 #include "shell/startup/StagedImport.h"
 
@@ -11,6 +16,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QTreeWidget>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -150,7 +157,62 @@ TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppli
 
     ASSERT_EQ(ApplyStagedImport(other.path(), {}), StagedImportResult::Applied);
     EXPECT_EQ(CountRows(other.file("SysConfig.mdb"), "select count(*) from AreaMng where AreaName = 'Yard \"north\"'"), 1);
-    EXPECT_EQ(ReadAll(other.file("Map/site plan.png")), QByteArray(5000, 'p'));
+    EXPECT_EQ(ReadAll(other.file("MAP/site plan.png")), QByteArray(5000, 'p'));
+    EXPECT_FALSE(QFileInfo::exists(other.file("Map")));  // one map folder, the one maps read
+}
+
+// A backup restored into a fresh program folder, and into another installation once the
+// original pictures are gone (as on another PC), shows every map with its picture: the one whose
+// row names it inside the map folder, and the one whose older row holds a full path.
+TEST_F(ConfigBackupTest, ARestoredBackupShowsEveryMapWithItsPicture) {
+    const auto plan = [](const QString& path, Qt::GlobalColor colour) {
+        QDir().mkpath(QFileInfo(path).path());
+        QImage picture(240, 160, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(path);
+    };
+    ASSERT_TRUE(plan(MapFolder() + "red_1.png", Qt::red));
+    ASSERT_TRUE(plan(elsewhere.file("old maps/blue.png"), Qt::blue));
+    const QString insert = QStringLiteral("insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) values(?,?,?,?)");
+    ASSERT_TRUE(ExecuteSQL(insert, {QStringLiteral("Red"), -1, QStringLiteral("red_1.png"), QStringLiteral("TRUE")}));
+    ASSERT_TRUE(ExecuteSQL(insert, {QStringLiteral("Blue"), -1, elsewhere.file("old maps/blue.png"), QStringLiteral("FALSE")}));
+    const QString archive = elsewhere.file("maps.conf");
+    ASSERT_TRUE(Backup(archive));
+
+    const struct {
+        const char* name;
+        bool anotherInstallation;
+    } targets[] = {{"fresh folder", false}, {"another installation", true}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.name);
+        Database::Shared().Close();
+        TempProgramDir folder;
+        if (target.anotherInstallation) {
+            ASSERT_TRUE(WriteFile(folder.file("SysConfig.mdb"), "its own database"));
+            ASSERT_TRUE(plan(folder.file("MAP/red_1.png"), Qt::green));  // an older picture of that name
+            ASSERT_TRUE(QFile::remove(programDir.file("MAP/red_1.png")));
+            ASSERT_TRUE(QFile::remove(elsewhere.file("old maps/blue.png")));
+        }
+        QString why;
+        ASSERT_TRUE(RestoreConfiguration(archive, folder.path(), {}, &why)) << why.toStdString();
+        ASSERT_EQ(ApplyStagedImport(folder.path(), {}), StagedImportResult::Applied);
+        ASSERT_TRUE(OpenConfigDatabase());
+
+        CDlgMapMng panel;
+        panel.setGeometry(0, 0, 1000, 700);
+        panel.show();
+        SendMsg(&panel, WM_RELOAD_MAP_TREE);
+        const auto shownColour = [&] {
+            QCoreApplication::processEvents();
+            const QImage shot = panel.MapView()->viewport()->grab().toImage();
+            return shot.pixelColor(shot.rect().center());
+        };
+        EXPECT_EQ(shownColour(), QColor(Qt::red));  // the default map
+        ASSERT_TRUE(Operator::DoubleClickItem(panel.MapTree(), Operator::ItemNamed(panel.MapTree(), "Blue")));
+        EXPECT_EQ(shownColour(), QColor(Qt::blue));
+        panel.close();
+        Database::Shared().Close();
+    }
 }
 
 TEST(ConfigRestoreNames, EntriesARestoreAccepts) {

@@ -18,6 +18,7 @@
 #include "emap/CMapToolDlg.h"
 #include "emap/CMapPin.h"
 #include "foundation/DbAccess.h"
+#include "foundation/MapPictureFiles.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "Style/CPngButton.h"
@@ -263,7 +264,7 @@ TEST_F(EmapProgramTest, AnOperatorAddsAMapPinsChannelsEditsAndDeletesThroughTheM
     QTreeWidgetItem* yard = panel->MapTree()->topLevelItem(0)->child(0);
     ASSERT_TRUE(yard);
     EXPECT_EQ(yard->text(0), QStringLiteral("yard plan"));
-    const QString copy = VariantToString(OpenRecordset("select MapPath from MapMng").Field("MapPath"));
+    const QString copy = MapPicturePath(VariantToString(OpenRecordset("select MapPath from MapMng").Field("MapPath")));
     EXPECT_TRUE(QFile::exists(copy));
 
     // The map deleted from its menu, confirmed in the question that follows.

@@ -116,9 +116,9 @@ TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndTheOldOneIsKeptWith
     ASSERT_EQ(Beside("SysConfig_20*.mdb"), QStringList{database.previousKeptAs});
     EXPECT_EQ(ReadAll(database.previousKeptAs), ours);
     EXPECT_EQ(ReadAll(database.previousKeptAs + "-wal"), "old wal");
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
-    EXPECT_EQ(ReadAll(dir.file("Map/SysConfig.mdb")), "a picture with the database's name");
-    EXPECT_FALSE(QFile::exists(dir.file("Map/sub/b.jpg")));
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), "A");
+    EXPECT_EQ(ReadAll(dir.file("MAP/SysConfig.mdb")), "a picture with the database's name");
+    EXPECT_FALSE(QFile::exists(dir.file("MAP/sub/b.jpg")));
     EXPECT_FALSE(QFile::exists(dir.file("notes.txt")));
     EXPECT_FALSE(QDir(Staged("")).exists());
 }
@@ -144,20 +144,20 @@ TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
     WriteAll(Staged("SysConfig.mdb"), theirs);
     WriteAll(Staged("Map/a.jpg"), "A");
     // A folder with content where the picture goes: no file can be renamed over it.
-    WriteAll(dir.file("Map/a.jpg/keep.txt"), "keep");
+    WriteAll(dir.file("MAP/a.jpg/keep.txt"), "keep");
     QString failed;
     EXPECT_EQ(Apply(&failed), StagedImportResult::MoveFailed);
     EXPECT_EQ(failed, Staged("Map/a.jpg"));
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);  // renamed over before the failure
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg/keep.txt")), "keep");
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg/keep.txt")), "keep");
     EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), theirs);
     EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), "A");
-    EXPECT_FALSE(QFile::exists(dir.file("Map/a.jpg.import-part")));
+    EXPECT_FALSE(QFile::exists(dir.file("MAP/a.jpg.import-part")));
 
     // Once the way is clear, the next start imports the kept stage.
-    ASSERT_TRUE(QDir(dir.file("Map/a.jpg")).removeRecursively());
+    ASSERT_TRUE(QDir(dir.file("MAP/a.jpg")).removeRecursively());
     EXPECT_EQ(Apply(), StagedImportResult::Applied);
-    EXPECT_EQ(ReadAll(dir.file("Map/a.jpg")), "A");
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), "A");
     EXPECT_FALSE(QDir(Staged("")).exists());
 }
 

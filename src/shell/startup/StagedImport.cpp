@@ -1,6 +1,7 @@
 #include "shell/startup/StagedImport.h"
 
 #include "config/ConfigBackup.h"
+#include "foundation/MapPictureFiles.h"
 #include "foundation/XmlDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateFile.h"
@@ -33,9 +34,10 @@ std::vector<StagedFile> CollectStagedFiles(const QString& staging, const QString
         if (QFileInfo(staging + name).isFile())
             files.push_back({staging + name, programDir + name, std::strcmp(name, kDatabaseName) == 0});
     // Only files directly in Map/; sub-folders and links to folders are not part of the import.
+    // They go to the one folder maps read their pictures from.
     const QDir map(staging + "Map");
     for (const QFileInfo& entry : map.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
-        files.push_back({entry.filePath(), programDir + "Map/" + entry.fileName()});
+        files.push_back({entry.filePath(), programDir + kMapFolderName + entry.fileName()});
     return files;
 }
 

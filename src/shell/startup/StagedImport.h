@@ -1,7 +1,8 @@
 #pragma once
 // A configuration prepared elsewhere waits in "SystempConfig/" inside the program folder:
 // "Systemcfg.xml", "SysConfig.mdb" and the pictures directly in "Map/". At start-up, before the
-// settings are read and the database is opened, it replaces the program's own files.
+// settings are read and the database is opened, it replaces the program's own files; the
+// pictures go to the map folder, "MAP/".
 //
 // Every staged file is first copied beside its destination under a temporary name; only when
 // every copy is complete are they renamed over their destinations (each one replaced in a single

@@ -1,0 +1,32 @@
+#include "platform/FreeFileName.h"
+
+#include <QtCore/QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Far more files of one name than a person makes; a folder past it is not walked further.
+constexpr int kMostNumbers = 100000;
+}  // namespace
+
+QString NumberedFileName(const QString& path, int n) {
+    if (n < 2) return path;
+    const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int cut = dot > nameStart ? dot : int(path.size());
+    return path.left(cut) + QLatin1Char('_') + QString::number(n) + path.mid(cut);
+}
+
+QString ClaimFreeFileName(const QString& path) {
+    for (int n = 1; n <= kMostNumbers; ++n) {
+        const QString candidate = NumberedFileName(path, n);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) return QString();
+    }
+    return QString();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// A file the program writes for the operator (a clip) never replaces one already there: when the
+// name is taken, the new file gets a counter before its extension ("Gate_CH01_10_00_00.avi",
+// then "Gate_CH01_10_00_00_2.avi", "..._3.avi").
+#include <QtCore/QString>
+
+// The path with counter n before the extension of its file name (after the whole name when no
+// dot follows its first character); n below 2 gives the path itself.
+QString NumberedFileName(const QString& path, int n);
+
+// Creates the first free one of path, its "_2", "_3" ... names, empty and exclusively, so two
+// writers starting at once never share a name, and returns it; the writer then fills it. Empty
+// when no file can be created there (the folder is missing or not writable).
+QString ClaimFreeFileName(const QString& path);

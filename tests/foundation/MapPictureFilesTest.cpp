@@ -1,0 +1,38 @@
+// The picture a map row names, on real files: relative names, old full paths that are still
+// there, and old full paths of another folder or PC found by their file name.
+#include "foundation/MapPictureFiles.h"
+
+#include "common/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+TEST(MapPictureFiles, ARowFindsItsPictureWhereverItWasWritten) {
+    TempDir dir;
+    const QString maps = dir.file("MAP/");
+    ASSERT_TRUE(QDir().mkpath(maps));
+    const QString oldPlace = dir.file("old program/MAP/hall.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(oldPlace).path()));
+    for (const QString& file : {oldPlace, maps + "yard.png", maps + "hall.png"}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString stored;
+        QString found;
+    } cases[] = {
+        {"", ""},
+        {"yard.png", maps + "yard.png"},
+        {"gone.png", maps + "gone.png"},                    // a relative name always means the map folder
+        {"../SysConfig.mdb", maps + "SysConfig.mdb"},      // never a file outside it
+        {"..", ""},
+        {oldPlace, oldPlace},                              // an old full path that is still there
+        {dir.file("elsewhere/MAP/yard.png"), maps + "yard.png"},  // moved: found by its name
+        {"C:\\Program Files\\VOV\\MAP\\yard.png", maps + "yard.png"},
+        {"D:/VOV/MAP/yard.png", maps + "yard.png"},
+        {"\\\\server\\maps\\yard.png", maps + "yard.png"},
+        {"/srv/maps/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MapPicturePathIn(maps, c.stored), c.found) << c.stored.toStdString();
+}
