@@ -30,6 +30,8 @@ TEST_F(HttpServerTest, BrokenCredentialsAreRefused) {
         "Authorization: Basic " + longBase64 + "\r\n",
         "Authorization: Basic " + decodesTooLong + "\r\n",
         "Authorization: Basic " + Base64Encode(std::string("admin\0:admin-pass", 17)) + "\r\n",
+        // The right password with more after a zero byte is not the right password.
+        "Authorization: Basic " + Base64Encode(std::string("admin:admin-pass\0junk", 21)) + "\r\n",
     };
     const int users = UserCount();
     for (const std::string& header : headers) {
@@ -146,6 +148,74 @@ TEST_F(HttpServerTest, ProgramFolderFilesAreNeverServed) {
         EXPECT_EQ(answer.find("SQLite format"), std::string::npos) << target;
         EXPECT_EQ(answer.find("do-not-serve"), std::string::npos) << target;
         EXPECT_NE(StatusLine(answer).rfind("HTTP/1.1 200", 0), 0u) << target;
+    }
+}
+
+// Links in the home folder are followed only as far as the folder reaches: a file is served when
+// its real path lies inside, whatever the road to it; the library's password files change
+// nothing that is served.
+TEST_F(HttpServerTest, OnlyFilesWhoseRealPathLiesInTheHomeFolderAreServed) {
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QString www = programDir.file("www/");
+    ASSERT_TRUE(writeFile(www + "sub/page.txt", "page"));
+    ASSERT_TRUE(writeFile(www + "sub/.htpasswd", "admin:mydomain.com:0123456789abcdef0123456789abcdef\n"));
+    ASSERT_TRUE(writeFile(programDir.file("Registry.ini"), "[secret]\nvalue=do-not-serve\n"));
+    ASSERT_TRUE(QDir().mkpath(programDir.file("outside")) && QDir().mkpath(www + "away"));
+    ASSERT_TRUE(writeFile(programDir.file("outside/secret.txt"), "do-not-serve"));
+    const struct {
+        const char* link;
+        QString target;
+    } links[] = {
+        {"db", "../SysConfig.mdb"},
+        {"etc", "/etc"},
+        {"outside", programDir.file("outside")},
+        {"sub/up", "../.."},
+        {"away/index.html", "../../Registry.ini"},
+        {"alias.html", "index.html"},
+        {"sublink", "sub"},
+        {"absolute.txt", www + "sub/page.txt"},
+    };
+    for (const auto& link : links)
+        ASSERT_TRUE(QFile::link(link.target, www + link.link)) << link.link;
+
+    const std::string index = client->Get("/index.html");
+    ASSERT_EQ(StatusLine(index), "HTTP/1.1 200 OK");
+    const std::string indexBody = index.substr(index.find("\r\n\r\n") + 4);
+    const struct {
+        const char* request;
+        std::string body;  // empty: 404
+    } cases[] = {
+        {"GET /db", ""},
+        {"HEAD /db", ""},
+        {"GET /etc/passwd", ""},
+        {"GET /etc/", ""},
+        {"GET /outside/secret.txt", ""},
+        {"GET /outside/", ""},
+        {"GET /sub/up/Registry.ini", ""},
+        {"GET /sub/up/SysConfig.mdb", ""},
+        {"GET /away/", ""},
+        {"GET /away/index.html", ""},
+        {"GET /sub/.htpasswd", ""},
+        {"GET /alias.html", indexBody},
+        {"GET /sublink/page.txt", "page"},
+        {"GET /absolute.txt", "page"},
+        {"GET /sub/up/www/sub/page.txt", "page"},  // out and back in: the real path is inside
+        {"GET /sub/page.txt", "page"},             // beside a password file, served all the same
+    };
+    for (const auto& c : cases) {
+        const std::string answer = client->Exchange(std::string(c.request) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const std::string body = answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4));
+        if (c.body.empty()) {
+            EXPECT_EQ(StatusLine(answer), "HTTP/1.1 404 Not Found") << c.request;
+            for (const char* secret : {"do-not-serve", "SQLite format", "root:", "mydomain"})
+                EXPECT_EQ(answer.find(secret), std::string::npos) << c.request << ": " << secret;
+        } else {
+            EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << c.request;
+            EXPECT_EQ(body, c.body) << c.request;
+        }
     }
 }
 

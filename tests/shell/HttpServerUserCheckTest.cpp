@@ -1,7 +1,8 @@
 // Wrong passwords against the real server must not occupy its five threads with password
 // hashes: a failed pair is remembered for a few seconds, a client address gets one hash at a
-// time (its next request meanwhile is told to come again), other addresses are answered as
-// before, and an unknown name costs the same hash as a known one.
+// time (its next request meanwhile is told to come again), an address that keeps failing waits
+// longer each time, other addresses are answered as before, and an unknown name costs the same
+// hash as a known one.
 // Hashes are counted through the user check's verifier, which still runs the real one.
 #include "HttpServerFixture.h"
 #include "common/WaitFor.h"
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -22,9 +24,9 @@ namespace {
 using Basic = HttpServerTestClient;
 using Clock = std::chrono::steady_clock;
 
-std::string BusyReply() {
-    return "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
-           "Connection: close\r\n\r\n";
+std::string BusyReply(int retryAfterSeconds = 1) {
+    return "HTTP/1.1 503 Service Unavailable\r\nRetry-After: " + std::to_string(retryAfterSeconds) +
+           "\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
 }
 
 // A password no earlier test in this process has tried, so nothing about it is remembered yet.
@@ -91,6 +93,43 @@ private:
     int m_mostAtOnce = 0;
 };
 
+// Counts the checks per password; a password starting with "wrong-" is refused after holding
+// its thread for holdWrong without the CPU (a flood's hashes cost a test machine nothing), every
+// other one gets the real hash. startOf: when the check of a password began.
+class QuickWrongVerifier {
+public:
+    explicit QuickWrongVerifier(std::chrono::milliseconds holdWrong = {}) : m_holdWrong(holdWrong) {
+        HttpServerUserCheck::SetVerifier([this](int userId, const QString& stored, const QString& password) {
+            const std::string typed = password.toStdString();
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                ++m_hashes[typed];
+                m_started.emplace(typed, Clock::now());
+            }
+            if (typed.rfind("wrong-", 0) != 0) return PasswordHash::VerifyUser(userId, stored, password);
+            std::this_thread::sleep_for(m_holdWrong);
+            return false;
+        });
+    }
+    ~QuickWrongVerifier() { HttpServerUserCheck::SetVerifier({}); }
+    int Hashes(const std::string& password) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_hashes[password];
+    }
+    std::optional<Clock::time_point> StartOf(const std::string& password) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_started.find(password);
+        if (found == m_started.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    const std::chrono::milliseconds m_holdWrong;
+    std::mutex m_lock;
+    std::map<std::string, int> m_hashes;
+    std::map<std::string, Clock::time_point> m_started;
+};
+
 }  // namespace
 
 TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerClient) {
@@ -121,6 +160,49 @@ TEST(HttpServerCredentialCache, RemembersAFailureForAFewSecondsAndOneCheckPerCli
     EXPECT_TRUE(cache.ClaimCheck(QStringLiteral("192.168.1.21")));
     cache.ReleaseCheck(client);
     EXPECT_TRUE(cache.ClaimCheck(client));
+}
+
+TEST(HttpServerCredentialCache, AnAddressThatKeepsFailingWaitsLongerAndLeavesTheLastHashSlot) {
+    using Cache = HttpServerCredentialCache;
+    using std::chrono::seconds;
+    const struct {
+        int failures;
+        Clock::duration wait;
+    } waits[] = {
+        {0, {}}, {1, {}}, {Cache::kFailuresWithoutWait - 1, {}}, {Cache::kFailuresWithoutWait, seconds(1)},
+        {Cache::kFailuresWithoutWait + 1, seconds(2)}, {Cache::kFailuresWithoutWait + 5, seconds(32)},
+        {Cache::kFailuresWithoutWait + 6, Cache::kLongestWait}, {100000, Cache::kLongestWait},
+    };
+    for (const auto& c : waits) EXPECT_EQ(Cache::WaitAfterFailures(c.failures), c.wait) << c.failures;
+
+    Cache cache;
+    const QString flooder = QStringLiteral("192.168.1.20"), other = QStringLiteral("192.168.1.21");
+    const auto t0 = Clock::now();
+    for (int i = 0; i < Cache::kFailuresWithoutWait - 1; ++i) cache.RememberClientFailure(flooder, t0);
+    EXPECT_TRUE(cache.StandingOf(flooder, t0).failedLately);
+    EXPECT_EQ(cache.StandingOf(flooder, t0).wait, Clock::duration::zero());
+    cache.RememberClientFailure(flooder, t0);
+    EXPECT_EQ(cache.StandingOf(flooder, t0).wait, seconds(1));
+    EXPECT_EQ(cache.StandingOf(flooder, t0 + seconds(1)).wait, Clock::duration::zero());
+    cache.RememberClientFailure(flooder, t0 + seconds(1));
+    EXPECT_EQ(cache.StandingOf(flooder, t0 + seconds(1)).wait, seconds(2));
+    EXPECT_FALSE(cache.StandingOf(other, t0).failedLately);
+    // Quiet long enough, the address starts afresh; so it does after a hashed right login.
+    const auto later = t0 + seconds(1) + Cache::kClientFailureMemory;
+    EXPECT_FALSE(cache.StandingOf(flooder, later).failedLately);
+    cache.RememberClientFailure(flooder, later);
+    EXPECT_EQ(cache.StandingOf(flooder, later).wait, Clock::duration::zero());
+    cache.ForgetClientFailures(flooder);
+    EXPECT_FALSE(cache.StandingOf(flooder, later).failedLately);
+
+    // Addresses that failed lately leave the kept slots to those that have not.
+    for (int i = 0; i < Cache::kHashSlots - Cache::kSlotsKeptForUnfailed; ++i) EXPECT_TRUE(cache.ClaimHashSlot(true)) << i;
+    EXPECT_FALSE(cache.ClaimHashSlot(true));
+    for (int i = 0; i < Cache::kSlotsKeptForUnfailed; ++i) EXPECT_TRUE(cache.ClaimHashSlot(false)) << i;
+    EXPECT_FALSE(cache.ClaimHashSlot(false));
+    cache.ReleaseHashSlot();
+    EXPECT_FALSE(cache.ClaimHashSlot(true));
+    EXPECT_TRUE(cache.ClaimHashSlot(false));
 }
 
 TEST_F(HttpServerTest, AnAddressBeingCheckedIsAnsweredBusyAndOtherAddressesAtOnce) {
@@ -291,4 +373,90 @@ TEST_F(HttpServerTest, AVerifiedPairIsAnsweredAtOnceDuringAFloodFromFortyAddress
     EXPECT_GT(refused, 0);
     EXPECT_EQ(otherAnswers, 0);
     EXPECT_LE(mostHashing, HttpServerCredentialCache::kHashSlots);
+}
+
+// An address that keeps sending wrong passwords is answered busy, without a hash, until its wait
+// is over, and its next failure makes it wait longer; its right login waits too. Another address
+// is checked at once meanwhile, and a pair verified there is answered from memory to anyone.
+TEST_F(HttpServerTest, AnAddressThatKeepsFailingWaitsLongerEachTime) {
+    QuickWrongVerifier hashes;
+    const std::string target = "/vb.htm?paratest=authority";
+    const HttpServerTestClient flooder(server->ListeningPort(), "127.0.0.5");
+    const HttpServerTestClient other(server->ListeningPort(), "127.0.0.6");
+    for (int i = 0; i < HttpServerCredentialCache::kFailuresWithoutWait; ++i)
+        EXPECT_EQ(flooder.Get(target, Basic::BasicHeader("admin", FreshWrongPassword())), UnauthorizedReply()) << i;
+
+    const std::string waiting = FreshWrongPassword();
+    EXPECT_EQ(flooder.Get(target, Basic::BasicHeader("admin", waiting)), BusyReply(1));
+    EXPECT_EQ(flooder.Get(target, Basic::BasicHeader("guard", "guard-pass")), BusyReply(1));
+    EXPECT_EQ(flooder.Get("/vb.htm?cmd=get&device=all&username=guard", Basic::BasicHeader("guard", "guard-pass")),
+              BusyReply(1));
+    EXPECT_EQ(hashes.Hashes(waiting) + hashes.Hashes("guard-pass"), 0);
+    EXPECT_EQ(other.Get(target, Basic::BasicHeader("guard", "guard-pass")), PlainOk("OK authority=7\r\n"));
+    EXPECT_EQ(flooder.Get(target, Basic::BasicHeader("guard", "guard-pass")), PlainOk("OK authority=7\r\n"));
+    EXPECT_EQ(hashes.Hashes("guard-pass"), 1);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(flooder.Get(target, Basic::BasicHeader("admin", waiting)), UnauthorizedReply());
+    EXPECT_EQ(hashes.Hashes(waiting), 1);
+    const std::string longer = flooder.Get(target, Basic::BasicHeader("admin", FreshWrongPassword()));
+    // Two seconds from the last failure; one when this machine took over a second to ask again.
+    EXPECT_TRUE(longer == BusyReply(2) || longer == BusyReply(1)) << longer;
+}
+
+// Forty addresses loop wrong passwords for the admin, each asking again the moment it is answered.
+// Once every one of them has failed, the right login of a user not accepted before, from an
+// address that has not failed, is the first answer it gets, and its hash starts within the bound:
+// it never waits for the flood's. The flood's hashes hold their thread without the CPU, so what is
+// timed is the wait for a hash slot, not this machine; the right logins get the real hash.
+TEST_F(HttpServerTest, RightLoginsAreCheckedAtOnceDuringAWrongPasswordFloodFromFortyAddresses) {
+    constexpr int kAddresses = 40;
+    QuickWrongVerifier hashes(std::chrono::milliseconds(300));
+    const std::string target = "/vb.htm?paratest=authority";
+    std::atomic<bool> stop{false};
+    std::vector<std::atomic<int>> refused(kAddresses);
+    std::atomic<int> otherAnswers{0};
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < kAddresses; ++i)
+        flooders.emplace_back([&, i] {
+            const HttpServerTestClient from(server->ListeningPort(), "127.0.0." + std::to_string(10 + i));
+            while (!stop) {
+                const std::string answer = from.Get(target, Basic::BasicHeader("admin", FreshWrongPassword()));
+                if (answer == UnauthorizedReply()) ++refused[std::size_t(i)];
+                else if (answer.rfind("HTTP/1.1 503 ", 0) != 0) ++otherAnswers;
+            }
+        });
+    struct StopFlood {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& flooders;
+        ~StopFlood() {
+            stop = true;
+            for (std::thread& flooder : flooders) flooder.join();
+        }
+    } stopFlood{stop, flooders};
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::all_of(refused.begin(), refused.end(), [](const std::atomic<int>& n) { return n > 0; }); },
+        60000));
+
+    const struct {
+        const char* from;
+        const char* user;
+        const char* password;
+        const char* answer;
+    } logins[] = {
+        {"127.0.0.2", "admin", "admin-pass", "OK authority=255\r\n"},
+        {"127.0.0.3", "guard", "guard-pass", "OK authority=7\r\n"},
+        {"127.0.0.4", "night", "night-pass", "OK authority=3\r\n"},
+    };
+    for (const auto& login : logins) {
+        const auto asked = Clock::now();
+        EXPECT_EQ(HttpServerTestClient(server->ListeningPort(), login.from)
+                      .Get(target, Basic::BasicHeader(login.user, login.password)),
+                  PlainOk(login.answer))
+            << login.user;
+        const std::optional<Clock::time_point> hashed = hashes.StartOf(login.password);
+        ASSERT_TRUE(hashed) << login.user;
+        EXPECT_LT(*hashed - asked, std::chrono::seconds(2)) << login.user;
+    }
+    EXPECT_EQ(otherAnswers, 0);
 }

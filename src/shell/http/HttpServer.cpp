@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramDir.h"
 #include "platform/Trace.h"
+#include "shell/http/HttpServerFileRoad.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -143,7 +144,8 @@ int HttpServer::BeginRequest(mg_connection* connection) {
         reply.Write(kNotThroughGateAnswer);
         return 1;
     }
-    return server->m_handler.Handle(request, reply) ? 1 : 0;
+    if (server->m_handler.Handle(request, reply)) return 1;
+    return HttpServerFileRoad::Serve(connection, *info) ? 1 : 0;
 }
 
 int HttpServer::LogMessage(const mg_connection*, const char* message) {

@@ -1,5 +1,6 @@
 #include "shell/http/HttpServerCredentialCache.h"
 
+#include <algorithm>
 #include <sodium.h>
 
 HttpServerCredentialCache::HttpServerCredentialCache() {
@@ -69,9 +70,10 @@ void HttpServerCredentialCache::ReleaseCheck(const QString& client) {
     m_checking.erase(client);
 }
 
-bool HttpServerCredentialCache::ClaimHashSlot() {
+bool HttpServerCredentialCache::ClaimHashSlot(bool clientFailedLately) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_hashing >= kHashSlots) return false;
+    const int usable = clientFailedLately ? kHashSlots - kSlotsKeptForUnfailed : kHashSlots;
+    if (m_hashing >= usable) return false;
     ++m_hashing;
     return true;
 }
@@ -79,4 +81,51 @@ bool HttpServerCredentialCache::ClaimHashSlot() {
 void HttpServerCredentialCache::ReleaseHashSlot() {
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_hashing;
+}
+
+HttpServerCredentialCache::Clock::duration HttpServerCredentialCache::WaitAfterFailures(int failures) {
+    if (failures < kFailuresWithoutWait) return Clock::duration::zero();
+    const int doublings = std::min(failures - kFailuresWithoutWait, 16);  // 2^16 s is far past the longest wait
+    return std::min<Clock::duration>(std::chrono::seconds(1) * (1LL << doublings), kLongestWait);
+}
+
+HttpServerCredentialCache::ClientStanding HttpServerCredentialCache::StandingOf(const QString& client,
+                                                                                Clock::time_point now) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_clientFailures.find(client);
+    if (found == m_clientFailures.end() || now - found->second.last >= kClientFailureMemory) return {};
+    return {true, std::max(Clock::duration::zero(), found->second.waitUntil - now)};
+}
+
+void HttpServerCredentialCache::RememberClientFailure(const QString& client, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_clientFailures.find(client);
+    if (found != m_clientFailures.end() && now - found->second.last >= kClientFailureMemory) {
+        m_clientFailures.erase(found);
+        found = m_clientFailures.end();
+    }
+    if (found == m_clientFailures.end()) {
+        MakeRoomForClient(now);
+        found = m_clientFailures.emplace(client, ClientFailures()).first;
+    }
+    ClientFailures& failures = found->second;
+    ++failures.count;
+    failures.last = now;
+    failures.waitUntil = now + WaitAfterFailures(failures.count);
+}
+
+void HttpServerCredentialCache::ForgetClientFailures(const QString& client) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clientFailures.erase(client);
+}
+
+void HttpServerCredentialCache::MakeRoomForClient(Clock::time_point now) {
+    if (m_clientFailures.size() < kMaxClients) return;
+    for (auto it = m_clientFailures.begin(); it != m_clientFailures.end();)
+        it = now - it->second.last >= kClientFailureMemory ? m_clientFailures.erase(it) : std::next(it);
+    if (m_clientFailures.size() < kMaxClients) return;
+    // Bounded: the address that failed longest ago goes first; forgetting it only shortens its wait.
+    const auto oldest = std::min_element(m_clientFailures.begin(), m_clientFailures.end(),
+                                         [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+    m_clientFailures.erase(oldest);
 }

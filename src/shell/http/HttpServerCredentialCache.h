@@ -1,9 +1,15 @@
 #pragma once
-// What the HTTP interface remembers of the credentials it checked, so a password hash (about a
-// second of CPU and 64 MiB) is paid only when it must be: (user, password, stored hash) triples
+// What the HTTP interface remembers of the credentials it checked, so a password hash (a good
+// part of a CPU and 64 MiB) is paid only when it must be: (user, password, stored hash) triples
 // that were verified, triples that failed for a few seconds, which client addresses have a
-// check running, and how many hashes run. Only keyed digests are kept, never a password; the key is random per run. A changed
-// stored hash (new password, re-hash) no longer matches either memory.
+// check running, how many hashes run, and how often each address failed lately. Only keyed
+// digests are kept, never a password; the key is random per run. A changed stored hash (new
+// password, re-hash) no longer matches either memory.
+//
+// Hashes are shared fairly between addresses: an address whose logins keep failing waits longer
+// and longer before its next hash (it is answered busy meanwhile, at no cost), and addresses
+// that failed lately share a single hash slot, so an address that has not failed finds one at
+// once however many others send wrong passwords.
 #include <QtCore/QString>
 #include <array>
 #include <chrono>
@@ -35,11 +41,32 @@ public:
 
     // Password hashes running at once over all clients. The server has five threads: with at
     // most three of them hashing, a pair already verified (and every other quick answer) always
-    // finds a thread, however many addresses send wrong passwords. A check that finds every
-    // slot taken is answered busy at once rather than waiting on a thread.
+    // finds a thread, however many addresses send wrong passwords. A check that finds no slot
+    // it may take is answered busy at once rather than waiting on a thread. Addresses that
+    // failed lately share one slot; the others stay free for addresses that have not, and so
+    // does the CPU a flood's hashes would take from their checks.
     static constexpr int kHashSlots = 3;
-    bool ClaimHashSlot();
+    static constexpr int kSlotsKeptForUnfailed = 2;
+    bool ClaimHashSlot(bool clientFailedLately);
     void ReleaseHashSlot();
+
+    // Failed hashes of one address since its last hashed right login, forgotten once it has
+    // not failed for kClientFailureMemory. The first kFailuresWithoutWait cost no wait (a
+    // person mistyping, a peer trying its few stored passwords); each further one doubles
+    // the wait before the address's next hash, from one second up to kLongestWait.
+    static constexpr int kFailuresWithoutWait = 5;
+    static constexpr std::chrono::seconds kLongestWait{60};
+    static constexpr std::chrono::minutes kClientFailureMemory{10};
+    static constexpr std::size_t kMaxClients = 4096;
+    static Clock::duration WaitAfterFailures(int failures);
+
+    struct ClientStanding {
+        bool failedLately = false;
+        Clock::duration wait{};  // before the address's next hash; zero: it may have one now
+    };
+    ClientStanding StandingOf(const QString& client, Clock::time_point now) const;
+    void RememberClientFailure(const QString& client, Clock::time_point now);
+    void ForgetClientFailures(const QString& client);
 
     // The one cache of the program's HTTP interface.
     static HttpServerCredentialCache& Shared();
@@ -52,6 +79,14 @@ private:
     mutable std::mutex m_mutex;
     std::set<Digest> m_verified;
     std::map<Digest, Clock::time_point> m_failedUntil;
+    struct ClientFailures {
+        int count = 0;
+        Clock::time_point last;
+        Clock::time_point waitUntil;
+    };
+    void MakeRoomForClient(Clock::time_point now);
+
     std::set<QString> m_checking;
     int m_hashing = 0;
+    std::map<QString, ClientFailures> m_clientFailures;
 };

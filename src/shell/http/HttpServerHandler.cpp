@@ -20,9 +20,10 @@ constexpr std::string_view kPlainOkHeader =
     "HTTP/1.1 200 OK\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kUnauthorizedReply =
     "HTTP/1.1 401 Unauthorized\r\nPragma: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
-// A check for the same client is running: not a verdict on the password.
-constexpr std::string_view kBusyReply =
-    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
+// The check was not made (the address has one running, or must wait after failing): not a
+// verdict on the password.
+constexpr const char* kBusyFormat =
+    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: %d\r\nPragma: no-cache\r\nCache-Control: no-store\r\n"
     "Connection: close\r\n\r\n";
 // Peers read these two exactly as they are, two blanks after "Connection:" included.
 constexpr const char* kExportHeaderFormat =
@@ -34,6 +35,14 @@ std::string FormatHeader(const char* format, const std::string& date, std::size_
     char header[256];
     const int written = std::snprintf(header, sizeof header, format, date.c_str(), int(length));
     return std::string(header, written > 0 ? std::min(std::size_t(written), sizeof header - 1) : 0);
+}
+
+// The answer to credentials that were not accepted: busy, or unauthorised.
+std::string RefusalOf(const HttpUserCheckResult& check) {
+    if (!check.busy) return std::string(kUnauthorizedReply);
+    char reply[256];
+    const int length = std::snprintf(reply, sizeof reply, kBusyFormat, check.retryAfterSeconds);
+    return std::string(reply, std::size_t(std::clamp(length, 0, int(sizeof reply) - 1)));
 }
 
 // The first Authorization header, null when there is none. Later ones are not looked at: each
@@ -88,7 +97,7 @@ void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpSe
     }
     const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password, request.client);
     if (!check.right) {
-        reply.Write(check.busy ? kBusyReply : kUnauthorizedReply);
+        reply.Write(RefusalOf(check));
         return;
     }
     char line[64];
@@ -100,9 +109,9 @@ void HttpServerHandler::AnswerUserCheck(const HttpServerRequest& request, HttpSe
 void HttpServerHandler::AnswerExport(const HttpServerRequest& request, std::string_view userName,
                                      HttpServerReply& reply) const {
     // The list holds device logins, so only the user it is written for may fetch it.
-    const Holder holder = HolderOf(request, userName);
-    if (holder != Holder::Named) {
-        reply.Write(holder == Holder::Busy ? kBusyReply : kUnauthorizedReply);
+    const HttpUserCheckResult holder = CheckHolder(request, userName);
+    if (!holder.right) {
+        reply.Write(RefusalOf(holder));
         return;
     }
     std::string text = m_services.exportDeviceList(std::string(userName));
@@ -121,9 +130,11 @@ HttpServerHandler::Decoded HttpServerHandler::DecodeBasic(std::string_view value
     // The scheme word is not looked at: peers have always sent "Basic " and nothing else.
     const std::string_view encoded = value.size() > kSchemeLength ? value.substr(kSchemeLength) : std::string_view();
     if (encoded.size() > kMaxCredentialBase64) return Decoded::TooLong;
-    std::string text = Base64Decode(encoded);
-    text.resize(std::char_traits<char>::length(text.c_str()));
+    const std::string text = Base64Decode(encoded);
     if (text.size() > kMaxCredentialBytes) return Decoded::TooLong;
+    // A zero byte would end the name or the password early for whoever reads it as C text:
+    // "pass\0junk" must not pass as "pass".
+    if (text.find('\0') != std::string::npos) return Decoded::ZeroByte;
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) return Decoded::NoColon;
     out->user = text.substr(0, colon);
@@ -132,15 +143,11 @@ HttpServerHandler::Decoded HttpServerHandler::DecodeBasic(std::string_view value
     return Decoded::Ok;
 }
 
-HttpServerHandler::Holder HttpServerHandler::HolderOf(const HttpServerRequest& request,
-                                                       std::string_view userName) const {
+HttpUserCheckResult HttpServerHandler::CheckHolder(const HttpServerRequest& request, std::string_view userName) const {
     const std::string_view* value = FirstAuthorization(request);
     Credentials credentials;
-    if (!value || DecodeBasic(*value, &credentials) != Decoded::Ok || credentials.user != userName)
-        return Holder::Other;
-    const HttpUserCheckResult check = m_services.checkUser(credentials.user, credentials.password, request.client);
-    if (check.right) return Holder::Named;
-    return check.busy ? Holder::Busy : Holder::Other;
+    if (!value || DecodeBasic(*value, &credentials) != Decoded::Ok || credentials.user != userName) return {};
+    return m_services.checkUser(credentials.user, credentials.password, request.client);
 }
 
 std::string HttpServerHandler::DateText() const {

@@ -26,9 +26,7 @@ private:
         std::string user;
         std::string password;
     };
-    enum class Decoded { Ok, NoColon, TooLong };
-    // Who sent a request: the user it names, someone else, or not known yet (that name's check was busy).
-    enum class Holder { Named, Other, Busy };
+    enum class Decoded { Ok, NoColon, TooLong, ZeroByte };
 
     void AnswerNotFound(HttpServerReply& reply) const;
     void AnswerUserCheck(const HttpServerRequest& request, HttpServerReply& reply) const;
@@ -38,7 +36,8 @@ private:
     // The credentials of a Basic "Authorization" value: the scheme word and its blank are
     // skipped, the rest is Base64 of "user:password".
     static Decoded DecodeBasic(std::string_view value, Credentials* out);
-    Holder HolderOf(const HttpServerRequest& request, std::string_view userName) const;
+    // The check of the request's credentials when they are the named user's; not accepted otherwise.
+    HttpUserCheckResult CheckHolder(const HttpServerRequest& request, std::string_view userName) const;
     std::string DateText() const;
 
     HttpServerServices m_services;

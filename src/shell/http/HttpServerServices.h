@@ -7,11 +7,13 @@
 #include <string>
 
 // The outcome of a user check: the UserRight of the matching user, none for wrong credentials.
-// busy: a check for the same client address was running already, or every hash slot was taken,
-// so this one was not made and the peer may ask again; right is then empty.
+// busy: a check for the same client address was running already, every hash slot it may take
+// was taken, or the address must wait after failing too often, so this one was not made and the
+// peer may ask again after retryAfterSeconds; right is then empty.
 struct HttpUserCheckResult {
     std::optional<int> right;
     bool busy = false;
+    int retryAfterSeconds = 1;
 };
 
 struct HttpServerServices {

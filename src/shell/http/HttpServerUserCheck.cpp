@@ -5,6 +5,8 @@
 #include "platform/CodePage.h"
 #include "shell/http/HttpServerCredentialCache.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <sodium.h>
 #include <vector>
@@ -64,10 +66,14 @@ public:
         if (m_slot) m_cache.ReleaseHashSlot();
         if (m_clientHeld) m_cache.ReleaseCheck(m_client);
     }
-    bool Take() {
+    // The address first, so what it failed before cannot change while this check looks at it.
+    bool TakeClient() {
         if (!m_clientHeld) m_clientHeld = m_cache.ClaimCheck(m_client);
-        if (m_clientHeld && !m_slot) m_slot = m_cache.ClaimHashSlot();
-        return m_clientHeld && m_slot;
+        return m_clientHeld;
+    }
+    bool TakeSlot(bool clientFailedLately) {
+        if (!m_slot) m_slot = m_cache.ClaimHashSlot(clientFailedLately);
+        return m_slot;
     }
 
 private:
@@ -76,6 +82,12 @@ private:
     bool m_clientHeld = false;
     bool m_slot = false;
 };
+
+// Busy, to be asked again after the wait (whole seconds, at least one).
+HttpUserCheckResult BusyFor(HttpServerCredentialCache::Clock::duration wait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    return {std::nullopt, true, int(std::max<decltype(seconds)>(1, seconds))};
+}
 
 }  // namespace
 
@@ -86,23 +98,33 @@ void HttpServerUserCheck::SetVerifier(Verifier verifier) {
 
 HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const std::string& password,
                                                const std::string& client) {
+    using Clock = HttpServerCredentialCache::Clock;
     const QString wideUser = AnsiToWide(user);
     const QString widePassword = AnsiToWide(password);
+    const QString wideClient = QString::fromStdString(client);
     HttpServerCredentialCache& memory = HttpServerCredentialCache::Shared();
-    CheckClaim claim(memory, QString::fromStdString(client));
+    CheckClaim claim(memory, wideClient);
     std::vector<UserRow> rows = RowsNamed(wideUser);
     const bool known = !rows.empty();
     if (!known) rows.push_back({kNoUserId, UnknownUserStored(), 0});
+    bool failed = false;
     for (const UserRow& row : rows) {
         if (known && memory.Holds(wideUser, widePassword, row.stored)) return {row.right, false};
-        if (memory.HoldsFailure(wideUser, widePassword, row.stored, HttpServerCredentialCache::Clock::now())) continue;
-        if (!claim.Take()) return {std::nullopt, true};
+        if (memory.HoldsFailure(wideUser, widePassword, row.stored, Clock::now())) continue;
+        if (!claim.TakeClient()) return BusyFor(Clock::duration::zero());
+        const HttpServerCredentialCache::ClientStanding standing = memory.StandingOf(wideClient, Clock::now());
+        if (standing.wait > Clock::duration::zero()) return BusyFor(standing.wait);
+        if (!claim.TakeSlot(standing.failedLately)) return BusyFor(Clock::duration::zero());
         const bool right = CurrentVerifier()(row.userId, row.stored, widePassword) && known;
         if (right) {
             memory.Remember(wideUser, widePassword, row.stored);
+            memory.ForgetClientFailures(wideClient);
             return {row.right, false};
         }
-        memory.RememberFailure(wideUser, widePassword, row.stored, HttpServerCredentialCache::Clock::now());
+        memory.RememberFailure(wideUser, widePassword, row.stored, Clock::now());
+        failed = true;
     }
+    // One failure per check, however many rows of that name it tried.
+    if (failed) memory.RememberClientFailure(wideClient, Clock::now());
     return {};
 }
