@@ -177,7 +177,8 @@ void CDlgPlayBackX::OpenLocalFiles() {
         if (path.right(3).compare(QLatin1String("avi"), Qt::CaseInsensitive) != 0) continue;
         if (m_downloaded->SelectFinishedPath(path)) continue;
         const QFileInfo info(path);
-        if (!info.isFile()) MyMessageBox(QStringLiteral("获取文件大小失败!"), QString(), kBoxOk, this).DoModal();
+        if (!info.isFile())
+            MyMessageBox(GetPlaybackText(123805).arg(QDir::toNativeSeparators(path)), QString(), kBoxOk, this).DoModal();
         m_playerView->AddFinishedFile(path, info.isFile() ? info.size() : 0);
     }
     ShowTab(kDownloadedTab);

@@ -8,6 +8,8 @@
 
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <algorithm>
 
 namespace quaylet {
 
@@ -34,13 +36,36 @@ CDownLoadDlg::CDownLoadDlg(QWidget* parent) : QFrame(parent), m_list(new CDownLo
     m_timer.start(kTimerMs, this);
 }
 
+std::pair<int, int> DownloadColumnWidths(int room, int nameNeeds, int progressNeeds) {
+    room = std::max(0, room);
+    const int name = std::min(nameNeeds, std::max(room - progressNeeds, room / 2));
+    return {std::max(0, name), room - std::max(0, name)};
+}
+
 void CDownLoadDlg::resizeEvent(QResizeEvent*) {
     m_list->setGeometry(contentsRect());
+    FitColumns();
+}
+
+void CDownLoadDlg::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    FitColumns();
+}
+
+void CDownLoadDlg::FitColumns() {
     // Name and progress share what the list shows, its scroll bar and frame left out: the list
-    // never scrolls sideways.
-    const int half = std::max(0, m_list->viewport()->width() / 2);
-    m_list->setColumnWidth(1, half);
-    m_list->setColumnWidth(2, std::max(0, m_list->viewport()->width() - half));
+    // never scrolls sideways. The room is read from the list's own size, which holds while the
+    // list is hidden (its viewport is laid out only when shown).
+    const QScrollBar* scrollBar = m_list->verticalScrollBar();
+    const int room =
+        m_list->maximumViewportSize().width() - (scrollBar->isVisibleTo(m_list) ? scrollBar->sizeHint().width() : 0);
+    int nameNeeds = m_list->header()->sectionSizeHint(1);
+    for (int row = 0; row < m_list->RowCount(); ++row)
+        nameNeeds = std::max(nameNeeds, m_list->NameWidthNeeded(row));
+    const int progressNeeds = std::max(kLeastProgressWidth, m_list->header()->sectionSizeHint(2));
+    const auto [name, progress] = DownloadColumnWidths(room, nameNeeds, progressNeeds);
+    m_list->setColumnWidth(1, name);
+    m_list->setColumnWidth(2, progress);
 }
 
 void CDownLoadDlg::timerEvent(QTimerEvent* event) {
@@ -74,6 +99,7 @@ int CDownLoadDlg::AddTask(const QString& name, int concurrency) {
         Tell(row == -1 ? 10078 : 10079, this);
         return -1;
     }
+    FitColumns();
     for (Task& task : m_tasks) {
         if (task.row >= 0) continue;
         task = Task{name, 0, row, false};
@@ -105,6 +131,7 @@ int CDownLoadDlg::RemoveTask(int row) {
             --task.row;
     }
     delete m_list->takeTopLevelItem(row);
+    FitColumns();
     return m_list->RowCount();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 
 #include <QtCore/QBasicTimer>
+#include <utility>
 #include <QtWidgets/QFrame>
 
 namespace quaylet {
@@ -14,10 +15,17 @@ class CKVPlayerView;
 constexpr unsigned WM_DOWNLOAD_DELETE_TASK = WM_USER + 310;  // wParam: row; payload: the task name
 constexpr unsigned WM_DOWNLOAD_DELETE_ALL = WM_USER + 312;
 
+// The widths of the name and the progress columns in a list `room` pixels wide: the name gets
+// what it needs first, as long as the progress keeps what it needs and never less than half;
+// the progress takes the rest.
+std::pair<int, int> DownloadColumnWidths(int room, int nameNeeds, int progressNeeds);
+
 class CDownLoadDlg : public QFrame, public MessageTarget {
     Q_OBJECT
 public:
     static constexpr int kTaskCount = 4;
+    // The progress column shows its bar and "100%" in at least this width.
+    static constexpr int kLeastProgressWidth = 90;
 
     explicit CDownLoadDlg(QWidget* parent = nullptr);
     void SetPlayerView(CKVPlayerView* view) { m_playerView = view; }
@@ -41,6 +49,7 @@ public:
 protected:
     bool event(QEvent* e) override { return DispatchMsgEvent(this, e) || QFrame::event(e); }
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -51,6 +60,7 @@ private:
         bool changed = false;
     };
     void DeleteTask(int row, const QString& name);
+    void FitColumns();
     void TellCount();
 
     CDownLoadList* m_list;

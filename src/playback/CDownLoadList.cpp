@@ -15,6 +15,9 @@ namespace quaylet {
 namespace {
 
 constexpr int kRowHeight = 20;
+// The name's text starts after the 16-pixel task icon and its gaps, and keeps a gap on its right.
+constexpr int kNameTextLeft = 2 + 16 + 2;
+constexpr int kNameTextRightGap = 4;
 
 // Paints the name column with the task icon and the progress column as a bar.
 class DownloadRowDelegate : public QStyledItemDelegate {
@@ -33,11 +36,8 @@ public:
         if (index.column() == 1) {
             if (m_icon.isNull()) m_icon.load(PlaybackSkinFile(QStringLiteral("res/IDI_184.png")));
             const QPixmap icon = m_icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            int left = cell.left() + 2;
-            if (!icon.isNull()) {
-                painter->drawPixmap(left, cell.center().y() - icon.height() / 2, icon);
-                left += icon.width() + 2;
-            }
+            const int left = cell.left() + kNameTextLeft;
+            if (!icon.isNull()) painter->drawPixmap(cell.left() + 2, cell.center().y() - icon.height() / 2, icon);
             painter->setPen(Qt::black);
             const QRect room(left, cell.top(), cell.right() - left, cell.height());
             painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
@@ -101,6 +101,10 @@ int CDownLoadList::InsertTaskRow(const QString& name) {
 void CDownLoadList::SetTaskProgressText(int percent, int row) {
     if (percent > 100 || row < 0 || row >= RowCount()) return;
     topLevelItem(row)->setText(2, QStringLiteral("%1%").arg(percent));
+}
+
+int CDownLoadList::NameWidthNeeded(int row) const {
+    return kNameTextLeft + fontMetrics().horizontalAdvance(RowName(row)) + kNameTextRightGap;
 }
 
 QString CDownLoadList::RowName(int row) const {

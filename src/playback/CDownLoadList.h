@@ -22,6 +22,8 @@ public:
     // Percents above 100 are ignored.
     void SetTaskProgressText(int percent, int row);
     QString RowName(int row) const;
+    // The width the row's name cell needs to show the whole name beside the task icon.
+    int NameWidthNeeded(int row) const;
     int RowCount() const { return topLevelItemCount(); }
 
 private:

@@ -166,7 +166,7 @@ LPARAM CKVPlayerView::OnMessage(const MsgEvent& msg) {
         const auto percent = msg.payload<int>();
         std::lock_guard<std::mutex> slotGuard(m_slotLock);
         const int index = int(msg.wParam());
-        if (percent && g_pDownLoadDlg && index >= 0 && index < 4 && m_slots[index]->busy &&
+        if (percent && g_pDownLoadDlg && index >= 0 && index < 4 && m_slots[index]->busy && !m_slots[index]->ending &&
             m_slots[index]->generation == unsigned(msg.lParam())) {
             std::lock_guard<std::mutex> listGuard(m_listLock);
             g_pDownLoadDlg->UpdateTaskProgress(m_slots[index]->taskName, *percent);
@@ -205,7 +205,7 @@ void CKVPlayerView::ShowDownloadProgress() {
     if (m_nLastDownloadKind != 1 || !g_pDownLoadDlg) return;
     std::lock_guard<std::mutex> slotGuard(m_slotLock);
     for (auto& slot : m_slots) {
-        if (!slot->busy || slot->kind != 1) continue;
+        if (!slot->busy || slot->ending || slot->kind != 1) continue;
         const int percent = DownloadPercent(slot->received, slot->sizeBytes);
         if (percent < 1 || percent > 100) continue;
         std::lock_guard<std::mutex> listGuard(m_listLock);
@@ -374,6 +374,9 @@ void CKVPlayerView::OnSearchNews(const MsgEvent& msg) {
     case WM_RECSEARCH_END:
         if (list) list->EndFill();
         m_bSearching = false;
+        // A search the recorder did not finish keeps what arrived and says so: an empty or short
+        // list must not pass for the recorder's whole answer.
+        if (msg.wParam()) TellSearchFailure(GetPlaybackText(int(msg.wParam())));
         break;
     case WM_RECSEARCH_REFUSED:
         m_bSearching = false;
@@ -541,7 +544,7 @@ void CKVPlayerView::TellDownloadingCount() {
     if (m_mainWindow && g_pDownLoadDlg) m_mainWindow->SetDownloadingCount(g_pDownLoadDlg->RowCount());
 }
 
-// playback-text-ids: 10078 10079 10086
+// playback-text-ids: 10078 10079 10086 123804
 void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, int kind, const QString& indexText) {
     const QString taskName = DownloadFileName(name, kind == 1);
     const int index = indexText.toInt();
@@ -556,8 +559,18 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
         MyMessageBox(GetPlaybackText(10078), GetPlaybackText(10009), kBoxOk, this).DoModal();
         return;
     }
-    bool running = false;
-    for (const auto& slot : m_slots) running = running || (slot->busy && slot->taskName == taskName);
+    bool running = false, stopping = false;
+    for (const auto& slot : m_slots) {
+        running = running || (slot->busy && !slot->ending && slot->taskName == taskName);
+        stopping = stopping || (slot->busy && slot->ending && slot->taskName == taskName);
+    }
+    // A stopped download of the same file still ends beside the window, and its end removes its
+    // file: the name stays its own until then, so that end cannot remove a new download's file.
+    if (stopping) {
+        slotGuard.unlock();
+        MyMessageBox(GetPlaybackText(123804), GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
+    }
     {
         std::lock_guard<std::mutex> listGuard(m_listLock);
         running = running || (g_pDownLoadDlg && g_pDownLoadDlg->FindTask(taskName) >= 0);
@@ -617,9 +630,12 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
         if (!slot.key) slot.key = RegisterDownloadSlot(&slot);
         slot.login.userValue = slot.key;
         slot.login.callback = &LinkStateCallback;
-        StartWorker(slotIndex, [this, slotIndex] { DeviceDownloadWorker(slotIndex); });
+        StartWorker(slotIndex, [this, slotIndex] { return DeviceDownloadWorker(slotIndex); });
     } else if (m_nvrDownloadWorker) {
-        StartWorker(slotIndex, [this, slotIndex] { m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]); });
+        StartWorker(slotIndex, [this, slotIndex] {
+            m_nvrDownloadWorker(*this, slotIndex, *m_slots[slotIndex]);
+            return true;
+        });
     } else {
         // No NVR road in this build: the task ends at once as failed.
         PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
@@ -627,33 +643,36 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
     }
 }
 
-void CKVPlayerView::StartWorker(int slotIndex, std::function<void()> body) {
+void CKVPlayerView::StartWorker(int slotIndex, std::function<bool()> body) {
     const unsigned generation = m_slots[slotIndex]->generation;
     // The view outlives every worker (its destructor joins them), so the last post is safe.
     m_slots[slotIndex]->worker = std::thread([this, slotIndex, generation, body = std::move(body)] {
-        body();
-        PostMsg(this, WM_DOWNLOAD_WORKER_GONE, WPARAM(slotIndex), LPARAM(generation));
+        if (body()) PostMsg(this, WM_DOWNLOAD_WORKER_GONE, WPARAM(slotIndex), LPARAM(generation));
     });
 }
 
-void CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
+bool CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
     DownloadSlot& slot = *m_slots[slotIndex];
     m_nLastDownloadKind = 1;
     const std::string target = WideToAnsi(QDir::toNativeSeparators(slot.target));
     const long handle = QM_NET_DownloadRecordFileStart(slot.loginHandle, &slot.login, &slot.result, target.c_str());
     const DownloadSlot::Outcome outcome = handle ? slot.Wait() : DownloadSlot::Outcome::Failed;
     if (outcome == DownloadSlot::Outcome::Stopped) {
-        if (handle) EndStoppedDeviceDownload(slot, handle);
         qDebug("closing the download thread");
-        return;
+        if (!handle) return true;
+        EndStoppedDeviceDownload(slotIndex, handle);
+        return false;
     }
     // It told its end: its thread is returning, the stop waits for nothing.
     if (handle) QM_NET_DownloadRecordFileStop(handle);
     PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
             std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}}));
+    return true;
 }
 
-void CKVPlayerView::EndStoppedDeviceDownload(DownloadSlot& slot, long handle) {
+void CKVPlayerView::EndStoppedDeviceDownload(int slotIndex, long handle) {
+    DownloadSlot& slot = *m_slots[slotIndex];
+    const unsigned generation = slot.generation;
     {
         // The stopped download may still tell its progress or end until it is gone; with the
         // slot's key gone, none of it reaches the slot's next task.
@@ -663,8 +682,14 @@ void CKVPlayerView::EndStoppedDeviceDownload(DownloadSlot& slot, long handle) {
     }
     // A device that stopped answering holds its download in a connect or read until the
     // device's time-out: it ends beside the window, which (closing, it joins this thread) must
-    // not wait for it.
-    ThreadReaper::Instance().RunBeside([handle] { QM_NET_DownloadRecordFileStop(handle); });
+    // not wait for it. The stop removes the download's part file, so the slot and its file name
+    // are free only once it returned.
+    ThreadReaper::Instance().RunBeside([handle, slotIndex, generation, view = QPointer<CKVPlayerView>(this)] {
+        QM_NET_DownloadRecordFileStop(handle);
+        PostToUiThread([view, slotIndex, generation] {
+            if (view) view->OnWorkerGone(slotIndex, generation);
+        });
+    });
 }
 
 void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end) {
@@ -711,13 +736,12 @@ void CKVPlayerView::EndSlot(const QString& taskName, bool stop) {
             if (!slot->busy || slot->ending || slot->taskName != taskName) continue;
             found = slot.get();
             if (stop && slot->worker.joinable()) {
-                // The worker may sit in a read from a recorder that went silent: the slot stays
-                // taken until its thread says it returns (OnWorkerGone); the task's name is free
-                // at once, so the file can be asked for again.
+                // The worker may sit in a read from a recorder that went silent: the slot, and
+                // the task's name with it, stay taken until its thread says it returns
+                // (OnWorkerGone), for its end removes the file it wrote.
                 slot->run = false;
                 slot->Signal(DownloadSlot::Outcome::Stopped);
                 slot->ending = true;
-                slot->taskName.clear();
                 return;
             }
             worker = std::move(slot->worker);

@@ -28,8 +28,8 @@ constexpr unsigned WM_DOWNLOAD_WORKER_PROGRESS = WM_USER + 317;
 // task was stopped is joined and freed only then, so a stop never waits on the recorder.
 constexpr unsigned WM_DOWNLOAD_WORKER_GONE = WM_USER + 318;
 // The NVR search thread's news, in the order it happened: the list is about to be filled, one row
-// (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended; or the search could not
-// start (wParam the text code to show).
+// (payload nvr::RemoteFileEntry), a Linux batch ended, the search ended (wParam 0, or the text code
+// that tells an incomplete answer); or the search could not start (wParam the text code to show).
 constexpr unsigned WM_RECSEARCH_BEGIN = WM_USER + 303;
 constexpr unsigned WM_RECSEARCH_END = WM_USER + 304;
 constexpr unsigned WM_RECSEARCH_ROW = WM_USER + 305;
@@ -208,14 +208,17 @@ private:
     bool m_bSearching = false;
     QString m_strCurrentFile;
     QString m_strDownloadFolder;
-    void DeviceDownloadWorker(int slotIndex);
-    void EndStoppedDeviceDownload(DownloadSlot& slot, long handle);
+    // Whether the worker's thread tells its own end (WM_DOWNLOAD_WORKER_GONE): a stopped device
+    // download hands its last step to a thread beside, which tells it instead.
+    bool DeviceDownloadWorker(int slotIndex);
+    void EndStoppedDeviceDownload(int slotIndex, long handle);
     // Frees the task's slot after its worker ended; stop first asks the worker to end.
     void EndSlot(const QString& taskName, bool stop);
     void OnWorkerEnd(int slotIndex, unsigned generation, const DownloadWorkerEnd& end);
     void OnWorkerGone(int slotIndex, unsigned generation);
-    // Starts a slot's worker thread with its body; the thread tells the view when it returns.
-    void StartWorker(int slotIndex, std::function<void()> body);
+    // Starts a slot's worker thread with its body; the thread tells the view when it returns,
+    // unless the body answers false (it handed that to the thread it left its end to).
+    void StartWorker(int slotIndex, std::function<bool()> body);
     void ShowDownloadProgress();
     void TellDownloadingCount();
 

@@ -18,7 +18,7 @@ public:
         Complete,
         AlreadyThere,    // the target file exists: nothing transferred
         ConnectFailed,   // text 10060
-        AviFailed,       // "创建AVI文件失败", then text 10086
+        AviFailed,       // text 123806 (the AVI file could not be created), then text 10086
         Failed,          // text 10086 (open, size 0, request, a transfer that brought no picture)
         Stopped,         // the run flag was cleared: nothing to show
         // Pictures arrived but not the whole file (cut, short of its length, its AVI not closed

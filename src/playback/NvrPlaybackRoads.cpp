@@ -22,7 +22,8 @@ NvrPlaybackRoads::NvrPlaybackRoads(CKVPlayerView* view, TRemoteRecordQueryDlg* p
         PostMsg(view, WM_RECSEARCH_ROW, 0, 0, std::make_unique<nvr::RemoteFileEntry>(entry));
     };
     handlers.linuxBatchDone = [view] { PostMsg(view, WM_RECSEARCH_BATCH, 0, 0); };
-    handlers.end = [view](nvr::SearchEnd) { PostMsg(view, WM_RECSEARCH_END, 0, 0); };
+    // An incomplete answer carries the text that tells it.
+    handlers.end = [view](NvrSearchEnd end) { PostMsg(view, WM_RECSEARCH_END, WPARAM(NvrSearch::EndTextCode(end)), 0); };
     handlers.refused = [view](int result) {
         PostMsg(view, WM_RECSEARCH_REFUSED, WPARAM(NvrSearch::ErrorTextCode(NvrSearch::Result(result))), 0);
     };
@@ -81,12 +82,12 @@ void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadS
             std::make_unique<DownloadWorkerEnd>(std::move(end)));
 }
 
-// playback-text-ids: 10060 10086 100046
+// playback-text-ids: 10060 10086 100046 123806
 QStringList NvrPlaybackRoads::FailureTexts(int result, const QString& keptPath) {
     switch (result) {
     case NvrDownload::ConnectFailed: return {GetPlaybackText(10060)};
     case NvrDownload::Incomplete: return {GetPlaybackText(100046).arg(QDir::toNativeSeparators(keptPath))};
-    case NvrDownload::AviFailed: return {QStringLiteral("创建AVI文件失败"), GetPlaybackText(10086)};
+    case NvrDownload::AviFailed: return {GetPlaybackText(123806), GetPlaybackText(10086)};
     case NvrDownload::Complete:
     case NvrDownload::AlreadyThere: return {};
     default: return {GetPlaybackText(10086)};

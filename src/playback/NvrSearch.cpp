@@ -26,6 +26,17 @@ int NvrSearch::ErrorTextCode(Result result) {
     }
 }
 
+// playback-text-ids: 123800 123801 123802 123803
+int NvrSearch::EndTextCode(NvrSearchEnd end) {
+    switch (end) {
+    case NvrSearchEnd::NoAnswer: return 123800;
+    case NvrSearchEnd::Closed: return 123801;
+    case NvrSearchEnd::Unreadable: return 123802;
+    case NvrSearchEnd::CutOff: return 123803;
+    default: return 0;
+    }
+}
+
 NvrSearch::Result NvrSearch::StartNvrSearch(const QString& ip, const nvr::SearchRequest& request, unsigned short port,
                                             const QString& text, bool isLinux) {
     if (ip.isEmpty() || m_running.load()) return Busy;
@@ -80,15 +91,31 @@ NvrSearch::Result NvrSearch::ConnectAndSend(const QByteArray& host, unsigned sho
 
 void NvrSearch::ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t maxRows) {
     using Clock = std::chrono::steady_clock;
-    if (m_handlers.begin) m_handlers.begin();
+    constexpr std::chrono::milliseconds kClockSlack{20};
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     std::size_t rows = 0;
+    bool answered = false;
+    NvrSearchEnd cut = NvrSearchEnd::Closed;  // why the last read failed
     // Past the deadline or the row cap the next read fails, which ends the search.
     const nvr::ReadExactly read = [&](void* buffer, std::uint32_t length) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || rows >= maxRows || m_closing) return false;
+        if (m_closing) cut = NvrSearchEnd::Cancelled;
+        else if (left <= 0 || rows >= maxRows) cut = NvrSearchEnd::CutOff;
+        if (m_closing || left <= 0 || rows >= maxRows) return false;
         const int wait = int(std::min<long long>(left, kReplyTimeoutMs));
-        return m_socket.BlockRecv(buffer, int(length), wait, nullptr) == int(length);
+        const Clock::time_point asked = Clock::now();
+        const int got = m_socket.BlockRecv(buffer, int(length), wait, nullptr);
+        if (got == int(length)) {
+            if (!answered && m_handlers.begin) m_handlers.begin();
+            answered = true;
+            return true;
+        }
+        // Nothing at all is a time-out, a close gives less than nothing; a piece followed by
+        // neither is told apart by the time the read took (the poll's own rounding allowed for).
+        const bool waitedOut =
+            got == 0 || (got > 0 && Clock::now() - asked >= std::chrono::milliseconds(wait) - kClockSlack);
+        cut = !waitedOut ? NvrSearchEnd::Closed : wait < kReplyTimeoutMs ? NvrSearchEnd::CutOff : NvrSearchEnd::NoAnswer;
+        return false;
     };
     const auto entry = [&](const nvr::RemoteFileEntry& found) {
         if (rows >= maxRows) return;
@@ -97,7 +124,15 @@ void NvrSearch::ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t m
     };
     const nvr::SearchEnd end = nvr::ReadSearchReplies(read, channel, {entry, m_handlers.linuxBatchDone});
     m_socket.Close();
-    if (m_handlers.end) m_handlers.end(end);
+    if (m_handlers.end) m_handlers.end(EndOf(end, cut));
+}
+
+NvrSearchEnd NvrSearch::EndOf(nvr::SearchEnd end, NvrSearchEnd cut) {
+    if (end == nvr::SearchEnd::EndMessage) return NvrSearchEnd::Complete;
+    std::lock_guard lock(m_sendLock);
+    // A search the owner cancelled ends as the recorder ends it: nothing to tell.
+    if (m_cancelAsked || m_closing) return NvrSearchEnd::Cancelled;
+    return end == nvr::SearchEnd::BadReply ? NvrSearchEnd::Unreadable : cut;
 }
 
 void NvrSearch::CancelNvrSearch() {

@@ -14,13 +14,26 @@
 
 namespace quaylet {
 
+// How a search ended. Only a complete answer means the recorder has no more recordings than
+// were listed; every other end is told to the operator.
+enum class NvrSearchEnd {
+    Complete,    // the recorder's end message
+    Cancelled,   // the owner cancelled the search or goes
+    NoAnswer,    // a reply did not arrive whole within the reply time-out
+    Closed,      // the recorder closed the connection in the middle of its answer
+    Unreadable,  // a reply the client cannot take (a batch beyond its cap)
+    CutOff,      // the search's deadline or row cap ended it
+};
+
 struct NvrSearchHandlers {
-    std::function<void()> begin;  // the list is about to be filled: empty it
+    // The recorder answered: the list is about to be filled with its rows, empty it. A recorder
+    // that never answers gets no begin, so the list keeps the rows of the last answer.
+    std::function<void()> begin;
     std::function<void(const nvr::RemoteFileEntry&)> entry;
     // After each Linux batch: the NVR's channel count becomes the download-concurrency figure and
     // the device-results mark is cleared.
     std::function<void()> linuxBatchDone;
-    std::function<void(nvr::SearchEnd)> end;  // the search connection is closed by then
+    std::function<void(NvrSearchEnd)> end;  // the search connection is closed by then
     // The connection or the request failed (ConnectFailed or SendFailed): no begin, no end follow.
     std::function<void(int result)> refused;
 };
@@ -64,6 +77,8 @@ public:
     const nvr::LinuxSearchRequest& LastLinuxRequest() const { return m_linuxRequest; }
     // The text code of a refused start (10060, 10061), 0 for the others.
     static int ErrorTextCode(Result result);
+    // The text code that tells an incomplete end; 0 for a complete or cancelled search.
+    static int EndTextCode(NvrSearchEnd end);
     // Tighter limits for the next search (tests).
     void SetLimits(int deadlineMs, std::size_t maxRows) {
         m_deadlineMs = deadlineMs;
@@ -75,6 +90,8 @@ private:
     Result ConnectAndSend(const QByteArray& host, unsigned short port, const QByteArray& message);
     void ReadReplies(std::uint32_t channel, int deadlineMs, std::size_t maxRows);
     void SendCancel();  // with m_sendLock held
+    // The end to tell for the reader's end, given why its last read failed.
+    NvrSearchEnd EndOf(nvr::SearchEnd end, NvrSearchEnd cut);
 
     NvrSearchHandlers m_handlers;
     CKVSocket m_socket;

@@ -1,5 +1,5 @@
-// The running-download list's rules, the progress figure, the bar's place and the names that
-// become path parts.
+// The running-download list's rules, the progress figure, the bar's place, the names that
+// become path parts and the room the names get.
 #include "foundation/MyMessageBox.h"
 #include "playback/CDownLoadDlg.h"
 #include "playback/CDownLoadList.h"
@@ -82,3 +82,19 @@ TEST_F(DownloadListTasks, FourRunAtOnceAndRemovingARowMovesTheOthersUp) {
 }
 
 }  // namespace
+
+TEST(DownloadList, TheNameColumnIsFittedFirst) {
+    struct Case {
+        int room, nameNeeds, progressNeeds, name;
+    } cases[] = {
+        {600, 200, 90, 200},  // the name whole, the progress the rest
+        {600, 550, 90, 510},  // a long name leaves the progress what it needs
+        {150, 400, 90, 75},   // never less than half for a name too long
+        {0, 200, 90, 0},
+    };
+    for (const Case& c : cases) {
+        const auto [name, progress] = DownloadColumnWidths(c.room, c.nameNeeds, c.progressNeeds);
+        EXPECT_EQ(name, c.name) << c.room << ' ' << c.nameNeeds;
+        EXPECT_EQ(name + progress, c.room) << c.room << ' ' << c.nameNeeds;
+    }
+}

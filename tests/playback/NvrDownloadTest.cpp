@@ -9,6 +9,7 @@
 #include "common/TempDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,21 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
     NvrDownload unreachable("127.0.0.1", gone, "ch01_11_00_00.h264", dir.path());
     EXPECT_EQ(Download(unreachable).result, NvrDownload::ConnectFailed);
     EXPECT_EQ(FilesIn(dir.path()), QStringList{});
+}
+
+// Every failure is told from the text table, in the operator's language.
+TEST(NvrDownload, FailuresAreToldInTheOperatorsLanguage) {
+    const int language = UseEnglishPlaybackTexts();
+    for (const int result : {NvrDownload::ConnectFailed, NvrDownload::AviFailed, NvrDownload::Failed, NvrDownload::Incomplete}) {
+        SCOPED_TRACE(result);
+        const QStringList told = NvrPlaybackRoads::FailureTexts(result, QStringLiteral("/x/ch01.incomplete.avi"));
+        ASSERT_FALSE(told.isEmpty());
+        for (const QString& text : told) {
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << text.toStdString();
+        }
+    }
+    quaylet::g_nLanguageID = language;
 }
 
 TEST(NvrDownload, NamesFromTheNvrStayInsideTheFolder) {

@@ -143,6 +143,14 @@ protected:
         clockSeconds += 2;  // a double click within 2 s of the list is taken for a slip
     }
     CSortListCtrl* Rows() { return window.FileList()->List(); }
+    bool NoSlotTaken() {
+        for (int i = 0; i < 4; ++i)
+            if (view->Slot(i).busy) return false;
+        return true;
+    }
+    void DownloadFirstRow() {
+        view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
+    }
     CImageDlg* Selected() { return view->SelectedWindow(); }
     void grab(const QString& name) { EXPECT_TRUE(SaveScreenshot(window, QStringLiteral("nvr_") + name)); }
 
@@ -387,10 +395,39 @@ TEST_P(NvrPlaybackRoadTest, StopsAndDeletesNeverWaitOnTheRecorder) {
     }
     EXPECT_FALSE(view->IsAnyDownloadBusy());
     // The slot is free again once its worker gave up, and nothing of the file stays.
+    ASSERT_TRUE(WaitFor([&] { return NoSlotTaken(); }));
     nvr.setMode("none");
     view->StartDownload(Rows()->GetItemText(0, 6), Rows()->GetItemText(0, 5), 0, Rows()->GetItemText(0, 8));
     ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
     EXPECT_EQ(FilesBelow(folders.file("download")).size(), 1);
+}
+
+// A file asked for again right after its download was stopped waits for the stopped one to end:
+// that end removes what it wrote, and must never meet the new download's file.
+TEST_P(NvrPlaybackRoadTest, AFileAskedForAgainRightAfterItsStopWaitsForTheStoppedOne) {
+    SearchSecondChannel();
+    nvr.setMode("silence");
+    const qsizetype asked = nvr.logged("commands").size();
+    DownloadFirstRow();
+    ASSERT_EQ(window.Downloading()->RowCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return nvr.logged("commands").size() > asked; })) << "the open went out";
+    // The operator deletes the row and asks again before the stopped worker's end came back.
+    PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0,
+            std::make_unique<QString>(window.Downloading()->List()->RowName(0)));
+    QCoreApplication::sendPostedEvents(window.Downloading());
+    ASSERT_EQ(window.Downloading()->RowCount(), 0);
+    messages.clear();
+    nvr.setMode("none");
+    DownloadFirstRow();
+    EXPECT_EQ(messages, QStringList{GetPlaybackText(123804)});
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return NoSlotTaken(); }));
+    DownloadFirstRow();
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    const QStringList kept = FilesBelow(folders.file("download"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().endsWith(".avi")) << kept.first().toStdString();
 }
 
 // A search owns the list: one refused by a recorder that never accepts leaves the rows with the
@@ -419,6 +456,35 @@ TEST_P(NvrPlaybackRoadTest, ARefusedOrOverlappingSearchLeavesTheListWithItsRecor
     ASSERT_TRUE(WaitFor([&] { return !Selected()->IsOpening(); }));
     EXPECT_TRUE(Selected()->IsNvrSource()) << messages.join('|').toStdString();
     EXPECT_FALSE(Selected()->IsIdle());
+}
+
+// A search the recorder leaves unfinished says so, naming the recorder, and keeps the rows that
+// arrived; a recorder that takes the request and never answers leaves the list with the rows and
+// the recorder it had, as a refusal does.
+TEST_P(NvrPlaybackRoadTest, AnUnfinishedSearchSaysSoAndKeepsWhatArrived) {
+    SearchSecondChannel();
+    const int firstRows = linuxForm() ? 3 : 1;  // a Linux recorder sends its rows in one batch
+    const struct {
+        const char* mode;
+        int text;
+        int rows;
+    } cases[] = {
+        {"silence", 123800, 3},
+        {"rowthenclose", 123801, firstRows},
+        {"rowthensilence", 123800, firstRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        nvr.setMode(c.mode);
+        messages.clear();
+        panel->OnSearch();
+        ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }, 10000));
+        QCoreApplication::sendPostedEvents(view);
+        EXPECT_EQ(messages, QStringList{GetPlaybackText(c.text) + QLatin1Char('\n') + YardRecorder()});
+        EXPECT_EQ(Rows()->GetItemCount(), c.rows);
+        EXPECT_EQ(view->SearchDeviceName(), QStringLiteral("Yard NVR"));
+        EXPECT_TRUE(view->IsSearchIdle());
+    }
 }
 
 // Closing the window while its search still connects to a recorder that never accepts returns at

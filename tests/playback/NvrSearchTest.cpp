@@ -19,7 +19,6 @@
 
 using namespace quaylet;
 using nvr::RemoteFileEntry;
-using nvr::SearchEnd;
 
 namespace {
 
@@ -29,13 +28,13 @@ struct Listing {
         return {[this] { std::lock_guard lock(mutex); ++begins; },
                 [this](const RemoteFileEntry& e) { std::lock_guard lock(mutex); entries.push_back(e); },
                 [this] { std::lock_guard lock(mutex); ++batches; },
-                [this](SearchEnd e) { std::lock_guard lock(mutex); end = e; ++ends; },
+                [this](NvrSearchEnd e) { std::lock_guard lock(mutex); end = e; ++ends; },
                 [this](int result) { std::lock_guard lock(mutex); refused = result; }};
     }
     std::mutex mutex;
     int begins = 0, batches = 0, ends = 0;
     int refused = NvrSearch::Started;
-    SearchEnd end = SearchEnd::EndMessage;
+    NvrSearchEnd end = NvrSearchEnd::Complete;
     std::vector<RemoteFileEntry> entries;
 };
 
@@ -116,6 +115,7 @@ TEST(NvrSearch, AChattyOrHostileNvrCannotKeepTheSearch) {
         std::lock_guard lock(listing.mutex);
         EXPECT_EQ(listing.entries.size(), c.rows);
         EXPECT_EQ(listing.ends, 1);
+        EXPECT_EQ(listing.end, NvrSearchEnd::CutOff);
     }
 
     EndlessNvr hostile(nvr::EncodeMessage(0x7777, {}), 100);
@@ -129,6 +129,7 @@ TEST(NvrSearch, AChattyOrHostileNvrCannotKeepTheSearch) {
         search.CancelNvrSearch();
     }
     EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(listing.end, NvrSearchEnd::Cancelled);  // the owner's own doing: nothing to tell
 }
 
 TEST(NvrSearch, PcNvrListsEveryReplyAsPcNvrFile) {
@@ -137,7 +138,7 @@ TEST(NvrSearch, PcNvrListsEveryReplyAsPcNvrFile) {
     Search(nvr, listing, false);
     EXPECT_EQ(listing.begins, 1);
     EXPECT_EQ(listing.ends, 1);
-    EXPECT_EQ(listing.end, SearchEnd::EndMessage);
+    EXPECT_EQ(listing.end, NvrSearchEnd::Complete);
     ASSERT_EQ(listing.entries.size(), 3u);
     EXPECT_EQ(listing.entries[0].fileName, "ch02_10_00_00.h264");
     EXPECT_EQ(listing.entries[1].recordType, 2u);
@@ -158,7 +159,7 @@ TEST(NvrSearch, LinuxNvrAsksForTheWholeDayAndListsRecordsInOrder) {
     ASSERT_TRUE(WaitFor([&] { return !search.IsRunning(); }));
     EXPECT_EQ(search.LastLinuxRequest(), (nvr::LinuxSearchRequest{nvr::WireDayRange(2015, 5, 18).first,
                                                                   nvr::WireDayRange(2015, 5, 18).second, 3, 19, 0}));
-    EXPECT_EQ(listing.end, SearchEnd::EndMessage);
+    EXPECT_EQ(listing.end, NvrSearchEnd::Complete);
     EXPECT_EQ(listing.batches, 1);  // the empty batch before it counts for nothing
     ASSERT_EQ(listing.entries.size(), 3u);
     const char* names[] = {"3_0_0_10.h264", "3_1_0_11.h264", "3_2_0_12.h264"};
@@ -170,21 +171,28 @@ TEST(NvrSearch, LinuxNvrAsksForTheWholeDayAndListsRecordsInOrder) {
     }
 }
 
-// Every fault of a reply ends the search with what arrived whole before it.
-TEST(NvrSearch, BrokenRepliesEndWithWhatArrivedWhole) {
+// Every fault of a reply ends the search with what arrived whole before it, and says why: only the
+// recorder's end message makes a complete answer. A recorder that never answered gets no begin,
+// so its owner keeps the rows it had.
+TEST(NvrSearch, BrokenRepliesEndWithWhatArrivedWholeAndSayWhy) {
     struct Case {
         const char* form;
         const char* mode;
         size_t entries;
-        SearchEnd end;
+        int begins;
+        NvrSearchEnd end;
     } cases[] = {
-        {"linux", "batch70", 2, SearchEnd::EndMessage},  // two records, the 6 bytes left ignored
-        {"linux", "hugebatch", 0, SearchEnd::BadReply},  // 0xFFFFFFFF bytes announced: nothing allocated
-        {"linux", "cutbody", 0, SearchEnd::ConnectionLost},
-        {"pc", "cutheader", 0, SearchEnd::ConnectionLost},
-        {"pc", "cutbody", 0, SearchEnd::ConnectionLost},
-        {"pc", "silence", 0, SearchEnd::ConnectionLost},  // 3 s without a reply
-        {"pc", "drip", 0, SearchEnd::ConnectionLost},     // one byte in 20 ms never makes a reply in time
+        {"linux", "batch70", 2, 1, NvrSearchEnd::Complete},      // two records, the 6 bytes left ignored
+        {"linux", "hugebatch", 0, 1, NvrSearchEnd::Unreadable},  // 0xFFFFFFFF bytes announced: nothing allocated
+        {"linux", "cutbody", 0, 1, NvrSearchEnd::Closed},
+        {"linux", "rowthensilence", 3, 1, NvrSearchEnd::NoAnswer},
+        {"linux", "rowthenclose", 3, 1, NvrSearchEnd::Closed},
+        {"pc", "cutheader", 0, 0, NvrSearchEnd::Closed},
+        {"pc", "cutbody", 0, 1, NvrSearchEnd::Closed},
+        {"pc", "silence", 0, 0, NvrSearchEnd::NoAnswer},  // 3 s without a reply
+        {"pc", "drip", 0, 1, NvrSearchEnd::NoAnswer},     // one byte in 20 ms never makes a reply in time
+        {"pc", "rowthensilence", 1, 1, NvrSearchEnd::NoAnswer},
+        {"pc", "rowthenclose", 1, 1, NvrSearchEnd::Closed},
     };
     SimulatedNvr pc("pc"), linuxForm("linux");
     for (const Case& c : cases) {
@@ -194,8 +202,10 @@ TEST(NvrSearch, BrokenRepliesEndWithWhatArrivedWhole) {
         Listing listing;
         Search(nvr, listing, std::string(c.form) == "linux");
         EXPECT_EQ(listing.entries.size(), c.entries);
+        EXPECT_EQ(listing.begins, c.begins);
         EXPECT_EQ(listing.end, c.end);
         EXPECT_EQ(listing.ends, 1);
+        EXPECT_EQ(NvrSearch::EndTextCode(listing.end) != 0, c.end != NvrSearchEnd::Complete);
     }
 }
 

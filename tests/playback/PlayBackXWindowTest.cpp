@@ -2,6 +2,7 @@
 // area, the tabs, the file-exists message, full screen of the player view, Enter and Escape.
 #include "PlaybackTestSupport.h"
 #include "common/TempDir.h"
+#include "common/TextAudit.h"
 #include "platform/Messages.h"
 #include "playback/CDlgPlayBackX.h"
 #include "Style/PaintedCaption.h"
@@ -141,8 +142,10 @@ TEST(DownloadLeftovers, APartFileOfAKilledRunIsGoneWhenTheWindowOpens) {
 }
 
 // At 1280 x 800 in every language: the running downloads fit the list's width (no sideways
-// scrolling), a finished file's long path is cut in its middle and shown whole in its tooltip,
-// and no caption the window paints itself (the Search button, the tabs) is cut.
+// scrolling) and, listed while their tab was hidden, give the file name the room it needs first,
+// so it reads whole, headings too; a finished file's long path is cut in its middle and shown
+// whole in its tooltip, and no caption the window paints itself (the Search button, the tabs) is
+// cut.
 TEST(PlayBackXWindowText, DownloadListsAndCaptionsFitEveryLanguageAt1280x800) {
     const int saved = UseEnglishPlaybackTexts();
     const QString folder = QStringLiteral("/home/operator/Vantrel/Download/Loading bay NVR with a long name/CH12/2024-3-5/");
@@ -166,6 +169,10 @@ TEST(PlayBackXWindowText, DownloadListsAndCaptionsFitEveryLanguageAt1280x800) {
         const CDownLoadList* running = window.Downloading()->List();
         EXPECT_FALSE(running->horizontalScrollBar()->isVisible());
         EXPECT_LE(running->columnWidth(1) + running->columnWidth(2), running->viewport()->width());
+        EXPECT_GE(running->columnWidth(1), running->NameWidthNeeded(0));
+        EXPECT_GE(running->columnWidth(2), CDownLoadDlg::kLeastProgressWidth);
+        const QStringList unread = TextsThatDoNotFit(window.Downloading()) + EntriesAndRowsThatDoNotFit(window.Downloading());
+        EXPECT_TRUE(unread.isEmpty()) << unread.join(QLatin1Char('\n')).toStdString();
         const CSortListCtrl* finished = window.Downloaded()->List();
         EXPECT_EQ(finished->textElideMode(), Qt::ElideMiddle);
         EXPECT_EQ(finished->topLevelItem(0)->toolTip(2), QDir::toNativeSeparators(path));

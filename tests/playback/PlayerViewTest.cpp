@@ -345,6 +345,15 @@ TEST_F(PlayerViewTest, OpenedFilesJoinTheFinishedListOnceAndPlayFromIt) {
     bar->OnCommand(TLocalPlayToolDlg::kStop);
 }
 
+// A chosen file that went before its size was read is told in the operator's words, naming it.
+TEST_F(PlayerViewTest, AnOpenedFileWhoseSizeCannotBeReadIsToldByName) {
+    TempDir dir;
+    const QString gone = dir.file(QStringLiteral("gone.avi"));
+    SetOpenFilesAnswer([&](const QString&) { return QStringList{gone}; });
+    window.OnCommand(CDlgPlayBackX::kOpenButton);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The size of the file %1 could not be read.").arg(gone)});
+}
+
 TEST_F(PlayerViewTest, DeletingFinishedFilesKeepsRowsWhoseFilesStay) {
     TempDir dir;
     const QString gone = dir.file(QStringLiteral("gone.avi"));

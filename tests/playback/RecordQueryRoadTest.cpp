@@ -218,11 +218,25 @@ TEST_F(RecordQueryRoadTest, SearchPlayAndDownloadAChannelsRecordings) {
     const QString running = window.Downloading()->List()->RowName(0);
     ASSERT_TRUE(WaitFor([&] { return FilesBelow(folders.file(QStringLiteral("download"))).size() == 2; }));
     PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0, std::make_unique<QString>(running));
-    ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0; }));
+    QCoreApplication::sendPostedEvents(window.Downloading());
+    ASSERT_EQ(window.Downloading()->RowCount(), 0);
     EXPECT_FALSE(view->IsAnyDownloadBusy());
+    // Asked for again before the stopped transfer ended: its end would remove the new part file.
+    ASSERT_EQ(sim.get("nvr1", "/sim/records?mode=normal").left(1), "{");
+    messages.clear();
+    view->StartDownload(Rows()->GetItemText(2, 6), Rows()->GetItemText(2, 5), 1, Rows()->GetItemText(2, 8));
+    EXPECT_EQ(messages, QStringList{GetPlaybackText(123804)});
+    EXPECT_EQ(window.Downloading()->RowCount(), 0);
     // The stopped transfer ends beside the window and takes its part file with it.
     EXPECT_TRUE(WaitFor([&] { return FilesBelow(folders.file(QStringLiteral("download"))).size() == 1; }))
         << "only the finished file stays";
+    // Once it ended, the file is the new download's alone.
+    ASSERT_TRUE(WaitFor([&] {
+        view->StartDownload(Rows()->GetItemText(2, 6), Rows()->GetItemText(2, 5), 1, Rows()->GetItemText(2, 8));
+        return window.Downloading()->RowCount() == 1;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 2; }, 30000)) << messages.join('|').toStdString();
+    EXPECT_EQ(FilesBelow(folders.file(QStringLiteral("download"))).size(), 2);
 }
 
 // A device that answers slowly holds nothing up: Search returns at once, a second Search while

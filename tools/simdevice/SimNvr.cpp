@@ -31,7 +31,8 @@ const struct { const char* name; NvrFault fault; } kFaults[] = {
     {"hugebatch", NvrFault::HugeBatch}, {"batch70", NvrFault::Batch70},     {"frame4m", NvrFault::Frame4M},
     {"frame512k", NvrFault::Frame512K}, {"open64", NvrFault::Open64},       {"late4709", NvrFault::Late4709},
     {"early5477", NvrFault::Early5477}, {"close97", NvrFault::Close97},     {"close98", NvrFault::Close98},
-    {"muteafteropen", NvrFault::MuteAfterOpen},
+    {"muteafteropen", NvrFault::MuteAfterOpen}, {"rowthensilence", NvrFault::RowThenSilence},
+    {"rowthenclose", NvrFault::RowThenClose},
 };
 
 // A recording of the simulated NVR: channel, which of the day's three files.
@@ -232,6 +233,13 @@ struct SimNvr::Connection {
         return static_cast<std::uint32_t>(size);
     }
 
+    // After a search's first rows: whether the answer stops there. A silent one stays connected
+    // and answers nothing more.
+    bool stopsAfterRow() {
+        if (fault == NvrFault::RowThenSilence) fault = NvrFault::Silence;
+        return fault == NvrFault::Silence || fault == NvrFault::RowThenClose;
+    }
+
     bool search(const QByteArray& body, bool linuxSearch) {
         QDate day;
         std::uint32_t channel = 0, type = 19;
@@ -275,6 +283,7 @@ struct SimNvr::Connection {
                     for (int i = 0; i < 1296; i += 2) bytes[i] = 'A', bytes[i + 1] = 0;
                 }
                 if (!message(kPcSearchFound, bytes)) return false;
+                if (stopsAfterRow()) return fault != NvrFault::RowThenClose;
             }
         }
         if (linuxSearch) {
@@ -284,6 +293,7 @@ struct SimNvr::Connection {
             }
             if (fault == NvrFault::Batch70) batch = batch.left(64) + QByteArray(6, '\x7f');
             if (!message(kLinuxSearchBatch, {}) || !message(kLinuxSearchBatch, batch)) return false;  // an empty batch first
+            if (stopsAfterRow()) return fault != NvrFault::RowThenClose;
             return message(kLinuxSearchEnd);
         }
         return message(kPcSearchEnd);

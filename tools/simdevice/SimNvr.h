@@ -30,6 +30,8 @@ enum class NvrFault {
     Close97,        // a download closes at 97 % of its size
     Close98,        // ... at 98 %
     MuteAfterOpen,  // answers the open request, then nothing more
+    RowThenSilence,  // a search lists its first row (Linux: its batch), then says nothing more
+    RowThenClose,    // ... then closes the connection
 };
 bool ParseNvrFault(const QString& name, NvrFault& fault);
 QString NvrFaultName(NvrFault fault);
