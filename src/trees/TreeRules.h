@@ -27,9 +27,7 @@ enum ChannelIconState : int {
 };
 
 // The icon a channel shows after a state report, or currentIcon when the report changes nothing.
-// connected: the channel's live stream is open; recording: the channel records (its own record
-// stream, with a window or none).
-int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected, bool recording);
+int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected);
 
 // IP-camera reachability codes of UpdateCameraState.
 constexpr int CAMERA_REACHABLE = 11;
