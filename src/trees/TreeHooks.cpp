@@ -1,7 +1,5 @@
 #include "trees/TreeHooks.h"
 
-#include "devices/CIDevice.h"
-
 namespace {
 TreeHooks DefaultHooks() {
     TreeHooks hooks;
@@ -9,7 +7,7 @@ TreeHooks DefaultHooks() {
     hooks.previewMode = [] { return PREVIEW_MODE_LIVE; };
     hooks.toggleChannelRecord = [](CIDevice*) {};
     hooks.stopChannelRecord = [](CIDevice*) {};
-    hooks.restartChannelStreams = [](CIDevice* channel) { channel->ReopenStreams(); };
+    hooks.restartChannelRecord = [](CIDevice*) {};
     hooks.windowReleasedChannel = [](CIDevice*) {};
     return hooks;
 }
