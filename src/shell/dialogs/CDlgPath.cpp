@@ -369,8 +369,7 @@ void CDlgPath::ChooseFolder(QLineEdit* field, int titleText) {
 void CDlgPath::OnLanguageChange(int index) {
     CVantrelApp& app = App();
     if (index == app.m_nLanguage) return;
-    // The restart would drop what was typed on the page: it is saved first, or the change refused.
-    if (!app.ChangeLanguageAndRestart(index, 11215, [this] { return OnSave(); })) {
+    if (!app.ChangeLanguageAndRestart(index, 11215)) {
         m_language->setCurrentIndex(app.m_nLanguage);
         return;
     }

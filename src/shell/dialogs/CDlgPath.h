@@ -5,8 +5,7 @@
 // button only hides it, so it keeps what the operator entered between showings.
 //
 // The page edits the application's settings record and "Systemcfg.xml" only when the operator
-// saves (OnSave); the language list saves the page as OnSave does (a refusal ends the change)
-// and restarts the program in the chosen language.
+// saves (OnSave); the language list restarts the program in the chosen language at once.
 #include "Style/TBaseDialog.h"
 #include "shell/startup/SystemConfigRecord.h"
 

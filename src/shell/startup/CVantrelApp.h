@@ -94,10 +94,8 @@ public:
     // dated backup), and the program restarts without asking.
     // A restore waiting for the next start takes the new language as well. False when the
     // operator declines the confirmation, or (told) when the program folder refuses writing.
-    // confirmationText: the UI text of the question (0: the program's own notice). saveFirst, when
-    // given, runs once the operator confirmed: false (it told why) ends the change there.
-    bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0,
-                                  const std::function<bool()>& saveFirst = {});
+    // confirmationText: the UI text of the question (0: the program's own notice).
+    bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0);
     // The help command: opens the user manual "QM-VOV.pdf" of the program folder in the desktop's
     // PDF viewer. Both values are kept from the framework's call and not used. A missing manual
     // or one no viewer opens is told in a message naming the file.
@@ -136,8 +134,7 @@ private:
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
-    std::optional<StartupNotice> ApplyStagedConfiguration();
-    void KeepChosenLanguage(int chosen, int restored, bool databaseRestored);
+    void KeepChosenLanguage(int chosen, int restored);
     QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();
 
