@@ -134,7 +134,7 @@ void TVelTree::ChangeChIcon(CIDevice* object, int state, int flag) {
     const bool connected = object->IsConnected() != 0;
     if (state == CHSTATE_RELINKING && !connected) VTRACE("ChangeChIcon 设备已经停止了\n");
     const int current = ItemImage(item);
-    const int next = ChannelIconAfterState(current, state, flag, connected);
+    const int next = ChannelIconAfterState(current, state, flag, connected, object->IsRecordStreamRecording() != 0);
     if (next != current) SetItemImage(item, next);
 }
 

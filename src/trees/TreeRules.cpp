@@ -3,18 +3,22 @@
 #include "devices/DeviceKinds.h"
 #include "trees/TreeHooks.h"
 
-int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected) {
+int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected, bool recording) {
+    // The record mark follows the channel's recording, not the window: a channel recording with
+    // no window shows it, a window opened or closed on it keeps it, and it goes when the
+    // recording ends, whatever report comes last.
     switch (state) {
     case CHSTATE_PLAYING_A:
     case CHSTATE_PLAYING_B:
     case CHSTATE_PLAYING_C:
+        if (recording) return ICON_CHANNEL_RECORDING;
         return flag != 0 ? ICON_CHANNEL_LIVE : ICON_CHANNEL;
     case CHSTATE_RELINKING:
         // A report that arrives after the stream was stopped must not mark a stopped channel.
         return connected ? ICON_CHANNEL_RELINKING : currentIcon;
     case CHSTATE_RECORD:
-        if (!connected) return currentIcon;
-        return flag == 1 ? ICON_CHANNEL_RECORDING : ICON_CHANNEL_LIVE;
+        if (recording) return ICON_CHANNEL_RECORDING;
+        return connected ? ICON_CHANNEL_LIVE : ICON_CHANNEL;
     default:
         return currentIcon;
     }

@@ -27,7 +27,9 @@ enum ChannelIconState : int {
 };
 
 // The icon a channel shows after a state report, or currentIcon when the report changes nothing.
-int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected);
+// connected: the channel's live stream is open; recording: the channel records (its own record
+// stream, with a window or none).
+int ChannelIconAfterState(int currentIcon, int state, int flag, bool connected, bool recording);
 
 // IP-camera reachability codes of UpdateCameraState.
 constexpr int CAMERA_REACHABLE = 11;

@@ -18,12 +18,14 @@ class ConnectedChannel : public CChannel {
 public:
     explicit ConnectedChannel(const DeviceRecord& record) : CChannel(record) {}
     int IsConnected() override { return connected; }
+    int IsRecordStreamRecording() override { return recording; }
     int GetStreamType() override { return streamType; }
     int StopLiveView() override {
         ++liveViewStops;
         return 1;
     }
     int connected = 1;
+    int recording = 0;
     int streamType = 0;
     int liveViewStops = 0;
 };
@@ -283,16 +285,32 @@ TEST_F(LiveTreeActions, ChannelIconsFollowLinkEvents) {
     EXPECT_EQ(icon(), ICON_CHANNEL_LIVE);
     tree->ChangeChIcon(live, 4, 1);  // link being re-established
     EXPECT_EQ(icon(), ICON_CHANNEL_RELINKING);
+    live->recording = 1;
     tree->ChangeChIcon(live, 6, 1);  // record begins
     EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
     tree->ChangeChIcon(live, 7, 1);  // the alarm stream's events leave it
     EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
-    tree->ChangeChIcon(live, 6, 0);  // record file finished
+    tree->ChangeChIcon(live, 5, 1);  // the link is back: the mark stays
+    EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
+    tree->ChangeChIcon(live, 6, 0);  // a file finished, the next one goes on
+    EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
+    live->recording = 0;
+    tree->ChangeChIcon(live, 6, 0);  // the recording ends
     EXPECT_EQ(icon(), ICON_CHANNEL_LIVE);
     live->connected = 0;
     tree->ChangeChIcon(live, 4, 1);  // a late report of a stopped channel
     EXPECT_EQ(icon(), ICON_CHANNEL_LIVE);
     tree->ChangeChIcon(live, 5, 0);  // the tour stops it
+    EXPECT_EQ(icon(), ICON_CHANNEL);
+
+    // With no window: the recording alone marks the channel, until it ends.
+    live->recording = 1;
+    tree->ChangeChIcon(live, 6, 0);  // the recording starts
+    EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
+    tree->ChangeChIcon(live, 5, 0);  // a window or the tour lets the channel go
+    EXPECT_EQ(icon(), ICON_CHANNEL_RECORDING);
+    live->recording = 0;
+    tree->ChangeChIcon(live, 6, 0);
     EXPECT_EQ(icon(), ICON_CHANNEL);
 
     CIDevice* dvr = m_cache->FindDeviceByID(site.dvr);

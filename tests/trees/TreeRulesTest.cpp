@@ -8,20 +8,31 @@
 TEST(TreeRules, ChannelIconAfterEachState) {
     struct Case {
         int current, state, flag;
-        bool connected;
+        bool connected, recording;
         int expected;
     };
+    constexpr bool rec = true, idle = false;
     const Case cases[] = {
-        {4, 2, 1, false, 5}, {4, 3, 1, true, 5}, {7, 5, 1, true, 5},  // live video on
-        {5, 2, 0, true, 4},  {5, 5, 0, false, 4},                     // live video off
-        {5, 4, 1, true, 12}, {5, 4, 0, true, 12},                     // re-linking, stream open
-        {5, 4, 1, false, 5},                                           // already stopped
-        {5, 6, 1, false, 5}, {5, 6, 1, true, 7}, {7, 6, 0, true, 5}, {7, 6, 2, true, 5},
-        {7, 0, 1, true, 7},  {7, 1, 1, true, 7}, {5, 7, 1, true, 5}, {4, 99, 1, true, 4},
+        {4, 2, 1, false, idle, 5}, {4, 3, 1, true, idle, 5}, {7, 5, 1, true, idle, 5},  // live video on
+        {5, 2, 0, true, idle, 4},  {5, 5, 0, false, idle, 4},                           // live video off
+        {5, 4, 1, true, idle, 12}, {5, 4, 0, true, idle, 12}, {7, 4, 1, true, rec, 12},  // re-linking, stream open
+        {5, 4, 1, false, idle, 5}, {7, 4, 1, false, rec, 7},                            // already stopped
+        {5, 6, 1, true, rec, 7},   {7, 6, 0, true, idle, 5}, {7, 6, 2, true, idle, 5},   // recording begins, ends
+        {7, 0, 1, true, rec, 7},   {7, 1, 1, true, idle, 7}, {5, 7, 1, true, rec, 5}, {4, 99, 1, true, idle, 4},
+        // The mark follows the recording, with a window or none.
+        {4, 6, 1, false, rec, 7},   // recording with no window
+        {4, 6, 0, false, rec, 7},   // the start's own report
+        {7, 3, 1, true, rec, 7},    // a window opens on the recording channel
+        {7, 5, 1, true, rec, 7},    // its link comes up
+        {7, 5, 0, false, rec, 7},   // the window closes, the recording goes on
+        {7, 6, 0, false, idle, 4},  // the recording ends with no window
+        {5, 6, 1, false, idle, 4},  // a late begin report of a recording already ended
+        {5, 6, 1, true, idle, 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChannelIconAfterState(c.current, c.state, c.flag, c.connected), c.expected)
-            << "state " << c.state << " flag " << c.flag << " connected " << c.connected;
+        EXPECT_EQ(ChannelIconAfterState(c.current, c.state, c.flag, c.connected, c.recording), c.expected)
+            << "state " << c.state << " flag " << c.flag << " connected " << c.connected << " recording "
+            << c.recording;
 }
 
 TEST(TreeRules, DropDecision) {
