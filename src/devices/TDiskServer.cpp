@@ -217,6 +217,7 @@ TDiskServer::FullDiskState TDiskServer::MeetFullDisk() {
     if (HoldingTrace(lines, [this] { return AnyDiskHasRoom(); })) {
         TraceUnlessRepeated(m_lastFullPass, QString(), lines);
         m_reserveUnmet = false;
+        if (RoomForARecording()) m_stopTold = false;
         return FullDiskState::Room;
     }
     const int procDiskFull = Options().ProcDiskFull;
@@ -226,7 +227,7 @@ TDiskServer::FullDiskState TDiskServer::MeetFullDisk() {
                   : QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为删除最早录像文件，线程将进行删除最早文件操作!!!!!!!!!!!!!!!!!!!!1"));
     TraceUnlessRepeated(m_lastFullPass, QString::number(procDiskFull), lines);
     if (procDiskFull == 0) {
-        PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
+        TellRecordingToStop(kStopDiskFull);
         return FullDiskState::StopTold;
     }
     if (DeleteOldestDay()) {
@@ -236,8 +237,26 @@ TDiskServer::FullDiskState TDiskServer::MeetFullDisk() {
     if (Aborted() || m_reserveUnmet) return FullDiskState::NothingToDelete;  // told once until room comes back
     m_reserveUnmet = true;
     Trace(QStringLiteral("删除最早录像也无法腾出预留空间，通知停止所有录像"));
-    PostMsg(m_target, WM_DISK_STOP_RECORD, kStopReserveUnmet, 0);
+    TellRecordingToStop(kStopReserveUnmet);
     return FullDiskState::NothingToDelete;
+}
+
+// The main frame raises a disk alarm for each stop it is told: while the disks stay full, every
+// pass and every retried record start meets the same episode, which is told once.
+void TDiskServer::TellRecordingToStop(int why) {
+    if (m_stopTold.exchange(true)) return;
+    PostMsg(m_target, WM_DISK_STOP_RECORD, why, 0);
+}
+
+// What a record start would find: room on the current disk, or a disk to move to.
+bool TDiskServer::RoomForARecording() const {
+    const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
+    const QChar current = CurrentRecordDisk();
+    for (QChar disk : RecordDisks()) {
+        const uint64_t free = GetFreeSpaceMB(disk);
+        if (free > (disk == current ? reserve : reserve + kRelocateHeadroomMB)) return true;
+    }
+    return false;
 }
 
 // ---- settings and the record disk ----
@@ -322,6 +341,7 @@ QString TDiskServer::AllocRecordPath(const QString& name, const QString& address
                                                  .arg(options.ResSize)
                                            : QString();
     TraceUnlessRepeated(m_lastRefusal, refusal, lines);
+    if (!path.isEmpty()) m_stopTold = false;  // the disks had room: a later fill is a new episode
     return path;
 }
 
@@ -371,7 +391,7 @@ bool TDiskServer::RelocateRecordDisk() {
     }
     if (options.ProcDiskFull == 0) {
         Trace(QStringLiteral("磁盘满了通知停止所有录像"));
-        PostMsg(m_target, WM_DISK_STOP_RECORD, kStopDiskFull, 0);
+        TellRecordingToStop(kStopDiskFull);
         return false;
     }
     // Deleting is the check thread's: this runs on the UI thread, which must not wait for it.

@@ -112,6 +112,9 @@ private:
     // What a check pass found and did about full disks.
     enum class FullDiskState { Room, StopTold, DayDeleted, NothingToDelete };
     FullDiskState MeetFullDisk();
+    // Posts WM_DISK_STOP_RECORD once per episode of full disks.
+    void TellRecordingToStop(int why);
+    bool RoomForARecording() const;
     std::vector<QChar> RecordDisks() const;
     DiskServerOptions Options() const;
     void CheckThreadFunc();
@@ -147,6 +150,9 @@ private:
     std::atomic<bool> m_earlyPassSpent{false};
     FullDiskState m_lastPassState = FullDiskState::Room;  // check thread
     bool m_reserveUnmet = false;  // check thread: the stop for an unmet reserve was posted
+    // The stop was told in this episode of full disks; cleared once a record start or a check
+    // pass finds room to record.
+    std::atomic<bool> m_stopTold{false};
     int m_checkIntervalMs = kCheckIntervalMs;
     std::thread m_checkThread;
 

@@ -112,6 +112,45 @@ TEST_F(DiskServerFixture, FullCurrentDiskRelocatesOrStopsRecording) {
     server->UnregisterRecordingFile(onE);
 }
 
+// The main frame raises a disk alarm for every stop it is told. Under "stop" a full disk is one
+// episode however often it is met (a pass every 10 s, each planned channel's start retried every
+// 2 s): told once. Room to record found again, by a pass or by a start, ends the episode, and the
+// next fill is told anew. A disk with more than the reserve but too little to move to, beside a
+// full current disk, is no room to record.
+TEST_F(DiskServerFixture, AFullDiskIsToldOncePerEpisode) {
+    freeMB = {{'D', 4000}, {'E', 80000}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    const auto meetTheDisks = [&] {
+        for (int retry = 0; retry < 5; ++retry) {
+            EXPECT_EQ(Gate(), "");
+            server->RunCheckPass();
+        }
+        Deliver();
+    };
+    const auto fill = [&] { freeMB = {{'D', 4000}, {'E', 2048}}; };
+
+    fill();
+    meetTheDisks();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
+    freeMB = {{'D', 100}, {'E', 100}};  // fuller still: the same episode
+    meetTheDisks();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
+
+    freeMB['E'] = 80000;  // a pass finds room
+    server->RunCheckPass();
+    fill();
+    meetTheDisks();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 2);
+
+    freeMB['E'] = 80000;  // a start finds room
+    EXPECT_NE(Gate(), "");
+    fill();
+    meetTheDisks();
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 3);
+    for (const auto& message : frame.messages)
+        EXPECT_TRUE(message.msg != WM_DISK_STOP_RECORD || message.wParam == WPARAM(TDiskServer::kStopDiskFull));
+}
+
 TEST_F(DiskServerFixture, AFirstRecordingMovedToAnotherDiskStartsOnce) {
     // Nothing records yet and the current disk is no record disk (no disk answered at the first
     // choice): the first allocation moves to the disk with room and restarts nothing, so the
@@ -216,12 +255,13 @@ TEST_F(DiskServerFixture, FullDiskDeletesTheOldestDayOnEveryRecordDisk) {
     Deliver();
     EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 0);
 
-    // Configured to stop instead: the main frame is told on every pass, nothing is deleted.
+    // Configured to stop instead: the main frame is told (once for the full disk, however many
+    // passes meet it), nothing is deleted.
     server->OnRecordOptionsChanged(Options("DE", 0), 1);
     server->RunCheckPass();
     server->RunCheckPass();
     Deliver();
-    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 2);
+    EXPECT_EQ(frame.count(WM_DISK_STOP_RECORD), 1);
     EXPECT_EQ(DayFolders(tree).size(), 7);
 }
 
