@@ -97,7 +97,7 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
         EXPECT_TRUE(QFileInfo(other.file("SystempConfig/SysConfig.mdb")).isFile());
         Close();
 
-        // The next start applies it: A's devices in the tree, the map picture in B's Map folder.
+        // The next start applies it: A's devices in the tree, the map picture in the folder maps read, MAP/.
         const int loginsBefore = logins;
         StartShown(Seams());
         ASSERT_TRUE(view);
@@ -105,7 +105,7 @@ TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnoth
         EXPECT_FALSE(QFileInfo::exists(other.file("SystempConfig")));
         EXPECT_EQ(Count("select count(*) as n from DevMng where ServerName = 'Yard DVR'"), 1);
         EXPECT_EQ(Count("select count(*) as n from ChannelMng"), 4);
-        EXPECT_EQ(ReadFileBytes(other.file("Map/plan.png")), QByteArray(2048, 'm'));
+        EXPECT_EQ(ReadFileBytes(other.file("MAP/plan.png")), QByteArray(2048, 'm'));
         QTreeWidget* tree = g_pDeviceTree;
         ASSERT_TRUE(tree);
         EXPECT_FALSE(tree->findItems(QStringLiteral("Yard DVR"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());

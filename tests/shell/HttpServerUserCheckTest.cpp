@@ -252,7 +252,9 @@ TEST_F(HttpServerTest, AnUnknownNameCostsTheSameHashAsAKnownOne) {
         return Clock::now() - asked;
     };
     Clock::duration unknownTime = Clock::duration::max(), knownTime = Clock::duration::max();
-    for (int round = 0; round < 3; ++round) {
+    // Two rounds: with the warm-up that makes five failed hashes from this address, the most an
+    // address gets before it has to wait between hashes.
+    for (int round = 0; round < 2; ++round) {
         const std::string unknownPassword = FreshWrongPassword(), knownPassword = FreshWrongPassword();
         unknownTime = std::min(unknownTime, timeOf("nobody", unknownPassword));
         knownTime = std::min(knownTime, timeOf("admin", knownPassword));
