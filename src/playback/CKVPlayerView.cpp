@@ -118,7 +118,11 @@ void CKVPlayerView::SelectWindow(int index) {
     m_playBar->SpeedSlider()->SetPos(SpeedPositionOfStep(window->SpeedStep()));
     if (window->IsPlaying()) {
         ShowPlaying(window);
-        m_playBar->SetState(window->IsPaused() ? kPlayBarPaused : kPlayBarPlaying);
+        // A window stepping frame by frame keeps that state when the view is laid out again.
+        m_playBar->SetState(window->IsSingleFrame() ? kPlayBarSingleFrame
+                            : window->IsPaused()    ? kPlayBarPaused
+                                                    : kPlayBarPlaying);
+        m_playBar->MarkButton(TLocalPlayToolDlg::kSingleFrame, window->IsSingleFrame());
         m_playBar->MarkButton(TLocalPlayToolDlg::kSound, window->IsSoundOn());
         m_playBar->MarkButton(TLocalPlayToolDlg::kClip, window->IsClipRecording());
     } else {

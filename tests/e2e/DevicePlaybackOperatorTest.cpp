@@ -109,6 +109,8 @@ TEST_F(DevicePlaybackOperatorTest, SearchPlaySeekStepAndDownloadADeviceRecording
         EXPECT_GE(held, 28);
         WaitFor([] { return false; }, 1500);
         EXPECT_EQ(hands.drawnSecond(), held) << "single frame holds the picture";
+        hands.window->resize(900, 700);  // laid out again while stepping: the bar stays as it was
+        QApplication::processEvents();
         ASSERT_TRUE(Operator::Click(hands.button("1059")));
         EXPECT_TRUE(WaitFor([&] { return hands.drawnSecond() > held; }, 5000)) << "shows " << hands.drawnSecond();
         EXPECT_GE(hands.drawnSecond(), held) << "the same recording plays on";
