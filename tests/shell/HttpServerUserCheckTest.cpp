@@ -205,6 +205,33 @@ TEST(HttpServerCredentialCache, AnAddressThatKeepsFailingWaitsLongerAndLeavesThe
     EXPECT_TRUE(cache.ClaimHashSlot(false));
 }
 
+TEST(HttpServerCredentialCache, AnAddressAskingAgainBeforeItsRetryAfterCountsAsFailing) {
+    using Cache = HttpServerCredentialCache;
+    using std::chrono::milliseconds;
+    const auto t0 = Clock::now();
+    const struct {
+        const char* what;
+        Clock::duration askedAgainAfter;
+        bool failing;
+    } cases[] = {
+        {"at once", milliseconds(5), true},
+        {"before half the wait", milliseconds(400), true},
+        {"after half the wait", milliseconds(600), false},
+        {"on time", milliseconds(1000), false},
+    };
+    for (const auto& c : cases) {
+        Cache cache;
+        const QString client = QStringLiteral("192.168.1.20");
+        cache.RememberBusyAnswer(client, t0, std::chrono::seconds(1));
+        EXPECT_EQ(cache.StandingOf(client, t0 + c.askedAgainAfter).failedLately, c.failing) << c.what;
+        // Marked, it stays so however patient it is later, until a hashed right login.
+        EXPECT_EQ(cache.StandingOf(client, t0 + std::chrono::seconds(30)).failedLately, c.failing) << c.what;
+        EXPECT_EQ(cache.StandingOf(client, t0 + std::chrono::seconds(30)).wait, Clock::duration::zero()) << c.what;
+        cache.ForgetClientFailures(client);
+        EXPECT_FALSE(cache.StandingOf(client, t0 + std::chrono::seconds(30)).failedLately) << c.what;
+    }
+}
+
 TEST_F(HttpServerTest, AnAddressBeingCheckedIsAnsweredBusyAndOtherAddressesAtOnce) {
     CountingVerifier hashes;
     const std::string target = "/vb.htm?paratest=authority";
@@ -406,39 +433,48 @@ TEST_F(HttpServerTest, AnAddressThatKeepsFailingWaitsLongerEachTime) {
     EXPECT_TRUE(longer == BusyReply(2) || longer == BusyReply(1)) << longer;
 }
 
+// Addresses that loop wrong passwords for the admin, each asking again the moment it is answered
+// (from 127.0.0.10 on), until the flood goes out of scope.
+class WrongPasswordFlood {
+public:
+    WrongPasswordFlood(int port, int addresses) : m_refused(std::size_t(addresses)) {
+        for (int i = 0; i < addresses; ++i)
+            m_flooders.emplace_back([this, port, i] {
+                const HttpServerTestClient from(port, "127.0.0." + std::to_string(10 + i));
+                while (!m_stop) {
+                    const std::string answer = from.Get(kTarget, Basic::BasicHeader("admin", FreshWrongPassword()));
+                    if (answer.rfind("HTTP/1.1 401 ", 0) == 0) ++m_refused[std::size_t(i)];
+                    else if (answer.rfind("HTTP/1.1 503 ", 0) != 0) ++m_otherAnswers;
+                }
+            });
+    }
+    ~WrongPasswordFlood() {
+        m_stop = true;
+        for (std::thread& flooder : m_flooders) flooder.join();
+    }
+    bool EveryAddressRefused() const {
+        return std::all_of(m_refused.begin(), m_refused.end(), [](const std::atomic<int>& n) { return n > 0; });
+    }
+    int OtherAnswers() const { return m_otherAnswers; }
+
+    static constexpr const char* kTarget = "/vb.htm?paratest=authority";
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::atomic<int>> m_refused;
+    std::atomic<int> m_otherAnswers{0};
+    std::vector<std::thread> m_flooders;
+};
+
 // Forty addresses loop wrong passwords for the admin, each asking again the moment it is answered.
 // Once every one of them has failed, the right login of a user not accepted before, from an
 // address that has not failed, is the first answer it gets, and its hash starts within the bound:
 // it never waits for the flood's. The flood's hashes hold their thread without the CPU, so what is
 // timed is the wait for a hash slot, not this machine; the right logins get the real hash.
 TEST_F(HttpServerTest, RightLoginsAreCheckedAtOnceDuringAWrongPasswordFloodFromFortyAddresses) {
-    constexpr int kAddresses = 40;
     QuickWrongVerifier hashes(std::chrono::milliseconds(300));
-    const std::string target = "/vb.htm?paratest=authority";
-    std::atomic<bool> stop{false};
-    std::vector<std::atomic<int>> refused(kAddresses);
-    std::atomic<int> otherAnswers{0};
-    std::vector<std::thread> flooders;
-    for (int i = 0; i < kAddresses; ++i)
-        flooders.emplace_back([&, i] {
-            const HttpServerTestClient from(server->ListeningPort(), "127.0.0." + std::to_string(10 + i));
-            while (!stop) {
-                const std::string answer = from.Get(target, Basic::BasicHeader("admin", FreshWrongPassword()));
-                if (answer == UnauthorizedReply()) ++refused[std::size_t(i)];
-                else if (answer.rfind("HTTP/1.1 503 ", 0) != 0) ++otherAnswers;
-            }
-        });
-    struct StopFlood {
-        std::atomic<bool>& stop;
-        std::vector<std::thread>& flooders;
-        ~StopFlood() {
-            stop = true;
-            for (std::thread& flooder : flooders) flooder.join();
-        }
-    } stopFlood{stop, flooders};
-    ASSERT_TRUE(WaitFor(
-        [&] { return std::all_of(refused.begin(), refused.end(), [](const std::atomic<int>& n) { return n > 0; }); },
-        60000));
+    const WrongPasswordFlood flood(server->ListeningPort(), 40);
+    ASSERT_TRUE(WaitFor([&] { return flood.EveryAddressRefused(); }, 60000));
 
     const struct {
         const char* from;
@@ -453,12 +489,34 @@ TEST_F(HttpServerTest, RightLoginsAreCheckedAtOnceDuringAWrongPasswordFloodFromF
     for (const auto& login : logins) {
         const auto asked = Clock::now();
         EXPECT_EQ(HttpServerTestClient(server->ListeningPort(), login.from)
-                      .Get(target, Basic::BasicHeader(login.user, login.password)),
+                      .Get(WrongPasswordFlood::kTarget, Basic::BasicHeader(login.user, login.password)),
                   PlainOk(login.answer))
             << login.user;
         const std::optional<Clock::time_point> hashed = hashes.StartOf(login.password);
         ASSERT_TRUE(hashed) << login.user;
         EXPECT_LT(*hashed - asked, std::chrono::seconds(2)) << login.user;
     }
-    EXPECT_EQ(otherAnswers, 0);
+    EXPECT_EQ(flood.OtherAnswers(), 0);
+}
+
+// The same flood just begun: none of its addresses has failed yet, so none is known as a flooder
+// by its failures. Each asks again the moment it is told busy, which marks it; a login retried
+// after the Retry-After it was given is hashed within two seconds of its first ask.
+TEST_F(HttpServerTest, ALoginRetriedAsToldIsCheckedWithinTwoSecondsOfAFloodsStart) {
+    QuickWrongVerifier hashes(std::chrono::milliseconds(300));
+    const WrongPasswordFlood flood(server->ListeningPort(), 40);
+    const HttpServerTestClient operatorClient(server->ListeningPort(), "127.0.0.2");
+    const auto asked = Clock::now();
+    std::string answer;
+    for (int tries = 0; tries < 10; ++tries) {
+        answer = operatorClient.Get(WrongPasswordFlood::kTarget, Basic::BasicHeader("guard", "guard-pass"));
+        if (answer.rfind("HTTP/1.1 503 ", 0) != 0) break;
+        const std::size_t at = answer.find("Retry-After: ");
+        ASSERT_NE(at, std::string::npos) << answer;
+        std::this_thread::sleep_for(std::chrono::seconds(std::stoi(answer.substr(at + 13))));
+    }
+    EXPECT_EQ(answer, PlainOk("OK authority=7\r\n"));
+    const std::optional<Clock::time_point> hashed = hashes.StartOf("guard-pass");
+    ASSERT_TRUE(hashed);
+    EXPECT_LT(*hashed - asked, std::chrono::seconds(2));
 }

@@ -90,15 +90,36 @@ HttpServerCredentialCache::Clock::duration HttpServerCredentialCache::WaitAfterF
 }
 
 HttpServerCredentialCache::ClientStanding HttpServerCredentialCache::StandingOf(const QString& client,
-                                                                                Clock::time_point now) const {
+                                                                                Clock::time_point now) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_clientFailures.find(client);
     if (found == m_clientFailures.end() || now - found->second.last >= kClientFailureMemory) return {};
-    return {true, std::max(Clock::duration::zero(), found->second.waitUntil - now)};
+    ClientFailures& standing = found->second;
+    if (now < standing.askAgainAt) {
+        standing.impatient = true;
+        standing.last = now;
+    }
+    return {standing.count > 0 || standing.impatient, std::max(Clock::duration::zero(), standing.waitUntil - now)};
+}
+
+void HttpServerCredentialCache::RememberBusyAnswer(const QString& client, Clock::time_point now,
+                                                   Clock::duration retryAfter) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClientFailures& standing = EntryOf(client, now);
+    standing.askAgainAt = now + retryAfter / 2;  // half: a retry on time may arrive a little early
+    if (!standing.impatient && standing.count == 0) standing.last = now;
 }
 
 void HttpServerCredentialCache::RememberClientFailure(const QString& client, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ClientFailures& failures = EntryOf(client, now);
+    ++failures.count;
+    failures.last = now;
+    failures.waitUntil = now + WaitAfterFailures(failures.count);
+}
+
+HttpServerCredentialCache::ClientFailures& HttpServerCredentialCache::EntryOf(const QString& client,
+                                                                              Clock::time_point now) {
     auto found = m_clientFailures.find(client);
     if (found != m_clientFailures.end() && now - found->second.last >= kClientFailureMemory) {
         m_clientFailures.erase(found);
@@ -106,12 +127,9 @@ void HttpServerCredentialCache::RememberClientFailure(const QString& client, Clo
     }
     if (found == m_clientFailures.end()) {
         MakeRoomForClient(now);
-        found = m_clientFailures.emplace(client, ClientFailures()).first;
+        found = m_clientFailures.emplace(client, ClientFailures{0, now, {}, {}, false}).first;
     }
-    ClientFailures& failures = found->second;
-    ++failures.count;
-    failures.last = now;
-    failures.waitUntil = now + WaitAfterFailures(failures.count);
+    return found->second;
 }
 
 void HttpServerCredentialCache::ForgetClientFailures(const QString& client) {

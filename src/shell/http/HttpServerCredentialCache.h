@@ -61,10 +61,15 @@ public:
     static Clock::duration WaitAfterFailures(int failures);
 
     struct ClientStanding {
-        bool failedLately = false;
-        Clock::duration wait{};  // before the address's next hash; zero: it may have one now
+        bool failedLately = false;  // or asked again before it was told to, see RememberBusyAnswer
+        Clock::duration wait{};     // before the address's next hash; zero: it may have one now
     };
-    ClientStanding StandingOf(const QString& client, Clock::time_point now) const;
+    // Also marks an address that asks again before half the wait of its last busy answer has
+    // passed: it counts as failing from then on. A flood's new addresses retry the moment they
+    // are answered and would otherwise hold every slot kept for unfailed addresses until each of
+    // them had its first hash; a person or peer retrying as Retry-After asks is not slowed.
+    ClientStanding StandingOf(const QString& client, Clock::time_point now);
+    void RememberBusyAnswer(const QString& client, Clock::time_point now, Clock::duration retryAfter);
     void RememberClientFailure(const QString& client, Clock::time_point now);
     void ForgetClientFailures(const QString& client);
 
@@ -83,7 +88,11 @@ private:
         int count = 0;
         Clock::time_point last;
         Clock::time_point waitUntil;
+        Clock::time_point askAgainAt;  // asking before this is impatient
+        bool impatient = false;
     };
+    // The entry of an address, afresh when it was quiet for kClientFailureMemory; lock held.
+    ClientFailures& EntryOf(const QString& client, Clock::time_point now);
     void MakeRoomForClient(Clock::time_point now);
 
     std::set<QString> m_checking;

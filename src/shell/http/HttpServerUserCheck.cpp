@@ -83,10 +83,13 @@ private:
     bool m_slot = false;
 };
 
-// Busy, to be asked again after the wait (whole seconds, at least one).
-HttpUserCheckResult BusyFor(HttpServerCredentialCache::Clock::duration wait) {
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
-    return {std::nullopt, true, int(std::max<decltype(seconds)>(1, seconds))};
+// Busy, to be asked again after the wait (whole seconds, at least one); the address is told
+// when, so asking sooner marks it.
+HttpUserCheckResult BusyFor(HttpServerCredentialCache& memory, const QString& client,
+                            HttpServerCredentialCache::Clock::duration wait) {
+    const auto seconds = std::max<std::chrono::seconds::rep>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
+    memory.RememberBusyAnswer(client, HttpServerCredentialCache::Clock::now(), std::chrono::seconds(seconds));
+    return {std::nullopt, true, int(seconds)};
 }
 
 }  // namespace
@@ -111,10 +114,10 @@ HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const st
     for (const UserRow& row : rows) {
         if (known && memory.Holds(wideUser, widePassword, row.stored)) return {row.right, false};
         if (memory.HoldsFailure(wideUser, widePassword, row.stored, Clock::now())) continue;
-        if (!claim.TakeClient()) return BusyFor(Clock::duration::zero());
+        if (!claim.TakeClient()) return BusyFor(memory, wideClient, Clock::duration::zero());
         const HttpServerCredentialCache::ClientStanding standing = memory.StandingOf(wideClient, Clock::now());
-        if (standing.wait > Clock::duration::zero()) return BusyFor(standing.wait);
-        if (!claim.TakeSlot(standing.failedLately)) return BusyFor(Clock::duration::zero());
+        if (standing.wait > Clock::duration::zero()) return BusyFor(memory, wideClient, standing.wait);
+        if (!claim.TakeSlot(standing.failedLately)) return BusyFor(memory, wideClient, Clock::duration::zero());
         const bool right = CurrentVerifier()(row.userId, row.stored, widePassword) && known;
         if (right) {
             memory.Remember(wideUser, widePassword, row.stored);
