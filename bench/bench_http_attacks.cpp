@@ -10,12 +10,9 @@
 //
 // Adding an attack: one row in Attacks() (what the hostile clients send and how, see HttpAttack),
 // with the request the operator sends beside it and the status line that counts as answered.
-#include "foundation/DbAccess.h"
-#include "foundation/DbCreate.h"
-#include "foundation/PasswordHash.h"
+#include "bench_http_server.h"
 #include "platform/ProgramDir.h"
 #include "shell/HttpAttackers.h"
-#include "shell/http/HttpServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -99,18 +96,11 @@ OperatorFigures RunOperator(int port, const AttackRow& row, std::chrono::seconds
     SetProgramDirOverride(programDir);
     int port = 0;
     QFile large(programDir + "www/large.bin");
-    if (QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), programDir + "SysConfig_ENU.sql") &&
-        EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) == ConfigDbBuild::Created && OpenConfigDatabase() &&
-        ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values (?,?,?,?)"),
-                   {kOperatorUser, PasswordHash::Hash(kOperatorPassword), 255, 1}) &&
-        QDir().mkpath(programDir + "www") && large.open(QIODevice::WriteOnly) && large.resize(kLargeFileBytes)) {
+    if (CreateHttpBenchDatabase(programDir, kOperatorUser, kOperatorPassword) && large.open(QIODevice::WriteOnly) &&
+        large.resize(kLargeFileBytes)) {
         large.close();
         HttpServer server(HttpServerServices::ForProgram([] { return 1; }));
-        server.SetListenAddress("127.0.0.1");
-        WebServerConfig config;
-        config.ListenPort = 0;
-        config.HttpHomePath = programDir + "www/";
-        if (server.Start(config)) port = server.ListeningPort();
+        port = StartHttpBenchServer(server, programDir);
         if (write(portOut, &port, sizeof port) == sizeof port) {
             char byte;
             while (read(stopIn, &byte, 1) > 0) {

@@ -6,12 +6,10 @@
 // operator starts once every flooder has been refused at least once. Reported per phase: the
 // operator's answers, their median and slowest times, and the medians' ratio to the phase alone.
 //   build/bench/bench_http_logins [logins per phase, default 20] [flooding addresses, default 40]
-#include "foundation/DbAccess.h"
-#include "foundation/DbCreate.h"
+#include "bench_http_server.h"
 #include "foundation/PasswordHash.h"
 #include "foundation/global.h"
 #include "platform/ProgramDir.h"
-#include "shell/http/HttpServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -39,13 +37,6 @@ const char* const kPassword = "operator-pass";
 constexpr auto kOperatorPause = 100ms;
 constexpr auto kFloodStartLimit = 60s;
 constexpr int kReceiveTimeoutSeconds = 10;
-
-bool PrepareDatabase(const QString& programDir) {
-    return QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), programDir + "SysConfig_ENU.sql") &&
-           EnsureConfigDatabase(1, QStringLiteral("127.0.0.1")) == ConfigDbBuild::Created && OpenConfigDatabase() &&
-           ExecuteSQL(QStringLiteral("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values (?,?,?,?)"),
-                      {kUser, PasswordHash::Hash(kPassword), 255, 1});
-}
 
 // One request from the given loopback address; the whole answer, empty when none came.
 std::string Exchange(int port, const std::string& from, const std::string& request) {
@@ -173,7 +164,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString programDir = dir.path() + "/";
     SetProgramDirOverride(programDir);
-    if (!PrepareDatabase(programDir) || !QDir().mkpath(programDir + "www")) {
+    if (!CreateHttpBenchDatabase(programDir, kUser, kPassword)) {
         std::fprintf(stderr, "cannot prepare the database\n");
         return 1;
     }
@@ -183,15 +174,11 @@ int main(int argc, char** argv) {
         floodedHashes.push_back(PasswordHash::Hash(kPassword));
     }
     HttpServer server(HttpServerServices::ForProgram([] { return 1; }));
-    server.SetListenAddress("127.0.0.1");
-    WebServerConfig config;
-    config.ListenPort = 0;
-    config.HttpHomePath = programDir + "www/";
-    if (!server.Start(config)) {
+    const int port = StartHttpBenchServer(server, programDir);
+    if (port == 0) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
     }
-    const int port = server.ListeningPort();
 
     const Phase alone = RunOperator(port, aloneHashes);
     Phase flooded;
