@@ -321,18 +321,30 @@ bool PressKeyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-bool ChooseComboEntry(QComboBox* combo, const QString& text) {
-    if (!Click(combo)) return false;
+namespace {
+
+// Opens the combo box's list with a click; the row of the entry that reads text, or -1 after a
+// failure that names the entries there are.
+int OpenComboListAt(QComboBox* combo, const QString& text) {
+    if (!Click(combo)) return -1;
     QAbstractItemView* list = combo->view();
-    if (!WaitFor([&] { return list->isVisible(); }, 5000))
-        return Fail(Describe(combo) + QStringLiteral(" opened no list"));
+    if (!WaitFor([&] { return list->isVisible(); }, 5000)) {
+        Fail(Describe(combo) + QStringLiteral(" opened no list"));
+        return -1;
+    }
     const int row = combo->findText(text);
     if (row < 0) {
         QStringList entries;
         for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
         combo->hidePopup();
-        return Fail(QStringLiteral("%1 has no entry \"%2\"; it has: %3").arg(Describe(combo), text, entries.join(", ")));
+        Fail(QStringLiteral("%1 has no entry \"%2\"; it has: %3").arg(Describe(combo), text, entries.join(", ")));
     }
+    return row;
+}
+
+// Clicks the entry at row of the open list; true when the clicks landed.
+bool ClickOpenComboEntry(QComboBox* combo, int row) {
+    QAbstractItemView* list = combo->view();
     // A list opened by a press ignores releases for a double-click time (a coarse timer, so a little
     // longer), so that the release of the opening click picks nothing; the operator's next click
     // comes later than that, and clicks again when the list is still open.
@@ -347,8 +359,31 @@ bool ChooseComboEntry(QComboBox* combo, const QString& text) {
         chosen = ClickItem(list, entry);
     }
     if (list->isVisible()) combo->hidePopup();
-    if (chosen && combo->currentIndex() != row)
-        return Fail(QStringLiteral("clicking \"%1\" in the list of %2 did not choose it").arg(text, Describe(combo)));
+    return chosen;
+}
+
+QString NotChosen(QComboBox* combo, const QString& text) {
+    return QStringLiteral("clicking \"%1\" in the list of %2 did not choose it").arg(text, Describe(combo));
+}
+
+}  // namespace
+
+bool ChooseComboEntry(QComboBox* combo, const QString& text) {
+    const int row = OpenComboListAt(combo, text);
+    if (row < 0) return false;
+    const bool chosen = ClickOpenComboEntry(combo, row);
+    if (chosen && combo->currentIndex() != row) return Fail(NotChosen(combo, text));
+    return chosen;
+}
+
+bool ChooseComboEntryThatMayBePutBack(QComboBox* combo, const QString& text) {
+    int activated = -1;
+    const QMetaObject::Connection watch =
+        QObject::connect(combo, &QComboBox::activated, combo, [&activated](int row) { activated = row; });
+    const int row = OpenComboListAt(combo, text);
+    const bool chosen = row >= 0 && ClickOpenComboEntry(combo, row);
+    QObject::disconnect(watch);
+    if (chosen && activated != row) return Fail(NotChosen(combo, text));
     return chosen;
 }
 

@@ -91,6 +91,9 @@ bool PressKeyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = 
 
 // Opens the combo box's list with a click and clicks the entry that reads text.
 bool ChooseComboEntry(QComboBox* combo, const QString& text);
+// The same for a list whose owner may refuse the choice and put the earlier entry back at once:
+// true when the click chose the entry, whatever the box shows after.
+bool ChooseComboEntryThatMayBePutBack(QComboBox* combo, const QString& text);
 
 // Runs the queued step on the UI thread every 20 ms, inside whatever modal loop runs then, until it
 // returns true. Past the limit the test fails with `what` and the open menu or modal window is

@@ -17,8 +17,12 @@
 #include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "shell/frame/TRightViewDlg.h"
+#include "shell/dialogs/CLoginDlg.h"
+#include "shell/dialogs/CUserRegister.h"
 #include "shell/frame/TSettingManagerDlg.h"
+#include "shell/startup/CSplashWnd.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -49,26 +53,11 @@ enum class Choice { Stays, MayBePutBack };
 // Chooses the list's entry with the mouse. A choice the program refuses puts the earlier entry
 // back at once: then it is enough that the click chose the entry.
 void PickEntry(QComboBox* list, int index, Choice choice) {
-    if (choice == Choice::Stays) {
-        ChooseComboEntry(list, list->itemText(index));
-        return;
-    }
-    int activated = -1;
-    const QMetaObject::Connection watch =
-        QObject::connect(list, &QComboBox::activated, list, [&activated](int row) { activated = row; });
-    const QModelIndex entry = list->model()->index(index, list->modelColumn(), list->rootModelIndex());
-    // The list ignores clicks for a double-click time after it opens: the operator clicks again.
-    for (int attempt = 0; attempt < 4 && activated < 0; ++attempt) {
-        if (!list->view()->isVisible()) {
-            ASSERT_TRUE(Click(list));
-            ASSERT_TRUE(WaitFor([&] { return list->view()->isVisible(); }, 5000));
-        }
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
-        ClickItem(list->view(), entry);
-    }
-    QObject::disconnect(watch);
-    if (list->view()->isVisible()) list->hidePopup();
-    EXPECT_EQ(activated, index) << "the click did not choose " << list->itemText(index).toStdString();
+    const QString entry = list->itemText(index);
+    if (choice == Choice::Stays)
+        ChooseComboEntry(list, entry);
+    else
+        ChooseComboEntryThatMayBePutBack(list, entry);
 }
 
 class LanguageChangeOperatorTest : public ShownProgramFixture {
@@ -258,4 +247,65 @@ TEST_F(LanguageChangeOperatorTest, AChangeInAFolderThatCannotBeWrittenIsToldAndC
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(ReadFileBytes(dir.file("Registry.ini")), registry);
     EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), settings);
+}
+
+// The operator's road through a language change as the program itself takes it: registered at the
+// first start, the language chosen on the settings page, the restarted program (started as the
+// restart starts it, with its splash) logged in with Return, then the gear pressed once while the
+// splash is still up. The page opens on that press, in a left-to-right and a right-to-left language.
+TEST_F(LanguageChangeOperatorTest, TheSettingsPageOpensOnTheFirstPressAfterEachRestart) {
+    for (const char* script : {"SysConfig_GER.sql", "SysConfig_HE.sql"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + script, dir.file(script))) << script;
+    const QString password = QStringLiteral("gate42");
+    AppSeams first = Seams();
+    first.runRegister = {};  // the program's own registration dialog
+    auto registered = QueueStep(
+        [&] {
+            auto* dialog = qobject_cast<CUserRegister*>(ShownWindow("CUserRegister"));
+            if (!dialog) return false;
+            TypeInto(dialog->nameEdit(), QStringLiteral("operator"));
+            TypeInto(dialog->passwordEdit(), password);
+            TypeInto(dialog->confirmEdit(), password);
+            Click(dialog->okButton());
+            return true;
+        },
+        QStringLiteral("the first-user registration"));
+    StartShown(first);
+    ASSERT_TRUE(StepDone(registered, QStringLiteral("the first-user registration")));
+    ASSERT_TRUE(view);
+
+    const struct {
+        const char* language;
+        int index;
+    } changes[] = {{"German", 11}, {"Hebrew", 13}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.language);
+        ChooseLanguageOnSettingsPage(change.index);
+        Close();
+
+        AppSeams restarted = Seams();
+        restarted.runLogin = {};  // the program's own login dialog
+        auto loggedIn = QueueStep(
+            [&] {
+                auto* dialog = qobject_cast<CLoginDlg*>(ShownWindow("CLoginDlg"));
+                if (!dialog) return false;
+                TypeInto(dialog->passwordEdit(), password);
+                PressKey(dialog->passwordEdit(), Qt::Key_Return);
+                return true;
+            },
+            QStringLiteral("the login"));
+        StartShown(restarted, {}, {"vantrel"});  // the restart passes no switches
+        ASSERT_TRUE(StepDone(loggedIn, QStringLiteral("the login")));
+        ASSERT_TRUE(view);
+        ASSERT_EQ(app->m_nLanguage, change.index);
+        ASSERT_NE(CSplashWnd::Current(), nullptr) << "the restarted program shows its splash";
+
+        TDlgBottomTool& bar = view->TopBar();
+        ASSERT_TRUE(Click(bar.Button(TopTool::kBasicConfig)));
+        auto* shown = qobject_cast<CDlgPath*>(bar.SettingsPage());
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(WaitFor([&] { return shown->isVisible(); }, 3000)) << "the first press opened no page";
+        EXPECT_EQ(CSplashWnd::Current(), nullptr);  // the press hid the splash too
+    }
+    EXPECT_EQ(restarts, 2);
 }

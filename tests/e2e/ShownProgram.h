@@ -34,11 +34,13 @@ protected:
 
     // Leaves app null (a failed assertion) when the start-up did not reach the main frame.
     // beforeFirstEvents runs once the frame is made, before its event loop first runs (and so
-    // before anything the start-up posted, such as the saved layout's restore).
-    void StartShown(AppSeams seams, const std::function<void()>& beforeFirstEvents = {}) {
+    // before anything the start-up posted, such as the saved layout's restore). The command line
+    // leaves the splash out unless a test asks for it.
+    void StartShown(AppSeams seams, const std::function<void()>& beforeFirstEvents = {},
+                    const QStringList& commandLine = {"vantrel", "--nosplash"}) {
         ClearEndedLoops();
         app = std::make_unique<CVantrelApp>(std::move(seams));
-        ASSERT_TRUE(app->InitInstance({"vantrel", "--nosplash"}));
+        ASSERT_TRUE(app->InitInstance(commandLine));
         frame = app->GetMainWnd();
         ASSERT_TRUE(frame);
         view = frame->View();

@@ -4,7 +4,9 @@
 #include "common/OperatorActions.h"
 #include "common/ReadOnlyPath.h"
 #include "common/ShownMessageBoxes.h"
+#include "common/SmallDisk.h"
 #include "e2e/StartupFixture.h"
+#include "foundation/DbAccess.h"
 #include "foundation/DbErrorReport.h"
 #include "foundation/TextTable.h"
 #include "foundation/TextTableFile.h"
@@ -13,6 +15,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,4 +200,117 @@ TEST_F(StartupFilesTest, AReadOnlyDatabaseIsToldAtStartAndItsEndShowsNoBox) {
     app.reset();
     ClearEndedLoops();
     EXPECT_EQ(ReadFileBytes(dir.file("SysConfig.mdb")), before);
+}
+
+// A text file where a restore's database waits (put there by hand, or a restore cut short): the
+// working configuration stays in use, a dated copy of it and the refused file are both kept, and
+// the message names all three.
+TEST_F(StartupFilesTest, AStagedFileThatIsNoConfigurationIsRefusedAndBothAreKept) {
+    FirstStart();
+    {
+        // What the operator set up in the working configuration.
+        Database working;
+        ASSERT_TRUE(working.Open(dir.file("SysConfig.mdb")));
+        ASSERT_TRUE(working.Execute(QStringLiteral("update Trigger set Name = 'Gate plan' where ID = 1"), {}, nullptr));
+    }
+    const QByteArray working = ReadFileBytes(dir.file("SysConfig.mdb"));
+    const QByteArray text = "this is not a database\n";
+    ASSERT_TRUE(QDir().mkpath(dir.file("SystempConfig")));
+    WriteBytes(dir.file("SystempConfig/SysConfig.mdb"), text);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    // The working configuration is the one in use.
+    Recordset plan = OpenRecordset(QStringLiteral("select Name from Trigger where ID = 1"));
+    ASSERT_TRUE(plan.IsOpen() && !plan.IsEOF());
+    EXPECT_EQ(plan.Values().value(0).toString(), "Gate plan");
+    const QStringList previous = SiblingsOf(dir.file("SysConfig.mdb"), "SysConfig_20*.mdb");
+    const QStringList refused = SiblingsOf(dir.file("SysConfig.mdb"), "SysConfig-staged_20*.mdb");
+    ASSERT_EQ(previous.size(), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(ReadFileBytes(previous[0]), working);
+    EXPECT_EQ(ReadFileBytes(refused[0]), text);
+    const QString text12352 = GetLangText(12352);
+    EXPECT_TRUE(told.startsWith(text12352.left(text12352.indexOf("%1")))) << told.toStdString();
+    for (const QString& named : {dir.file("SystempConfig/SysConfig.mdb"), refused[0], previous[0]})
+        EXPECT_TRUE(told.contains(named)) << told.toStdString();
+    EndRun(*app);
+}
+
+// An empty file in place of the database is set aside as before, but the operator learns of it
+// (and where it went) before the first-user registration opens as on a fresh installation.
+TEST_F(StartupFilesTest, AnEmptyDatabaseIsToldBeforeTheRegistration) {
+    WriteBytes(dir.file("SysConfig.mdb"), {});
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(registrations, 1);
+    const QStringList aside = SiblingsOf(dir.file("SysConfig.mdb"), "SysConfig_20*.mdb");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(aside[0]).size(), 0);
+    EXPECT_EQ(told, Notice(12354, {dir.file("SysConfig.mdb"), aside[0]}));
+    EndRun(*app);
+}
+
+// The disk under the database is full: told as a full disk, never as a damaged database whose
+// advice (restore a backup, move the file away) would cost the operator a good configuration.
+TEST_F(StartupFilesTest, AFullDiskUnderTheDatabaseIsToldAsAFullDisk) {
+    FirstStart();
+    // The program folder moves onto a small disk of its own, which is then filled.
+    TempDir holding;
+    ASSERT_EQ(QProcess::execute("cp", {"-a", dir.path() + ".", holding.path()}), 0);
+    SmallDisk disk(dir.path(), "16m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    ASSERT_EQ(QProcess::execute("cp", {"-a", holding.path() + ".", dir.path()}), 0);
+    const QByteArray before = ReadFileBytes(dir.file("SysConfig.mdb"));
+    {
+        QFile filler(dir.file("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(64 << 10, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'f');
+        while (filler.write(byte) == 1) {
+        }
+    }
+    std::unique_ptr<CVantrelApp> app;
+    bool started = true;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_FALSE(started);
+    const QString full = GetLangText(12355);
+    EXPECT_TRUE(told.startsWith(full.left(full.indexOf("%1")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(dir.file("SysConfig.mdb"))) << told.toStdString();
+    app->ExitInstance();
+    app.reset();
+    ClearEndedLoops();
+    EXPECT_EQ(ReadFileBytes(dir.file("SysConfig.mdb")), before);
+}
+
+// A record disk's folder that refuses writing is named at start, not found out when a recording
+// fails to start.
+TEST_F(StartupFilesTest, ARecordFolderThatCannotBeWrittenIsNamed) {
+    QDir().mkpath(dir.file("C"));
+    ReadOnlyPath readOnly(dir.file("C"));
+    if (!readOnly.refused()) GTEST_SKIP() << "the folder cannot be made read-only here";
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12356, {dir.file("C/VOV/Record/Normal") + ", " + dir.file("C/VOV/Record/Alarm")}));
+    EndRun(*app);
+}
+
+// A database an earlier version's restore left readable by every local user is the owner's alone
+// once the program has opened it.
+TEST_F(StartupFilesTest, ADatabaseLeftReadableByOthersIsTheOwnersAfterTheStart) {
+    FirstStart();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file("SysConfig.mdb")).constData(), 0644), 0);
+    CVantrelApp app(Seams());
+    ASSERT_TRUE(app.InitInstance());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("SysConfig.mdb")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EndRun(app);
 }

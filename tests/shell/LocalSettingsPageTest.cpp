@@ -2,6 +2,7 @@
 // the real settings file and the application's record, the language change and its restart.
 #include "Style/CCheckListCtrl.h"
 #include "Style/CPngButton.h"
+#include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "e2e/StartupFixture.h"
 #include "foundation/DesktopSeams.h"
@@ -512,6 +513,52 @@ TEST_F(LocalSettingsPageTest, LanguageChangeAsksThenRestartsKeepingTheOldDatabas
     EXPECT_FALSE(app->DatabaseBackupPath().isEmpty());
     EXPECT_TRUE(QFile::exists(app->DatabaseBackupPath()));
     app.reset();
+}
+
+// The operator types on the page, then picks another language from its list: what they typed is
+// saved before the restart, and a value the save refuses (the shipped reserve among them, once
+// anything else changed) stops the change with the save's message.
+TEST_F(LocalSettingsPageTest, ALanguageChosenOnThePageSavesWhatWasTypedOrRefusesAndStays) {
+    const struct {
+        const char* what;
+        const char* reserve;
+        const char* alarmLogDays;
+        int refusal;  // 0: the change goes through
+    } cases[] = {
+        {"log days 0", "10240", "0", 10837},
+        {"the shipped reserve", "2048", "7", 10823},
+        {"valid values", "10240", "7", 0},  // last: the program is gone after it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        CDlgPath* page = OpenPage();
+        ASSERT_TRUE(page->isVisible());
+        const QByteArray before = ReadFileBytes(SystemConfigPath());
+        const QString language = page->LanguageList()->itemText(2);
+        ASSERT_TRUE(Operator::TypeInto(page->ReserveEdit(), c.reserve));
+        ASSERT_TRUE(Operator::TypeInto(page->AlarmLogDaysEdit(), c.alarmLogDays));
+        boxes.clear();
+        ASSERT_TRUE(Operator::ChooseComboEntryThatMayBePutBack(page->LanguageList(), language));
+        if (c.refusal) {
+            EXPECT_EQ(LastBox(), Text(c.refusal));
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_EQ(page->LanguageList()->currentIndex(), 1);
+            EXPECT_EQ(app->m_nLanguage, 1);
+            EXPECT_EQ(ReadFileBytes(SystemConfigPath()), before);
+            CloseProgram(app, frame);
+            EXPECT_EQ(restarts, 0);
+            EXPECT_NE(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue).value_or(QString()),
+                      LangIdOfLanguageIndex(2));
+            continue;
+        }
+        EXPECT_FALSE(page->isVisible());
+        app->ExitInstance();
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(Element("ResSize"), "10240");
+        EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue).value_or(QString()),
+                  LangIdOfLanguageIndex(2));
+    }
 }
 
 }  // namespace

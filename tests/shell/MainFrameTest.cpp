@@ -18,6 +18,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -210,6 +211,15 @@ TEST(SplashAndAboutTest, AboutShowsTheFixedVersionAndTheSplashHidesOnInput) {
     EXPECT_TRUE(CSplashWnd::HideOnInput(&owner, &key));
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     EXPECT_FALSE(CSplashWnd::HideOnInput(&owner, &key));
+    // A click on the splash is spent on it; a click beside it hides it and goes on to its target.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    CSplashWnd::ShowSplash(&owner);
+    EXPECT_TRUE(CSplashWnd::HideOnInput(CSplashWnd::Current(), &press));
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::ShowSplash(&owner);
+    EXPECT_FALSE(CSplashWnd::HideOnInput(&owner, &press));
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
     CSplashWnd::EnableSplash(false);
 }
 

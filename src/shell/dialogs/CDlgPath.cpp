@@ -244,6 +244,7 @@ bool CDlgPath::OnInitDialog() {
     BuildDiskList();
     ReadLanIni();
     CentreWindow(this);
+    m_savedValues = ShownValues();
     return true;
 }
 
@@ -369,7 +370,11 @@ void CDlgPath::ChooseFolder(QLineEdit* field, int titleText) {
 void CDlgPath::OnLanguageChange(int index) {
     CVantrelApp& app = App();
     if (index == app.m_nLanguage) return;
-    if (!app.ChangeLanguageAndRestart(index, 11215)) {
+    // The restart would drop what was changed on the page and not saved: that is saved first, with
+    // the save's checks, or the change refused. A page left as it was has nothing to lose and is
+    // not saved: its save could refuse values the operator never touched (the shipped reserve).
+    const auto saveChanges = [this] { return !HasUnsavedValues() || OnSave(); };
+    if (!app.ChangeLanguageAndRestart(index, 11215, saveChanges)) {
         m_language->setCurrentIndex(app.m_nLanguage);
         return;
     }

@@ -5,7 +5,9 @@
 // button only hides it, so it keeps what the operator entered between showings.
 //
 // The page edits the application's settings record and "Systemcfg.xml" only when the operator
-// saves (OnSave); the language list restarts the program in the chosen language at once.
+// saves (OnSave); the language list restarts the program in the chosen language, saving first
+// what the operator changed on the page and did not save yet, as OnSave does (a refusal ends the
+// change).
 #include "Style/TBaseDialog.h"
 #include "shell/startup/SystemConfigRecord.h"
 
@@ -89,6 +91,10 @@ private:
     bool CheckFields(SystemConfigRecord& next);
     bool BuildRecordDisks(unsigned reserve, QString& disks);
     void ShowSaved();
+    // Every value the operator can change on the page, as the page shows it now.
+    QStringList ShownValues() const;
+    // Whether the page shows values other than those it loaded or last saved.
+    bool HasUnsavedValues() const;
 
     bool m_initialised = false;
     CColorStatic* m_title = nullptr;
@@ -126,4 +132,5 @@ private:
     QStringList m_roots;
     std::vector<int64_t> m_shownFree;  // the free bytes each row shows, by row
     int m_appliedStreamType = 0;       // the record stream the recorder was last told of
+    QStringList m_savedValues;         // ShownValues() as loaded or last saved
 };

@@ -169,6 +169,7 @@ bool CDlgPath::OnSave() {
         return Refuse(kSettingsNotWritten, kCaptionError);
     }
     if (next.ConnectionTime != previous.ConnectionTime) app.SetNetWaitTime(next.ConnectionTime);
+    m_savedValues = ShownValues();
 
     ShowSaved();
     if (next.RecordStreamType != m_appliedStreamType) {
@@ -177,6 +178,20 @@ bool CDlgPath::OnSave() {
     }
     return true;
 }
+
+QStringList CDlgPath::ShownValues() const {
+    QStringList values;
+    for (const QLineEdit* field : {m_download, m_picture, m_clip, m_reserve, m_switchTime, m_normalDays, m_alarmDays,
+                                   m_alarmLogDays, m_operateLogDays, m_lockMinutes})
+        values << field->text();
+    for (const QCheckBox* box : {m_previewSave, m_showPicture, m_popupAlarm, m_mainStream, m_autoLock, m_autoRun})
+        values << QString::number(box->isChecked());
+    for (const QComboBox* list : {m_recordStream, m_diskFull, m_reconnect}) values << QString::number(list->currentIndex());
+    for (int row = 0; row < m_disks->topLevelItemCount(); ++row) values << QString::number(m_disks->GetCheck(row));
+    return values;
+}
+
+bool CDlgPath::HasUnsavedValues() const { return ShownValues() != m_savedValues; }
 
 // event-text-ids: 10114
 void CDlgPath::ShowSaved() {

@@ -57,20 +57,32 @@ void CSplashWnd::HideSplash() {
 bool CSplashWnd::HideOnInput(QObject* target, QEvent* event) {
     if (!g_splash) return false;
     // Typing into a text field stays typing: its keys reach the field and leave the splash up.
-    // Any other press that hides the splash is spent on it, not on a control the operator
-    // cannot see yet.
+    // Any other key that hides the splash is spent on it. A click on the splash is spent on it
+    // too; a click beside it lands on a control the operator sees (the tool bar's buttons stand
+    // clear of the splash), and the first click on it must act, however long the frame took to
+    // build while the splash was up.
+    bool spent = true;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (IsTextField(KeyTarget(target))) return false;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
+        spent = IsOnSplash(target);
         break;
     default:
         return false;
     }
     HideSplash();
-    return true;
+    return spent;
+}
+
+bool CSplashWnd::IsOnSplash(QObject* target) {
+    CSplashWnd* splash = g_splash.data();
+    if (!splash) return false;
+    if (auto* window = qobject_cast<QWindow*>(target)) return window == splash->windowHandle();
+    auto* widget = qobject_cast<QWidget*>(target);
+    return widget && widget->window() == splash;
 }
 
 QString CSplashWnd::ReadVersionText() {

@@ -17,6 +17,7 @@
 #include "foundation/global.h"
 #include "platform/AtomicFile.h"
 #include "platform/Drives.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProgramDir.h"
 #include "platform/RegistryFile.h"
 #include "platform/SingleInstance.h"
@@ -167,29 +168,13 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // Checked before anything reads or writes it; told once the operator's language is known.
     const std::optional<StartupNotice> registryNotice = CheckRegistryFile(RegistryFile().filePath());
     ApplyRegistryLanguage(SystemConfigPath());
-    const int chosenLanguage = ReadSystemConfigLanguage(SystemConfigPath(), -1);
-    const int restoredLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
-    QString failedImport;
-    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport);
-    if (import == StagedImportResult::Applied) KeepChosenLanguage(chosenLanguage, restoredLanguage);
-    switch (import) {
-    case StagedImportResult::CopyFailed:
-        qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
-                 qPrintable(failedImport));
-        break;
-    case StagedImportResult::MoveFailed:
-        qWarning("The staged configuration was imported only in part: %s could not be put in place; it stays staged "
-                 "for the next start.",
-                 qPrintable(failedImport));
-        break;
-    default:
-        break;
-    }
+    const std::optional<StartupNotice> importNotice = ApplyStagedConfiguration();
 
     const std::optional<StartupNotice> settingsNotice = LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
     TellStartupNotice(registryNotice);
+    TellStartupNotice(importNotice);
     TellStartupNotice(settingsNotice);
     if (m_endRequested) return StartupEnd::EndRequested;
 
@@ -209,6 +194,33 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     return StartupEnd::Running;
 }
 
+// A configuration waiting in the staging folder replaces the program's own. What became of its
+// database is returned as the notice to tell once the language is known.
+std::optional<StartupNotice> CVantrelApp::ApplyStagedConfiguration() {
+    const int chosenLanguage = ReadSystemConfigLanguage(SystemConfigPath(), -1);
+    const int restoredLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
+    QString failedImport;
+    StagedDatabase database;
+    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport, &database);
+    switch (import) {
+    case StagedImportResult::Applied:
+        KeepChosenLanguage(chosenLanguage, restoredLanguage, database.outcome == StagedDatabase::Outcome::Taken);
+        break;
+    case StagedImportResult::CopyFailed:
+        qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
+                 qPrintable(failedImport));
+        break;
+    case StagedImportResult::MoveFailed:
+        qWarning("The staged configuration was imported only in part: %s could not be put in place; it stays staged "
+                 "for the next start.",
+                 qPrintable(failedImport));
+        break;
+    case StagedImportResult::NothingStaged:
+        break;
+    }
+    return StagedDatabaseNotice(database);
+}
+
 bool CVantrelApp::ClaimSingleInstance() {
     const QString name =
         m_seams.instanceName.isEmpty() ? SingleInstance::NameForProgramFolder(m_programDir) : m_seams.instanceName;
@@ -226,8 +238,12 @@ StartupEnd CVantrelApp::StartConfigDatabase() {
     const QString path = ConfigDatabasePath();
     QStringList reasons;
     const DbErrorHandler previous = SetDatabaseErrorHandler([&reasons](const QString& message) { reasons << message; });
-    const ConfigDbBuild build = EnsureConfigDatabase(m_nLanguage, FirstLocalIPv4());
+    QString setAside;
+    const ConfigDbBuild build = EnsureConfigDatabase(m_nLanguage, FirstLocalIPv4(), &setAside);
     SetDatabaseErrorHandler(previous);
+    // An empty file in place of the configuration is no fresh installation: the operator learns
+    // where it went before the first-user registration opens.
+    if (!setAside.isEmpty()) TellStartupNotice(EmptyDatabaseSetAside(path, setAside));
     switch (build) {
     case ConfigDbBuild::CreateFailed:
     case ConfigDbBuild::ScriptFailed:
@@ -241,9 +257,13 @@ StartupEnd CVantrelApp::StartConfigDatabase() {
     }
     QString error;
     if (!Database::Shared().Open(path, &error)) {
-        TellStartupNotice(DatabaseOpenFailed(path, error));
+        // A full disk is no damage: told as one, the operator makes room and keeps the file.
+        const std::optional<StartupNotice> full = DiskFullUnder(path);
+        TellStartupNotice(full ? full : DatabaseOpenFailed(path, error));
         return StartupEnd::DatabaseOpenFailed;
     }
+    // A file a restore of an earlier version brought may still be readable by others.
+    MakeFilePrivate(path);
     // Video and recording need no database write: the run goes on, and the operator knows that
     // what they change now is not kept.
     if (Database::Shared().IsReadOnly()) TellStartupNotice(DatabaseReadOnly(path));
@@ -359,14 +379,22 @@ void CVantrelApp::CreateRecordFolders() {
     for (const QString* folder : {&m_sysConfig.RecordCut, &m_sysConfig.Picture, &m_sysConfig.DownRecord})
         if (!folder->isEmpty()) folders << *folder;
     // One file in the way (a disk's "VOV" that is a file) blocks several folders: told once.
-    QStringList blockers;
+    // Every other folder that cannot be made or written is named in one notice.
+    QStringList blockers, unwritable;
     for (const QString& folder : folders) {
-        if (CreateDirectoryPath(folder.toStdString())) continue;
-        const std::optional<StartupNotice> blocked = FolderBlockedByFile(ToNativePath(folder));
+        const QString native = ToNativePath(folder);
+        if (native.isEmpty()) continue;  // a letter this PC does not map: no folder to name
+        if (CreateDirectoryPath(folder.toStdString())) {
+            if (!IsWritableFolder(native)) unwritable << native;
+            continue;
+        }
+        const std::optional<StartupNotice> blocked = FolderBlockedByFile(native);
+        if (!blocked) unwritable << native;
         if (!blocked || blockers.contains(blocked->args.last())) continue;
         blockers << blocked->args.last();
         TellStartupNotice(blocked);
     }
+    TellStartupNotice(FoldersNotWritable(unwritable));
     // A disk's folder that did not exist yet reported no free space at the first choice; choose
     // again now that it does, before anything records.
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
@@ -405,7 +433,7 @@ int CVantrelApp::SetNetWaitTime(int connectionTime) { return ::SetNetWaitTime(co
 
 int CVantrelApp::RunMessageLoop() { return QCoreApplication::exec(); }
 
-bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationText) {
+bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationText, const std::function<bool()>& saveFirst) {
     if (languageIndex < 0 || languageIndex > 14) return false;
     // The change rebuilds the database and rewrites two files in the program folder: in a folder
     // that refuses writing it could only end the run without its restart.
@@ -413,6 +441,7 @@ bool CVantrelApp::ChangeLanguageAndRestart(int languageIndex, int confirmationTe
     if (MyMessageBox(GetLangText(confirmationText ? confirmationText : kLanguageChangeNotice), GetLangText(10292), MB_OKCANCEL, m_pMainWnd.get()).DoModal() !=
         IDOK)
         return false;
+    if (saveFirst && !saveFirst()) return false;
     const int previous = m_nLanguage;
     RegistryFile registry;
     if (!registry.WriteString(kLanguageRegistryKey, kLanguageRegistryValue, LangIdOfLanguageIndex(languageIndex)))
@@ -486,12 +515,14 @@ void CVantrelApp::RebuildDatabaseInNewLanguage() {
 // A restore brings the settings and database of the installation it was taken in, in that one's
 // language; the operator of this one chose theirs. Both are turned into it, as a change of
 // language would, so the interface neither flips to the backup's language nor back a start later.
-void CVantrelApp::KeepChosenLanguage(int chosen, int restored) {
+void CVantrelApp::KeepChosenLanguage(int chosen, int restored, bool databaseRestored) {
     if (chosen < 0 || restored < 0 || chosen == restored) return;
     if (!WriteSettingsLanguage(SystemConfigPath(), chosen)) {
         qWarning("The restored settings keep their language: %s cannot be written.", qPrintable(SystemConfigPath()));
         return;
     }
+    // A database the import refused is not the backup's: the one in use is in the chosen language.
+    if (!databaseRestored) return;
     QString error;
     if (RebuildDatabaseInLanguage(ConfigDatabasePath(), ScriptOf(chosen), ScriptOf(restored), FirstLocalIPv4(), &error)
             .isEmpty())

@@ -94,8 +94,10 @@ public:
     // dated backup), and the program restarts without asking.
     // A restore waiting for the next start takes the new language as well. False when the
     // operator declines the confirmation, or (told) when the program folder refuses writing.
-    // confirmationText: the UI text of the question (0: the program's own notice).
-    bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0);
+    // confirmationText: the UI text of the question (0: the program's own notice). saveFirst, when
+    // given, runs once the operator confirmed: false (it told why) ends the change there.
+    bool ChangeLanguageAndRestart(int languageIndex, int confirmationText = 0,
+                                  const std::function<bool()>& saveFirst = {});
     // The help command: opens the user manual "QM-VOV.pdf" of the program folder in the desktop's
     // PDF viewer. Both values are kept from the framework's call and not used. A missing manual
     // or one no viewer opens is told in a message naming the file.
@@ -134,7 +136,8 @@ private:
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
-    void KeepChosenLanguage(int chosen, int restored);
+    std::optional<StartupNotice> ApplyStagedConfiguration();
+    void KeepChosenLanguage(int chosen, int restored, bool databaseRestored);
     QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();
 
