@@ -22,6 +22,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -202,4 +204,29 @@ TEST_F(LogDialogTest, EveryShowStartsWithTheLastHourAndHidingForgetsTheRows) {
     Choose(dialog, 4);
     dialog.hide();
     EXPECT_EQ(dialog.ChosenKind(), nullptr);
+}
+
+// Every kind in the narrow tree reads whole in every language: German's "Aufnahmelaufwerk
+// gewechselt" and Bulgarian's "Конфигурацията е променена" were cut.
+TEST_F(LogDialogTest, KindNamesReadWholeInEveryLanguage) {
+    const int previous = GetUiLanguage();
+    for (int language = 0; language < 15; ++language) {
+        SetUiLanguage(language);
+        TLogDlg dialog({1, 1});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget* tree = dialog.KindTree();
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QStyleOptionViewItem option;
+            option.initFrom(tree->viewport());
+            option.rect = tree->visualItemRect(*it);
+            option.text = (*it)->text(0);
+            option.features = QStyleOptionViewItem::HasDisplay;
+            const int room = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree).width() - 2 * margin;
+            EXPECT_LE(tree->fontMetrics().horizontalAdvance(option.text), room)
+                << "language " << language << ": " << option.text.toStdString();
+        }
+    }
+    SetUiLanguage(previous);
 }
