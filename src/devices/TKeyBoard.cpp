@@ -38,6 +38,7 @@ int TKeyBoard::LoadShortKeys(const std::string& path) {
         const QString file = QFile::decodeName(QByteArray::fromStdString(path));
         if (QFileInfo(file).isFile()) {
             m_unreadableReason = doc.GetResult();
+            m_unreadableFlaw = doc.GetFlaw();
             m_setAsidePath = QFile::encodeName(SetAsideUnreadableFile(file, QString::fromStdString(m_unreadableReason)))
                                  .toStdString();
         }

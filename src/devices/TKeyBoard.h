@@ -2,6 +2,8 @@
 // The table of keyboard shortcuts: for each command name the key and its modifier keys,
 // read from the "key" file beside the program. The main frame owns one and publishes it
 // as g_pKeyBoard.
+#include "foundation/XmlDoc.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,10 +25,12 @@ public:
 
     // Adds the shortcuts of the file to the table; returns the enabled flag (1 when the
     // table holds a shortcut). An unreadable or malformed file changes nothing and gives 0; it
-    // is renamed to a dated name beside it, which SetAsidePath then gives, with the reason.
+    // is renamed to a dated name beside it, which SetAsidePath then gives, with the reason (the
+    // parser's words) and what was wrong with it.
     int LoadShortKeys(const std::string& path);
     const std::string& SetAsidePath() const { return m_setAsidePath; }
     const std::string& UnreadableReason() const { return m_unreadableReason; }
+    TXmlDoc::Flaw UnreadableFlaw() const { return m_unreadableFlaw; }
 
     int IsEnabled() const { return m_enabled; }
     const std::map<std::string, SHORTKEYELEM>& Keys() const { return m_keys; }
@@ -38,4 +42,5 @@ private:
     int m_enabled = 0;
     std::string m_setAsidePath;
     std::string m_unreadableReason;
+    TXmlDoc::Flaw m_unreadableFlaw = TXmlDoc::Flaw::None;
 };

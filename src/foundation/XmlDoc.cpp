@@ -28,6 +28,14 @@ int32_t nextGt(const char* t, int32_t from, int32_t size) {
     return gt ? static_cast<int32_t>(static_cast<const char*>(gt) - t) : size;
 }
 
+// A UTF-8 byte-order mark at the start of the text, with nothing but white space after it.
+bool IsByteOrderMark(std::string_view text, int32_t start, int32_t length) {
+    if (start != 0 || text.substr(0, 3) != "\xEF\xBB\xBF") return false;
+    for (int32_t i = 3; i < length; ++i)
+        if (!IsSpace(text[static_cast<size_t>(i)])) return false;
+    return true;
+}
+
 std::string Format(const char* fmt, std::string_view a, int b) {
     char buf[96];
     std::snprintf(buf, sizeof buf, fmt, std::string(a.substr(0, 40)).c_str(), b);
@@ -159,6 +167,7 @@ struct TXmlDoc::Node {
     int32_t length = 0;
     std::string_view name;  // start and end tags
     bool empty = false;     // "<name/>"
+    bool unterminated = false;  // the text ends inside it
     std::string error;
 };
 
@@ -171,6 +180,7 @@ bool TXmlDoc::LoadFile(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         m_result = std::strerror(errno);
+        m_flaw = Flaw::NotRead;
         return false;
     }
     std::string bytes;
@@ -186,6 +196,7 @@ bool TXmlDoc::LoadFile(const std::string& path) {
     std::fclose(file);
     if (!ok) {
         m_result = size >= INT32_MAX ? "File too large" : std::strerror(error ? error : EIO);
+        m_flaw = Flaw::NotRead;
         return false;
     }
     m_text = std::move(bytes);
@@ -224,10 +235,11 @@ bool TXmlDoc::ParseDocument() {
     GrowElementTable(static_cast<int32_t>(m_text.size() / 64 + 8));
     m_elements.emplace_back();
     m_error.clear();
+    bool cutOff = true;  // an empty file is what a write cut off before its first byte leaves
     if (m_text.empty()) {
         m_error = "Empty document";
     } else {
-        ParseElements();
+        cutOff = ParseElements();
         m_elements[0].length = static_cast<int32_t>(m_text.size());
         const int32_t root = m_elements[0].firstChild;
         if (!root)
@@ -239,7 +251,9 @@ bool TXmlDoc::ParseDocument() {
         if (!m_result.empty()) m_result += ", ";
         m_result += m_error;
     }
-    return IsWellFormed();
+    const bool wellFormed = IsWellFormed();
+    m_flaw = wellFormed ? Flaw::None : cutOff ? Flaw::CutOff : Flaw::Damaged;
+    return wellFormed;
 }
 
 void TXmlDoc::GrowElementTable(int32_t wanted) {
@@ -310,6 +324,7 @@ TXmlDoc::Node TXmlDoc::ScanNode(int32_t offset) const {
     };
     auto unterminated = [&](const char* what) {
         node.error = Format("%s at offset %d unterminated", what, offset);
+        node.unterminated = true;
         return finish(NodeKind::Error, size);
     };
     // Finds the ">" that completes a marker such as "-->", searching from `from`.
@@ -390,7 +405,7 @@ TXmlDoc::Node TXmlDoc::ScanNode(int32_t offset) const {
     return incorrect("! tag");
 }
 
-void TXmlDoc::ParseElements() {
+bool TXmlDoc::ParseElements() {
     struct Open {
         std::string_view name;
         int32_t index;
@@ -437,11 +452,25 @@ void TXmlDoc::ParseElements() {
         parent = target;
     };
 
+    // Text beside the root element other than a byte-order mark at the start: no cut-off document.
+    bool strayText = false;
+    // Asked where the text ends: it stopped inside the one root element, or before any, and
+    // nothing else was wrong up to there.
+    auto stopsInsideTheRoot = [&] {
+        if (!m_error.empty() || strayText) return false;
+        const int32_t first = m_elements[0].firstChild;
+        return !first || (m_elements[first].prev == first && !open.empty());
+    };
+    bool cutOff = false;
+
     for (int32_t offset = 0;;) {
         const Node node = ScanNode(offset);
         if (node.kind == NodeKind::End) break;
         offset = node.start + node.length;
+        if (node.kind == NodeKind::Text && parent == 0 && !IsByteOrderMark(m_text, node.start, node.length))
+            strayText = true;
         if (node.kind == NodeKind::Error) {
+            if (node.unterminated) cutOff = stopsInsideTheRoot();
             recordError(node.error);
         } else if (node.kind == NodeKind::StartTag) {
             const int32_t index = NewElement();
@@ -480,11 +509,13 @@ void TXmlDoc::ParseElements() {
             pop();
         }
     }
+    cutOff = cutOff || stopsInsideTheRoot();
     if (!open.empty()) {
         const Open& inner = open.back();
         recordError(Format("Element '%s' at offset %d not ended", inner.name, m_elements[inner.index].start));
         closeNotEnded(0);
     }
+    return cutOff;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,11 @@ public:
     // Outcome of the last load, save or parse ("123 bytes", "123 bytes, <parse error>", or an error).
     const std::string& GetResult() const { return m_result; }
     bool IsWellFormed() const;
+    // What keeps the last loaded or parsed document from being well-formed, as an operator would
+    // say it: the file could not be read at all, it stops inside its one root element or before
+    // any (a crash or a full disk cut it off; an empty file too), or anything else (damaged).
+    enum class Flaw { None, NotRead, CutOff, Damaged };
+    Flaw GetFlaw() const { return m_flaw; }
 
     // Navigation by current position.
     bool FindElement(const char* name = nullptr);
@@ -80,7 +85,9 @@ private:
 
     bool ParseDocument();
     Node ScanNode(int32_t offset) const;
-    void ParseElements();
+    // Builds the element index; true when the text stops inside its one root element (or before
+    // any) with nothing else wrong.
+    bool ParseElements();
     void GrowElementTable(int32_t wanted);
     int32_t NewElement();
     void LinkAsLastChild(int32_t parent, int32_t index);
@@ -100,6 +107,7 @@ private:
     std::string m_text;
     std::string m_result;
     std::string m_error;
+    Flaw m_flaw = Flaw::None;
     std::vector<Element> m_elements;  // index 0 is the document record
     int32_t m_parent = 0;
     int32_t m_current = 0;

@@ -10,6 +10,7 @@
 #include "Style/CColorStatic.h"
 #include "Style/CPngButton.h"
 #include "Style/CShowStaic.h"
+#include "Style/MiddleCut.h"
 #include "Style/SkinPaths.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
@@ -23,7 +24,9 @@
 #include "platform/WinTime.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QFontMetrics>
@@ -99,9 +102,18 @@ void TLocalPlayDlg::SetWndIndex(int index) {
 }
 
 QString TLocalPlayDlg::CaptionText() const { return m_caption->text(); }
+QString TLocalPlayDlg::CaptionToolTip() const { return m_caption->toolTip(); }
 
-void TLocalPlayDlg::SetCaptionToName() {
-    m_caption->setText(GetLangText(10099) + QString::number(m_nWndIndex + 1));
+void TLocalPlayDlg::SetCaptionToName() { SetCaption(GetLangText(10099) + QString::number(m_nWndIndex + 1), QString()); }
+
+void TLocalPlayDlg::SetCaption(const QString& text, const QString& tip) {
+    m_captionWhole = text;
+    m_caption->setToolTip(tip);
+    FitCaption();
+}
+
+void TLocalPlayDlg::FitCaption() {
+    m_caption->setText(CutInTheMiddle(m_captionWhole, m_caption->fontMetrics(), m_caption->contentsRect().width()).shown);
 }
 
 bool TLocalPlayDlg::IsSelected() const { return m_manager->m_nSelWnd == m_nWndIndex; }
@@ -126,6 +138,7 @@ void TLocalPlayDlg::resizeEvent(QResizeEvent* event) {
     m_video->setGeometry(video);
     m_idle->setGeometry(video);
     m_caption->setGeometry(QRect(c.left() + 10, c.top() + 1, c.width() - 159, kCaptionHeight));
+    FitCaption();
     m_rcTime = QRect(QPoint(c.right() + 1 - 120, c.top() + 1), QPoint(c.right() + 1 - 5, c.top() + 13));
 }
 
@@ -193,7 +206,8 @@ int TLocalPlayDlg::PlayFile(const QString& path) {
     QM_SetVertBlank(port, 0);
     m_bPlaying = true;
     m_strFileName = path;
-    m_caption->setText(path);
+    // The name tells the files of a row apart; the folders above it all share their start.
+    SetCaption(QFileInfo(path).fileName(), QDir::toNativeSeparators(path));
     QM_Play(port, m_video);
     QM_SetSpeed(port, m_nSpeed);
     QM_GetFileTotalTime(port, &m_nTotalTime);

@@ -51,7 +51,9 @@ public:
     void OnSelectClick();
 
     VideoSurface& Video() const { return *m_video; }
+    // The caption as shown (cut to the title strip) and its tool tip (the playing file's path).
     QString CaptionText() const;
+    QString CaptionToolTip() const;
     QRect TimeRect() const { return m_rcTime; }
 
     bool m_bMaxWnd = false;
@@ -94,6 +96,9 @@ private:
     void ShowToolState(int state);
     void ShowIdlePicture(bool show);
     void SetCaptionToName();
+    // Shows text as the caption, cut in the middle to its width, with tip as its tool tip.
+    void SetCaption(const QString& text, const QString& tip);
+    void FitCaption();
     // Seeks the open file to P, counted from the file's start S, capped at its length.
     void SeekFromStart(const SYSTEMTIME& start, const SYSTEMTIME& picked);
     void ApplyCarriedSpeed(bool moveSlider);
@@ -102,6 +107,7 @@ private:
 
     TLocalPlayMngDlg* m_manager;
     CColorStatic* m_caption = nullptr;
+    QString m_captionWhole;  // the caption's text before it was cut to the strip
     CShowStaic* m_idle = nullptr;
     VideoSurface* m_video = nullptr;
     QBasicTimer m_playTimer;

@@ -122,6 +122,11 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     ShowWholeItemTexts(*m_tree);
     m_tree->setObjectName(QStringLiteral("1320"));
     m_tree->setHeaderHidden(true);
+    // The kinds stand three levels deep in a narrow tree: smaller steps, and none for the one root
+    // (it is never folded), leave their names room to be read whole (German's "Aufnahmelaufwerk
+    // gewechselt" was cut at the usual steps).
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(14);
     m_tree->viewport()->installEventFilter(this);
     m_root = new QTreeWidgetItem(m_tree, QStringList(GetLangText(11022)));
     FillKindTree(m_root, 0);

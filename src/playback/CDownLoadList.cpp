@@ -1,5 +1,6 @@
 #include "playback/CDownLoadList.h"
 
+#include "Style/MiddleCut.h"
 #include "platform/Messages.h"
 #include "playback/CDownLoadDlg.h"
 #include "playback/PlaybackGlobals.h"
@@ -41,7 +42,7 @@ public:
             painter->setPen(Qt::black);
             const QRect room(left, cell.top(), cell.right() - left, cell.height());
             painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                              option.fontMetrics.elidedText(text, Qt::ElideMiddle, room.width()));
+                              CutInTheMiddle(text, option.fontMetrics, room.width()).shown);
         } else if (index.column() == 2) {
             PaintBar(painter, cell, text);
         }

@@ -86,16 +86,17 @@ TEST_F(StartupFilesTest, ADamagedKeyFileIsToldWithTheNameItWasRenamedTo) {
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(ReadFileBytes(aside[0]), typo);
     EXPECT_FALSE(QFileInfo::exists(dir.file("key")));
-    EXPECT_TRUE(told.contains(dir.file("key"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(aside[0])) << told.toStdString();
+    EXPECT_EQ(told, Notice(12304, {dir.file("key"), GetLangText(12381), aside[0]}));  // "the file is damaged"
     EndRun(*app);
 }
 
 // The settings file cut by a crash: the program starts with the installation's settings, and the
-// message names the file and the copy that holds the operator's settings, as for the key file.
-TEST_F(StartupFilesTest, ADamagedSettingsFileIsToldWithTheNameOfItsCopy) {
+// message names the file and the copy that holds the operator's settings, as for the key file. It
+// says the file was cut off, in the operator's language (kept in the registry file).
+TEST_F(StartupFilesTest, ACutOffSettingsFileIsToldWithTheNameOfItsCopy) {
     const QByteArray cut = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SystemConfig>\n<Picture>/srv/pictures</Pic";
     WriteBytes(dir.file("Systemcfg.xml"), cut);
+    RegistryFile().WriteString(kLanguageRegistryKey, kLanguageRegistryValue, QStringLiteral("1049"));  // Russian
     std::unique_ptr<CVantrelApp> app;
     bool started = false;
     const QString told = StartAndReadTheMessage(app, &started);
@@ -103,10 +104,8 @@ TEST_F(StartupFilesTest, ADamagedSettingsFileIsToldWithTheNameOfItsCopy) {
     const QStringList copies = SiblingsOf(dir.file("Systemcfg.xml"), "Systemcfg_20*.xml");
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(ReadFileBytes(copies[0]), cut);
-    const QString text = GetLangText(12309);
-    EXPECT_TRUE(told.startsWith(text.left(text.indexOf("%1")))) << told.toStdString();
-    EXPECT_TRUE(told.contains(dir.file("Systemcfg.xml"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(copies[0])) << told.toStdString();
+    EXPECT_EQ(told, Notice(12309, {dir.file("Systemcfg.xml"), GetLangText(12382), copies[0]}));
+    EXPECT_TRUE(told.contains(QString::fromUtf8("файл обрывается, не дойдя до конца"))) << told.toStdString();
     EndRun(*app);
 }
 

@@ -59,38 +59,49 @@ TEST(XmlDoc, NameMatchingIsExactUpToNameDelimiters) {
     EXPECT_FALSE(doc.FindElement("item"));  // names are case-sensitive
 }
 
+// Besides the parser's words, how an operator is told the file is unusable: cut off where the text
+// stops inside the one root element (or before any) with nothing else wrong, else damaged.
 TEST(XmlDoc, ParseErrorsAndResultTexts) {
+    using Flaw = TXmlDoc::Flaw;
     struct Case {
         const char* text;
         bool wellFormed;
         const char* result;
+        Flaw flaw;
     };
     const Case cases[] = {
-        {"", false, "Empty document"},
-        {"just text", false, "No root element"},
-        {"<a/><b/>", false, "Root element has sibling"},
-        {"<a><b></a>", false, "End tag 'a' at offset 7 does not match start tag 'b' at offset 3"},
-        {"<a></b></a>", false, "No start tag for end tag 'b' at offset 3"},
-        {"<a>text", false, "Element 'a' at offset 0 not ended"},
-        {"<a><b>", false, "Root element has sibling"},  // b, never ended, ends up beside a
-        {"<a>< b</a>", false, "Incorrect tag name character at offset 3"},
-        {"<a><!x></a>", false, "Incorrect ! tag at offset 3"},
-        {"<a><!-x></a>", false, "Incorrect comment tag at offset 3"},
-        {"<a><![x></a>", false, "Incorrect tag at offset 3"},
-        {"<r><a x='>", false, "Element tag at offset 3 unterminated"},
-        {"<a></a", false, "Element end tag at offset 3 unterminated"},
-        {"<a><![CDATA[x", false, "CDATA Section at offset 3 unterminated"},
-        {"<r><?xml ", false, "Processing instruction at offset 3 unterminated"},
-        {"<a><!-- x", false, "Comment at offset 3 unterminated"},
-        {"<r><!DOCTYPE a [<!ENTITY x 'y'>", false, "Doctype at offset 3 unterminated"},
-        {"<a/><", false, "tag at offset 4 unterminated"},
+        {"", false, "Empty document", Flaw::CutOff},
+        {"just text", false, "No root element", Flaw::Damaged},
+        {"<?xml version=\"1.0\"?>\n", false, "No root element", Flaw::CutOff},
+        {"<a/><b/>", false, "Root element has sibling", Flaw::Damaged},
+        {"<a><b></a>", false, "End tag 'a' at offset 7 does not match start tag 'b' at offset 3", Flaw::Damaged},
+        {"<a></b></a>", false, "No start tag for end tag 'b' at offset 3", Flaw::Damaged},
+        {"<a>text", false, "Element 'a' at offset 0 not ended", Flaw::CutOff},
+        {"<a><b>", false, "Root element has sibling", Flaw::CutOff},  // b, never ended, ends up beside a
+        {"<a/><b>", false, "Root element has sibling", Flaw::Damaged},
+        {"<a><b></a><c>", false, "Root element has sibling", Flaw::Damaged},
+        {"<a>< b</a>", false, "Incorrect tag name character at offset 3", Flaw::Damaged},
+        {"<a><!x></a>", false, "Incorrect ! tag at offset 3", Flaw::Damaged},
+        {"<a><!-x></a>", false, "Incorrect comment tag at offset 3", Flaw::Damaged},
+        {"<a><![x></a>", false, "Incorrect tag at offset 3", Flaw::Damaged},
+        {"<r><a x='>", false, "Element tag at offset 3 unterminated", Flaw::CutOff},
+        {"<a></a", false, "Element end tag at offset 3 unterminated", Flaw::CutOff},
+        {"<a><![CDATA[x", false, "CDATA Section at offset 3 unterminated", Flaw::CutOff},
+        {"<r><?xml ", false, "Processing instruction at offset 3 unterminated", Flaw::CutOff},
+        {"<a><!-- x", false, "Comment at offset 3 unterminated", Flaw::CutOff},
+        {"<r><!DOCTYPE a [<!ENTITY x 'y'>", false, "Doctype at offset 3 unterminated", Flaw::CutOff},
+        {"<a/><", false, "tag at offset 4 unterminated", Flaw::Damaged},
+        {"<?xml vers", false, "No root element", Flaw::CutOff},
+        {"\xEF\xBB\xBF\r\n<Config>C:\\Pic", false, "Element 'Config' at offset 5 not ended", Flaw::CutOff},
+        {"junk<Config>", false, "Element 'Config' at offset 4 not ended", Flaw::Damaged},
         {"<?xml version=\"1.0\"?>\r\n<!DOCTYPE a [<!ENTITY e '>'>]>\r\n<!-- c --><a x='>'><![CDATA[<]]></a>\r\n",
-         true, ""},
+         true, "", Flaw::None},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
         EXPECT_EQ(doc.SetDocText(c.text), c.wellFormed) << c.text;
         EXPECT_EQ(doc.GetResult(), c.result) << c.text;
+        EXPECT_EQ(doc.GetFlaw(), c.flaw) << c.text;
     }
 }
 
@@ -391,6 +402,7 @@ TEST(XmlDoc, LoadFailuresAndEmptyFile) {
     doc.SetDocText("<keep/>");
     EXPECT_FALSE(doc.LoadFile(Native(dir.file("missing.xml"))));
     EXPECT_EQ(doc.GetResult(), "No such file or directory");
+    EXPECT_EQ(doc.GetFlaw(), TXmlDoc::Flaw::NotRead);
     EXPECT_EQ(doc.GetDocText(), "<keep/>");
     EXPECT_FALSE(doc.LoadFile(Native(dir.path())));  // a folder
     EXPECT_EQ(doc.GetDocText(), "<keep/>");

@@ -544,6 +544,36 @@ TEST_F(LocalPlayScreen, CaptionLineFitsTheTitleStripSoAFileNameReadsWhole) {
     EXPECT_GE(caption->fontMetrics().height(), 9) << "still readable";
 }
 
+// The caption names the playing file, not the start of its folder's path that all files of a
+// row share; a window too narrow for the name cuts it in the middle, and the path is the tool tip.
+TEST_F(LocalPlayScreen, CaptionShowsTheFileNameCutInTheMiddleAndThePathAsToolTip) {
+    fillRow(0, 1);
+    manager->PlayWindow(0);
+    TLocalPlayDlg& window = manager->PlayDlg(0);
+    ASSERT_TRUE(window.m_bOpenFile);
+    const QString path = TheRecordings().paths[0];
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(window.CaptionText(), name);
+    EXPECT_EQ(window.CaptionToolTip(), QDir::toNativeSeparators(path));
+
+    manager->resize(820, 600);  // four windows: each caption narrower than the name
+    ASSERT_TRUE(WaitFor([&] { return window.CaptionText() != name; }));
+    const QString shown = window.CaptionText();
+    EXPECT_TRUE(shown.startsWith(name.left(4))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".avi"))) << shown.toStdString();
+    const CColorStatic* caption = nullptr;
+    for (const CColorStatic* label : window.findChildren<CColorStatic*>())
+        if (label->text() == shown) caption = label;
+    ASSERT_TRUE(caption);
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(shown), caption->contentsRect().width());
+    EXPECT_EQ(window.CaptionToolTip(), QDir::toNativeSeparators(path));
+
+    manager->resize(1280, 800);
+    EXPECT_TRUE(WaitFor([&] { return window.CaptionText() == name; }));  // whole again once there is room
+    window.StopPlay();
+    EXPECT_TRUE(window.CaptionToolTip().isEmpty());
+}
+
 TEST_F(LocalPlayScreen, ScreenshotOfFourWindowsPlaying) {
     for (int row = 0; row < 4; ++row) {
         fillRow(row);

@@ -12,6 +12,7 @@
 #include "foundation/TextTable.h"
 #include "localplay/LogRowModel.h"
 #include "localplay/TLogDlg.h"
+#include "Style/SkinLook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTimeEdit>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
+#include <QtGui/QHelpEvent>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -202,4 +206,33 @@ TEST_F(LogDialogTest, EveryShowStartsWithTheLastHourAndHidingForgetsTheRows) {
     Choose(dialog, 4);
     dialog.hide();
     EXPECT_EQ(dialog.ChosenKind(), nullptr);
+}
+
+// Every kind in the narrow tree reads whole in every language, in the program's font: the tree
+// offers no whole-text tip, which it does for a row it had to cut. German's "Aufnahmelaufwerk
+// gewechselt" and Bulgarian's "Конфигурацията е променена" were cut.
+TEST_F(LogDialogTest, KindNamesReadWholeInEveryLanguage) {
+    const int previous = GetUiLanguage();
+    const QFont previousFont = QApplication::font();
+    const QString previousSheet = qApp->styleSheet();
+    ApplySkinLook(*qApp);
+    for (int language = 0; language < 15; ++language) {
+        SetUiLanguage(language);
+        TLogDlg dialog({1, 1});
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget* tree = dialog.KindTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QPoint at = tree->visualItemRect(*it).center();
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QToolTip::hideText();
+            QCoreApplication::sendEvent(tree->viewport(), &help);
+            const bool tipped = QToolTip::isVisible() && QToolTip::text() == (*it)->text(0);
+            EXPECT_FALSE(tipped) << "language " << language << ": " << (*it)->text(0).toStdString();
+            QToolTip::hideText();
+        }
+    }
+    SetUiLanguage(previous);
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setFont(previousFont);
 }

@@ -215,7 +215,9 @@ TEST_F(ShellDialogTest, LanguageListChangesTheLanguageForTheNextStart) {
         EXPECT_EQ(RegistryFile().ReadString(kLanguageRegistryKey, kLanguageRegistryValue), c.written) << c.position;
         EXPECT_EQ(app.m_nLanguage, c.languageIndex) << c.position;
         EXPECT_EQ(g_bDeleteDatabaseAtExit, 1) << c.position;
-        EXPECT_EQ(TakeMessage(), QString::fromUtf8("请点击取消，重启程序!")) << c.position;
+        EXPECT_EQ(TakeMessage(), QStringLiteral("The new language is used from the next start. Press Exit, then start "
+                                                "the program again."))
+            << c.position;
     }
     g_bDeleteDatabaseAtExit = 0;
     AddUser(QStringLiteral("after"), QStringLiteral("p"));  // the database is still open

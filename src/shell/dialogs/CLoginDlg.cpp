@@ -209,5 +209,6 @@ void CLoginDlg::OnLanguageSelected(int position) {
     // The next start builds the database from the new language's script. The running program
     // keeps its open database; it is set aside at exit, as after a language change in the settings.
     g_bDeleteDatabaseAtExit = 1;
-    MyMessageBox(QString::fromUtf8("请点击取消，重启程序!"), QString(), MB_OK, this).DoModal();
+    // Told in the words of the button that ends the program here.
+    MyMessageBox(GetLangText(12380).arg(m_exitButton->text()), GetLangText(10292), MB_OK, this).DoModal();
 }

@@ -275,8 +275,9 @@ StartupEnd CVantrelApp::StartConfigDatabase() {
 // wrong must learn where the file went, not find the keys dead.
 void CVantrelApp::TellKeyFileSetAside() {
     if (!g_pKeyBoard || g_pKeyBoard->SetAsidePath().empty()) return;
-    TellStartupNotice(KeyFileSetAside(GetProgramDir() + QStringLiteral("key"),
-                                      QString::fromStdString(g_pKeyBoard->UnreadableReason()),
+    const QString reason = UnreadableFileReason(g_pKeyBoard->UnreadableFlaw(),
+                                                QString::fromStdString(g_pKeyBoard->UnreadableReason()));
+    TellStartupNotice(KeyFileSetAside(GetProgramDir() + QStringLiteral("key"), reason,
                                       QFile::decodeName(QByteArray::fromStdString(g_pKeyBoard->SetAsidePath()))));
 }
 
@@ -352,12 +353,15 @@ std::optional<StartupNotice> CVantrelApp::LoadSystemConfig() {
     const QString programDir = m_programDir.isEmpty() ? GetProgramDir() : m_programDir;
     std::optional<StartupNotice> notice;
     QString aside, reason;
+    TXmlDoc::Flaw flaw = TXmlDoc::Flaw::None;
     if (!ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this).loaded &&
-        ReplaceUnreadableSystemConfig(path, &aside, &reason)) {
+        ReplaceUnreadableSystemConfig(path, &aside, &reason, &flaw)) {
         ApplyRegistryLanguage(path);  // the language the operator chose outlives the damaged file
         ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
-        // The operator's folders, times and choices are in the copy: they must learn where it went.
-        notice = SettingsFileSetAside(path, reason, aside);
+        // The operator's folders, times and choices are in the copy: they must learn where it went,
+        // and why, in the language just read.
+        SetUiLanguage(m_nLanguage);
+        notice = SettingsFileSetAside(path, UnreadableFileReason(flaw, reason), aside);
     }
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
     return notice;

@@ -17,6 +17,7 @@ namespace {
 
 // UI texts of the notices.
 // ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309 12350 12351 12352 12353 12354 12355 12356
+// ui-text-ids: 12381 12382
 constexpr int kDatabaseCannotOpen = 12301;
 constexpr int kDatabaseReadOnly = 12302;
 constexpr int kDatabaseCannotBuild = 12303;
@@ -32,6 +33,8 @@ constexpr int kStagedDatabaseRefusedNoneInUse = 12353;
 constexpr int kEmptyDatabaseSetAside = 12354;
 constexpr int kDatabaseDiskFull = 12355;
 constexpr int kFoldersNotWritable = 12356;
+constexpr int kFileDamaged = 12381;
+constexpr int kFileCutOff = 12382;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -99,6 +102,19 @@ std::optional<StartupNotice> FolderBlockedByFile(const QString& folder) {
         if (info.isDir()) break;
     }
     return std::nullopt;
+}
+
+QString UnreadableFileReason(TXmlDoc::Flaw flaw, const QString& systemReason) {
+    switch (flaw) {
+    case TXmlDoc::Flaw::CutOff:
+        return GetLangText(kFileCutOff);
+    case TXmlDoc::Flaw::Damaged:
+        return GetLangText(kFileDamaged);
+    case TXmlDoc::Flaw::None:
+    case TXmlDoc::Flaw::NotRead:
+        break;
+    }
+    return systemReason;
 }
 
 StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside) {

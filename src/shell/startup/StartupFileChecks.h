@@ -3,6 +3,7 @@
 // folders), checked so that a problem with one is told once, in words that name the file and say
 // what the operator can do, never in a library's bare words. Nothing here shows a window: the
 // start-up does, one message box per notice.
+#include "foundation/XmlDoc.h"
 #include "shell/startup/StagedImport.h"
 
 #include <QtCore/QByteArray>
@@ -32,6 +33,10 @@ StartupNotice DatabaseOpenFailed(const QString& path, const QString& reason);
 StartupNotice DatabaseReadOnly(const QString& path);
 // A folder that could not be made: when a file takes its name or a parent's, that file is named.
 std::optional<StartupNotice> FolderBlockedByFile(const QString& folder);
+// Why an XML file of the program's could not be used, in the operator's words: damaged or cut off;
+// for a file that could not be read from the disk at all, what the system said.
+QString UnreadableFileReason(TXmlDoc::Flaw flaw, const QString& systemReason);
+
 // The "key" file was unreadable and renamed to aside; the program runs without shortcut keys.
 StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const QString& aside);
 

@@ -110,7 +110,7 @@ QByteArray ShippedSystemConfig() {
     return shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
 }
 
-bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside, QString* reason) {
+bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside, QString* reason, TXmlDoc::Flaw* flaw) {
     TXmlDoc doc;
     if (!QFileInfo(path).isFile() || (doc.LoadFile(path.toStdString()) && doc.IsWellFormed())) return false;
     const QString why = QString::fromStdString(doc.GetResult());
@@ -118,6 +118,7 @@ bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside, QString*
     if (copy.isEmpty()) return false;
     if (aside) *aside = copy;
     if (reason) *reason = why;
+    if (flaw) *flaw = doc.GetFlaw();
     const QByteArray shipped = ShippedSystemConfig();
     return !shipped.isEmpty() && WriteFileAtomically(path, shipped);
 }

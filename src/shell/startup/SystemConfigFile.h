@@ -2,6 +2,7 @@
 // Reading and writing "Systemcfg.xml". Elements are found by tag name anywhere in the document
 // (the first in document order), so the file's nesting is free. The writer edits the texts of
 // elements that already stand in the file and leaves every other byte as it was.
+#include "foundation/XmlDoc.h"
 #include "shell/startup/SystemConfigRecord.h"
 
 #include <QtCore/QByteArray>
@@ -16,9 +17,10 @@ QByteArray ShippedSystemConfig();
 
 // A settings file that stands but cannot be read (cut by a crash, damaged) is kept beside under a
 // dated name and the shipped file takes its place, so the program starts with the installation's
-// values and can save its settings again. True when that happened; aside then names the copy and
-// reason says what could not be read.
-bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside = nullptr, QString* reason = nullptr);
+// values and can save its settings again. True when that happened; aside then names the copy,
+// reason gives the parser's words and flaw what was wrong with the file.
+bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside = nullptr, QString* reason = nullptr,
+                                   TXmlDoc::Flaw* flaw = nullptr);
 
 // Signed decimal as the file holds it: leading blanks, an optional sign, digits up to the first
 // other character; 0 without digits.
