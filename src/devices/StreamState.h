@@ -1,6 +1,8 @@
 #pragma once
-// Run-time state of one library stream of a channel (the preview stream or the record
-// stream). Cleared to zero, the owner excepted, whenever the stream closes.
+// Run-time state of what a channel does with a stream (the view's with its alarm recording, or
+// the recording's). The handle is the one the channel's stream owner gives that holder, shown
+// here for reading; only the owner opens and closes streams. Cleared to zero, the owner
+// excepted, when the holder lets its stream go.
 #include <cstdint>
 
 class CIDevice;
@@ -18,9 +20,6 @@ struct StreamState {
     int32_t talk = 0;
     int32_t reserved4 = 0;
     int32_t reserved5 = 0;
-    // Opened by an alarm recording for want of a window; closed when that recording ends,
-    // unless a window took the stream over meanwhile.
-    bool openedForAlarm = false;
     // The alarm recording's planned length, and when it started or, once its first picture was
     // written (alarmBegun), when that came; milliseconds of the steady clock.
     int32_t alarmSeconds = 0;

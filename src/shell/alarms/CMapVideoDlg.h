@@ -1,8 +1,9 @@
 #pragma once
 // A floating, resizable window that shows one channel live: the alarm video pop-up (and the
 // video of an e-map pin). Four of them exist for the whole run, hidden until AlarmVideoPopups
-// opens one; closing hides the window again for the next opening. The window owns the channel
-// object the stream runs on, a copy of the channel it shows.
+// opens one; closing hides the window again for the next opening. The window keeps a copy of the
+// shown channel's record (names, keys, map marks); the stream is the channel's, which the window
+// holds through the registry's channel as any window does.
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 #include <functional>
