@@ -305,6 +305,8 @@ protected:
     // The window's record button, as the operator clicks it.
     void ClickRecord(int index) {
         CVideoPViewDlg* window = Grid().GetWnd(index);
+        // The title strip's buttons come on once the window's link is up.
+        ASSERT_TRUE(WaitFor([&] { return window->Button(IDC_PREVIEW_RECORD)->isEnabled(); }, 40000));
         ASSERT_TRUE(Click(window));
         ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_RECORD)));
     }
@@ -460,7 +462,9 @@ TEST_F(SharedStreamRoadsTest, EveryHolderOfTheSharedStreamKeepsItThroughEveryRoa
              WatchInWindow(view, "Gate", 0);
              ClickRecord(0);
          }, {true, true}, keepFile},
-        {"the channel page saved while it records by hand", [&] { SaveChannelPage(QStringLiteral("Gate north")); }, {true, true}, newFile},
+        {"the device page saved while it records by hand", [&] {
+             SaveDevicePage([](const TServerInfoDlg::Fields& page) { ASSERT_TRUE(TypeInto(page.httpPort, "81")); });
+         }, {true, true}, newFile},
         {"the window of the hand recording closes", [&] { CloseWindow(0); }, {}, {}},
         {"tour on, paused on the first group", [&] {
              ASSERT_TRUE(ChoosePreviewMode(10798));
