@@ -197,6 +197,14 @@ void ChannelRecorder::StopAllDeviceRecord() {
     for (CIDevice* channel : RecordingChannels()) ToggleChannelRecord(channel);
 }
 
+// Whichever road ends the program (its exit, a restart, a signal), each recording's end is
+// logged: left to the destruction of the parts, it would end after the log writer stopped.
+void ChannelRecorder::EndAllRecordings() {
+    StopAllDeviceRecord();
+    for (CIDevice* object : AllObjects())
+        if (object->HasAlarmRecordRunning()) EndAlarmRecording(object, AlarmEnd::ProgramEnd);
+}
+
 // A new day's folder or another record stream type: each recording ends its file and starts
 // anew on a stream of the current type.
 void ChannelRecorder::ReStartRecord() {
@@ -243,6 +251,7 @@ void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const Q
     m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
     const DeviceTag device = DeviceTag::Of(channel);
     if (why == AlarmEnd::WriteError) Report(DeviceEventLine(kRecordWriteFailedText, device) + fileName, QString());
+    else if (!begun && why == AlarmEnd::ProgramEnd) return;  // nothing was recorded; no fault to tell
     else if (!begun) Report(DeviceEventLine(kVideoUnreachedText, device), QString());
     else Report(DeviceEventLine(kAlarmRecordEndedText, device), QString());
 }

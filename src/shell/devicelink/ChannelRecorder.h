@@ -57,11 +57,12 @@ public:
     void OnRecordWriteError(uint32_t uniqueId, const std::string& fileName);
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void StopAllDeviceRecord() override;
+    void EndAllRecordings() override;
     void ReStartRecord() override;
     void OnTimerWork(int timerId) override;
 
     // How an alarm recording ended.
-    enum class AlarmEnd { Finished, WriteError, LinkLost, Overdue };
+    enum class AlarmEnd { Finished, WriteError, LinkLost, Overdue, ProgramEnd };
     // Its first picture is written: now it is announced, and its planned length counts.
     void OnAlarmRecordBegun(CIDevice* channel);
     // Ends a running alarm recording (the stream opened for it closes) and says how: a recording
