@@ -3,8 +3,9 @@
 // off, the plan ticked off while it plays, the window closed after that, the channel page saved,
 // the device deleted), and after every step one truth holds, seen from outside the program:
 // the record files growing on disk are the ones "Recording management" lists and the windows
-// mark, at most one, and the simulated camera serves exactly the streams of the shown window and
-// of the recording. The window plays the sub stream, the recording takes the main stream.
+// and the device tree mark, at most one, and the simulated camera serves exactly the streams of
+// the shown window and of the recording. The window plays the sub stream, the recording takes
+// the main stream.
 // Where windows share the recording's stream (all play the main stream), the roads that reopen
 // or share it (pages saved with a wrong and a right password, an alarm pop-up beside the grid
 // window, midnight, a transfer server, a recording started by hand, a tour) keep the same truth,
@@ -48,6 +49,8 @@
 #include "Style/CPngButton.h"
 #include "trees/CGroupTreeDlg.h"
 #include "trees/TCheckBoxTree.h"
+#include "trees/TreeRules.h"
+#include "trees/TVelTree.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -83,6 +86,7 @@ struct Seen {
     QStringList growing;  // record files that grew over a few seconds
     int listed = -1;      // rows of "Recording management"
     int marked = 0;       // grid windows showing the record mark
+    bool treeMarked = false;  // the device panel's tree shows the channel's record mark
     int mainClients = -1;  // the camera's main stream (the record stream)
     int subClients = -1;   // its sub stream (the window's)
 };
@@ -187,6 +191,9 @@ protected:
         for (auto it = after.begin(); it != after.end(); ++it)
             if (it.value() > before.value(it.key(), 0)) seen.growing << it.key();
         for (int i = 0; i < Grid().WindowCount(); ++i) seen.marked += Grid().GetWnd(i)->IsRecordShown() ? 1 : 0;
+        TVelTree& tree = view->RightPanel().DevicePanel().Tree();
+        QTreeWidgetItem* item = channel ? ItemOfObject(tree.invisibleRootItem(), channel) : nullptr;
+        seen.treeMarked = item && TBaseTree::ItemImage(item) == ICON_CHANNEL_RECORDING;
         const std::pair<int, int> clients = rtsp.clients(1);
         seen.mainClients = clients.first;
         seen.subClients = clients.second;
@@ -198,9 +205,11 @@ protected:
         const bool settled = WaitFor([&] {
             seen = Look();
             return seen.growing.size() == (recording ? 1 : 0) && seen.marked == (recording && shown ? 1 : 0) &&
-                   seen.mainClients == (recording ? 1 : 0) && seen.subClients == (shown ? 1 : 0);
+                   seen.mainClients == (recording ? 1 : 0) && seen.subClients == (shown ? 1 : 0) &&
+                   seen.treeMarked == recording;
         }, 40000);
         EXPECT_TRUE(settled) << step << ": growing " << seen.growing.join(',').toStdString() << " marked " << seen.marked
+                             << " in the tree " << seen.treeMarked
                              << " main " << seen.mainClients << " sub " << seen.subClients;
         if (recording && channel && seen.growing.size() == 1)
             EXPECT_EQ(QDir::cleanPath(seen.growing.front()), QDir::cleanPath(channel->GetRecordFileName())) << step;
