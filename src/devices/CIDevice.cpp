@@ -47,11 +47,6 @@ void CIDevice::InitState() {
     ++s_objectCount;
 }
 
-CIDevice& CIDevice::operator=(const CIDevice& other) {
-    if (this != &other) TDeviceBase::operator=(other);
-    return *this;
-}
-
 CIDevice::~CIDevice() {
     // A stream left open would keep running with nobody to stop it.
     m_streams.CloseAll();
@@ -185,15 +180,15 @@ intptr_t CIDevice::OpenStream(int streamType, intptr_t& login) {
     return handle;
 }
 
-void CIDevice::SyncStreamStates() {
+intptr_t CIDevice::PreviewHandle() const {
     const intptr_t view = m_streams.HandleOf(ViewHolder());
-    m_Preview.handle = view != 0 ? view : m_streams.HandleOf(AlarmHolder());
-    m_RecordStream.handle = m_streams.HandleOf(RecordHolder());
+    return view != 0 ? view : m_streams.HandleOf(AlarmHolder());
 }
 
+intptr_t CIDevice::RecordStreamHandle() const { return m_streams.HandleOf(RecordHolder()); }
+
 void CIDevice::AfterRelease() {
-    SyncStreamStates();
-    if (m_Preview.handle == 0) {
+    if (PreviewHandle() == 0) {
         const int32_t keepSeconds = m_Preview.alarmSeconds;
         m_Preview.Clear();
         m_Preview.alarmSeconds = keepSeconds;
@@ -206,7 +201,6 @@ int CIDevice::StartLiveView(VideoSurface* window, int* /*error*/) {
     // The stream of the view's type may run already for the recording, an alarm recording or a
     // pop-up: the view joins it rather than opening a second one to the device.
     const intptr_t handle = m_streams.Hold(ViewHolder(), GetStreamType(), window);
-    SyncStreamStates();
     if (handle == 0) {
         VTRACE("ConnectDevice Failed!");
         return 0;
@@ -233,7 +227,6 @@ int CIDevice::StopLiveView() {
 int CIDevice::OpenWindowView(VideoSurface* window) {
     if (!window) return 0;
     const intptr_t handle = m_streams.Hold(window, GetStreamType(), window);
-    SyncStreamStates();
     return handle != 0 ? 1 : 0;
 }
 
@@ -282,7 +275,6 @@ int CIDevice::ShowVideo(VideoSurface* window) {
     } else {
         return 1;
     }
-    SyncStreamStates();
     m_Preview.liveView = window != nullptr;
     return 1;
 }
@@ -296,7 +288,6 @@ int CIDevice::StartRecord(const QString& fileName, int seconds) {
     const bool qm = IsQmStream();
     const bool opensNow = !m_streams.IsOpen(RecordStreamType());
     const intptr_t handle = m_streams.Hold(RecordHolder(), RecordStreamType(), nullptr);
-    SyncStreamStates();
     if (handle == 0) return 0;
     m_RecordStream.recording = kRecordingState;
     if (!qm) return Parvox_ClientStartRecord(handle, name.c_str(), seconds);
@@ -320,7 +311,6 @@ int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
     // It is the view's stream type and not the recording's: an alarm recording must not end with
     // the channel's own recording.
     const intptr_t handle = m_streams.Hold(AlarmHolder(), GetStreamType(), nullptr);
-    SyncStreamStates();
     if (handle == 0) return 0;
     const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(handle, name.c_str(), seconds)
                                     : Parvox_ClientStartRecordAnother(handle, name.c_str(), seconds);
@@ -356,55 +346,62 @@ int CIDevice::StopAlarmRecord() {
 }
 
 int CIDevice::Snapshot(const QString& fileName, int) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const std::string name = WideToAnsi(fileName.left(1023));
-    return IsQmStream() ? QM_NET_ClientCapturePicture(m_Preview.handle, name.c_str(), 0)
-                        : Parvox_ClientCapturePicture(m_Preview.handle, name.c_str(), 0);
+    return IsQmStream() ? QM_NET_ClientCapturePicture(handle, name.c_str(), 0)
+                        : Parvox_ClientCapturePicture(handle, name.c_str(), 0);
 }
 
 int CIDevice::OpenAudio(int on) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const bool qm = IsQmStream();
     if (!on) {
-        qm ? QM_NET_ClientStopAudio(m_Preview.handle) : Parvox_ClientStopAudio(m_Preview.handle);
+        qm ? QM_NET_ClientStopAudio(handle) : Parvox_ClientStopAudio(handle);
         m_Preview.audio = 0;
         return 1;
     }
-    m_Preview.audio = qm ? QM_NET_ClientPlayAudio(m_Preview.handle) : Parvox_ClientPlayAudio(m_Preview.handle);
+    m_Preview.audio = qm ? QM_NET_ClientPlayAudio(handle) : Parvox_ClientPlayAudio(handle);
     return m_Preview.audio;
 }
 
 int CIDevice::OpenTalk(int on) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const bool qm = IsQmStream();
     if (!on) {
-        qm ? QM_NET_ClientStopTalk(m_Preview.handle) : Parvox_ClientStopTalk(m_Preview.handle);
+        qm ? QM_NET_ClientStopTalk(handle) : Parvox_ClientStopTalk(handle);
         m_Preview.talk = 0;
         return 1;
     }
-    m_Preview.talk = qm ? QM_NET_ClientStartTalk(m_Preview.handle) : Parvox_ClientStartTalk(m_Preview.handle);
+    m_Preview.talk = qm ? QM_NET_ClientStartTalk(handle) : Parvox_ClientStartTalk(handle);
     return m_Preview.talk;
 }
 
 int CIDevice::GetBitStreamInfo(int* value1, int* value2) {
-    if (m_Preview.handle == 0) return 0;
-    return IsQmStream() ? QM_NET_GetBitStreamInfo(m_Preview.handle, value1, value2, nullptr, nullptr)
-                        : Parvox_GetBitStreamInfo(m_Preview.handle, value1, value2);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
+    return IsQmStream() ? QM_NET_GetBitStreamInfo(handle, value1, value2, nullptr, nullptr)
+                        : Parvox_GetBitStreamInfo(handle, value1, value2);
 }
 
 int CIDevice::SetRestoreFrame(int value) {
-    if (m_Preview.handle == 0) return 0;
-    NET_SetRestoreFrame(m_Preview.handle, value);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
+    NET_SetRestoreFrame(handle, value);
     return 1;
 }
 
 int CIDevice::GetBitStreamInfoAlt(void*, int) {
-    Q_ASSERT(m_Preview.handle != 0);
+    Q_ASSERT(PreviewHandle() != 0);
     return 0;
 }
 
 int CIDevice::PTZCommand(int command, int speed, int action) {
-    if (m_Preview.handle == 0) {
+    // The view's stream, or the same stream a pop-up shows without a view.
+    const long handle = m_streams.HandleOfType(GetStreamType());
+    if (handle == 0) {
         VTRACE("why PTZCommand with null???????????");
         return 0;
     }
@@ -423,7 +420,6 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
             record[0] = static_cast<unsigned char>(channelIndex);
             record[1] = static_cast<unsigned char>(PtzLibraryCode(command, start));
         }
-        const long handle = m_Preview.handle;
         PtzRequestQueue::Instance().Post(parent->GetUniqueID(), [handle, record] {
             QM_NET_PTZCtrl(handle, record.data(), int(record.size()));
         });
@@ -439,24 +435,27 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
 }
 
 int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     // The maker's own streams have no colour call: nothing is sent, so nothing was done.
     if (IsQmStream()) {
         VTRACE("video colour of %s not sent: its stream takes no colour settings", qUtf8Printable(GetName()));
         return 0;
     }
-    return Parvox_SetShowParam(m_Preview.handle, brightness, contrast, saturation, hue, restoreDefaults);
+    return Parvox_SetShowParam(handle, brightness, contrast, saturation, hue, restoreDefaults);
 }
 
 int CIDevice::GetShowParam(uint8_t* brightness, uint8_t* contrast, uint8_t* saturation, uint8_t* hue) {
-    if (m_Preview.handle == 0 || IsQmStream()) return 0;
-    return Parvox_GetShowParam(m_Preview.handle, brightness, contrast, saturation, hue);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0 || IsQmStream()) return 0;
+    return Parvox_GetShowParam(handle, brightness, contrast, saturation, hue);
 }
 
 int CIDevice::CommitShowRect() {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     if (IsQmStream()) return 1;
-    return Parvox_Ordinal7(m_Preview.handle);
+    return Parvox_Ordinal7(handle);
 }
 
 void CIDevice::EmptyHook(int) {}
@@ -488,27 +487,30 @@ int CIDevice::VideoEnhanceMode(int) {
 }
 
 void CIDevice::UseOverlay(int value1, int value2) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle != 0 && !IsQmStream()) NET_UseOverlay(m_Preview.handle, value1, value2);
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle != 0 && !IsQmStream()) NET_UseOverlay(handle, value1, value2);
 }
 
 int CIDevice::ShowRect(const QRect* rect) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle == 0) return 0;
-    return IsQmStream() ? QM_NET_ShowRect(m_Preview.handle, rect) : Parvox_ShowRect(m_Preview.handle, rect);
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle == 0) return 0;
+    return IsQmStream() ? QM_NET_ShowRect(handle, rect) : Parvox_ShowRect(handle, rect);
 }
 
 int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle == 0 || !info) return 0;
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle == 0 || !info) return 0;
     if (!IsQmStream()) {
         ParvoxPictureInfo parvox{};
-        const int result = Parvox_GetBitStreamInfoEx(m_Preview.handle, &parvox);
+        const int result = Parvox_GetBitStreamInfoEx(handle, &parvox);
         if (result) *info = StreamPictureInfo{parvox.width, parvox.height, parvox.fps, {}, parvox.kbps};
         return result;
     }
     int valueD = 0, valueC = 0, width = 0, height = 0;
-    if (!QM_NET_GetBitStreamInfo(m_Preview.handle, &valueD, &valueC, &width, &height) || width == 0 || height == 0)
+    if (!QM_NET_GetBitStreamInfo(handle, &valueD, &valueC, &width, &height) || width == 0 || height == 0)
         return 0;
     info->width = static_cast<uint16_t>(width);
     info->height = static_cast<uint16_t>(height);
@@ -518,12 +520,13 @@ int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {
 }
 
 void CIDevice::SetDrawCB(media::DrawCallback callback, int) {
-    if (m_Preview.handle == 0) {
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) {
         VTRACE("SetDrawCB NULL???????????");
         return;
     }
-    if (IsQmStream()) QM_NET_SetDrawCallback(m_Preview.handle, std::move(callback));
-    else Parvox_SetDrawCallback(m_Preview.handle, std::move(callback));
+    if (IsQmStream()) QM_NET_SetDrawCallback(handle, std::move(callback));
+    else Parvox_SetDrawCallback(handle, std::move(callback));
 }
 
 // Library link states 0..4 read as 1..5; anything else, or no stream, as 0.
@@ -533,8 +536,8 @@ int CIDevice::LinkStateOf(intptr_t handle) {
     return state >= 0 && state <= 4 ? state + 1 : 0;
 }
 
-int CIDevice::GetLinkState() { return LinkStateOf(m_Preview.handle); }
-int CIDevice::GetRecordLinkState() { return LinkStateOf(m_RecordStream.handle); }
+int CIDevice::GetLinkState() { return LinkStateOf(PreviewHandle()); }
+int CIDevice::GetRecordLinkState() { return LinkStateOf(RecordStreamHandle()); }
 
 // ---- Stream state ---------------------------------------------------------------------
 
@@ -544,16 +547,16 @@ QString CIDevice::GetRecordFileName() {
     return m_RecordStream.recording != 0 ? m_RecordFileName : QString();
 }
 
-int CIDevice::IsLiveViewOn() { return m_Preview.handle != 0 ? m_Preview.liveView : 0; }
-int CIDevice::IsConnected() { return m_Preview.handle != 0; }
+int CIDevice::IsLiveViewOn() { return PreviewHandle() != 0 ? m_Preview.liveView : 0; }
+int CIDevice::IsConnected() { return PreviewHandle() != 0; }
 
 int CIDevice::IsRecordStreamRecording() {
-    return m_RecordStream.handle != 0 && m_RecordStream.recording != 0;
+    return RecordStreamHandle() != 0 && m_RecordStream.recording != 0;
 }
 
-int CIDevice::IsAlarmRecording() { return m_Preview.handle != 0 ? m_Preview.alarmRecording : 0; }
-int CIDevice::IsAudioOn() { return m_Preview.handle != 0 ? m_Preview.audio : 0; }
-int CIDevice::IsTalkOn() { return m_Preview.handle != 0 ? m_Preview.talk : 0; }
+int CIDevice::IsAlarmRecording() { return PreviewHandle() != 0 ? m_Preview.alarmRecording : 0; }
+int CIDevice::IsAudioOn() { return PreviewHandle() != 0 ? m_Preview.audio : 0; }
+int CIDevice::IsTalkOn() { return PreviewHandle() != 0 ? m_Preview.talk : 0; }
 void CIDevice::SetRecording(int state) { m_RecordStream.recording = state; }
 
 // ---- Class-wide state -----------------------------------------------------------------

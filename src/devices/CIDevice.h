@@ -39,10 +39,9 @@ class CIDevice : public TDeviceBase {
 public:
     CIDevice();
     explicit CIDevice(const DeviceRecord& record);
+    // A copy would be a second owner of the channel's streams.
     CIDevice(const CIDevice&) = delete;
-    // Copies the record only: streams, logins and record names stay each object's own, since a
-    // copied stream handle would be a second owner of that stream.
-    CIDevice& operator=(const CIDevice& other);
+    CIDevice& operator=(const CIDevice&) = delete;
 
     virtual ~CIDevice();                                                    // 76
     virtual CIDevice* GetChannel(int index);                                // 77
@@ -99,6 +98,8 @@ public:
     int OpenWindowView(VideoSurface* window);
     // That window lets the stream go; the stream closes when nobody else holds it.
     void CloseWindowView(VideoSurface* window);
+    // Whether that window shows the channel's stream.
+    bool ShowsInWindow(const VideoSurface* window) const { return window && m_streams.Holds(window); }
     // Closes every open stream of the channel and opens each again with the settings as saved
     // now, for the same holders and windows. Recordings end with the old stream: whoever runs
     // them starts them again on the new one.
@@ -106,6 +107,8 @@ public:
     // Whether any holder keeps a stream of the channel open.
     bool HoldsAnyStream() const { return m_streams.OpenCount() > 0; }
     int OpenStreamCount() const { return m_streams.OpenCount(); }
+    // Whether a stream of this type is open, for whichever holder.
+    bool HasOpenStream(int streamType) const { return m_streams.IsOpen(streamType); }
 
     // Class-wide state, set by the application and the main frame.
     static void InitStatics(QWidget* mainWindow);
@@ -118,6 +121,10 @@ public:
     static int RecordStreamType();
     static int ObjectCount();
 
+    // The handles the stream owner gives the view (or, without a view, the alarm recording) and
+    // the recording, asked each time: no other slot keeps them. 0 when that holder holds none.
+    intptr_t PreviewHandle() const;
+    intptr_t RecordStreamHandle() const;
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
     // The view (a window) shows the stream the recording runs on, so that stream's link is the window's.
@@ -150,9 +157,6 @@ private:
     const void* AlarmHolder() const { return &m_alarmHolderTag; }
     ChannelStreams::Calls StreamCalls();
     intptr_t OpenStream(int streamType, intptr_t& login);
-    // The state blocks show the handles the owner gives the view (or the alarm recording) and
-    // the recording.
-    void SyncStreamStates();
     // A holder let go: the camera's server connection closes with the channel's last stream.
     void AfterRelease();
     void InitState();

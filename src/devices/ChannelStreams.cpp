@@ -106,6 +106,11 @@ intptr_t ChannelStreams::HandleOf(const void* holder) const {
     return stream ? stream->handle : 0;
 }
 
+intptr_t ChannelStreams::HandleOfType(int streamType) const {
+    auto it = m_streams.find(streamType);
+    return it == m_streams.end() ? 0 : it->second->handle;
+}
+
 intptr_t ChannelStreams::LoginOf(const void* holder) const {
     const Stream* stream = StreamOf(holder);
     return stream ? stream->login : 0;

@@ -49,6 +49,8 @@ public:
     // The type of the holder's stream; -1 when it holds none.
     int TypeOf(const void* holder) const;
     bool IsOpen(int streamType) const { return m_streams.count(streamType) != 0; }
+    // The handle of the open stream of this type, whoever holds it; 0 when none is open.
+    intptr_t HandleOfType(int streamType) const;
     int OpenCount() const { return int(m_streams.size()); }
     // Both hold one stream.
     bool Share(const void* a, const void* b) const;

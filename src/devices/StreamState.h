@@ -1,15 +1,14 @@
 #pragma once
 // Run-time state of what a channel does with a stream (the view's with its alarm recording, or
-// the recording's). The handle is the one the channel's stream owner gives that holder, shown
-// here for reading; only the owner opens and closes streams. Cleared to zero, the owner
-// excepted, when the holder lets its stream go.
+// the recording's). The stream itself and its handle stay with the channel's stream owner, which
+// alone opens and closes it. Cleared to zero, the owner excepted, when the holder lets its
+// stream go.
 #include <cstdint>
 
 class CIDevice;
 
 struct StreamState {
     CIDevice* owner = nullptr;
-    intptr_t handle = 0;      // library stream handle, 0 none
     int32_t reserved1 = 0;
     int32_t reserved2 = 0;
     int32_t liveView = 0;     // drawn into a window
@@ -29,7 +28,7 @@ struct StreamState {
     // An alarm recording runs past its planned seconds by the clock: counted from its first
     // picture, or from its start while none came.
     bool AlarmOverdue(int64_t nowMs) const {
-        return handle != 0 && alarmRecording != 0 && nowMs - alarmSinceMs >= int64_t(alarmSeconds) * 1000;
+        return alarmRecording != 0 && nowMs - alarmSinceMs >= int64_t(alarmSeconds) * 1000;
     }
 
     // Back to a closed stream; the owner stays.

@@ -216,6 +216,7 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
     m_channel = channel;
     m_video->SetText(QString());
     int reason = 0;
+    const bool joins = channel->HasOpenStream(channel->GetStreamType());
     if (channel->StartLiveView(m_video, &reason) == 1) {
         channel->SetPlayWndIndex(m_nIndex);
         m_video->show();
@@ -225,7 +226,7 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
         // stream the window joined (the recording's, a pop-up's) is linked already and will
         // not say so again.
         if (channel->IsRecordStreamRecording()) SetState(PV_RECORDING, 1);
-        if (channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
+        if (joins && channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
         const QString detail = DeviceDetail(60110);  // event-text-ids: 60110, 60112, 60115
         LogServer().WriteLog(6, 60004, detail);
         LiveViewNotify(0, detail);

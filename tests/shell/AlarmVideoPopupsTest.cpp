@@ -102,7 +102,7 @@ TEST_F(AlarmVideoPopupsTest, AnAlarmShowsItsChannelLiveAndClosingStopsTheStream)
     const QImage first = video->currentFrame();
     EXPECT_GT(ColoursIn(first), 10u);
     ASSERT_TRUE(WaitFor([&] { return video->currentFrame() != first; }));  // the ball moves on
-    EXPECT_EQ(Channel(0)->PreviewState().handle, 0);  // no view of the channel's own
+    EXPECT_EQ(Channel(0)->PreviewHandle(), 0);  // no view of the channel's own
     EXPECT_EQ(Channel(0)->OpenStreamCount(), 1);      // the pop-up holds its stream through the channel
 
     popups->CloseAlarmPopup(0);
@@ -228,7 +228,7 @@ TEST_F(AlarmVideoPopupsTest, AGridWindowAndAPopupShareOneStreamAndEitherMayClose
 }
 
 // The configuration dialogs delete a device (its channels, then the device) while its alarm
-// pop-up stands: the pop-up's channel then has no device, never a freed one, and still closes.
+// pop-up stands: the pop-up then finds no channel, never a freed one, and still closes.
 TEST_F(AlarmVideoPopupsTest, APopupOutlivesTheDeletionOfItsDevice) {
     ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);
     CMapVideoDlg* window = popups->Window(0);
@@ -238,8 +238,7 @@ TEST_F(AlarmVideoPopupsTest, APopupOutlivesTheDeletionOfItsDevice) {
     for (int i = 0; i < kChannels; ++i) cache.RemoveDevice(Channel(i));
     cache.RemoveDevice(camera);
     camera = nullptr;
-    EXPECT_EQ(window->Channel()->GetParent(), nullptr);
-    EXPECT_EQ(window->Channel()->GetIP(), QString());  // the copy's own (empty) address
+    EXPECT_EQ(window->Channel(), nullptr);
 
     popups->CloseAlarmPopup(0);
     EXPECT_FALSE(window->IsInUse());

@@ -149,7 +149,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     DiskServer().SetFreeSpaceFn([](QChar) { return uint64_t(0); });
     for (int pass = 0; pass < 40; ++pass) Scan();
     EXPECT_EQ(channel->IsRecording(), 0);
-    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_EQ(views->calls, (std::vector<std::string>{QStringLiteral("info Recording could not start Disk full Gate(127.0.0.1_%1)")
                                                           .arg(sim.port())
                                                           .toStdString()}));
@@ -158,7 +158,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     Scan();
     ASSERT_NE(channel->IsRecording(), 0);
     EXPECT_EQ(channel->IsConnected(), 0);  // no window, no preview stream
-    EXPECT_NE(channel->RecordState().handle, 0);
+    EXPECT_NE(channel->RecordStreamHandle(), 0);
     const QString file = channel->GetRecordFileName();
     EXPECT_TRUE(WaitFor([&] { return views->Has("icon 6 1"); }));
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(1, 0); }));
@@ -167,7 +167,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     EXPECT_EQ(channel->GetRecordFileName(), file);
 
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped
-    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(0, 0); }));
     EXPECT_GT(VideoPacketsIn(file), 10);
 }

@@ -26,8 +26,7 @@ public:
     AlarmVideoPopups(const AlarmVideoPopups&) = delete;
     AlarmVideoPopups& operator=(const AlarmVideoPopups&) = delete;
 
-    // flag 1 shows the channel in a free window, flag 0 ends the pop-up of that channel object
-    // (a window's own). 0 when nothing could be done (an unlock dialog is open, or the user
+    // flag 1 shows the channel in a free window, flag 0 ends the pop-up of that channel. 0 when nothing could be done (an unlock dialog is open, or the user
     // lacks the live-view right), 1 otherwise.
     int AutoVideoPopup(CIDevice* channel, int flag);
     // The alarm's channel by its unique identifier; 0 when the registry does not know it.
