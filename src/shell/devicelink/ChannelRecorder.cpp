@@ -114,7 +114,7 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     }
     // The library writes exactly the path it is given: the drive-letter name becomes the
     // folder the letter maps to.
-    const QString file = ToNativePath(RecordFileName(folder, now, device.address, device.port, channel->GetChannelNo()));
+    const QString file = ToNativePath(FreeRecordFileName(folder, now, device.address, device.port, channel->GetChannelNo()));
     // Marked before the first byte, so a clean-up pass never takes the file being written.
     DiskServer().RegisterRecordingFile(file);
     if (!file.isEmpty() && channel->StartRecord(file, RecordFileSeconds()) == 1) {
