@@ -21,6 +21,7 @@
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/startup/ProgramMain.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QComboBox>
 #include <csignal>
@@ -43,6 +44,12 @@ struct EndRows {
 
 class ExitRoadsOperatorTest : public ShownProgramFixture {
 protected:
+    // The shipped shortcut keys, which open the password change.
+    void SetUp() override {
+        ShownProgramFixture::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/key"), dir.file("key")));
+    }
+
     // The camera "Yard camera" with its channel "Gate" on schedule 2, which covers the whole week:
     // the 2 s scan records it with no window open. The first start enters it; later ones log in.
     void Start(bool firstStart) {
@@ -140,12 +147,14 @@ TEST_F(ExitRoadsOperatorTest, EveryRoadOutWritesTheRecordingsEndRowAndLeavesItsF
         std::function<void()> end;  // ends the run; the application's last steps follow
         int restarts;
     };
-    // The language change comes last: the program speaks Russian after it.
+    // The password change comes first, while the operator who registered (and knows the
+    // password) is the one logged in; the language change comes last: the program speaks Russian
+    // after it. Restarts count over the whole table.
     const Road roads[] = {
-        {"the operator exits", [&] { ASSERT_TRUE(CloseWithTitleBar(frame)); }, 0},
-        {"SIGTERM", [&] { EndBySignal(SIGTERM); }, 0},
-        {"SIGINT", [&] { EndBySignal(SIGINT); }, 0},
         {"a password change restarts", [&] { ChangePassword(); }, 1},
+        {"the operator exits", [&] { ASSERT_TRUE(CloseWithTitleBar(frame)); }, 1},
+        {"SIGTERM", [&] { EndBySignal(SIGTERM); }, 1},
+        {"SIGINT", [&] { EndBySignal(SIGINT); }, 1},
         {"a language change restarts", [&] { ChangeLanguage(); }, 2},
     };
     bool first = true;

@@ -347,10 +347,11 @@ protected:
         const bool settled = WaitFor([&] {
             seen = Look();
             return seen.growing.size() == growing && seen.marked == (h.recording && h.grid ? 1 : 0) &&
-                   seen.mainClients == clients && seen.subClients == 0;
+                   seen.treeMarked == h.recording && seen.mainClients == clients && seen.subClients == 0;
         }, 40000);
         EXPECT_TRUE(settled) << step << ": growing " << seen.growing.join(',').toStdString() << " marked " << seen.marked
-                             << " main " << seen.mainClients << " sub " << seen.subClients;
+                             << " in the tree " << seen.treeMarked << " main " << seen.mainClients << " sub "
+                             << seen.subClients;
         if (channel) {
             EXPECT_EQ(channel->OpenStreamCount(), anyHolder ? 1 : 0) << step;
         }
@@ -466,6 +467,8 @@ TEST_F(SharedStreamRoadsTest, EveryHolderOfTheSharedStreamKeepsItThroughEveryRoa
         {"midnight with the pop-up open", [&] { PassMidnight(); ASSERT_TRUE(WaitFor([&] { return channel->GetRecordFileName() != file; }, 40000)); },
          {true, false, true}, newFile},
         {"the pop-up closes", [&] { ClosePopup(); }, {true}, keepFile},
+        {"motion after every sharing window closed", [&] { RaiseMotion(); }, {true, false, true}, keepFile},
+        {"that pop-up closes", [&] { ClosePopup(); }, {true}, keepFile},
         {"plan unticked", [&] { ClickChannelInRecordingPlan(); }, {}, {}},
         {"a recording started by hand", [&] {
              WatchInWindow(view, "Gate", 0);
