@@ -69,9 +69,9 @@ unsigned CWindowScroller::DestroyedMessage() {
 
 CWindowScroller* CWindowScroller::Live() { return g_liveScroller; }
 
-CWindowScroller::CWindowScroller(QWidget* parent, const QPoint& start, CIDevice* channel)
+CWindowScroller::CWindowScroller(QWidget* parent, const QPoint& start, SteeredChannel channel)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_start(parent ? parent->mapToGlobal(start) : start), m_parent(parent), m_channel(channel) {
+      m_start(parent ? parent->mapToGlobal(start) : start), m_parent(parent), m_channel(std::move(channel)) {
     m_turnTimer.setSingleShot(true);
     connect(&m_turnTimer, &QTimer::timeout, this, &CWindowScroller::SendMove);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,19 +96,23 @@ CWindowScroller::~CWindowScroller() {
     if (!m_ended) End();
 }
 
-bool CWindowScroller::ChannelReady() const {
-    return m_channel && m_channel->IsConnected() && m_channel->IsLiveViewOn();
+CWindowScroller::SteeredChannel CWindowScroller::WhileLive(CIDevice* channel) {
+    return [channel]() -> CIDevice* {
+        return channel && channel->IsConnected() && channel->IsLiveViewOn() ? channel : nullptr;
+    };
 }
+
+CIDevice* CWindowScroller::ReadyChannel() const { return m_channel ? m_channel() : nullptr; }
 
 void CWindowScroller::Stop() {
     // Whatever was about to start stays unsent: no movement may follow a stop.
     m_turnTimer.stop();
-    if (ChannelReady()) m_channel->PTZCommand(0, 0, 0);
+    if (CIDevice* channel = ReadyChannel()) channel->PTZCommand(0, 0, 0);
 }
 
 void CWindowScroller::SendMove() {
-    if (m_moving && m_direction != kScrollNone && ChannelReady())
-        m_channel->PTZCommand(m_direction, PtzPanelSpeed(), kPtzStartAction);
+    if (!m_moving || m_direction == kScrollNone) return;
+    if (CIDevice* channel = ReadyChannel()) channel->PTZCommand(m_direction, PtzPanelSpeed(), kPtzStartAction);
 }
 
 void CWindowScroller::UpdateDirection(const QPoint& pointer) {
@@ -125,7 +129,7 @@ void CWindowScroller::UpdateDirection(const QPoint& pointer) {
 void CWindowScroller::TurnToDirection() {
     if (!m_moving) return;
     Stop();
-    if (m_direction != kScrollNone && ChannelReady()) m_turnTimer.start(kTurnDelayMs);
+    if (m_direction != kScrollNone && ReadyChannel()) m_turnTimer.start(kTurnDelayMs);
 }
 
 void CWindowScroller::mousePressEvent(QMouseEvent* event) {
@@ -133,8 +137,8 @@ void CWindowScroller::mousePressEvent(QMouseEvent* event) {
     if (m_moving) {
         m_moving = false;
         Stop();
-    } else if (ChannelReady()) {
-        m_channel->PTZCommand(m_direction, PtzPanelSpeed(), kPtzStartAction);
+    } else if (CIDevice* channel = ReadyChannel()) {
+        channel->PTZCommand(m_direction, PtzPanelSpeed(), kPtzStartAction);
         m_moving = true;
     }
 }

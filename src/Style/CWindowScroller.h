@@ -12,6 +12,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class CIDevice;
@@ -34,8 +35,14 @@ public:
     // The overlay that is up, if any (at most one at a time).
     static CWindowScroller* Live();
 
-    // start: the centre, in the parent's client coordinates. channel may be null.
-    CWindowScroller(QWidget* parent, const QPoint& start, CIDevice* channel);
+    // The channel to steer now; null while there is none that may be steered. Asked at every
+    // command, so a channel that went meanwhile is never reached.
+    using SteeredChannel = std::function<CIDevice*()>;
+    // A channel object the creator keeps alive, steered while its own view shows it live.
+    static SteeredChannel WhileLive(CIDevice* channel);
+
+    // start: the centre, in the parent's client coordinates. channel may be empty.
+    CWindowScroller(QWidget* parent, const QPoint& start, SteeredChannel channel);
     ~CWindowScroller() override;
 
     int Direction() const { return m_direction; }
@@ -54,12 +61,12 @@ private:
     void TurnToDirection();
     void SendMove();
     void Stop();
-    bool ChannelReady() const;
+    CIDevice* ReadyChannel() const;
     void End();
 
     QPoint m_start;  // screen coordinates
     QWidget* m_parent;
-    CIDevice* m_channel;
+    SteeredChannel m_channel;
     std::array<QCursor, 5> m_cursors;
     QPixmap m_icon;
     bool m_moving = false;

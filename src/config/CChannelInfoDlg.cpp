@@ -289,7 +289,7 @@ void CChannelInfoDlg::AfterChannelSaved(const QString& name, const StreamValues&
 
     const bool changed = !(values == m_loaded);
     m_loaded = values;
-    if (!m_channel->IsConnected() && !m_channel->IsRecordStreamRecording()) return;
+    if (!m_channel->HoldsAnyStream()) return;
     if (changed) {
         // The schedule change, if any, waits for the main frame's next schedule scan.
         RestartChannelStream(m_channel);
@@ -334,7 +334,7 @@ void CChannelInfoDlg::OnApplyStreamTypeToAll() {
         CIDevice* channel = channels.value(channelId, nullptr);
         if (!channel || channel->GetStreamType() == streamType) continue;
         channel->SetStreamType(streamType);
-        if (channel->IsConnected()) RestartChannelStream(channel);
+        if (channel->HoldsAnyStream()) RestartChannelStream(channel);
     }
     SetDatabaseErrorHandler(previous);
     if (refused > 0)

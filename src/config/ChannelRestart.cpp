@@ -6,15 +6,10 @@
 
 void RestartChannelStream(CIDevice* channel) {
     if (!channel) return;
+    // The windows keep the channel: they show the new stream, and a recording started by hand
+    // is not ended by a window letting go.
+    GetTreeHooks().restartChannelStreams(channel);
     IVideoGrid* grid = TreeVideoGrid();
     const int index = channel->GetPlayWndIndex();
-    IPreviewWnd* window = (grid && index != -1) ? grid->GetWnd(index) : nullptr;
-    if (window) {
-        window->StopPlay();
-        window->PlayChannel(channel);
-    } else if (channel->IsConnected()) {
-        channel->StopLiveView();
-    }
-    // The recording's own stream was opened with the old settings.
-    if (const auto& restart = GetTreeHooks().restartChannelRecord) restart(channel);
+    if (IPreviewWnd* window = (grid && index != -1) ? grid->GetWnd(index) : nullptr) window->UpdateTitle();
 }

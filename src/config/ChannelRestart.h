@@ -1,8 +1,7 @@
 #pragma once
-// Brings a channel's open streams onto changed connection data: a channel shown in a preview
-// window plays again in that same window (connecting anew), one open without a window is
-// disconnected and connects with the new data when it is next played, and a running recording
-// goes on in a new file on a stream opened with the new data.
+// Brings a channel's open streams onto changed connection data: each opens again with the new
+// data for all who hold it, so every window that shows the channel shows the new stream, and a
+// running recording (by plan, by hand or by alarm) ends its file and goes on in a new one.
 class CIDevice;
 
 void RestartChannelStream(CIDevice* channel);

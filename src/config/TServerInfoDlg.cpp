@@ -381,9 +381,9 @@ void TServerInfoDlg::RestartDeviceChannels(QTreeWidgetItem* item) {
     if (!item) return;
     CIDevice* object = TBaseTree::ItemObject(item);
     if (object && object->IsChannel()) {
-        // A link that failed (4) is restarted too: new login data is what it may have been waiting for.
-        const int state = object->GetLinkState();
-        if ((state >= 1 && state <= 5) || object->IsRecordStreamRecording()) RestartChannelStream(object);
+        // Every open stream restarts, whoever holds it, a failed one too: new login data is what
+        // it may have been waiting for.
+        if (object->HoldsAnyStream()) RestartChannelStream(object);
     }
     for (int i = 0; i < item->childCount(); ++i) RestartDeviceChannels(item->child(i));
 }

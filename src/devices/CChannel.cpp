@@ -54,5 +54,5 @@ int CChannel::SetParentByUniqueID(uint32_t parentUniqueId) {
 }
 
 int CChannel::VideoEnhanceMode(int mode) {
-    return m_Preview.handle != 0 ? NET_VideoEnhanceMode(m_Preview.handle, mode) : 0;
+    return PreviewHandle() != 0 ? NET_VideoEnhanceMode(PreviewHandle(), mode) : 0;
 }

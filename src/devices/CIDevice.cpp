@@ -47,27 +47,10 @@ void CIDevice::InitState() {
     ++s_objectCount;
 }
 
-CIDevice& CIDevice::operator=(const CIDevice& other) {
-    if (this == &other) return *this;
-    TDeviceBase::operator=(other);
-    // The stream blocks keep naming this object as their owner.
-    m_Preview = other.m_Preview;
-    m_RecordStream = other.m_RecordStream;
-    m_Preview.owner = this;
-    m_RecordStream.owner = this;
-    m_RecordFileName = other.m_RecordFileName;
-    m_NvrLogin = std::make_shared<NvrLoginBox>();
-    m_NvrLogin->Set(other.NvrLogin());
-    m_QmLoginHandle = other.m_QmLoginHandle;
-    m_RecordQmLoginHandle = other.m_RecordQmLoginHandle;
-    m_LorvaneHandle = other.m_LorvaneHandle;
-    return *this;
-}
-
 CIDevice::~CIDevice() {
-    // A separate record stream would otherwise keep running with nobody to stop it.
-    DisconnectRecordStream();
-    Disconnect();
+    // A stream left open would keep running with nobody to stop it.
+    m_streams.CloseAll();
+    CloseLorvane();
     --s_objectCount;
 }
 
@@ -122,8 +105,8 @@ intptr_t CIDevice::ConnectDevice(int streamType, uint32_t userValue, int* /*erro
         VTRACE("transfer %s device %s stream %d", login.server.address, login.info.address, streamType);
         return NET_ClientStart_Trans(&login.server, &login.info, 1);
     case StreamRoad::QmLogin:
-        // The record stream holds a login of its own, given back when that stream closes.
-        return StartQmStream(login.info, (userValue & kRecordStreamUserBit) ? m_RecordQmLoginHandle : m_QmLoginHandle);
+        // Each stream holds a login of its own, given back when that stream closes.
+        return StartQmStream(login.info, m_connectLogin);
     case StreamRoad::NvrChannelCgi: return StartNvrChannelStream(*parent, login.info, streamType);
     case StreamRoad::Parvox: {
         if (login.opensLorvane) OpenLorvane(login.info);
@@ -172,63 +155,105 @@ intptr_t CIDevice::StartQmStream(const media::DeviceLoginInfo& info, intptr_t& l
     return QM_NET_ClientStart(login, &info, 0);
 }
 
-int CIDevice::StartLiveView(VideoSurface* window, int* error) {
-    if (m_Preview.handle != 0) {
-        BindWindow(m_Preview.handle, window);
-        if (window && m_Preview.openedForAlarm) {
-            // A stream an alarm recording opened becomes this window's, as if it had opened it.
-            m_Preview.openedForAlarm = false;
-            m_Preview.liveView = 1;
-        }
-        return 1;
+// ---- The stream owner's calls and holders ----------------------------------------------
+
+ChannelStreams::Calls CIDevice::StreamCalls() {
+    ChannelStreams::Calls calls;
+    calls.open = [this](int streamType, intptr_t& login) { return OpenStream(streamType, login); };
+    // Both libraries run on one stream engine: closing and showing need no parent to choose one.
+    calls.close = [](intptr_t handle, intptr_t login) {
+        if (handle != 0) QM_NET_ClientStop(handle);
+        if (login != 0) QM_NET_Logout(login);
+    };
+    calls.show = [](intptr_t handle, media::FrameSink* sink) { QM_NET_ClientSetWnd(handle, sink); };
+    return calls;
+}
+
+// A stream of a type no window of the channel plays is the record stream: its user value says
+// so, and its link and record messages go to the recording alone.
+intptr_t CIDevice::OpenStream(int streamType, intptr_t& login) {
+    const uint32_t userValue = GetUniqueID() | (streamType != GetStreamType() ? kRecordStreamUserBit : 0);
+    m_connectLogin = 0;
+    const intptr_t handle = ConnectDevice(streamType, userValue, nullptr);
+    login = m_connectLogin;
+    m_connectLogin = 0;
+    return handle;
+}
+
+intptr_t CIDevice::PreviewHandle() const {
+    const intptr_t view = m_streams.HandleOf(ViewHolder());
+    return view != 0 ? view : m_streams.HandleOf(AlarmHolder());
+}
+
+intptr_t CIDevice::RecordStreamHandle() const { return m_streams.HandleOf(RecordHolder()); }
+
+void CIDevice::AfterRelease() {
+    if (PreviewHandle() == 0) {
+        const int32_t keepSeconds = m_Preview.alarmSeconds;
+        m_Preview.Clear();
+        m_Preview.alarmSeconds = keepSeconds;
     }
-    if (m_RecordStream.handle != 0 && GetStreamType() == RecordStreamType()) {
-        // The recording already runs on this stream type: the window shows that stream rather
-        // than opening a second one to the device.
-        m_Preview.handle = m_RecordStream.handle;
-        BindWindow(m_Preview.handle, window);
-        m_Preview.liveView = 1;
-        return 1;
-    }
-    const intptr_t handle = ConnectDevice(GetStreamType(), GetUniqueID(), error);
+    if (!m_streams.Holds(RecordHolder())) m_RecordStream.Clear();
+    if (!HoldsAnyStream()) CloseLorvane();
+}
+
+int CIDevice::StartLiveView(VideoSurface* window, int* /*error*/) {
+    // The stream of the view's type may run already for the recording, an alarm recording or a
+    // pop-up: the view joins it rather than opening a second one to the device.
+    const intptr_t handle = m_streams.Hold(ViewHolder(), GetStreamType(), window);
     if (handle == 0) {
         VTRACE("ConnectDevice Failed!");
         return 0;
     }
-    m_Preview.handle = handle;
-    BindWindow(handle, window);
     m_Preview.liveView = 1;
     return 1;
 }
 
-void CIDevice::BindWindow(intptr_t handle, VideoSurface* window) {
-    media::FrameSink* sink = window;
-    if (IsQmStream()) QM_NET_ClientSetWnd(handle, sink);
-    else Parvox_ClientSetWnd(handle, sink);
-}
-
 int CIDevice::StopLiveView() {
-    if (m_Preview.handle == 0) {
+    if (!m_streams.Holds(ViewHolder())) {
         VTRACE("why stop live view with null???????????");
         return 0;
     }
-    if (m_Preview.alarmRecording != 0) {
-        // An alarm recording on this stream goes on without the window and closes it when it ends.
-        BindWindow(m_Preview.handle, nullptr);
-        m_Preview.liveView = 0;
-        m_Preview.openedForAlarm = true;
-        return 0;
-    }
-    // The recording is the channel's: its stream, shared with the window or its own, runs on.
-    Disconnect();
-    CIDevice* parent = GetParent();
-    if (parent) parent->SetVtduAddrToggle(-1);
-    if (parent && parent->IsLorvaneModel()) CloseLorvane();
+    // The stream runs on for its other holders (the recording, an alarm recording, a pop-up).
+    m_streams.Release(ViewHolder());
+    m_Preview.liveView = 0;
+    m_Preview.audio = 0;
+    m_Preview.talk = 0;
+    AfterRelease();
+    if (CIDevice* parent = GetParent()) parent->SetVtduAddrToggle(-1);
     return 0;
 }
 
-// The camera's server messages (its motion alarms) come over a Lorvane connection that
-// lives from the first connection to StopLiveView; an open one stays in use.
+int CIDevice::OpenWindowView(VideoSurface* window) {
+    if (!window) return 0;
+    const intptr_t handle = m_streams.Hold(window, GetStreamType(), window);
+    return handle != 0 ? 1 : 0;
+}
+
+void CIDevice::CloseWindowView(VideoSurface* window) {
+    if (!window || !m_streams.Holds(window)) return;
+    m_streams.Release(window);
+    AfterRelease();
+}
+
+void CIDevice::ReopenStreams() {
+    if (!HoldsAnyStream()) return;
+    // The camera's server connection logs in with the same settings: it reopens with the streams.
+    CloseLorvane();
+    const int viewType = GetStreamType();
+    const int recordType = RecordStreamType();
+    m_streams.ReopenAll([&](const void* holder, int) { return holder == RecordHolder() ? recordType : viewType; });
+    // The old stream took its recordings' files with it.
+    m_RecordStream.recording = 0;
+    m_Preview.alarmRecording = 0;
+    m_Preview.alarmBegun = false;
+    m_Preview.audio = 0;
+    m_Preview.talk = 0;
+    AfterRelease();
+}
+
+// The camera's server messages (its motion alarms) come over a Lorvane connection that lives
+// from the channel's first stream to its last; an open one stays in use.
 void CIDevice::OpenLorvane(const media::DeviceLoginInfo& info) {
     if (m_LorvaneHandle != -1) return;
     LORVANE_OpenServer("", info.address, kLorvaneServerPort, info.user, info.password, &m_LorvaneHandle, 0, 0);
@@ -242,62 +267,62 @@ void CIDevice::CloseLorvane() {
 }
 
 int CIDevice::ShowVideo(VideoSurface* window) {
-    if (m_Preview.handle == 0) return 1;
-    BindWindow(m_Preview.handle, window);
-    if (window) m_Preview.openedForAlarm = false;
+    if (m_streams.Holds(ViewHolder())) {
+        m_streams.Show(ViewHolder(), window);
+    } else if (window && m_streams.Holds(AlarmHolder())) {
+        // A stream an alarm recording opened becomes the window's too, as if it had opened it.
+        m_streams.Hold(ViewHolder(), GetStreamType(), window);
+    } else {
+        return 1;
+    }
     m_Preview.liveView = window != nullptr;
     return 1;
 }
 
-// A recording needs no window: it takes the preview stream when that carries the record stream
-// type, goes on in the next file on the stream it already has, and otherwise opens the channel's
-// own record stream. The library creates the file at once and writes from the first picture.
+// A recording needs no window: it holds the channel's stream of the record type, the one a
+// window may show already or one opened for it, and goes on in the next file on the stream it
+// holds. The library creates the file at once and writes from the first picture.
 int CIDevice::StartRecord(const QString& fileName, int seconds) {
     m_RecordFileName = fileName.left(1023);
     const std::string name = WideToAnsi(m_RecordFileName);
     const bool qm = IsQmStream();
-    if (m_RecordStream.handle == 0 && m_Preview.handle != 0 && GetStreamType() == RecordStreamType())
-        m_RecordStream.handle = m_Preview.handle;
-    if (m_RecordStream.handle != 0) {
-        m_RecordStream.recording = kRecordingState;
-        return qm ? QM_NET_ClientStartRecord(m_RecordStream.handle, name.c_str(), seconds)
-                  : Parvox_ClientStartRecord(m_RecordStream.handle, name.c_str(), seconds);
-    }
-    const intptr_t handle = ConnectDevice(RecordStreamType(), GetUniqueID() | kRecordStreamUserBit, nullptr);
+    const bool opensNow = !m_streams.IsOpen(RecordStreamType());
+    const intptr_t handle = m_streams.Hold(RecordHolder(), RecordStreamType(), nullptr);
     if (handle == 0) return 0;
-    m_RecordStream.handle = handle;
     m_RecordStream.recording = kRecordingState;
     if (!qm) return Parvox_ClientStartRecord(handle, name.c_str(), seconds);
+    if (!opensNow) return QM_NET_ClientStartRecord(handle, name.c_str(), seconds);
     // The new login's stream needs a moment before it takes a recording. The stream waits, not
     // the caller: at midnight every recording channel restarts at once on the UI thread.
     return QM_NET_ClientStartRecordAfter(handle, name.c_str(), seconds, kRecordStreamSettleMs);
 }
 
 int CIDevice::StopRecord() {
-    if (m_RecordStream.handle == 0) return 0;
-    if (IsQmStream()) QM_NET_ClientStopRecord(m_RecordStream.handle);
-    else Parvox_ClientStopRecord(m_RecordStream.handle);
+    if (!m_streams.Holds(RecordHolder())) return 0;
     m_RecordFileName.clear();
     DisconnectRecordStream();
-    m_RecordStream.recording = 0;
     return 1;
 }
 
 int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
     if (HasAlarmRecordRunning()) return 0;
     const std::string name = WideToAnsi(fileName.left(1023));
-    // An armed channel that no window shows still records its alarm: its stream is opened for
-    // the recording, without a window, and closed when the recording ends.
-    // It always runs on the preview stream: the record stream ends with the channel's own
-    // recording, which must not take an alarm recording with it.
-    if (m_Preview.handle == 0 && !OpenStreamForAlarm()) return 0;
-    const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(m_Preview.handle, name.c_str(), seconds)
-                                    : Parvox_ClientStartRecordAnother(m_Preview.handle, name.c_str(), seconds);
+    // An armed channel that no window shows still records its alarm, on a stream opened for it.
+    // It is the view's stream type and not the recording's: an alarm recording must not end with
+    // the channel's own recording.
+    const intptr_t handle = m_streams.Hold(AlarmHolder(), GetStreamType(), nullptr);
+    if (handle == 0) return 0;
+    const int result = IsQmStream() ? QM_NET_ClientStartRecord_Another(handle, name.c_str(), seconds)
+                                    : Parvox_ClientStartRecordAnother(handle, name.c_str(), seconds);
     m_Preview.alarmRecording = result;
     m_Preview.alarmSeconds = seconds;
     m_Preview.alarmSinceMs = media::IoDeadline::nowMs();
     m_Preview.alarmBegun = false;
-    if (result != 1 && m_Preview.openedForAlarm) Disconnect();
+    if (result != 1) {
+        m_Preview.alarmRecording = 0;
+        m_streams.Release(AlarmHolder());
+        AfterRelease();
+    }
     return result;
 }
 
@@ -308,73 +333,75 @@ void CIDevice::NoteAlarmRecordBegun() {
 }
 
 int CIDevice::StopAlarmRecord() {
-    if (m_Preview.handle == 0 || m_Preview.alarmRecording == 0) return 0;
-    if (IsQmStream()) QM_NET_ClientStopRecord_Another(m_Preview.handle);
-    else Parvox_ClientStopRecordAnother(m_Preview.handle);
+    const intptr_t handle = m_streams.HandleOf(AlarmHolder());
+    if (handle == 0 || m_Preview.alarmRecording == 0) return 0;
+    if (IsQmStream()) QM_NET_ClientStopRecord_Another(handle);
+    else Parvox_ClientStopRecordAnother(handle);
     m_Preview.alarmRecording = 0;
     m_Preview.alarmBegun = false;
-    // A stream opened for the alarm closes with it (a recording that shares it keeps it).
-    if (m_Preview.openedForAlarm) Disconnect();
+    // A stream opened for the alarm closes with it; one that others hold runs on.
+    m_streams.Release(AlarmHolder());
+    AfterRelease();
     return 1;
 }
 
-bool CIDevice::OpenStreamForAlarm() {
-    if (StartLiveView(nullptr, nullptr) != 1) return false;
-    m_Preview.liveView = 0;
-    m_Preview.openedForAlarm = true;
-    return true;
-}
-
 int CIDevice::Snapshot(const QString& fileName, int) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const std::string name = WideToAnsi(fileName.left(1023));
-    return IsQmStream() ? QM_NET_ClientCapturePicture(m_Preview.handle, name.c_str(), 0)
-                        : Parvox_ClientCapturePicture(m_Preview.handle, name.c_str(), 0);
+    return IsQmStream() ? QM_NET_ClientCapturePicture(handle, name.c_str(), 0)
+                        : Parvox_ClientCapturePicture(handle, name.c_str(), 0);
 }
 
 int CIDevice::OpenAudio(int on) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const bool qm = IsQmStream();
     if (!on) {
-        qm ? QM_NET_ClientStopAudio(m_Preview.handle) : Parvox_ClientStopAudio(m_Preview.handle);
+        qm ? QM_NET_ClientStopAudio(handle) : Parvox_ClientStopAudio(handle);
         m_Preview.audio = 0;
         return 1;
     }
-    m_Preview.audio = qm ? QM_NET_ClientPlayAudio(m_Preview.handle) : Parvox_ClientPlayAudio(m_Preview.handle);
+    m_Preview.audio = qm ? QM_NET_ClientPlayAudio(handle) : Parvox_ClientPlayAudio(handle);
     return m_Preview.audio;
 }
 
 int CIDevice::OpenTalk(int on) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     const bool qm = IsQmStream();
     if (!on) {
-        qm ? QM_NET_ClientStopTalk(m_Preview.handle) : Parvox_ClientStopTalk(m_Preview.handle);
+        qm ? QM_NET_ClientStopTalk(handle) : Parvox_ClientStopTalk(handle);
         m_Preview.talk = 0;
         return 1;
     }
-    m_Preview.talk = qm ? QM_NET_ClientStartTalk(m_Preview.handle) : Parvox_ClientStartTalk(m_Preview.handle);
+    m_Preview.talk = qm ? QM_NET_ClientStartTalk(handle) : Parvox_ClientStartTalk(handle);
     return m_Preview.talk;
 }
 
 int CIDevice::GetBitStreamInfo(int* value1, int* value2) {
-    if (m_Preview.handle == 0) return 0;
-    return IsQmStream() ? QM_NET_GetBitStreamInfo(m_Preview.handle, value1, value2, nullptr, nullptr)
-                        : Parvox_GetBitStreamInfo(m_Preview.handle, value1, value2);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
+    return IsQmStream() ? QM_NET_GetBitStreamInfo(handle, value1, value2, nullptr, nullptr)
+                        : Parvox_GetBitStreamInfo(handle, value1, value2);
 }
 
 int CIDevice::SetRestoreFrame(int value) {
-    if (m_Preview.handle == 0) return 0;
-    NET_SetRestoreFrame(m_Preview.handle, value);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
+    NET_SetRestoreFrame(handle, value);
     return 1;
 }
 
 int CIDevice::GetBitStreamInfoAlt(void*, int) {
-    Q_ASSERT(m_Preview.handle != 0);
+    Q_ASSERT(PreviewHandle() != 0);
     return 0;
 }
 
 int CIDevice::PTZCommand(int command, int speed, int action) {
-    if (m_Preview.handle == 0) {
+    // The view's stream, or the same stream a pop-up shows without a view.
+    const long handle = m_streams.HandleOfType(GetStreamType());
+    if (handle == 0) {
         VTRACE("why PTZCommand with null???????????");
         return 0;
     }
@@ -393,7 +420,6 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
             record[0] = static_cast<unsigned char>(channelIndex);
             record[1] = static_cast<unsigned char>(PtzLibraryCode(command, start));
         }
-        const long handle = m_Preview.handle;
         PtzRequestQueue::Instance().Post(parent->GetUniqueID(), [handle, record] {
             QM_NET_PTZCtrl(handle, record.data(), int(record.size()));
         });
@@ -409,63 +435,51 @@ int CIDevice::PTZCommand(int command, int speed, int action) {
 }
 
 int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     // The maker's own streams have no colour call: nothing is sent, so nothing was done.
     if (IsQmStream()) {
         VTRACE("video colour of %s not sent: its stream takes no colour settings", qUtf8Printable(GetName()));
         return 0;
     }
-    return Parvox_SetShowParam(m_Preview.handle, brightness, contrast, saturation, hue, restoreDefaults);
+    return Parvox_SetShowParam(handle, brightness, contrast, saturation, hue, restoreDefaults);
 }
 
 int CIDevice::GetShowParam(uint8_t* brightness, uint8_t* contrast, uint8_t* saturation, uint8_t* hue) {
-    if (m_Preview.handle == 0 || IsQmStream()) return 0;
-    return Parvox_GetShowParam(m_Preview.handle, brightness, contrast, saturation, hue);
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0 || IsQmStream()) return 0;
+    return Parvox_GetShowParam(handle, brightness, contrast, saturation, hue);
 }
 
 int CIDevice::CommitShowRect() {
-    if (m_Preview.handle == 0) return 0;
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) return 0;
     if (IsQmStream()) return 1;
-    return Parvox_Ordinal7(m_Preview.handle);
+    return Parvox_Ordinal7(handle);
 }
 
 void CIDevice::EmptyHook(int) {}
 
+// The view lets its stream go, as StopLiveView does, for whoever holds the channel's object.
 void CIDevice::Disconnect() {
-    if (m_Preview.handle == 0) return;
-    if (m_Preview.handle == m_RecordStream.handle) {
-        // The recording keeps the stream the window shared, and the login that came with it:
-        // only the window lets it go.
-        BindWindow(m_Preview.handle, nullptr);
-        m_Preview.Clear();
-        if (m_QmLoginHandle != 0) m_RecordQmLoginHandle = m_QmLoginHandle;
-        m_QmLoginHandle = 0;
-        return;
-    }
-    if (IsQmStream()) {
-        QM_NET_ClientStop(m_Preview.handle);
-        QM_NET_Logout(m_QmLoginHandle);
-        m_QmLoginHandle = 0;
-    } else {
-        Parvox_ClientStop(m_Preview.handle);
-    }
-    m_Preview.Clear();
+    if (!m_streams.Holds(ViewHolder())) return;
+    m_streams.Release(ViewHolder());
+    m_Preview.liveView = 0;
+    AfterRelease();
 }
 
+// The recording lets its stream go, its file ending first; the stream runs on for the windows
+// and alarm recording that share it.
 void CIDevice::DisconnectRecordStream() {
-    if (m_RecordStream.handle != 0 && m_RecordStream.handle != m_Preview.handle) {
-        VTRACE("DisconnectRecordStream preview type %d record type %d", GetStreamType(), RecordStreamType());
-        if (IsQmStream()) {
-            QM_NET_ClientStop(m_RecordStream.handle);
-            QM_NET_Logout(m_RecordQmLoginHandle);
-        } else {
-            Parvox_ClientStop(m_RecordStream.handle);
-        }
-    } else if (m_RecordQmLoginHandle != 0) {
-        m_QmLoginHandle = m_RecordQmLoginHandle;  // the window goes on with the stream and its login
+    const intptr_t handle = m_streams.HandleOf(RecordHolder());
+    if (handle != 0) {
+        if (IsQmStream()) QM_NET_ClientStopRecord(handle);
+        else Parvox_ClientStopRecord(handle);
     }
-    m_RecordQmLoginHandle = 0;
+    VTRACE("DisconnectRecordStream preview type %d record type %d", GetStreamType(), RecordStreamType());
+    m_streams.Release(RecordHolder());
     m_RecordStream.Clear();
+    AfterRelease();
 }
 
 int CIDevice::VideoEnhanceMode(int) {
@@ -473,27 +487,30 @@ int CIDevice::VideoEnhanceMode(int) {
 }
 
 void CIDevice::UseOverlay(int value1, int value2) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle != 0 && !IsQmStream()) NET_UseOverlay(m_Preview.handle, value1, value2);
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle != 0 && !IsQmStream()) NET_UseOverlay(handle, value1, value2);
 }
 
 int CIDevice::ShowRect(const QRect* rect) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle == 0) return 0;
-    return IsQmStream() ? QM_NET_ShowRect(m_Preview.handle, rect) : Parvox_ShowRect(m_Preview.handle, rect);
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle == 0) return 0;
+    return IsQmStream() ? QM_NET_ShowRect(handle, rect) : Parvox_ShowRect(handle, rect);
 }
 
 int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {
-    Q_ASSERT(m_Preview.handle != 0);
-    if (m_Preview.handle == 0 || !info) return 0;
+    const intptr_t handle = PreviewHandle();
+    Q_ASSERT(handle != 0);
+    if (handle == 0 || !info) return 0;
     if (!IsQmStream()) {
         ParvoxPictureInfo parvox{};
-        const int result = Parvox_GetBitStreamInfoEx(m_Preview.handle, &parvox);
+        const int result = Parvox_GetBitStreamInfoEx(handle, &parvox);
         if (result) *info = StreamPictureInfo{parvox.width, parvox.height, parvox.fps, {}, parvox.kbps};
         return result;
     }
     int valueD = 0, valueC = 0, width = 0, height = 0;
-    if (!QM_NET_GetBitStreamInfo(m_Preview.handle, &valueD, &valueC, &width, &height) || width == 0 || height == 0)
+    if (!QM_NET_GetBitStreamInfo(handle, &valueD, &valueC, &width, &height) || width == 0 || height == 0)
         return 0;
     info->width = static_cast<uint16_t>(width);
     info->height = static_cast<uint16_t>(height);
@@ -503,12 +520,13 @@ int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {
 }
 
 void CIDevice::SetDrawCB(media::DrawCallback callback, int) {
-    if (m_Preview.handle == 0) {
+    const intptr_t handle = PreviewHandle();
+    if (handle == 0) {
         VTRACE("SetDrawCB NULL???????????");
         return;
     }
-    if (IsQmStream()) QM_NET_SetDrawCallback(m_Preview.handle, std::move(callback));
-    else Parvox_SetDrawCallback(m_Preview.handle, std::move(callback));
+    if (IsQmStream()) QM_NET_SetDrawCallback(handle, std::move(callback));
+    else Parvox_SetDrawCallback(handle, std::move(callback));
 }
 
 // Library link states 0..4 read as 1..5; anything else, or no stream, as 0.
@@ -518,8 +536,8 @@ int CIDevice::LinkStateOf(intptr_t handle) {
     return state >= 0 && state <= 4 ? state + 1 : 0;
 }
 
-int CIDevice::GetLinkState() { return LinkStateOf(m_Preview.handle); }
-int CIDevice::GetRecordLinkState() { return LinkStateOf(m_RecordStream.handle); }
+int CIDevice::GetLinkState() { return LinkStateOf(PreviewHandle()); }
+int CIDevice::GetRecordLinkState() { return LinkStateOf(RecordStreamHandle()); }
 
 // ---- Stream state ---------------------------------------------------------------------
 
@@ -529,16 +547,16 @@ QString CIDevice::GetRecordFileName() {
     return m_RecordStream.recording != 0 ? m_RecordFileName : QString();
 }
 
-int CIDevice::IsLiveViewOn() { return m_Preview.handle != 0 ? m_Preview.liveView : 0; }
-int CIDevice::IsConnected() { return m_Preview.handle != 0; }
+int CIDevice::IsLiveViewOn() { return PreviewHandle() != 0 ? m_Preview.liveView : 0; }
+int CIDevice::IsConnected() { return PreviewHandle() != 0; }
 
 int CIDevice::IsRecordStreamRecording() {
-    return m_RecordStream.handle != 0 && m_RecordStream.recording != 0;
+    return RecordStreamHandle() != 0 && m_RecordStream.recording != 0;
 }
 
-int CIDevice::IsAlarmRecording() { return m_Preview.handle != 0 ? m_Preview.alarmRecording : 0; }
-int CIDevice::IsAudioOn() { return m_Preview.handle != 0 ? m_Preview.audio : 0; }
-int CIDevice::IsTalkOn() { return m_Preview.handle != 0 ? m_Preview.talk : 0; }
+int CIDevice::IsAlarmRecording() { return PreviewHandle() != 0 ? m_Preview.alarmRecording : 0; }
+int CIDevice::IsAudioOn() { return PreviewHandle() != 0 ? m_Preview.audio : 0; }
+int CIDevice::IsTalkOn() { return PreviewHandle() != 0 ? m_Preview.talk : 0; }
 void CIDevice::SetRecording(int state) { m_RecordStream.recording = state; }
 
 // ---- Class-wide state -----------------------------------------------------------------

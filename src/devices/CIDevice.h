@@ -2,6 +2,7 @@
 // A device object with stream operations. The stream operations run on channels; the
 // address, ports and credentials they use come from the channel's parent device.
 // Virtual functions continue the table of TDeviceBase in a fixed order.
+#include "devices/ChannelStreams.h"
 #include "devices/NvrChannelLogin.h"
 #include "devices/StreamPictureInfo.h"
 #include "devices/StreamState.h"
@@ -38,10 +39,9 @@ class CIDevice : public TDeviceBase {
 public:
     CIDevice();
     explicit CIDevice(const DeviceRecord& record);
+    // A copy would be a second owner of the channel's streams.
     CIDevice(const CIDevice&) = delete;
-    // Copies record, stream states, record file name, NVR-channel login and library
-    // handles; each object keeps its own record stream type.
-    CIDevice& operator=(const CIDevice& other);
+    CIDevice& operator=(const CIDevice&) = delete;
 
     virtual ~CIDevice();                                                    // 76
     virtual CIDevice* GetChannel(int index);                                // 77
@@ -87,11 +87,28 @@ public:
     virtual void SetRecording(int state);                                   // 115
     virtual intptr_t ConnectDevice(int streamType, uint32_t userValue, int* error);  // 116
 
-    // Whether an alarm recording runs; it runs on the preview stream, which StartAlarmRecord
-    // opens without a window when no window shows the channel.
-    bool HasAlarmRecordRunning() const { return m_Preview.handle != 0 && m_Preview.alarmRecording != 0; }
+    // Whether an alarm recording runs; it holds the stream of the view's type, opened for it
+    // without a window when nobody else holds that stream.
+    bool HasAlarmRecordRunning() const { return m_streams.Holds(AlarmHolder()) && m_Preview.alarmRecording != 0; }
     // The alarm recording wrote its first picture: its planned length counts from now.
     void NoteAlarmRecordBegun();
+
+    // A further window (an alarm or map pop-up) shows the channel's stream of its view type, the
+    // one the view, the recording or an alarm recording may hold already. 1 when it shows.
+    int OpenWindowView(VideoSurface* window);
+    // That window lets the stream go; the stream closes when nobody else holds it.
+    void CloseWindowView(VideoSurface* window);
+    // Whether that window shows the channel's stream.
+    bool ShowsInWindow(const VideoSurface* window) const { return window && m_streams.Holds(window); }
+    // Closes every open stream of the channel and opens each again with the settings as saved
+    // now, for the same holders and windows. Recordings end with the old stream: whoever runs
+    // them starts them again on the new one.
+    void ReopenStreams();
+    // Whether any holder keeps a stream of the channel open.
+    bool HoldsAnyStream() const { return m_streams.OpenCount() > 0; }
+    int OpenStreamCount() const { return m_streams.OpenCount(); }
+    // Whether a stream of this type is open, for whichever holder.
+    bool HasOpenStream(int streamType) const { return m_streams.IsOpen(streamType); }
 
     // Class-wide state, set by the application and the main frame.
     static void InitStatics(QWidget* mainWindow);
@@ -104,18 +121,17 @@ public:
     static int RecordStreamType();
     static int ObjectCount();
 
-    // For a copy of a channel that must open streams of its own: forgets the streams copied
-    // with the record without closing them (they stay the original's).
-    void ForgetCopiedStreams() {
-        m_Preview.Clear();
-        m_RecordStream.Clear();
-        m_QmLoginHandle = 0;
-        m_RecordQmLoginHandle = 0;
-    }
+    // The handles the stream owner gives the view (or, without a view, the alarm recording) and
+    // the recording, asked each time: no other slot keeps them. 0 when that holder holds none.
+    intptr_t PreviewHandle() const;
+    intptr_t RecordStreamHandle() const;
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
-    // A window shows the stream the recording runs on, so that stream's link is the window's.
-    bool WindowSharesRecordStream() const { return m_Preview.handle != 0 && m_Preview.handle == m_RecordStream.handle; }
+    // The view (a window) shows the stream the recording runs on, so that stream's link is the window's.
+    bool WindowSharesRecordStream() const { return m_streams.Share(ViewHolder(), RecordHolder()); }
+    // The recording runs on a stream of the view's type, which reports as the view's stream does
+    // (without the record-stream bit in its user value).
+    bool RecordRunsOnViewType() { return m_streams.Holds(RecordHolder()) && m_streams.TypeOf(RecordHolder()) == GetStreamType(); }
     // The login the NVR gave at the last connect of an NVR channel; empty until it answered.
     NvrChannelLogin NvrLogin() const { return m_NvrLogin ? m_NvrLogin->Get() : NvrChannelLogin(); }
     int OwnRecordStreamType() const { return m_RecordStreamType; }
@@ -129,22 +145,29 @@ protected:
     int m_RecordStreamType = 0;
     QString m_RecordFileName;     // at most 1023 characters
     std::shared_ptr<NvrLoginBox> m_NvrLogin = std::make_shared<NvrLoginBox>();
-    intptr_t m_QmLoginHandle = 0;
-    intptr_t m_RecordQmLoginHandle = 0;  // the record stream's own login, given back when it closes
     intptr_t m_LorvaneHandle = -1;
 
     // Lets the preview window draw over the picture; the value is not used.
     void SetDrawCB(media::DrawCallback callback, int value);
 
 private:
-    // Opens the preview stream without a window for an alarm recording; false when it cannot.
-    bool OpenStreamForAlarm();
+    // What the holders are known by in the stream owner.
+    const void* ViewHolder() const { return &m_Preview; }
+    const void* RecordHolder() const { return &m_RecordStream; }
+    const void* AlarmHolder() const { return &m_alarmHolderTag; }
+    ChannelStreams::Calls StreamCalls();
+    intptr_t OpenStream(int streamType, intptr_t& login);
+    // A holder let go: the camera's server connection closes with the channel's last stream.
+    void AfterRelease();
     void InitState();
     bool IsQmStream();
     intptr_t StartNvrChannelStream(CIDevice& nvr, const media::DeviceLoginInfo& info, int streamType);
     intptr_t StartQmStream(const media::DeviceLoginInfo& info, intptr_t& loginSlot);
     void OpenLorvane(const media::DeviceLoginInfo& info);
     void CloseLorvane();
-    void BindWindow(intptr_t handle, VideoSurface* window);
     int LinkStateOf(intptr_t handle);
+
+    char m_alarmHolderTag = 0;
+    intptr_t m_connectLogin = 0;  // the login the last ConnectDevice took, 0 on roads without one
+    ChannelStreams m_streams{StreamCalls()};
 };

@@ -1,13 +1,14 @@
 #pragma once
-// Run-time state of one library stream of a channel (the preview stream or the record
-// stream). Cleared to zero, the owner excepted, whenever the stream closes.
+// Run-time state of what a channel does with a stream (the view's with its alarm recording, or
+// the recording's). The stream itself and its handle stay with the channel's stream owner, which
+// alone opens and closes it. Cleared to zero, the owner excepted, when the holder lets its
+// stream go.
 #include <cstdint>
 
 class CIDevice;
 
 struct StreamState {
     CIDevice* owner = nullptr;
-    intptr_t handle = 0;      // library stream handle, 0 none
     int32_t reserved1 = 0;
     int32_t reserved2 = 0;
     int32_t liveView = 0;     // drawn into a window
@@ -18,9 +19,6 @@ struct StreamState {
     int32_t talk = 0;
     int32_t reserved4 = 0;
     int32_t reserved5 = 0;
-    // Opened by an alarm recording for want of a window; closed when that recording ends,
-    // unless a window took the stream over meanwhile.
-    bool openedForAlarm = false;
     // The alarm recording's planned length, and when it started or, once its first picture was
     // written (alarmBegun), when that came; milliseconds of the steady clock.
     int32_t alarmSeconds = 0;
@@ -30,7 +28,7 @@ struct StreamState {
     // An alarm recording runs past its planned seconds by the clock: counted from its first
     // picture, or from its start while none came.
     bool AlarmOverdue(int64_t nowMs) const {
-        return handle != 0 && alarmRecording != 0 && nowMs - alarmSinceMs >= int64_t(alarmSeconds) * 1000;
+        return alarmRecording != 0 && nowMs - alarmSinceMs >= int64_t(alarmSeconds) * 1000;
     }
 
     // Back to a closed stream; the owner stays.

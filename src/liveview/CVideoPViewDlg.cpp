@@ -216,16 +216,17 @@ int CVideoPViewDlg::PlayChannel(CIDevice* channel) {
     m_channel = channel;
     m_video->SetText(QString());
     int reason = 0;
+    const bool joins = channel->HasOpenStream(channel->GetStreamType());
     if (channel->StartLiveView(m_video, &reason) == 1) {
         channel->SetPlayWndIndex(m_nIndex);
         m_video->show();
         m_playing = 1;
         SetState(PV_STARTED, 1);
-        // A channel that records without a window shows it as soon as a window plays it; a
-        // recording's stream the window now shares is linked already and says so no more.
+        // A channel that records without a window shows it as soon as a window plays it. A
+        // stream the window joined (the recording's, a pop-up's) is linked already and will
+        // not say so again.
         if (channel->IsRecordStreamRecording()) SetState(PV_RECORDING, 1);
-        const bool sharesRecording = channel->IsRecordStreamRecording() && channel->WindowSharesRecordStream();
-        if (sharesRecording && channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
+        if (joins && channel->GetLinkState() == 1) SetState(PV_LINKED, 1);
         const QString detail = DeviceDetail(60110);  // event-text-ids: 60110, 60112, 60115
         LogServer().WriteLog(6, 60004, detail);
         LiveViewNotify(0, detail);

@@ -8,6 +8,7 @@
 #include "platform/Trace.h"
 #include "trees/IVideoGrid.h"
 #include "trees/TVelTree.h"
+#include "trees/TreeHooks.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ IPreviewWnd* WindowOf(CIDevice* channel) {
     return grid && index >= 0 ? grid->GetWnd(index) : nullptr;
 }
 
-// A stream that no window shows any more is closed, and the live tree shows the channel idle.
+// A stream that no window shows any more is let go as closing its window would let it go: a
+// recording started by hand ends with it, and the live tree shows the channel idle.
 void StopUnshownChannel(CIDevice* channel) {
+    if (const auto& released = GetTreeHooks().windowReleasedChannel) released(channel);
     channel->StopLiveView();
     if (g_pDeviceTree) g_pDeviceTree->ChangeChIcon(channel, 5, 0);
 }

@@ -325,7 +325,7 @@ void TConfigTree::CheckNodeState(QTreeWidgetItem* liveItem) {
     if (!liveItem) return;
     CIDevice* object = ItemObject(liveItem);
     if (object && object->IsChannel()) {
-        // The pop-up first: it may hand a borrowed stream back to the grid window stopped next.
+        // The pop-up first, then the grid window: each lets the channel's stream go as it closes.
         if (const auto& close = GetTreeHooks().closeAlarmPopupsOf) close(object);
         const int link = object->GetLinkState();
         if (link >= 1 && link <= 5) {

@@ -176,14 +176,8 @@ bool TVelTree::ChangeDeviceVtdu(int devId, int vtduId) {
     QTreeWidgetItem* item = device->GetTreeItem();
     for (int i = 0; item && i < item->childCount(); ++i) {
         CIDevice* channel = ItemObject(item->child(i));
-        if (!channel || !channel->IsConnected()) continue;
-        // Reconnect by the new path: a shown channel plays again, a hidden one stops.
-        if (IPreviewWnd* window = WindowShowing(channel)) {
-            window->StopPlay();
-            window->PlayChannel(channel);
-        } else {
-            channel->StopLiveView();
-        }
+        // Every open stream reconnects by the new path, for its windows and its recording alike.
+        if (channel && channel->HoldsAnyStream()) GetTreeHooks().restartChannelStreams(channel);
     }
     return true;
 }

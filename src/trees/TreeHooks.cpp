@@ -1,5 +1,7 @@
 #include "trees/TreeHooks.h"
 
+#include "devices/CIDevice.h"
+
 namespace {
 TreeHooks DefaultHooks() {
     TreeHooks hooks;
@@ -7,7 +9,7 @@ TreeHooks DefaultHooks() {
     hooks.previewMode = [] { return PREVIEW_MODE_LIVE; };
     hooks.toggleChannelRecord = [](CIDevice*) {};
     hooks.stopChannelRecord = [](CIDevice*) {};
-    hooks.restartChannelRecord = [](CIDevice*) {};
+    hooks.restartChannelStreams = [](CIDevice* channel) { channel->ReopenStreams(); };
     hooks.windowReleasedChannel = [](CIDevice*) {};
     return hooks;
 }

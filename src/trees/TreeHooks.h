@@ -25,9 +25,10 @@ struct TreeHooks {
     std::function<void(CIDevice* channel)> toggleChannelRecord;
     // Stops the channel's local recording when it records; never starts one.
     std::function<void(CIDevice* channel)> stopChannelRecord;
-    // The channel's settings changed: a running recording ends its file and goes on in a new one
-    // on a stream opened with the new settings.
-    std::function<void(CIDevice* channel)> restartChannelRecord;
+    // The channel's settings changed (or its link must be made anew): every open stream of the
+    // channel opens again with the settings as saved now, for all its holders; a running
+    // recording ends its file and goes on in a new one on the new stream.
+    std::function<void(CIDevice* channel)> restartChannelStreams;
     // A window let the channel go: a recording started by hand ends, the schedule's goes on.
     std::function<void(CIDevice* channel)> windowReleasedChannel;
     // The notification window (kind 0: an operation's result).

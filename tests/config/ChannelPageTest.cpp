@@ -119,20 +119,23 @@ TEST_F(ChannelPage, StreamChangesRestartInTheSameWindowNameChangesDoNot) {
     F().name->setText("Door 2");
     ASSERT_TRUE(page->OnModify());
     EXPECT_EQ(Restarts(3), 0);
+    EXPECT_EQ(channel->opens, 1);
 
     F().streamType->setCurrentIndex(0);  // stored as "1" (second stream): now the main stream
     ASSERT_TRUE(page->OnModify());
     EXPECT_EQ(channel->GetStreamType(), 0);
-    EXPECT_EQ(grid->windows[3].stops, 1);
     EXPECT_EQ(Restarts(3), 1);
+    // The window keeps showing the channel while its stream opens anew under it.
+    EXPECT_EQ(grid->windows[3].stops, 0);
     EXPECT_EQ(grid->windows[3].channel, channel);
+    EXPECT_EQ(channel->opens, 2);
 
-    // Without a window the stream is closed; it connects anew when next played.
+    // Without a window the stream opens anew too, with the new settings.
     StreamingChannel* unseen = AddStreamingChannel("Back", -1);
     page->SetChannel(unseen);
     F().rtspPort->setText("8554");
     ASSERT_TRUE(page->OnModify());
-    EXPECT_EQ(unseen->liveViewStops, 1);
+    EXPECT_EQ(unseen->opens, 2);
 }
 
 TEST_F(ChannelPage, ScheduleChangeStartsOrStopsRecordingByTheSchedule) {

@@ -205,7 +205,7 @@ TEST_F(DevicePage, SaveRenamesBothTreesLogsAndRestartsOnlyOnConnectionChanges) {
     StreamingChannel* shown = AddStreamingChannel("Shown", 2);
     StreamingChannel* hidden = AddStreamingChannel("Hidden", -1);
     StreamingChannel* idle = AddStreamingChannel("Idle", -1);
-    idle->linkState = 0;
+    idle->Disconnect();  // holds no stream
     page->SelectDevice(dvr);
 
     F().name->setText("Front DVR");
@@ -215,16 +215,19 @@ TEST_F(DevicePage, SaveRenamesBothTreesLogsAndRestartsOnlyOnConnectionChanges) {
     EXPECT_EQ(ConfigText(dvr), "Front DVR");
     EXPECT_EQ(notices, QStringList{QStringLiteral("Device modified: ") + "Front DVR (127.0.0.10_8000)"});
     EXPECT_EQ(Restarts(2), 0);
-    EXPECT_EQ(hidden->liveViewStops, 0);
+    EXPECT_EQ(hidden->opens, 1);
 
     F().password->setText("new");
     ASSERT_TRUE(page->SaveDevice());
     EXPECT_EQ(dvr->GetPassword(), "new");
-    EXPECT_EQ(grid->windows[2].stops, 1);
     EXPECT_EQ(Restarts(2), 1);
-    EXPECT_EQ(grid->windows[2].channel, shown);  // played again in the same window
-    EXPECT_EQ(hidden->liveViewStops, 1);
-    EXPECT_EQ(idle->liveViewStops, 0);
+    // Shown or not, an open stream opens anew; one nobody holds stays closed.
+    EXPECT_EQ(grid->windows[2].stops, 0);
+    EXPECT_EQ(grid->windows[2].channel, shown);
+    EXPECT_EQ(shown->opens, 2);
+    EXPECT_EQ(hidden->opens, 2);
+    EXPECT_EQ(idle->opens, 1);
+    EXPECT_FALSE(idle->HoldsAnyStream());
 
     // Choosing the transfer server, then "direct", reconnects each time.
     F().transferServer->setCurrentIndex(F().transferServer->findText("Relay"));

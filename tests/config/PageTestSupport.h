@@ -1,7 +1,8 @@
 #pragma once
 // The device and channel pages against a real configuration database, the registry start-up
 // makes and a live tree loaded from the rows; a plain tree mirrors it as the device manager's
-// configuration tree, and a preview-grid double records restarts.
+// configuration tree, a preview-grid double stands for the windows, and the restarts of a
+// channel's streams are counted.
 #include "trees/TreeTestSupport.h"
 
 #include "config/ConfigPageHooks.h"
@@ -18,20 +19,15 @@
 #include <gtest/gtest.h>
 
 // A channel with an open preview stream (and maybe a recording) but no device to talk to.
-class StreamingChannel : public CChannel {
+class StreamingChannel : public OfflineStreamChannel {
 public:
-    explicit StreamingChannel(const DeviceRecord& record) : CChannel(record) {}
+    explicit StreamingChannel(const DeviceRecord& record) : OfflineStreamChannel(record) {}
     int IsConnected() override { return connected; }
     int GetLinkState() override { return linkState; }
     int IsRecordStreamRecording() override { return recording; }
-    int StopLiveView() override {
-        ++liveViewStops;
-        return 1;
-    }
     int connected = 1;
     int linkState = 2;
     int recording = 0;
-    int liveViewStops = 0;
 };
 
 class ConfigOwner : public IConfigPageOwner {
@@ -62,6 +58,11 @@ protected:
         GetConfigPageHooks().isInSchedule = [this](int scheduleId) { return scheduleId == activeSchedule; };
         GetConfigPageHooks().reloadGroups = [this] { ++groupReloads; };
         GetTreeHooks().toggleChannelRecord = [this](CIDevice* channel) { toggled.push_back(channel); };
+        // As the main frame's recorder restarts them, with no recording to carry on.
+        GetTreeHooks().restartChannelStreams = [this](CIDevice* channel) {
+            ++restarts[channel];
+            channel->ReopenStreams();
+        };
         // As the main frame's recorder stops one.
         GetTreeHooks().stopChannelRecord = [](CIDevice* channel) {
             if (channel->IsRecordStreamRecording()) channel->StopRecord();
@@ -125,6 +126,7 @@ protected:
         m_cache->AddDevice(channel);
         liveTree->AppendItem(dvr->GetTreeItem(), name, 4, channel);
         m_cache->ReloadChannel(channel);  // stream and protocol types, plans as stored
+        channel->HoldViewStream();
         if (windowIndex >= 0) {
             channel->SetPlayWndIndex(windowIndex);
             grid->windows[windowIndex].channel = channel;
@@ -132,7 +134,8 @@ protected:
         streaming.push_back(channel);
         return channel;
     }
-    int Restarts(int windowIndex) { return grid->windows[windowIndex].plays; }
+    // Restarts of the streams of the channel that window shows.
+    int Restarts(int windowIndex) { return restarts[grid->windows[windowIndex].channel]; }
 
     QWidget window;
     InstallationIds ids;
@@ -143,5 +146,6 @@ protected:
     int activeSchedule = -1;
     int groupReloads = 0;
     std::vector<CIDevice*> toggled;
+    std::map<CIDevice*, int> restarts;
     std::vector<StreamingChannel*> streaming;
 };

@@ -149,7 +149,7 @@ TEST_F(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     const uint32_t recordUser = 815 | kRecordStreamUserBit;
     const QString avi = dir.file("sub.avi");
     ASSERT_EQ(channel.StartRecord(avi, 60), 1);
-    EXPECT_NE(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_NE(channel.RecordStreamHandle(), channel.PreviewHandle());
     EXPECT_TRUE(WaitFor([&] { return channel.GetRecordLinkState() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_BEGIN, recordUser) > 0; }));
 
@@ -160,7 +160,7 @@ TEST_F(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {
     EXPECT_EQ(channel.IsAlarmRecording(), 0);
 
     EXPECT_EQ(channel.StopRecord(), 1);
-    EXPECT_EQ(channel.RecordState().handle, 0);
+    EXPECT_EQ(channel.RecordStreamHandle(), 0);
     EXPECT_EQ(channel.GetLinkState(), 1);  // the preview stream keeps running
     int kbps = 0, fps = 0;
     EXPECT_TRUE(WaitFor([&] { return channel.GetBitStreamInfo(&kbps, &fps) == 1; }));
@@ -225,7 +225,7 @@ TEST_F(ChannelLive, ARecordingOutlivesTheWindowAndClosesTheStreamsLeftWithIt) {
         const QString avi = dir.file(QStringLiteral("keep/%1.avi").arg(c.previewStream));
         ASSERT_EQ(channel.StartRecord(avi, 60), 1);
         const bool shared = c.previewStream == 0;
-        EXPECT_EQ(channel.RecordState().handle == channel.PreviewState().handle, shared);
+        EXPECT_EQ(channel.RecordStreamHandle() == channel.PreviewHandle(), shared);
         EXPECT_TRUE(clients(1, shared ? 0 : 1));
 
         EXPECT_EQ(channel.StopLiveView(), 0);
@@ -238,13 +238,13 @@ TEST_F(ChannelLive, ARecordingOutlivesTheWindowAndClosesTheStreamsLeftWithIt) {
 
         // A window that opens again shows the recording's stream when it is of its type.
         ASSERT_EQ(channel.StartLiveView(&surface, nullptr), 1);
-        EXPECT_EQ(channel.RecordState().handle == channel.PreviewState().handle, shared);
+        EXPECT_EQ(channel.RecordStreamHandle() == channel.PreviewHandle(), shared);
         EXPECT_TRUE(clients(1, shared ? 0 : 1));
         EXPECT_EQ(channel.StopLiveView(), 0);
         EXPECT_EQ(channel.GetRecordFileName(), avi);
 
         EXPECT_EQ(channel.StopRecord(), 1);
-        EXPECT_EQ(channel.RecordState().handle, 0);
+        EXPECT_EQ(channel.RecordStreamHandle(), 0);
         EXPECT_TRUE(clients(0, 0));
         EXPECT_GT(VideoPacketsIn(avi), 10);
         camera.reset();
@@ -261,7 +261,7 @@ TEST_F(ChannelLive, AnAlarmStreamThatARecordingSharedClosesWithTheLastOfThem) {
     channel.SetStreamType(0);  // the record stream's type: one stream serves both
     ASSERT_EQ(channel.StartAlarmRecord(dir.file("share/alarm.avi"), 30), 1);
     ASSERT_EQ(channel.StartRecord(dir.file("share/plan.avi"), 60), 1);
-    EXPECT_EQ(channel.RecordState().handle, channel.PreviewState().handle);
+    EXPECT_EQ(channel.RecordStreamHandle(), channel.PreviewHandle());
     EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
     ASSERT_TRUE(WaitFor([&] { return messages.Count(media::MSG_RECORD_BEGIN_ANOTHER, 4714) > 0; }, 20000));
 

@@ -1,7 +1,7 @@
 // A channel's alarms from a real simulated device reach the program's device callback with
 // the channel's identifier on every road that starts its stream with the callback, an armed
 // device is heard with nothing open over the one connection its streams share, and a
-// Lorvane-model camera keeps one server connection from its first connection to StopLiveView.
+// Lorvane-model camera keeps one server connection from its channel's first stream to its last.
 #include "common/WaitFor.h"
 #include "common/SimDeviceProcess.h"
 #include "devices/ArmedEventWatch.h"
@@ -18,6 +18,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -111,10 +112,14 @@ TEST(DeviceAlarmEvents, PrivateModelChannelReportsAlarmsWithItsIdentifier) {
     CIDevice::SetMsgCallback(nullptr);
 }
 
-TEST(DeviceAlarmEvents, LorvaneConnectionLivesFromFirstConnectionToStopLiveView) {
+// The camera's server connection, which carries its motion alarms, lives from the channel's first
+// stream to its last, whoever holds them: a window that shared the recording's stream closes
+// and the connection stays, one window more opens no second one, and it closes with the recording.
+TEST(DeviceAlarmEvents, LorvaneConnectionLivesFromTheChannelsFirstStreamToItsLast) {
     CIPCamera camera(DeviceRow(80, MODEL_LORVANE));
     LorvanePeek channel(ChannelRow(1, 0x99));
     channel.SetParent(&camera);
+    channel.SetStreamType(CIDevice::RecordStreamType());  // the window shares the recording's stream
 
     int error = 0;
     ASSERT_EQ(channel.StartLiveView(nullptr, &error), 1);
@@ -126,7 +131,16 @@ TEST(DeviceAlarmEvents, LorvaneConnectionLivesFromFirstConnectionToStopLiveView)
     EXPECT_STREQ(info.address, "127.0.0.1");
     EXPECT_EQ(info.port, 4000);
 
+    QTemporaryDir dir;
+    ASSERT_EQ(channel.StartRecord(dir.filePath("plan.avi"), 60), 1);
     channel.StopLiveView();
+    EXPECT_EQ(channel.LorvaneHandle(), server);
+    EXPECT_EQ(LORVANE_GetServerInfo(server, &info), 1);
+    ASSERT_EQ(channel.StartLiveView(nullptr, &error), 1);
+    EXPECT_EQ(channel.LorvaneHandle(), server);
+    channel.StopLiveView();
+
+    EXPECT_EQ(channel.StopRecord(), 1);
     EXPECT_EQ(channel.LorvaneHandle(), -1);
     EXPECT_EQ(LORVANE_GetServerInfo(server, &info), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);  // nothing left to close

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 DeviceRecord DeviceRow(int id, int areaId) {
@@ -126,7 +127,7 @@ TEST(DeviceObject, NewObjectHasClosedStreamsAndTakesTheRecordStreamType) {
     CIDevice::SetRecordStreamType(0);
     EXPECT_EQ(channel.OwnRecordStreamType(), 1);
     EXPECT_EQ(channel.PreviewState().owner, &channel);
-    EXPECT_EQ(channel.PreviewState().handle, 0);
+    EXPECT_EQ(channel.PreviewHandle(), 0);
     EXPECT_FALSE(channel.IsConnected());
     EXPECT_EQ(channel.IsLiveViewOn(), 0);
     EXPECT_EQ(channel.GetRecordFileName(), QString());
@@ -135,37 +136,30 @@ TEST(DeviceObject, NewObjectHasClosedStreamsAndTakesTheRecordStreamType) {
     EXPECT_EQ(channel.StartLiveView(nullptr, &error), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);
 
-    // Assignment copies the record but each object keeps its own record stream type.
-    CChannel other;
-    other.SetName("copy");
-    channel = other;
-    EXPECT_EQ(channel.GetName(), "copy");
-    EXPECT_EQ(channel.OwnRecordStreamType(), 1);
-    EXPECT_EQ(channel.PreviewState().owner, &channel);
+    // A copied object would be a second owner of the channel's streams.
+    static_assert(!std::is_copy_assignable_v<CChannel> && !std::is_copy_constructible_v<CChannel>);
 }
 
 // An alarm recording ends by the clock: its planned seconds count from its first picture, or
 // from its start while no picture came; a stream with no alarm recording is never overdue.
 TEST(DeviceObject, AlarmRecordingIsOverdueAfterItsPlannedSecondsByTheClock) {
+    // A state whose stream closed is cleared, its alarm recording with it.
     struct Case {
         const char* name;
-        intptr_t handle;
         int recording;
         int64_t sinceMs;
         int64_t nowMs;
         bool overdue;
     };
     const Case cases[] = {
-        {"just started", 7, 1, 1000, 1000, false},
-        {"one ms before its ten seconds", 7, 1, 1000, 10999, false},
-        {"at its ten seconds", 7, 1, 1000, 11000, true},
-        {"long past", 7, 1, 1000, 100000, true},
-        {"no alarm recording", 7, 0, 1000, 100000, false},
-        {"no stream", 0, 1, 1000, 100000, false},
+        {"just started", 1, 1000, 1000, false},
+        {"one ms before its ten seconds", 1, 1000, 10999, false},
+        {"at its ten seconds", 1, 1000, 11000, true},
+        {"long past", 1, 1000, 100000, true},
+        {"no alarm recording", 0, 1000, 100000, false},
     };
     for (const Case& c : cases) {
         StreamState state;
-        state.handle = c.handle;
         state.alarmRecording = c.recording;
         state.alarmSeconds = 10;
         state.alarmSinceMs = c.sinceMs;

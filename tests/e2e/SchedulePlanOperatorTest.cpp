@@ -181,7 +181,7 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
     SetNow(monday, 8, 10);
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == TRecManagerDlg::kFileStarted; }, 20000))
         << channel->IsRecording();
-    EXPECT_NE(channel->RecordState().handle, channel->PreviewState().handle);
+    EXPECT_NE(channel->RecordStreamHandle(), channel->PreviewHandle());
     const QString file = channel->GetRecordFileName();
     const std::vector<RecordingListRow> listed = RecordingList();
     ASSERT_EQ(listed.size(), 1u);

@@ -138,7 +138,7 @@ TEST_F(SilentRecorderOperatorTest, AScheduleStartsRecordingOnASilentRecorderWith
     // The 2 s scan starts the recording on its own connection, which asks the silent recorder.
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecordStreamRecording() != 0; }, 10000));
     ASSERT_TRUE(WaitFor([&] { return Asked(); }));
-    EXPECT_NE(channel->RecordState().handle, channel->PreviewState().handle);
+    EXPECT_NE(channel->RecordStreamHandle(), channel->PreviewHandle());
     EXPECT_EQ(channel->GetLinkState(), 1);  // the window plays on
     EXPECT_LT(probe.LongestWaitMs(), kLongestUiWaitMs) << "longest gap " << probe.LongestGapMs() << " ms";
 }

@@ -1,7 +1,7 @@
 // The four alarm video pop-ups against the simulated device's real RTSP channels: the pop-up
 // shows moving live video, the window rules (first free window, no second window for a shown
-// channel, nothing past four, rights and the unlock dialog), and a stream borrowed from a grid
-// window going back there when the pop-up closes.
+// channel, nothing past four, rights and the unlock dialog), and one stream shown both in a grid
+// window and a pop-up, which either may close first.
 #if __has_include("common/SimRtspProcess.h")
 #include "common/SimRtspProcess.h"
 #else
@@ -102,13 +102,14 @@ TEST_F(AlarmVideoPopupsTest, AnAlarmShowsItsChannelLiveAndClosingStopsTheStream)
     const QImage first = video->currentFrame();
     EXPECT_GT(ColoursIn(first), 10u);
     ASSERT_TRUE(WaitFor([&] { return video->currentFrame() != first; }));  // the ball moves on
-    EXPECT_EQ(Channel(0)->PreviewState().handle, 0);  // the registry's channel opened nothing
+    EXPECT_EQ(Channel(0)->PreviewHandle(), 0);  // no view of the channel's own
+    EXPECT_EQ(Channel(0)->OpenStreamCount(), 1);      // the pop-up holds its stream through the channel
 
     popups->CloseAlarmPopup(0);
     EXPECT_FALSE(window->IsInUse());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "");
-    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);  // the pop-up's own stream stopped
+    EXPECT_EQ(Channel(0)->OpenStreamCount(), 0);  // its last holder let it go
     EXPECT_EQ(window->Channel()->IsMapVideoOpen(), 0);
     EXPECT_EQ(window->Channel()->GetMapVideoIndex(), -1);
     popups->CloseAlarmPopup(4);  // no such window: nothing
@@ -182,34 +183,52 @@ TEST_F(AlarmVideoPopupsTest, NoPopupWithoutTheLiveViewRightOrWhileTheUnlockDialo
     EXPECT_EQ(popups->AutoVideoPopup(nullptr, 1), 0);
 }
 
-TEST_F(AlarmVideoPopupsTest, AStreamBorrowedFromTheGridGoesBackWhenThePopupCloses) {
+// A grid window and a pop-up on one channel show one stream, each its own picture, and either
+// may close first: the other goes on showing, and the camera serves that one stream throughout.
+TEST_F(AlarmVideoPopupsTest, AGridWindowAndAPopupShareOneStreamAndEitherMayCloseFirst) {
     VideoSurface grid;
     grid.resize(320, 180);
     grid.show();
     CIDevice* channel = Channel(0);
-    int error = 0;
-    ASSERT_EQ(channel->StartLiveView(&grid, &error), 1);
-    ASSERT_TRUE(WaitFor([&] { return !grid.currentFrame().isNull(); }));
-    const intptr_t gridStream = channel->PreviewState().handle;
-    popups->SetGridSurfaceFinder([&](const char* key) { return std::string(key) == "key-0" ? &grid : nullptr; });
-
-    ASSERT_EQ(popups->AutoVideoPopup(channel, 1), 1);
     CMapVideoDlg* window = popups->Window(0);
-    EXPECT_EQ(window->Channel()->PreviewState().handle, gridStream);  // the same stream, moved
-    ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }));
-
-    int gridFrames = 0;
+    VideoSurface* popup = window->VideoArea();
+    int gridFrames = 0, popupFrames = 0;
     QObject::connect(&grid, &VideoSurface::frameArrived, [&](QSize) { ++gridFrames; });
-    popups->CloseAlarmPopup(0);
-    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);
-    EXPECT_EQ(channel->PreviewState().handle, gridStream);  // the grid's stream goes on
-    ASSERT_TRUE(WaitFor([&] { return gridFrames > 2; }));
-    EXPECT_EQ(channel->GetLinkState(), 1);
-    channel->StopLiveView();
+    QObject::connect(popup, &VideoSurface::frameArrived, [&](QSize) { ++popupFrames; });
+    auto bothShow = [&] {
+        gridFrames = popupFrames = 0;
+        return WaitFor([&] { return gridFrames > 2 && popupFrames > 2; });
+    };
+    auto oneStream = [&] { return WaitFor([&] { return sim.clients(1).second == 1; }); };
+
+    for (bool popupClosesFirst : {true, false}) {
+        SCOPED_TRACE(popupClosesFirst ? "pop-up closes first" : "grid window closes first");
+        ASSERT_EQ(channel->StartLiveView(&grid, nullptr), 1);
+        ASSERT_EQ(popups->AutoVideoPopup(channel, 1), 1);
+        ASSERT_TRUE(bothShow());
+        EXPECT_EQ(channel->OpenStreamCount(), 1);
+        EXPECT_TRUE(oneStream());
+        if (popupClosesFirst) {
+            popups->CloseAlarmPopup(0);
+            gridFrames = 0;
+            EXPECT_TRUE(WaitFor([&] { return gridFrames > 2; }));  // the grid's picture goes on
+            EXPECT_EQ(channel->GetLinkState(), 1);
+            EXPECT_TRUE(oneStream());
+            channel->StopLiveView();
+        } else {
+            channel->StopLiveView();
+            popupFrames = 0;
+            EXPECT_TRUE(WaitFor([&] { return popupFrames > 2; }));  // the pop-up's picture goes on
+            EXPECT_TRUE(oneStream());
+            popups->CloseAlarmPopup(0);
+        }
+        EXPECT_EQ(channel->OpenStreamCount(), 0);
+        EXPECT_TRUE(WaitFor([&] { return sim.clients(1).second == 0; }));
+    }
 }
 
 // The configuration dialogs delete a device (its channels, then the device) while its alarm
-// pop-up stands: the pop-up's channel then has no device, never a freed one, and still closes.
+// pop-up stands: the pop-up then finds no channel, never a freed one, and still closes.
 TEST_F(AlarmVideoPopupsTest, APopupOutlivesTheDeletionOfItsDevice) {
     ASSERT_EQ(popups->linkageAutoVedioPopup(ChannelId(0)), 1);
     CMapVideoDlg* window = popups->Window(0);
@@ -219,10 +238,8 @@ TEST_F(AlarmVideoPopupsTest, APopupOutlivesTheDeletionOfItsDevice) {
     for (int i = 0; i < kChannels; ++i) cache.RemoveDevice(Channel(i));
     cache.RemoveDevice(camera);
     camera = nullptr;
-    EXPECT_EQ(window->Channel()->GetParent(), nullptr);
-    EXPECT_EQ(window->Channel()->GetIP(), QString());  // the copy's own (empty) address
+    EXPECT_EQ(window->Channel(), nullptr);
 
     popups->CloseAlarmPopup(0);
     EXPECT_FALSE(window->IsInUse());
-    EXPECT_EQ(window->Channel()->PreviewState().handle, 0);
 }

@@ -23,7 +23,6 @@ public:
     }
     void ShowInfo(const QString& text) override { calls.push_back("info " + text.toStdString()); }
     void PopupPicture(const QString& path) override { calls.push_back("picture " + path.toStdString()); }
-    void RestartLiveView(CIDevice*) override { calls.push_back("relive"); }
     bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
 private:

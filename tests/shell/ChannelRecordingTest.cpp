@@ -149,7 +149,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     DiskServer().SetFreeSpaceFn([](QChar) { return uint64_t(0); });
     for (int pass = 0; pass < 40; ++pass) Scan();
     EXPECT_EQ(channel->IsRecording(), 0);
-    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_EQ(views->calls, (std::vector<std::string>{QStringLiteral("info Recording could not start Disk full Gate(127.0.0.1_%1)")
                                                           .arg(sim.port())
                                                           .toStdString()}));
@@ -158,7 +158,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     Scan();
     ASSERT_NE(channel->IsRecording(), 0);
     EXPECT_EQ(channel->IsConnected(), 0);  // no window, no preview stream
-    EXPECT_NE(channel->RecordState().handle, 0);
+    EXPECT_NE(channel->RecordStreamHandle(), 0);
     const QString file = channel->GetRecordFileName();
     EXPECT_TRUE(WaitFor([&] { return views->Has("icon 6 1"); }));
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(1, 0); }));
@@ -167,7 +167,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     EXPECT_EQ(channel->GetRecordFileName(), file);
 
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped
-    EXPECT_EQ(channel->RecordState().handle, 0);
+    EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(0, 0); }));
     EXPECT_GT(VideoPacketsIn(file), 10);
 }
@@ -302,4 +302,31 @@ TEST(RecordFileNameTest, AnAddressNeverOpensAFolderOfItsOwn) {
     const SYSTEMTIME t = At(QDate(2026, 12, 14), 9, 5, 7);
     EXPECT_EQ(RecordFileName("D:\\r", t, QStringLiteral("127.0.0.1/ch1/0?x=/../../ESCAPED"), 28554, 1),
               "D:\\r\\2026_12_14\\127.0.0.1_ch1_0?x=_.._.._ESCAPED_28554_CH01_09_05_07.avi");
+}
+
+// A recording that ends and starts again within a second takes the next free second's name in
+// the form the record search reads; a taken last second of a day moves into the next day.
+TEST(RecordFileNameTest, ANewFileNeverTakesTheNameOfOneOnDisk) {
+    struct Case {
+        const char* name;
+        SYSTEMTIME at;
+        QStringList taken;
+        QString expected;
+    };
+    const QString day = QStringLiteral("D:\\r\\2026_12_14\\127.0.0.1_554_CH02_");
+    const Case cases[] = {
+        {"free", At(QDate(2026, 12, 14), 9, 5, 7), {}, day + "09_05_07.avi"},
+        {"taken", At(QDate(2026, 12, 14), 9, 5, 7), {day + "09_05_07.avi"}, day + "09_05_08.avi"},
+        {"two taken", At(QDate(2026, 12, 14), 9, 5, 59), {day + "09_05_59.avi", day + "09_06_00.avi"},
+         day + "09_06_01.avi"},
+        {"last second taken", At(QDate(2026, 12, 14), 23, 59, 59), {day + "23_59_59.avi"},
+         "D:\\r\\2026_12_15\\127.0.0.1_554_CH02_00_00_00.avi"},
+    };
+    for (const Case& c : cases) {
+        const auto exists = [&](const QString& name) { return c.taken.contains(name); };
+        EXPECT_EQ(FreeRecordFileName("D:\\r", c.at, "127.0.0.1", 554, 2, exists), c.expected) << c.name;
+    }
+    EXPECT_EQ(FreeRecordFileName("D:\\r", At(QDate(2026, 12, 14), 9, 5, 7), "127.0.0.1", 554, 2,
+                                 [](const QString&) { return true; }),
+              QString());
 }

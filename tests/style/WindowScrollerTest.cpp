@@ -67,7 +67,7 @@ struct ScrollerFixture : testing::Test {
         parent.setGeometry(100, 100, 400, 300);
         parent.show();
         SetPtzSpeedIndexSource([] { return 2; });  // speed 30
-        scroller = new CWindowScroller(&parent, QPoint(200, 150), &channel);
+        scroller = new CWindowScroller(&parent, QPoint(200, 150), CWindowScroller::WhileLive(&channel));
         centre = parent.mapToGlobal(QPoint(200, 150));
         channel.sent.clear();
     }
@@ -152,7 +152,7 @@ TEST_F(ScrollerFixture, FlatParentKeepsNoDirectionAndAnyMoveLeavesIt) {
     delete scroller.data();
     parent.take();
     parent.resize(400, 0);
-    scroller = new CWindowScroller(&parent, QPoint(200, 0), &channel);
+    scroller = new CWindowScroller(&parent, QPoint(200, 0), CWindowScroller::WhileLive(&channel));
     EXPECT_EQ(scroller->Direction(), kScrollNone);
     Press(Qt::LeftButton);
     MoveTo(30, 20, Qt::LeftButton);  // nothing lies inside a parent of height 0
@@ -175,7 +175,7 @@ TEST_F(ScrollerFixture, EveryWayOutEndsItAndStopsARunningMove) {
     };
     for (const auto& [name, end] : enders) {
         SCOPED_TRACE(name);
-        if (scroller.isNull()) scroller = new CWindowScroller(&parent, QPoint(200, 150), &channel);
+        if (scroller.isNull()) scroller = new CWindowScroller(&parent, QPoint(200, 150), CWindowScroller::WhileLive(&channel));
         parent.take();
         MoveTo(30, 20);
         Press(Qt::LeftButton);
@@ -187,7 +187,7 @@ TEST_F(ScrollerFixture, EveryWayOutEndsItAndStopsARunningMove) {
         for (const Command& c : channel.sent) EXPECT_EQ(c.command, 0);
     }
     // The wheel ends it too, and its turn is not delivered.
-    scroller = new CWindowScroller(&parent, QPoint(200, 150), &channel);
+    scroller = new CWindowScroller(&parent, QPoint(200, 150), CWindowScroller::WhileLive(&channel));
     parent.take();
     WheelCounter counter;
     parent.installEventFilter(&counter);
@@ -234,7 +234,7 @@ TEST(WindowScrollerLive, SteersARecorderChannelOverItsCgi) {
         return got;
     };
 
-    QPointer<CWindowScroller> scroller = new CWindowScroller(&surface, QPoint(200, 150), &channel);
+    QPointer<CWindowScroller> scroller = new CWindowScroller(&surface, QPoint(200, 150), CWindowScroller::WhileLive(&channel));
     const QPoint centre = surface.mapToGlobal(QPoint(200, 150));
     SendMouse(scroller, QEvent::MouseMove, centre + QPoint(30, 20), Qt::NoButton, Qt::NoButton);
     SendMouse(scroller, QEvent::MouseButtonPress, centre + QPoint(30, 20), Qt::LeftButton, Qt::LeftButton);

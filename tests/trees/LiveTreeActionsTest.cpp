@@ -14,20 +14,15 @@
 
 namespace {
 // A channel whose preview stream is open, without a device to talk to.
-class ConnectedChannel : public CChannel {
+class ConnectedChannel : public OfflineStreamChannel {
 public:
-    explicit ConnectedChannel(const DeviceRecord& record) : CChannel(record) {}
+    explicit ConnectedChannel(const DeviceRecord& record) : OfflineStreamChannel(record) {}
     int IsConnected() override { return connected; }
     int IsRecordStreamRecording() override { return recording; }
     int GetStreamType() override { return streamType; }
-    int StopLiveView() override {
-        ++liveViewStops;
-        return 1;
-    }
     int connected = 1;
     int recording = 0;
     int streamType = 0;
-    int liveViewStops = 0;
 };
 
 struct MenuEntry {
@@ -107,6 +102,7 @@ protected:
         channel->SetParent(dvr);
         m_cache->AddDevice(channel);
         tree->AppendItem(dvr->GetTreeItem(), name, ICON_CHANNEL, channel);
+        channel->HoldViewStream();
         return channel;
     }
     void DragAndRelease(QTreeWidgetItem* item, const QPoint& releaseInTree) {
@@ -350,19 +346,25 @@ TEST_F(LiveTreeActions, StopAndSelectActOnlyOnTheWindowThatShowsTheChannel) {
 TEST_F(LiveTreeActions, TransferServerChangeReconnectsConnectedChannels) {
     ConnectedChannel* shown = AddConnectedChannel("Shown", 7004);
     ConnectedChannel* hidden = AddConnectedChannel("Hidden", 7005);
+    ConnectedChannel* closed = AddConnectedChannel("Closed", 7006);
+    closed->Disconnect();
     shown->SetPlayWndIndex(1);
     grid->windows[1].channel = shown;
     CIDevice* dvr = m_cache->FindDeviceByID(site.dvr);
     EXPECT_TRUE(tree->ChangeDeviceVtdu(site.dvr, dvr->GetVtduID()));  // same server: nothing restarts
-    EXPECT_EQ(grid->windows[1].stops, 0);
-    EXPECT_EQ(hidden->liveViewStops, 0);
+    EXPECT_EQ(shown->opens, 1);
+    EXPECT_EQ(hidden->opens, 1);
 
+    // Every open stream opens anew by the new path, under the window that keeps showing it, and
+    // for whoever holds it without a window; a closed one stays closed.
     EXPECT_TRUE(tree->ChangeDeviceVtdu(site.dvr, 9));
     EXPECT_EQ(dvr->GetVtduID(), 9);
-    EXPECT_EQ(grid->windows[1].stops, 1);
-    EXPECT_EQ(grid->windows[1].plays, 1);
+    EXPECT_EQ(shown->opens, 2);
+    EXPECT_EQ(grid->windows[1].stops, 0);
     EXPECT_EQ(grid->windows[1].channel, shown);
-    EXPECT_EQ(hidden->liveViewStops, 1);
+    EXPECT_EQ(hidden->opens, 2);
+    EXPECT_EQ(closed->opens, 1);
+    EXPECT_FALSE(closed->HoldsAnyStream());
     EXPECT_FALSE(tree->ChangeDeviceVtdu(424242, 1));
 }
 

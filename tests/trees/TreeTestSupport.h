@@ -1,6 +1,7 @@
 #pragma once
 // A configuration database holding a small installation, the device registry start-up makes,
 // and a preview grid double that records what the trees send it.
+#include "devices/CChannel.h"
 #include "devices/DeviceDbFixture.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/MyMessageBox.h"
@@ -41,6 +42,21 @@ public:
     void StopPlay() override { ++stops; channel = nullptr; }
     void DetachChannel() override { ++detaches; channel = nullptr; }
     void UpdateTitle() override { ++titles; }
+};
+
+// A channel whose streams open without a device: the stream owner opens, shares, reopens and
+// closes them as real ones, and each open is counted. The handles are far from any the stream
+// library hands out, so closing one stops nothing real.
+class OfflineStreamChannel : public CChannel {
+public:
+    explicit OfflineStreamChannel(const DeviceRecord& record) : CChannel(record) {}
+    intptr_t ConnectDevice(int, uint32_t, int*) override { return kFirstHandle + ++opens; }
+    // Opens the view's stream with no window, as a channel shown nowhere yet connected.
+    void HoldViewStream() { StartLiveView(nullptr, nullptr); }
+    int opens = 0;
+
+private:
+    static constexpr intptr_t kFirstHandle = 0x7f000000;
 };
 
 // Stands where the preview grid will be: a window that takes the trees' messages.

@@ -11,6 +11,7 @@
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/devicelink/RecordFileName.h"
 
+
 namespace {
 
 constexpr int kAlarmRecordKind = 2;
@@ -39,7 +40,8 @@ int StartAlarmRecord(uint32_t channelUniqueId, int seconds, CDlgInfo* info) {
         Announce(DeviceText(QStringLiteral("%1:%5 %2(%3_%4)"), EventText(60106), device, EventText(40005)), info);
         return 0;
     }
-    const QString file = RecordFileName(folder, now, device.address, device.port, channel->GetChannelNo());
+    const QString file = FreeRecordFileName(folder, now, device.address, device.port, channel->GetChannelNo());
+    if (file.isEmpty()) return 0;
     VTRACE("alarm recording %s for %d s\n", qUtf8Printable(file), seconds);
     // Announced by the recorder once its first picture is written; a stream that never brings
     // one ends it after the planned time with the notice that the video could not be reached.

@@ -1,27 +1,26 @@
 #include "shell/alarms/AlarmVideoPopups.h"
 
-#include "devices/CChannel.h"
+#include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
 #include "platform/Trace.h"
-#include "platform/VideoSurface.h"
 #include "shell/alarms/CMapVideoDlg.h"
 #include "shell/dialogs/LoginSession.h"
-#include "trees/IVideoGrid.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int kGridWindows = 64;
 // Where the windows first stand: cascaded from (240, 75).
 constexpr int kFirstLeft = 240, kFirstTop = 75, kStepLeft = 40, kStepTop = 25;
 
-bool SameTreeKey(CIDevice* a, CIDevice* b) { return std::strcmp(a->GetTreeKey(), b->GetTreeKey()) == 0; }
+bool ShowsTreeKey(const CMapVideoDlg& window, const char* treeKey) {
+    return window.IsInUse() && std::strcmp(window.ChannelKey().constData(), treeKey) == 0;
+}
 
 }  // namespace
 
-AlarmVideoPopups::AlarmVideoPopups(QWidget* parent) : m_findGridSurface(&AlarmVideoPopups::FindGridSurface) {
+AlarmVideoPopups::AlarmVideoPopups(QWidget* parent) {
     for (int i = 0; i < kWindowCount; ++i) {
         m_windows[i] = std::make_unique<CMapVideoDlg>(i, parent);
         m_windows[i]->move(kFirstLeft + i * kStepLeft, kFirstTop + i * kStepTop);
@@ -36,24 +35,6 @@ AlarmVideoPopups::~AlarmVideoPopups() {
 
 CMapVideoDlg* AlarmVideoPopups::Window(int index) const {
     return index >= 0 && index < kWindowCount ? m_windows[index].get() : nullptr;
-}
-
-void AlarmVideoPopups::SetGridSurfaceFinder(GridSurfaceFinder finder) {
-    if (finder) m_findGridSurface = std::move(finder);
-    else m_findGridSurface = &AlarmVideoPopups::FindGridSurface;
-}
-
-VideoSurface* AlarmVideoPopups::FindGridSurface(const char* treeKey) {
-    IVideoGrid* grid = TreeVideoGrid();
-    if (!grid) return nullptr;
-    for (int i = 0; i < kGridWindows; ++i) {
-        IPreviewWnd* window = grid->GetWnd(i);
-        CIDevice* shown = window ? window->CurrentChannel() : nullptr;
-        if (!shown || std::strcmp(shown->GetTreeKey(), treeKey) != 0) continue;
-        auto* widget = dynamic_cast<QWidget*>(window);
-        return widget ? widget->findChild<VideoSurface*>() : nullptr;
-    }
-    return nullptr;
 }
 
 bool AlarmVideoPopups::MayUse() const {
@@ -79,7 +60,7 @@ int AlarmVideoPopups::FreePopupSlot() const {
 int AlarmVideoPopups::FindAlarmPopup(const char* treeKey, int* index) const {
     if (!treeKey) return 0;
     for (int i = 0; i < kWindowCount; ++i) {
-        if (!m_windows[i]->IsInUse() || std::strcmp(m_windows[i]->Channel()->GetTreeKey(), treeKey) != 0) continue;
+        if (!ShowsTreeKey(*m_windows[i], treeKey)) continue;
         if (index) *index = i;
         return 1;
     }
@@ -94,35 +75,22 @@ int AlarmVideoPopups::Show(CIDevice* channel) {
     // A channel already shown is not shown twice, but its window comes forward: a click on the
     // main window may have put it behind, and a later alarm would otherwise go unseen.
     for (const auto& window : m_windows) {
-        if (!window->IsInUse() || !SameTreeKey(window->Channel(), channel)) continue;
+        if (!ShowsTreeKey(*window, channel->GetTreeKey())) continue;
         BringForward(*window);
         return 1;
     }
     const int idx = FreePopupSlot();
     if (idx < 0) return 1;
     CMapVideoDlg& window = *m_windows[idx];
-    CChannel& own = *window.Channel();
-    static_cast<CIDevice&>(own) = *channel;
-    // The window outlives the registry's objects: the configuration dialogs may delete the device
-    // while the pop-up shows it, so the copy finds its device by identifier, never by address.
-    CIDevice* device = channel->GetParent();
-    own.SetParentByUniqueID(device ? device->GetUniqueID() : 0);
-    own.SetProtocolType(channel->GetProtocolType());
-    own.SetChannelNo(channel->GetChannelNo());
-    own.SetTreeKey(channel->GetTreeKey());
-    // A stream that an alarm recording opened for want of a window ends with that recording:
-    // the pop-up plays one of its own.
-    if (channel->PreviewState().openedForAlarm) own.ForgetCopiedStreams();
-    m_ownStream[idx] = own.PreviewState().handle == 0;
-
-    int error = 0;
-    if (!own.StartLiveView(window.VideoArea(), &error)) VTRACE("alarm pop-up: live view failed (%d)", error);
-    own.SetMapVideoOpen(1);
-    own.SetMapVideoIndex(idx);
-    // The registry's channel is marked too: a pin's double click then brings this window forward.
+    // The window knows the channel by identifier and holds its stream through it, as any window
+    // does: the configuration dialogs may delete the channel while the pop-up shows it.
+    window.SetChannel(channel->GetUniqueID(), QByteArray(channel->GetTreeKey()));
+    if (!channel->OpenWindowView(window.VideoArea())) VTRACE("alarm pop-up: live view failed");
+    // The channel knows its window: a pin's double click then brings this window forward.
     channel->SetMapVideoOpen(1);
     channel->SetMapVideoIndex(idx);
     window.SetInUse(true);
+    CIDevice* device = channel->GetParent();
     window.setWindowTitle(QStringLiteral("%1 %2").arg(device ? device->GetName() : QString(), channel->GetName()));
     BringForward(window);
     return 1;
@@ -137,8 +105,7 @@ void AlarmVideoPopups::BringForward(CMapVideoDlg& window) {
 int AlarmVideoPopups::Close(CIDevice* channel) {
     if (!channel->IsMapVideoOpen()) return 1;
     CMapVideoDlg* window = Window(channel->GetMapVideoIndex());
-    // The window's own channel object, or the registry's channel that the window shows.
-    if (window && window->IsInUse() && (window->Channel() == channel || SameTreeKey(window->Channel(), channel))) {
+    if (window && ShowsTreeKey(*window, channel->GetTreeKey())) {
         EndShowing(*window);
         return 1;
     }
@@ -148,26 +115,16 @@ int AlarmVideoPopups::Close(CIDevice* channel) {
 }
 
 void AlarmVideoPopups::EndShowing(CMapVideoDlg& window) {
-    CChannel& own = *window.Channel();
-    // The registry's channel (when it still exists) is no longer shown here.
-    if (CIDevice* shown = g_pDeviceCache ? g_pDeviceCache->FindDevice(own.GetUniqueID()) : nullptr;
-        shown && shown->GetMapVideoIndex() == window.Index()) {
-        shown->SetMapVideoOpen(0);
-        shown->SetMapVideoIndex(-1);
-    }
-    if (own.PreviewState().handle != 0) {
-        if (m_ownStream[window.Index()]) {
-            own.StopLiveView();
-        } else {
-            // The stream belongs to the registry's channel: its picture goes back to the grid
-            // window that shows it (or nowhere), and the pop-up lets go of it without stopping it.
-            own.ShowVideo(m_findGridSurface(own.GetTreeKey()));
-            static_cast<CIDevice&>(own) = CChannel();
+    // The channel (when it still exists) is no longer shown here, and the window lets its stream
+    // go, which runs on for its other holders. A channel deleted meanwhile closed its streams
+    // with it.
+    if (CIDevice* shown = window.Channel()) {
+        if (shown->GetMapVideoIndex() == window.Index()) {
+            shown->SetMapVideoOpen(0);
+            shown->SetMapVideoIndex(-1);
         }
+        shown->CloseWindowView(window.VideoArea());
     }
-    m_ownStream[window.Index()] = false;
-    own.SetMapVideoOpen(0);
-    own.SetMapVideoIndex(-1);
     window.setWindowTitle(QString());
     window.SetInUse(false);
     window.hide();

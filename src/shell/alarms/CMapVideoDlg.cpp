@@ -1,7 +1,9 @@
 #include "shell/alarms/CMapVideoDlg.h"
 
 #include "Style/CWindowScroller.h"
-#include "devices/CChannel.h"
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
 #include "platform/VideoSurface.h"
 
 #include <QtGui/QCloseEvent>
@@ -12,7 +14,6 @@ CMapVideoDlg::CMapVideoDlg(int index, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_index(index),
-      m_channel(std::make_unique<CChannel>()),
       m_video(new VideoSurface(this)) {
     // An alarm shows the window over the others, but the operator may be typing elsewhere: the
     // keyboard stays where it is until they click the pop-up.
@@ -24,12 +25,20 @@ CMapVideoDlg::CMapVideoDlg(int index, QWidget* parent)
     resize(kWidth, kHeight);
 }
 
-CMapVideoDlg::~CMapVideoDlg() {
-    // The channel's stream stops before the video area it draws into goes.
-    m_channel.reset();
+CMapVideoDlg::~CMapVideoDlg() = default;
+
+CIDevice* CMapVideoDlg::Channel() const {
+    return g_pDeviceCache && m_channelId != 0 ? g_pDeviceCache->FindDevice(m_channelId) : nullptr;
+}
+
+void CMapVideoDlg::SetChannel(uint32_t uniqueId, const QByteArray& treeKey) {
+    m_channelId = uniqueId;
+    m_channelKey = treeKey;
 }
 
 void CMapVideoDlg::OnClose() {
+    // A steering overlay ends (stopping the camera) while the window still shows the channel.
+    delete m_scroller.data();
     if (m_onClose) m_onClose(*this);
     m_inUse = false;
     hide();
@@ -55,7 +64,11 @@ void CMapVideoDlg::keyPressEvent(QKeyEvent* event) {
 void CMapVideoDlg::mousePressEvent(QMouseEvent* event) {
     // The middle button steers the camera from the window's centre (the overlay deletes itself).
     if (event->button() == Qt::MiddleButton) {
-        m_scroller = new CWindowScroller(this, rect().center(), m_channel.get());
+        // The channel is steered while this window shows its stream.
+        m_scroller = new CWindowScroller(this, rect().center(), [this]() -> CIDevice* {
+            CIDevice* channel = m_inUse ? Channel() : nullptr;
+            return channel && channel->ShowsInWindow(m_video) ? channel : nullptr;
+        });
         return;
     }
     QWidget::mousePressEvent(event);

@@ -1,14 +1,17 @@
 #pragma once
 // A floating, resizable window that shows one channel live: the alarm video pop-up (and the
 // video of an e-map pin). Four of them exist for the whole run, hidden until AlarmVideoPopups
-// opens one; closing hides the window again for the next opening. The window owns the channel
-// object the stream runs on, a copy of the channel it shows.
+// opens one; closing hides the window again for the next opening. The window knows the shown
+// channel by its run-time identifier and finds the registry's object when it needs it: the
+// stream is the channel's, which the window holds through the channel as any window does, and a
+// deleted channel is simply not found.
+#include <QtCore/QByteArray>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+#include <cstdint>
 #include <functional>
-#include <memory>
 
-class CChannel;
+class CIDevice;
 class VideoSurface;
 
 class CMapVideoDlg : public QWidget {
@@ -25,7 +28,11 @@ public:
     // True while the window shows a channel.
     bool IsInUse() const { return m_inUse; }
     void SetInUse(bool inUse) { m_inUse = inUse; }
-    CChannel* Channel() const { return m_channel.get(); }
+    // The channel last shown, from the registry; null once it was deleted or before any.
+    CIDevice* Channel() const;
+    uint32_t ChannelId() const { return m_channelId; }
+    const QByteArray& ChannelKey() const { return m_channelKey; }
+    void SetChannel(uint32_t uniqueId, const QByteArray& treeKey);
     VideoSurface* VideoArea() const { return m_video; }
 
     // Runs when the window is closed (close box or CloseAlarmPopup): ends the stream of the
@@ -43,7 +50,8 @@ protected:
 private:
     int m_index;
     bool m_inUse = false;
-    std::unique_ptr<CChannel> m_channel;
+    uint32_t m_channelId = 0;
+    QByteArray m_channelKey;
     VideoSurface* m_video = nullptr;
     std::function<void(CMapVideoDlg&)> m_onClose;
     QPointer<QWidget> m_scroller;  // the last middle-button scroller, gone once it ends

@@ -13,6 +13,7 @@
 #include "shell/startup/CVantrelApp.h"
 #include "shell/frame/ChannelViews.h"
 #include "shell/devicelink/DeviceEventTexts.h"
+#include "shell/alarms/AlarmRecordStart.h"
 #include "shell/devicelink/RecordFileName.h"
 #include "trees/TreeHooks.h"
 
@@ -37,6 +38,14 @@ std::vector<CIDevice*> RecordingChannels() {
     return channels;
 }
 
+// What is left of a running alarm recording's planned time, at least a second; 0 when none runs.
+int AlarmSecondsLeft(CIDevice* channel, int64_t nowMs) {
+    if (!channel->HasAlarmRecordRunning()) return 0;
+    const StreamState& state = channel->PreviewState();
+    const int64_t leftMs = int64_t(state.alarmSeconds) * 1000 - (nowMs - state.alarmSinceMs);
+    return leftMs > 1000 ? int(leftMs / 1000) : 1;
+}
+
 std::vector<CIDevice*> AllObjects() {
     std::vector<CIDevice*> objects;
     if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
@@ -51,7 +60,7 @@ ChannelRecorder::ChannelRecorder(std::shared_ptr<ChannelViews> views, std::funct
     TreeHooks& hooks = GetTreeHooks();
     hooks.toggleChannelRecord = [this](CIDevice* channel) { ToggleChannelRecord(channel); };
     hooks.stopChannelRecord = [this](CIDevice* channel) { StopChannelRecord(channel); };
-    hooks.restartChannelRecord = [this](CIDevice* channel) { RestartChannelRecord(channel); };
+    hooks.restartChannelStreams = [this](CIDevice* channel) { RestartChannelStreams(channel); };
     hooks.windowReleasedChannel = [this](CIDevice* channel) { OnWindowReleased(channel); };
 }
 
@@ -59,7 +68,7 @@ ChannelRecorder::~ChannelRecorder() {
     TreeHooks& hooks = GetTreeHooks();
     hooks.toggleChannelRecord = [](CIDevice*) {};
     hooks.stopChannelRecord = [](CIDevice*) {};
-    hooks.restartChannelRecord = [](CIDevice*) {};
+    hooks.restartChannelStreams = [](CIDevice* channel) { channel->ReopenStreams(); };
     hooks.windowReleasedChannel = [](CIDevice*) {};
     for (CIDevice* channel : RecordingChannels()) {
         DiskServer().UnregisterRecordingFile(channel->GetRecordFileName());
@@ -105,7 +114,7 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     }
     // The library writes exactly the path it is given: the drive-letter name becomes the
     // folder the letter maps to.
-    const QString file = ToNativePath(RecordFileName(folder, now, device.address, device.port, channel->GetChannelNo()));
+    const QString file = ToNativePath(FreeRecordFileName(folder, now, device.address, device.port, channel->GetChannelNo()));
     // Marked before the first byte, so a clean-up pass never takes the file being written.
     DiskServer().RegisterRecordingFile(file);
     if (!file.isEmpty() && channel->StartRecord(file, RecordFileSeconds()) == 1) {
@@ -188,6 +197,14 @@ void ChannelRecorder::StopAllDeviceRecord() {
     for (CIDevice* channel : RecordingChannels()) ToggleChannelRecord(channel);
 }
 
+// Whichever road ends the program (its exit, a restart, a signal), each recording's end is
+// logged: left to the destruction of the parts, it would end after the log writer stopped.
+void ChannelRecorder::EndAllRecordings() {
+    StopAllDeviceRecord();
+    for (CIDevice* object : AllObjects())
+        if (object->HasAlarmRecordRunning()) EndAlarmRecording(object, AlarmEnd::ProgramEnd);
+}
+
 // A new day's folder or another record stream type: each recording ends its file and starts
 // anew on a stream of the current type.
 void ChannelRecorder::ReStartRecord() {
@@ -198,6 +215,17 @@ void ChannelRecorder::RestartChannelRecord(CIDevice* channel) {
     if (!channel || !channel->IsRecordStreamRecording()) return;
     StopRecording(channel);
     StartRecording(channel);
+}
+
+void ChannelRecorder::RestartChannelStreams(CIDevice* channel) {
+    if (!channel) return;
+    const bool recording = channel->IsRecordStreamRecording() != 0;
+    const int alarmSecondsLeft = AlarmSecondsLeft(channel, media::IoDeadline::nowMs());
+    if (recording) StopRecording(channel);
+    if (alarmSecondsLeft > 0) EndAlarmRecording(channel, AlarmEnd::Finished);
+    channel->ReopenStreams();
+    if (recording) StartRecording(channel);
+    if (alarmSecondsLeft > 0) StartAlarmRecord(channel->GetUniqueID(), alarmSecondsLeft, nullptr);
 }
 
 void ChannelRecorder::OnTimerWork(int timerId) {
@@ -223,6 +251,7 @@ void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const Q
     m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
     const DeviceTag device = DeviceTag::Of(channel);
     if (why == AlarmEnd::WriteError) Report(DeviceEventLine(kRecordWriteFailedText, device) + fileName, QString());
+    else if (!begun && why == AlarmEnd::ProgramEnd) return;  // nothing was recorded; no fault to tell
     else if (!begun) Report(DeviceEventLine(kVideoUnreachedText, device), QString());
     else Report(DeviceEventLine(kAlarmRecordEndedText, device), QString());
 }

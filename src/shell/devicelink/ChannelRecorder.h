@@ -36,8 +36,12 @@ public:
     int ToggleChannelRecord(CIDevice* channel);
     // Stops the channel's recording when it records; never starts one.
     void StopChannelRecord(CIDevice* channel);
-    // A recording ends its file and goes on in a new one on a newly opened stream.
+    // A recording ends its file and goes on in a new one (a new day, another record stream type).
     void RestartChannelRecord(CIDevice* channel);
+    // Every open stream of the channel opens again with the settings as saved now, for all its
+    // holders: the windows show the new stream, and the recording and the alarm recording each
+    // end their file whole and go on in a new one on it.
+    void RestartChannelStreams(CIDevice* channel);
     // A window let the channel go: a recording started by hand stops with it, the schedule's
     // recording goes on.
     void OnWindowReleased(CIDevice* channel);
@@ -53,11 +57,12 @@ public:
     void OnRecordWriteError(uint32_t uniqueId, const std::string& fileName);
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void StopAllDeviceRecord() override;
+    void EndAllRecordings() override;
     void ReStartRecord() override;
     void OnTimerWork(int timerId) override;
 
     // How an alarm recording ended.
-    enum class AlarmEnd { Finished, WriteError, LinkLost, Overdue };
+    enum class AlarmEnd { Finished, WriteError, LinkLost, Overdue, ProgramEnd };
     // Its first picture is written: now it is announced, and its planned length counts.
     void OnAlarmRecordBegun(CIDevice* channel);
     // Ends a running alarm recording (the stream opened for it closes) and says how: a recording

@@ -90,12 +90,14 @@ void DeviceLinkEvents::SetRecordStreamState(uint32_t channelId, int state) {
     if (!channel || !channel->IsRecordStreamRecording()) return;
     channel->SetRecording(state);
     if (state != kRecordStreamReconnecting || !HasPublicTransferServer(channel)) return;
-    // Behind a transfer server the record connection does not come back by itself: switch the
-    // recording off and on to open a new one.
-    if (ChannelRecorder* recorder = Recorder()) {
-        recorder->ToggleChannelRecord(channel);
-        recorder->ToggleChannelRecord(channel);
-    }
+    // Behind a transfer server the record connection does not come back by itself: it opens
+    // anew, for the recording and every window that shares it.
+    RestartStreams(channel);
+}
+
+void DeviceLinkEvents::RestartStreams(CIDevice* channel) {
+    if (ChannelRecorder* recorder = Recorder()) recorder->RestartChannelStreams(channel);
+    else channel->ReopenStreams();
 }
 
 void DeviceLinkEvents::ClearPendingAlarm(uint32_t uniqueId) {
@@ -123,8 +125,7 @@ void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
     if (!channel->IsConnected()) return;
     EndAlarmRecordingOnLinkLoss(channel);
     if (HasPublicTransferServer(channel)) {
-        channel->Disconnect();
-        m_views->RestartLiveView(channel);
+        RestartStreams(channel);
         return;
     }
     m_views->ChangeChIcon(channel, VIEW_RECONNECTING, 1);

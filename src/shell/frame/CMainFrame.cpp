@@ -362,6 +362,8 @@ void CMainFrame::OnDestroy() {
     m_pDlgInfo = nullptr;
     qApp->removeEventFilter(this);
     setProperty("VantrelInstance", QVariant());
+    // Before the run's end row and the log writer's stop, on every road that ends the run.
+    m_events->EndAllRecordings();
     LogServer().WriteLog(1, 10002, GetLangText(10643));
     ShutdownServices();
     // The threads of the parts stopped in the order above; the parts go after them.

@@ -28,10 +28,22 @@ constexpr LPARAM kRightButtonDown = 0x204;
 
 bool IsRecordStreamId(WPARAM id) { return (id & kRecordStreamIdBit) != 0; }
 
-bool WindowSharesRecordStream(uint32_t objectId) {
+CIDevice* FindObject(uint32_t objectId) {
     TDeviceCache* cache = App().m_pDeviceCache.get();
-    CIDevice* channel = cache ? cache->FindDevice(objectId) : nullptr;
+    return cache ? cache->FindDevice(objectId) : nullptr;
+}
+
+bool WindowSharesRecordStream(uint32_t objectId) {
+    CIDevice* channel = FindObject(objectId);
     return channel && channel->WindowSharesRecordStream();
+}
+
+// The stream of the messages is the recording's: one opened with the record-stream bit, or the
+// view's stream type when the recording holds that (it carries no bit then).
+bool IsRecordingsStream(WPARAM id, uint32_t objectId) {
+    if (IsRecordStreamId(id)) return true;
+    CIDevice* channel = FindObject(objectId);
+    return channel && channel->RecordRunsOnViewType();
 }
 
 // The record-stream state each link or record message sets.
@@ -135,7 +147,7 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
     const int streamState = RecordStreamState(number);
     const bool recordMessage = number == WM_DEV_RECORD_BEGIN || number == WM_DEV_RECORD_PACKET_FINISH ||
                                number == WM_DEV_RECORD_WRITE_ERROR;
-    if (IsRecordStreamId(id) && streamState) {
+    if (streamState && IsRecordingsStream(id, objectId)) {
         m_events->SetRecordStreamState(objectId, streamState);
         // A window that took over the recording's stream hears its link as a window that opened
         // its own stream does; once the window lets it go, the link is the recording's alone.

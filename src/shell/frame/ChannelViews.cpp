@@ -24,10 +24,3 @@ void ProgramChannelViews::PopupPicture(const QString& path) {
     // A new viewer for every picture; it frees itself when closed.
     CPreview::Popup(path);
 }
-
-void ProgramChannelViews::RestartLiveView(CIDevice* channel) {
-    const int index = channel ? channel->GetPlayWndIndex() : -1;
-    IVideoGrid* grid = TreeVideoGrid();
-    IPreviewWnd* window = index != -1 && grid ? grid->GetWnd(index) : nullptr;
-    if (window) window->PlayChannel(channel);
-}

@@ -28,8 +28,6 @@ public:
     virtual void SetWindowState(CIDevice* channel, int state, int flag) = 0;
     virtual void ShowInfo(const QString& text) = 0;
     virtual void PopupPicture(const QString& path) = 0;
-    // Starts the channel's live view again in the window that shows it (none: nothing).
-    virtual void RestartLiveView(CIDevice* channel) = 0;
 };
 
 // The program's windows: the live device tree (g_pDeviceTree), the preview grid's window that
@@ -41,7 +39,6 @@ public:
     void SetWindowState(CIDevice* channel, int state, int flag) override;
     void ShowInfo(const QString& text) override;
     void PopupPicture(const QString& path) override;
-    void RestartLiveView(CIDevice* channel) override;
 
 private:
     std::function<CDlgInfo*()> m_dlgInfo;

@@ -16,6 +16,9 @@ void MainFrameEventList::OnAlarmAction(std::shared_ptr<_tagALARM_UINT> alarm) {
 void MainFrameEventList::StopAllDeviceRecord() {
     for (auto& part : m_parts) part->StopAllDeviceRecord();
 }
+void MainFrameEventList::EndAllRecordings() {
+    for (auto& part : m_parts) part->EndAllRecordings();
+}
 void MainFrameEventList::ReStartRecord() {
     for (auto& part : m_parts) part->ReStartRecord();
 }

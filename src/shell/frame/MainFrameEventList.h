@@ -23,6 +23,7 @@ public:
 
     void OnAlarmAction(std::shared_ptr<_tagALARM_UINT> alarm) override;
     void StopAllDeviceRecord() override;
+    void EndAllRecordings() override;
     void ReStartRecord() override;
     void StopAlarmSound() override;
     void OnPingResult(bool reachable) override;

@@ -18,6 +18,9 @@ public:
     // WM_ALARM_ACTION with a record: the linkage of the alarm (the receiver owns the record).
     virtual void OnAlarmAction(std::shared_ptr<_tagALARM_UINT> /*alarm*/) {}
     virtual void StopAllDeviceRecord() {}
+    // The program ends: every recording ends its file now and writes its end row while the log
+    // writer still runs.
+    virtual void EndAllRecordings() {}
     // Close every recording file and go on in new ones.
     virtual void ReStartRecord() {}
     virtual void StopAlarmSound() {}
