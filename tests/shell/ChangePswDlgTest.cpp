@@ -86,3 +86,20 @@ TEST_F(ChangePswTest, UnknownLoggedInNameChangesNoRow) {
     QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), IDCANCEL);
 }
+
+TEST_F(ChangePswTest, AUserRemovedMeanwhileIsToldInTheOperatorsLanguage) {
+    // Another client removes the user while the dialog is open: the update changes no row.
+    SetUiLanguage(11);  // German
+    TChangePswDlg dlg;
+    dlg.Initialise();
+    dlg.show();
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("create trigger gone_on_update before update on UserList "
+                                          "begin delete from UserList where UserID = old.UserID; "
+                                          "select raise(ignore); end")));
+    fill(dlg, QStringLiteral("Old1"), QStringLiteral("New1"), QStringLiteral("New1"));
+    SetUiLanguage(1);
+    ASSERT_EQ(dbErrors.size(), 1);
+    EXPECT_EQ(dbErrors[0], QStringLiteral("Die Zeile des Benutzers steht nicht mehr in der Benutzerliste."));
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+}

@@ -5,6 +5,13 @@
 #include "foundation/DbErrorReport.h"
 #include "foundation/DbTransaction.h"
 #include "foundation/PasswordHash.h"
+#include "foundation/TextTable.h"
+
+// ui-text-ids: 12383 12384
+namespace {
+constexpr int kPasswordNotStored = 12383;
+constexpr int kUserRowGone = 12384;
+}  // namespace
 
 std::optional<std::vector<UserRow>> LoginUserList::ReadAll() {
     Recordset rs = OpenRecordset(QStringLiteral("SELECT * FROM [UserList] order by UserID asc"));
@@ -37,7 +44,7 @@ bool LoginUserList::CheckPassword(const UserRow& row, const QString& typed) {
 int LoginUserList::InsertFirstUser(const QString& name, const QString& password) {
     const QString hash = PasswordHash::Hash(password);
     if (hash.isEmpty()) {
-        ReportDatabaseError(QStringLiteral("The password could not be stored."));
+        ReportDatabaseError(GetLangText(kPasswordNotStored));
         return -1;
     }
     const qint64 id = ExecuteInsert(
@@ -62,7 +69,7 @@ bool LoginUserList::ChangePassword(int userId, const QString& newPassword) {
     // Every failure is told here, so the caller can rely on "false" having been reported.
     const QString hash = PasswordHash::Hash(newPassword);
     if (hash.isEmpty()) {
-        ReportDatabaseError(QStringLiteral("The password could not be stored."));
+        ReportDatabaseError(GetLangText(kPasswordNotStored));
         return false;
     }
     int changed = 0;
@@ -73,7 +80,7 @@ bool LoginUserList::ChangePassword(int userId, const QString& newPassword) {
         return false;
     }
     if (changed != 1) {
-        ReportDatabaseError(QStringLiteral("The user's row is no longer in the user list."));
+        ReportDatabaseError(GetLangText(kUserRowGone));
         return false;
     }
     return true;
