@@ -1,4 +1,5 @@
 #pragma once
+#include "common/FileBytes.h"
 #include "common/LoopbackPorts.h"
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
@@ -9,11 +10,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
-
-inline bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // The playback window in English with the drawn skin; returns the language to restore afterwards.
 inline int UseEnglishPlaybackTexts() {

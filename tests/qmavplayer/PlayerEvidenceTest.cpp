@@ -2,6 +2,7 @@
 // FFmpeg and with the record list's own length reader; and sound that comes
 // with its picture.
 #include "PlayerHarness.h"
+#include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/MediaFileFacts.h"
 #include "common/WaitFor.h"
@@ -27,11 +28,6 @@ void PutFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file and folder below a folder, by relative name.

@@ -1,4 +1,5 @@
 #include "shell/ArchiveFixtures.h"
+#include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "foundation/DbTestFixture.h"
 
@@ -26,17 +27,6 @@ using namespace configbackup;
 namespace {
 
 const QString kRoot = QStringLiteral("SystempConfig/");
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Every name below a folder with its size and time: what "nothing changed" means here.
 QStringList FolderListing(const QString& folder) {

@@ -2,6 +2,7 @@
 // and the users' password hashes) leaves a file only its owner may read, and a folder that holds
 // only such files closed to others, whatever the umask and whatever modes an archive carries.
 #include "shell/ArchiveFixtures.h"
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include "config/ConfigBackup.h"
@@ -25,17 +26,6 @@
 namespace {
 
 QString SourceData(const char* name) { return QStringLiteral(VANTREL_SOURCE_DIR "/data/") + QLatin1String(name); }
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // The permission bits as stat reads them; -1 for a path that is not there.
 int ModeOf(const QString& path) {

@@ -1,5 +1,6 @@
 // The staged configuration import: all or nothing, the record-disk list adapted to this PC.
 #include "common/TempDir.h"
+#include "common/FileBytes.h"
 #include "foundation/Database.h"
 #include "foundation/DbCreate.h"
 #include "shell/startup/RegistryLanguage.h"
@@ -11,11 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());

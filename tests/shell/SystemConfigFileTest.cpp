@@ -1,6 +1,7 @@
 // The local settings file: reader defaults and stops, the disk rule, the writer that leaves
 // every byte it does not own, and the record folders.
 #include "common/TempDir.h"
+#include "common/FileBytes.h"
 #include "foundation/global.h"
 #include "platform/Drives.h"
 #include "shell/startup/CVantrelApp.h"
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
