@@ -54,6 +54,16 @@ QString RecordRoot(QChar letter, const char* kindFolder) {
 
 bool IsDeviceFolderName(const QString& name) { return name.contains('(') && name.contains(')'); }
 
+// Whether a folder, followed through every link on its way, still lies in the drive's folder: a
+// link in the record tree that leads out of it leads to what is not the server's to delete.
+bool LiesInDriveFolder(QChar letter, const QString& nativeFolder) {
+    QString drive = QFileInfo(DriveFolder(letter)).canonicalFilePath();
+    const QString folder = QFileInfo(nativeFolder).canonicalFilePath();
+    if (drive.isEmpty() || folder.isEmpty()) return false;
+    if (!drive.endsWith('/')) drive += '/';  // a drive given as "/" ends in it already
+    return (folder + '/').startsWith(drive);
+}
+
 // Sub-folder names of a folder ("." and ".." left out); empty when it does not exist.
 QStringList SubFolders(const QString& nativeFolder) {
     return QDir(nativeFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -419,7 +429,8 @@ void TDiskServer::ForEachDeviceFolder(QChar letter, const char* kindFolder, Visi
     if (nativeRoot.isEmpty()) return;
     for (const QString& device : SubFolders(nativeRoot)) {
         if (Aborted()) return;
-        if (IsDeviceFolderName(device)) visit(root + '\\' + device);
+        if (IsDeviceFolderName(device) && LiesInDriveFolder(letter, nativeRoot + '/' + device))
+            visit(root + '\\' + device);
     }
 }
 

@@ -377,7 +377,8 @@ TEST_F(DiskServerFixture, RetentionLeavesOddNamesFilesAndNewerDays) {
 }
 
 // Links in the record tree lead elsewhere: a day folder that is a link, and links to a file and
-// a folder inside a day, go as links on both roads; what they point at is not the clean-up's.
+// a folder inside a day, go as links on both roads; what they point at is not the clean-up's. A
+// device folder that is a link leads out of the disk: it stays, and so does every day behind it.
 TEST_F(DiskServerFixture, LinksInTheRecordTreeGoAsLinksAndTheirTargetsStay) {
     struct Road {
         const char* name;
@@ -395,9 +396,14 @@ TEST_F(DiskServerFixture, LinksInTheRecordTreeGoAsLinksAndTheirTargetsStay) {
     const auto link = [](const QString& target, const QString& at) {
         return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
     };
+    const QString linkedCamera = tree.path() + "linked-camera";
+    const QString yard = tree.driveFolder('D') + "/VOV/Record/Normal/Yard(1.2.3.6_554)";
+    QDir().mkpath(QFileInfo(yard).path());
+    ASSERT_TRUE(link(linkedCamera, yard));
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         RecordTree::makeFile(outside, "evidence.avi", 1000);
+        RecordTree::makeFile(linkedCamera + "/2014_05_06", "evidence.avi", 1000);
         RecordTree::makeFile(outside + "/sub", "evidence.avi", 1000);
         RecordTree::makeFile(gateDay, "a_CH01_00_00_00.avi", 4 << 20);
         RecordTree::makeFile(tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_05_07"), "a_CH01_00_00_00.avi");
@@ -415,6 +421,8 @@ TEST_F(DiskServerFixture, LinksInTheRecordTreeGoAsLinksAndTheirTargetsStay) {
         EXPECT_FALSE(QFileInfo(hallDay).isSymLink());
         EXPECT_TRUE(QFileInfo::exists(outside + "/evidence.avi"));
         EXPECT_TRUE(QFileInfo::exists(outside + "/sub/evidence.avi"));
+        EXPECT_TRUE(QFileInfo(yard).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(linkedCamera + "/2014_05_06/evidence.avi"));
         EXPECT_TRUE(server->PendingDeletions().isEmpty());
     }
 }
