@@ -54,5 +54,6 @@ int CChannel::SetParentByUniqueID(uint32_t parentUniqueId) {
 }
 
 int CChannel::VideoEnhanceMode(int mode) {
-    return PreviewHandle() != 0 ? NET_VideoEnhanceMode(PreviewHandle(), mode) : 0;
+    const intptr_t handle = PreviewHandle();
+    return handle != 0 ? NET_VideoEnhanceMode(handle, mode) : 0;
 }

@@ -23,30 +23,31 @@ intptr_t ChannelStreams::Hold(const void* holder, int streamType, media::FrameSi
         }
         it = m_streams.emplace(streamType, std::move(stream)).first;
     }
-    Stream& stream = *it->second;
-    media::FrameSink*& shown = stream.holders[holder];
-    if (shown != window) {
-        if (shown) stream.windows.Remove(shown);
-        shown = window;
-    }
-    // Another holder may still show in the same window (a view handed on without a stop).
-    if (window) stream.windows.Add(window);
-    ShowWindows(stream);
-    return stream.handle;
+    ShowIn(*it->second, holder, window);
+    return it->second->handle;
 }
 
 void ChannelStreams::Show(const void* holder, media::FrameSink* window) {
-    Stream* stream = StreamOf(holder);
-    if (!stream) return;
-    media::FrameSink*& shown = stream->holders[holder];
-    if (shown == window) return;
+    if (Stream* stream = StreamOf(holder)) ShowIn(*stream, holder, window);
+}
+
+// The holder (taken into the stream's holders when new) shows in window from now on.
+void ChannelStreams::ShowIn(Stream& stream, const void* holder, media::FrameSink* window) {
+    media::FrameSink*& shown = stream.holders[holder];
     media::FrameSink* old = shown;
     shown = window;
-    bool oldStillShown = false;
-    for (const auto& [other, sink] : stream->holders) oldStillShown |= old && sink == old;
-    if (old && !oldStillShown) stream->windows.Remove(old);
-    if (window) stream->windows.Add(window);
-    ShowWindows(*stream);
+    if (old != window) DropUnshownWindow(stream, old);
+    // Another holder may show in the same window already (a view handed on without a stop).
+    if (window) stream.windows.Add(window);
+    ShowWindows(stream);
+}
+
+// A window no holder shows in any more gets no more pictures.
+void ChannelStreams::DropUnshownWindow(Stream& stream, media::FrameSink* window) {
+    if (!window) return;
+    for (const auto& [holder, shown] : stream.holders)
+        if (shown == window) return;
+    stream.windows.Remove(window);
 }
 
 // The stream decodes only while some window shows it.
@@ -64,9 +65,7 @@ void ChannelStreams::Release(const void* holder) {
         if (held == stream.holders.end()) continue;
         media::FrameSink* window = held->second;
         stream.holders.erase(held);
-        bool stillShown = false;
-        for (const auto& [other, sink] : stream.holders) stillShown |= window && sink == window;
-        if (window && !stillShown) stream.windows.Remove(window);
+        DropUnshownWindow(stream, window);
         if (stream.holders.empty()) Close(it->first);
         else ShowWindows(stream);
         return;

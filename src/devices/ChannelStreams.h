@@ -64,6 +64,8 @@ private:
         bool bound = false;  // the fan-out is the stream's sink
     };
     Stream* StreamOf(const void* holder) const;
+    void ShowIn(Stream& stream, const void* holder, media::FrameSink* window);
+    void DropUnshownWindow(Stream& stream, media::FrameSink* window);
     void ShowWindows(Stream& stream);
     void Close(int streamType);
 

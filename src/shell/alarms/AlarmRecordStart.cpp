@@ -11,7 +11,6 @@
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/devicelink/RecordFileName.h"
 
-
 namespace {
 
 constexpr int kAlarmRecordKind = 2;

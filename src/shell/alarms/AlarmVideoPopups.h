@@ -8,7 +8,6 @@
 #include <QtCore/QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class CIDevice;
@@ -26,8 +25,9 @@ public:
     AlarmVideoPopups(const AlarmVideoPopups&) = delete;
     AlarmVideoPopups& operator=(const AlarmVideoPopups&) = delete;
 
-    // flag 1 shows the channel in a free window, flag 0 ends the pop-up of that channel. 0 when nothing could be done (an unlock dialog is open, or the user
-    // lacks the live-view right), 1 otherwise.
+    // flag 1 shows the channel in a free window, flag 0 ends the pop-up of that channel. 0 when
+    // nothing could be done (an unlock dialog is open, or the user lacks the live-view right), 1
+    // otherwise.
     int AutoVideoPopup(CIDevice* channel, int flag);
     // The alarm's channel by its unique identifier; 0 when the registry does not know it.
     int linkageAutoVedioPopup(uint32_t uniqueId, const QString& alarmKind = QString());

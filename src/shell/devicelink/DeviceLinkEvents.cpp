@@ -18,6 +18,7 @@
 #include "shell/devicelink/DeviceMessageCallbacks.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/frame/MainFrameEventList.h"
+#include "trees/TreeHooks.h"
 
 namespace {
 
@@ -92,12 +93,7 @@ void DeviceLinkEvents::SetRecordStreamState(uint32_t channelId, int state) {
     if (state != kRecordStreamReconnecting || !HasPublicTransferServer(channel)) return;
     // Behind a transfer server the record connection does not come back by itself: it opens
     // anew, for the recording and every window that shares it.
-    RestartStreams(channel);
-}
-
-void DeviceLinkEvents::RestartStreams(CIDevice* channel) {
-    if (ChannelRecorder* recorder = Recorder()) recorder->RestartChannelStreams(channel);
-    else channel->ReopenStreams();
+    GetTreeHooks().restartChannelStreams(channel);
 }
 
 void DeviceLinkEvents::ClearPendingAlarm(uint32_t uniqueId) {
@@ -125,7 +121,7 @@ void DeviceLinkEvents::ReconnectVedioMsg(CIDevice* channel) {
     if (!channel->IsConnected()) return;
     EndAlarmRecordingOnLinkLoss(channel);
     if (HasPublicTransferServer(channel)) {
-        RestartStreams(channel);
+        GetTreeHooks().restartChannelStreams(channel);
         return;
     }
     m_views->ChangeChIcon(channel, VIEW_RECONNECTING, 1);

@@ -51,8 +51,6 @@ private:
     AlarmUnits* Units() const;
     void Report(int subtype, const QString& text);
     void EndAlarmRecordingOnLinkLoss(CIDevice* channel);
-    // The channel's streams open anew for all their holders, recordings going on in new files.
-    void RestartStreams(CIDevice* channel);
 
     std::shared_ptr<ChannelViews> m_views;
     MainFrameEventList& m_parts;

@@ -13,8 +13,8 @@ QString RecordFileName(const QString& folder, const SYSTEMTIME& localTime, const
 bool RecordFileExists(const QString& name);
 
 // The record file name, in the drive-letter form, of the first second from localTime on whose
-// file does not exist yet (exists is asked with that form; by default, the disk): a recording that ends and starts
-// again within a second never writes over the file just ended, and the name keeps the form the
-// record search reads. Empty when a minute of names is taken.
+// file does not exist yet (exists is asked with that form; by default, the disk): a recording
+// that ends and starts again within a second never writes over the file just ended, and the name
+// keeps the form the record search reads. Empty when a minute of names is taken.
 QString FreeRecordFileName(const QString& folder, const SYSTEMTIME& localTime, const QString& address, int port,
                            int channelNo, const std::function<bool(const QString& name)>& exists = RecordFileExists);
