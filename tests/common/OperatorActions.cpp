@@ -350,6 +350,14 @@ bool ClickOpenComboEntry(QComboBox* combo, int row) {
     // comes later than that, and clicks again when the list is still open.
     const QModelIndex entry = combo->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
     QTest::qWait(QApplication::doubleClickInterval() + 20);
+    // On a busy desktop the window manager may still be settling the focus on a window just shown
+    // and take the list away meanwhile: the operator sees it gone and opens it again.
+    for (int reopen = 0; !list->isVisible() && reopen < 2; ++reopen) {
+        if (!Click(combo)) return false;
+        if (!WaitFor([&] { return list->isVisible(); }, 5000))
+            return Fail(Describe(combo) + QStringLiteral(" opened no list"));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+    }
     bool chosen = ClickItem(list, entry);
     // Under a window manager the list closes a little after the click that chose; look again only
     // once the wait is over, or the next click would aim at a list that has just gone.

@@ -131,4 +131,26 @@ TEST(ChannelStreams, AReopenGivesEveryHolderAndWindowTheNewStream) {
     EXPECT_EQ(popup.frames, 1);
 }
 
+// A window two holders show in keeps its pictures while either still shows there, whichever way
+// the other moves on (held again elsewhere, shown elsewhere, or let go).
+TEST(ChannelStreams, AWindowSharedByTwoHoldersKeepsItsPicturesUntilBothLeave) {
+    FakeDevice device;
+    FakeWindow shared, other;
+    const char view = 0, pin = 0;
+    ChannelStreams streams(device.Calls());
+    const intptr_t handle = streams.Hold(&view, 0, &shared);
+    streams.Hold(&pin, 0, &shared);
+    const auto present = [&] { device.shown[handle]->presentFrame(QImage(8, 8, QImage::Format_RGB32)); };
+
+    streams.Hold(&pin, 0, &other);
+    present();
+    EXPECT_EQ(shared.frames, 1);
+    EXPECT_EQ(other.frames, 1);
+    streams.Show(&view, &other);
+    present();
+    EXPECT_EQ(shared.frames, 1);
+    EXPECT_GT(shared.cleared, 0);
+    EXPECT_EQ(other.frames, 2);
+}
+
 }  // namespace

@@ -437,14 +437,16 @@ TEST_F(HttpServerTest, AnAddressThatKeepsFailingWaitsLongerEachTime) {
 // (from 127.0.0.10 on), until the flood goes out of scope.
 class WrongPasswordFlood {
 public:
-    WrongPasswordFlood(int port, int addresses) : m_refused(std::size_t(addresses)) {
+    WrongPasswordFlood(int port, int addresses) : m_answered(std::size_t(addresses)) {
         for (int i = 0; i < addresses; ++i)
             m_flooders.emplace_back([this, port, i] {
                 const HttpServerTestClient from(port, "127.0.0." + std::to_string(10 + i));
                 while (!m_stop) {
                     const std::string answer = from.Get(kTarget, Basic::BasicHeader("admin", FreshWrongPassword()));
-                    if (answer.rfind("HTTP/1.1 401 ", 0) == 0) ++m_refused[std::size_t(i)];
-                    else if (answer.rfind("HTTP/1.1 503 ", 0) != 0) ++m_otherAnswers;
+                    if (answer.rfind("HTTP/1.1 401 ", 0) == 0 || answer.rfind("HTTP/1.1 503 ", 0) == 0)
+                        ++m_answered[std::size_t(i)];
+                    else
+                        ++m_otherAnswers;
                 }
             });
     }
@@ -452,8 +454,9 @@ public:
         m_stop = true;
         for (std::thread& flooder : m_flooders) flooder.join();
     }
-    bool EveryAddressRefused() const {
-        return std::all_of(m_refused.begin(), m_refused.end(), [](const std::atomic<int>& n) { return n > 0; });
+    // Every address was answered and asked again at once: none of them is new to the server.
+    bool EveryAddressAskedAgain() const {
+        return std::all_of(m_answered.begin(), m_answered.end(), [](const std::atomic<int>& n) { return n > 1; });
     }
     int OtherAnswers() const { return m_otherAnswers; }
 
@@ -461,20 +464,21 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
-    std::vector<std::atomic<int>> m_refused;
+    std::vector<std::atomic<int>> m_answered;  // refusals and busy answers, per address
     std::atomic<int> m_otherAnswers{0};
     std::vector<std::thread> m_flooders;
 };
 
 // Forty addresses loop wrong passwords for the admin, each asking again the moment it is answered.
-// Once every one of them has failed, the right login of a user not accepted before, from an
-// address that has not failed, is the first answer it gets, and its hash starts within the bound:
-// it never waits for the flood's. The flood's hashes hold their thread without the CPU, so what is
+// Once every one of them has been answered and asked again (not all of them can have had a hash
+// yet: the flood shares one), the right login of a user not accepted before, from an address that
+// has not failed, is the first answer it gets, and its hash starts within the bound: it never
+// waits for the flood's. The flood's hashes hold their thread without the CPU, so what is
 // timed is the wait for a hash slot, not this machine; the right logins get the real hash.
 TEST_F(HttpServerTest, RightLoginsAreCheckedAtOnceDuringAWrongPasswordFloodFromFortyAddresses) {
     QuickWrongVerifier hashes(std::chrono::milliseconds(300));
     const WrongPasswordFlood flood(server->ListeningPort(), 40);
-    ASSERT_TRUE(WaitFor([&] { return flood.EveryAddressRefused(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return flood.EveryAddressAskedAgain(); }, 60000));
 
     const struct {
         const char* from;
