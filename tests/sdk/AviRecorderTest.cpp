@@ -191,4 +191,77 @@ TEST_F(AviRecorderTest, AFileAcrossADroppedLinkDecodesCleanlyAndClaimsOnlyItsPic
     EXPECT_NEAR(FfprobeSeconds(path), 75 / 25.0, 0.1);
 }
 
+// A numbered picture stream, 25 a second with a keyframe each second: every packet carries its
+// number, so a file read back tells which moments of the stream it holds.
+class NumberedPictures : public AviTestInput {
+protected:
+    NumberedPictures() : AviTestInput(64) {}
+    static constexpr int kFps = 25;
+    void FeedUntil(double seconds) {
+        for (; sent < seconds * kFps; ++sent) {
+            // A buffer of its own: the recorder keeps what it holds by reference.
+            AVPacket* picture = av_packet_clone(packet);
+            av_packet_make_writable(picture);
+            const bool key = sent % kFps == 0;
+            picture->data[4] = key ? 0x65 : 0x41;  // IDR or non-IDR slice
+            std::memcpy(picture->data + 8, &sent, sizeof sent);
+            picture->flags = key ? AV_PKT_FLAG_KEY : 0;
+            recorder.addVideo(picture, double(sent) / kFps, streams);
+            av_packet_free(&picture);
+        }
+    }
+    // The picture numbers in the file, in file order.
+    static std::vector<int> NumbersIn(const QString& path) {
+        std::vector<int> numbers;
+        AVFormatContext* input = nullptr;
+        if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0) return numbers;
+        AVPacket* read = av_packet_alloc();
+        while (av_read_frame(input, read) >= 0) {
+            int number = -1;
+            if (read->size >= 12) std::memcpy(&number, read->data + 8, sizeof number);
+            numbers.push_back(number);
+            av_packet_unref(read);
+        }
+        av_packet_free(&read);
+        avformat_close_input(&input);
+        return numbers;
+    }
+
+    TempDir dir;
+    int sent = 0;
+    std::vector<std::string> finished;
+    AviRecorder recorder{kBegin, kFinish, kError, [this](int message, const std::string& text) {
+                             if (message == kFinish) finished.push_back(text);
+                         }};
+};
+
+// An alarm 35 s after an earlier alarm's 30 s file, on a stream that stayed open in between: the
+// second file starts at its alarm (with the picture group leading into it) and holds the planned
+// seconds after it, whether the first recording was stopped on its finish or left to lie.
+TEST_F(NumberedPictures, ALaterRecordingStartsAtThePresentAndRunsItsPlannedLengthFromThere) {
+    for (const bool stopOnFinish : {true, false}) {
+        SCOPED_TRACE(stopOnFinish ? "stopped on finish" : "left after finish");
+        sent = 0;
+        finished.clear();
+        const QString first = dir.file(QString("first-%1.avi").arg(stopOnFinish));
+        const QString second = dir.file(QString("second-%1.avi").arg(stopOnFinish));
+        ASSERT_TRUE(recorder.start(first.toStdString(), 30));
+        FeedUntil(30.2);
+        ASSERT_EQ(finished.size(), 1u);
+        if (stopOnFinish) recorder.stop();
+        FeedUntil(65.5);  // the second alarm, half a second into a picture group
+        const int alarm = sent;
+        ASSERT_TRUE(recorder.start(second.toStdString(), 30));
+        FeedUntil(100);
+        ASSERT_EQ(finished.size(), 2u);
+
+        const std::vector<int> numbers = NumbersIn(second);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.front(), alarm - alarm % kFps) << "begins with the picture group leading into the alarm";
+        EXPECT_GE(numbers.back(), alarm + 30 * kFps - 1) << "holds the planned seconds after the alarm";
+        EXPECT_LE(numbers.back(), alarm + 31 * kFps) << "and ends at the first keyframe after them";
+        for (std::size_t i = 1; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << i;
+    }
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
 
 void AviRecorder::stop() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
     dropEmptyFile();
     m_pendingPath.clear();
     m_file.close();
@@ -98,7 +99,12 @@ void AviRecorder::dropHeld() {
 
 void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecParameters* video) {
     const bool key = video && (packet->flags & AV_PKT_FLAG_KEY);
-    if (key && !m_carryOver) dropHeld();
+    if (key) {
+        // Whatever came before is past: a file started from here on begins with this picture
+        // group, and one that did not take up a finished file's cut in time no longer continues it.
+        m_carryOver = false;
+        dropHeld();
+    }
     if (m_held.empty() && !key) return;  // held frames always begin with a keyframe
     AVPacket* copy = av_packet_clone(packet);
     if (!copy) return;
@@ -106,7 +112,7 @@ void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecPara
     m_held.push_back({copy, seconds, video != nullptr});
     m_heldBytes += size_t(packet->size);
     if (m_heldBytes > kHeldBytesLimit || seconds - m_held.front().seconds > kHeldSecondsLimit) {
-        m_carryOver = false;  // nobody took them: fall back to the latest picture group
+        m_carryOver = false;  // a picture group too long to keep: wait for the next keyframe
         dropHeld();
     }
 }
@@ -121,7 +127,6 @@ bool AviRecorder::openPending(const AviStreams& streams) {
         return false;
     }
     m_seconds = m_pendingSeconds;
-    m_carryOver = false;
     m_report(m_beginMessage, path);
     for (const Held& held : m_held) {
         const bool ok = held.video ? m_file.writeVideo(held.packet) : m_file.writeAudio(held.packet);
@@ -130,13 +135,16 @@ bool AviRecorder::openPending(const AviStreams& streams) {
             return false;
         }
     }
+    // The file's planned length runs from the present picture (the last one written). A file that
+    // continues a cut counts from the cut, as the file before it ended there.
+    m_uncountedFrames = m_carryOver ? 0 : m_file.framesWritten() - 1;
+    m_carryOver = false;
     return true;
 }
 
 void AviRecorder::finishFile() {
     const std::string path = m_file.path();
     m_file.close();
-    m_carryOver = true;
     m_report(m_finishMessage, path);
 }
 
@@ -151,11 +159,15 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const bool key = frame->flags & AV_PKT_FLAG_KEY;
     // The file's length is counted on its frame grid, the way its header reports it.
-    if (m_file.isOpen() && key && m_seconds > 0 && m_file.framesWritten() >= std::int64_t(m_seconds) * m_file.fps()) {
-        finishFile();
-        dropHeld();
-    }
+    const bool cut = m_file.isOpen() && key && m_seconds > 0 &&
+                     m_file.framesWritten() - m_uncountedFrames >= std::int64_t(m_seconds) * m_file.fps();
     hold(frame, seconds, streams.video);
+    if (cut) {
+        // A next file named before the next keyframe (at once by the finish report, or soon
+        // after) continues from this cut and loses nothing between the two.
+        m_carryOver = true;
+        finishFile();
+    }
     if (m_file.isOpen()) {
         if (!m_file.writeVideo(frame)) failFile();
     } else {

@@ -1,8 +1,10 @@
 #pragma once
 // Local recording of one stream: files of a given length at the caller's exact
-// paths. A file ends at the first keyframe after its length and is reported; the
-// frames from that keyframe on are held until the caller names the next file, so
-// the cut loses nothing. A new recording starts with the latest keyframe. Reports
+// paths. A file starts at the present: it begins with the picture group leading into
+// its start, and its length counts from there. It ends at the first keyframe after its
+// length and is reported; a next file named before the keyframe after that continues
+// from the cut, so a caller that names it on the report loses nothing. A stop ends
+// that continuation. Reports
 // come on the stream thread; a report handler may start the next file at once.
 // A file that cannot be written ends the recording with the write-error report.
 #include "AviFile.h"
@@ -62,8 +64,9 @@ private:
     int m_pendingSeconds = 0;
     std::chrono::steady_clock::time_point m_pendingNotBefore;
     int m_seconds = 0;
-    bool m_carryOver = false;  // holding frames across a finished file
+    bool m_carryOver = false;  // the held frames begin at a finished file's cut
     std::deque<Held> m_held;   // from the latest keyframe on
+    std::int64_t m_uncountedFrames = 0;  // of the open file, written from before its start
     std::size_t m_heldBytes = 0;
 };
 
