@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/IoDeadline.h"
+#include "sdk/media/PictureAdjust.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/parvox/Parvox.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
@@ -442,13 +443,23 @@ int CIDevice::SetShowParam(int brightness, int contrast, int saturation, int hue
         VTRACE("video colour of %s not sent: its stream takes no colour settings", qUtf8Printable(GetName()));
         return 0;
     }
-    return Parvox_SetShowParam(handle, brightness, contrast, saturation, hue, restoreDefaults);
+    // The colours are the view window's own: a pop-up on the same stream keeps its picture.
+    const media::ShowParams params =
+        restoreDefaults ? media::ShowParams{} : media::ShowParamsFrom(brightness, contrast, saturation, hue);
+    if (!m_streams.SetShowParams(ViewHolder(), params)) return 0;
+    Parvox_Ordinal7(handle);
+    return 1;
 }
 
 int CIDevice::GetShowParam(uint8_t* brightness, uint8_t* contrast, uint8_t* saturation, uint8_t* hue) {
     const intptr_t handle = PreviewHandle();
     if (handle == 0 || IsQmStream()) return 0;
-    return Parvox_GetShowParam(handle, brightness, contrast, saturation, hue);
+    const media::ShowParams params = m_streams.ShowParamsOf(ViewHolder());
+    if (brightness) *brightness = static_cast<uint8_t>(params.brightness);
+    if (contrast) *contrast = static_cast<uint8_t>(params.contrast);
+    if (saturation) *saturation = static_cast<uint8_t>(params.saturation);
+    if (hue) *hue = static_cast<uint8_t>(params.hue);
+    return 1;
 }
 
 int CIDevice::CommitShowRect() {
@@ -496,7 +507,10 @@ int CIDevice::ShowRect(const QRect* rect) {
     const intptr_t handle = PreviewHandle();
     Q_ASSERT(handle != 0);
     if (handle == 0) return 0;
-    return IsQmStream() ? QM_NET_ShowRect(handle, rect) : Parvox_ShowRect(handle, rect);
+    // The zoom is the view window's own: a pop-up on the same stream keeps the whole picture.
+    if (!m_streams.SetShowRect(ViewHolder(), rect ? std::optional<QRect>(*rect) : std::nullopt)) return 0;
+    QM_NET_RefreshDisplay(handle);
+    return 1;
 }
 
 int CIDevice::GetBitStreamInfoEx(StreamPictureInfo* info) {

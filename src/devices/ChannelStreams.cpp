@@ -100,6 +100,33 @@ void ChannelStreams::CloseAll() {
     while (!m_streams.empty()) Close(m_streams.begin()->first);
 }
 
+media::FrameSink* ChannelStreams::WindowOf(const Stream& stream, const void* holder) const {
+    auto it = stream.holders.find(holder);
+    return it == stream.holders.end() ? nullptr : it->second;
+}
+
+bool ChannelStreams::SetShowRect(const void* holder, std::optional<QRect> rect) {
+    Stream* stream = StreamOf(holder);
+    media::FrameSink* window = stream ? WindowOf(*stream, holder) : nullptr;
+    if (!window) return false;
+    stream->windows.SetShowRect(window, rect);
+    return true;
+}
+
+bool ChannelStreams::SetShowParams(const void* holder, const media::ShowParams& params) {
+    Stream* stream = StreamOf(holder);
+    media::FrameSink* window = stream ? WindowOf(*stream, holder) : nullptr;
+    if (!window) return false;
+    stream->windows.SetShowParams(window, params);
+    return true;
+}
+
+media::ShowParams ChannelStreams::ShowParamsOf(const void* holder) const {
+    const Stream* stream = StreamOf(holder);
+    media::FrameSink* window = stream ? WindowOf(*stream, holder) : nullptr;
+    return window ? stream->windows.ShowParamsOf(window) : media::ShowParams{};
+}
+
 intptr_t ChannelStreams::HandleOf(const void* holder) const {
     const Stream* stream = StreamOf(holder);
     return stream ? stream->handle : 0;

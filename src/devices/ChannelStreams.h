@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ChannelStreams {
@@ -42,6 +43,13 @@ public:
     void ReopenAll(const std::function<int(const void* holder, int streamType)>& typeOf);
     void CloseAll();
 
+    // The digital zoom and colours of the holder's window, its own: another window of the stream
+    // keeps its view. False when the holder shows in no window.
+    bool SetShowRect(const void* holder, std::optional<QRect> rect);
+    bool SetShowParams(const void* holder, const media::ShowParams& params);
+    // Neutral when the holder shows in no window.
+    media::ShowParams ShowParamsOf(const void* holder) const;
+
     // 0 when the holder holds nothing.
     intptr_t HandleOf(const void* holder) const;
     intptr_t LoginOf(const void* holder) const;
@@ -64,6 +72,8 @@ private:
         bool bound = false;  // the fan-out is the stream's sink
     };
     Stream* StreamOf(const void* holder) const;
+    // The window the holder shows in, null for none.
+    media::FrameSink* WindowOf(const Stream& stream, const void* holder) const;
     void ShowIn(Stream& stream, const void* holder, media::FrameSink* window);
     void DropUnshownWindow(Stream& stream, media::FrameSink* window);
     void ShowWindows(Stream& stream);

@@ -10,9 +10,8 @@ void FrameFanOut::Add(media::FrameSink* window) {
     int depth = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        for (const auto& held : m_windows)
-            if (held.first == window) return;
-        m_windows.emplace_back(window, window->gate());
+        if (Find(window)) return;
+        m_windows.push_back({window, window->gate(), View{}, std::make_shared<media::FrameConverter>()});
         callback = m_drawCallback;
         depth = m_restoreDepth;
     }
@@ -24,9 +23,9 @@ void FrameFanOut::Remove(media::FrameSink* window) {
     std::shared_ptr<media::SinkGate> gate;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const auto& held) { return held.first == window; });
+        auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const Window& held) { return held.sink == window; });
         if (it == m_windows.end()) return;
-        gate = it->second;
+        gate = it->gate;
         m_windows.erase(it);
     }
     gate->with([](media::FrameSink& sink) {
@@ -43,8 +42,55 @@ bool FrameFanOut::Empty() const {
 std::vector<std::shared_ptr<media::SinkGate>> FrameFanOut::Gates() const {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<std::shared_ptr<media::SinkGate>> gates;
-    for (const auto& held : m_windows) gates.push_back(held.second);
+    for (const Window& held : m_windows) gates.push_back(held.gate);
     return gates;
+}
+
+FrameFanOut::Window* FrameFanOut::Find(media::FrameSink* window) {
+    for (Window& held : m_windows)
+        if (held.sink == window) return &held;
+    return nullptr;
+}
+
+void FrameFanOut::SetShowRect(media::FrameSink* window, std::optional<QRect> rect) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (Window* held = Find(window)) held->view.showRect = rect;
+}
+
+void FrameFanOut::SetShowParams(media::FrameSink* window, const media::ShowParams& params) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (Window* held = Find(window)) held->view.params = params;
+}
+
+bool FrameFanOut::Holds(media::FrameSink* window) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Window& held : m_windows)
+        if (held.sink == window) return true;
+    return false;
+}
+
+media::ShowParams FrameFanOut::ShowParamsOf(media::FrameSink* window) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const Window& held : m_windows)
+        if (held.sink == window) return held.view.params;
+    return {};
+}
+
+void FrameFanOut::presentDecoded(const AVFrame* frame) {
+    std::vector<Window> windows;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        windows = m_windows;
+    }
+    std::lock_guard<std::mutex> converting(m_convertLock);
+    for (Window& window : windows)
+        window.gate->with([&](media::FrameSink& sink) {
+            const QSize size = sink.frameSize();
+            if (size.isEmpty()) return;  // not shown: not converted
+            const QImage picture = window.converter->convert(frame, size, window.view.showRect, window.view.params);
+            // A window the stream left while this was converted was told to forget its picture.
+            if (!picture.isNull() && Holds(window.sink)) sink.presentFrame(picture);
+        });
 }
 
 QSize FrameFanOut::frameSize() const {

@@ -1,6 +1,7 @@
 // A camera's channel against the simulated device's real RTSP server: live into a window,
 // record an AVI and read it back, snapshot, and report the link going and coming back
 // through the class-wide message callback with the channel's user value.
+#include "common/DrawnClock.h"
 #include "common/WaitFor.h"
 #include "LiveChannelChecks.h"
 #include "common/SimRtspProcess.h"
@@ -114,6 +115,50 @@ TEST_F(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     EXPECT_EQ(channel.IsConnected(), 0);
     EXPECT_EQ(channel.GetLinkState(), 0);
     EXPECT_EQ(channel.StopLiveView(), 0);  // a second stop finds nothing to close
+}
+
+// The channel's view window and a pop-up share one stream. The view's zoom (and colours, where
+// the stream takes them) are its own: the pop-up shows the whole picture as it was, the device's
+// clock readable in its corner, while the view is zoomed, and after the zoomed window closes.
+TEST_F(ChannelLive, ZoomAndColoursStayInTheirWindowAndLeaveTheOtherWindowOfTheStreamWhole) {
+    CChannel* started = StartCamera(4713);
+    ASSERT_TRUE(started);
+    CChannel& channel = *started;
+    VideoSurface view, popup;
+    int popupFrames = 0;
+    QObject::connect(&popup, &VideoSurface::frameArrived, [&popupFrames](QSize) { ++popupFrames; });
+    for (VideoSurface* window : {&view, &popup}) {
+        window->resize(640, 360);
+        window->show();
+    }
+    ASSERT_EQ(channel.StartLiveView(&view, nullptr), 1);
+    ASSERT_EQ(channel.OpenWindowView(&popup), 1);
+    auto clockIn = [](const VideoSurface& window) { return DrawnClockSeconds(window.currentFrame(), QSize(640, 360)); };
+    // The pop-up's next few pictures all show the clock.
+    auto popupStaysWhole = [&] {
+        for (int i = 0; i < 3; ++i) {
+            const int before = popupFrames;
+            if (!WaitFor([&] { return popupFrames > before; }) || clockIn(popup) < 0) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitFor([&] { return clockIn(view) >= 0 && clockIn(popup) >= 0; }));
+
+    const QRect bottomRight(320, 180, 320, 180);  // away from the clock
+    ASSERT_EQ(channel.ShowRect(&bottomRight), 1);
+    EXPECT_EQ(channel.CommitShowRect(), 1);
+    if (channel.TakesShowParam()) {
+        EXPECT_EQ(channel.SetShowParam(255, 255, 128, 128, 0), 1);
+        std::uint8_t b = 0, c = 0, s = 0, h = 0;
+        EXPECT_EQ(channel.GetShowParam(&b, &c, &s, &h), 1);
+        EXPECT_EQ(std::vector<int>({b, c, s, h}), std::vector<int>({255, 255, 128, 128}));
+    }
+    ASSERT_TRUE(WaitFor([&] { return clockIn(view) < 0; })) << "the view shows its zoom";
+    EXPECT_TRUE(popupStaysWhole()) << "the pop-up is not zoomed with the view";
+
+    EXPECT_EQ(channel.StopLiveView(), 0);
+    EXPECT_TRUE(popupStaysWhole()) << "the zoomed window's view went with it";
+    channel.CloseWindowView(&popup);
 }
 
 TEST_F(ChannelLive, RecorderChannelRecordsOnItsOwnStreamThroughALogin) {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 class QPainter;
+struct AVFrame;
 
 namespace media {
 
@@ -56,6 +57,12 @@ public:
     // How many pictures may wait to be shown so uneven arrival plays evenly;
     // 0 shows each picture as it comes.
     virtual void setRestoreDepth(int frames) { (void)frames; }
+    // A sink that shows several windows, each with its own zoom and colours, converts for each
+    // of them itself: the stream hands it the decoded picture instead and converts nothing.
+    virtual bool convertsPictures() const { return false; }
+    // The decoded picture, for a sink that converts pictures. The stream's thread, or the thread
+    // that asked for a refresh.
+    virtual void presentDecoded(const AVFrame* frame) { (void)frame; }
 
     std::shared_ptr<SinkGate> gate() const { return m_gate; }
 

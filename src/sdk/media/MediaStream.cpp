@@ -334,7 +334,18 @@ void MediaStream::showPictureWith(FrameConverter& converter, const AVFrame* fram
     }
     if (!gate) return;
     QSize size;
-    gate->with([&](FrameSink& sink) { size = sink.frameSize(); });
+    bool sinkConverts = false;
+    gate->with([&](FrameSink& sink) {
+        sinkConverts = sink.convertsPictures();
+        size = sink.frameSize();
+    });
+    if (sinkConverts) {
+        gate->with([&](FrameSink& sink) {
+            if (stillShowsOn(gate)) sink.presentDecoded(frame);
+        });
+        markStep(m_steps.converted);
+        return;
+    }
     if (size.isEmpty()) return;  // not shown: not converted
     QImage picture = converter.convert(frame, size, showRect, params);
     if (picture.isNull()) return;

@@ -87,7 +87,9 @@ public:
     bool bitStreamInfo(BitStreamInfo& info) const;
     FirstPictureSteps firstPictureSteps() const;
 
-    // The part of the picture to show, in picture pixels; none for the whole picture.
+    // The part of the picture to show, in picture pixels; none for the whole picture. The rectangle
+    // and the parameters apply to a sink the stream converts for; one that converts pictures
+    // itself keeps a view for each of its windows.
     void setShowRect(std::optional<QRect> rect);
     void setShowParams(const ShowParams& params);
     // Shows the latest picture again with the current rectangle and parameters, so

@@ -1,5 +1,7 @@
 #include "PictureAdjust.h"
 
+#include "MediaTypes.h"
+
 #include <QtGui/QImage>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,11 @@ static int Percent(int value) { return (std::clamp(value, 0, 255) - 128) * 100 /
 int ScalerBrightness(int value) { return (Percent(value) * (1 << 16) + 50) / 100; }
 int ScalerContrast(int value) { return ((Percent(value) + 100) * (1 << 16) + 50) / 100; }
 int ScalerSaturation(int value) { return ((Percent(value) + 100) * (1 << 16) + 50) / 100; }
+
+ShowParams ShowParamsFrom(int brightness, int contrast, int saturation, int hue) {
+    auto clamp = [](int value) { return std::clamp(value, 0, 255); };
+    return {clamp(brightness), clamp(contrast), clamp(saturation), clamp(hue)};
+}
 
 double HueDegrees(int value) { return (std::clamp(value, 0, 255) - 128) * 180.0 / 128.0; }
 

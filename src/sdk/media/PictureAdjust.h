@@ -7,6 +7,9 @@ namespace media {
 
 struct ShowParams;
 
+// The four values as given, each held to 0..255.
+ShowParams ShowParamsFrom(int brightness, int contrast, int saturation, int hue);
+
 // Fixed-point 16.16 values of the scaler's colour equaliser.
 int ScalerBrightness(int value);
 int ScalerContrast(int value);

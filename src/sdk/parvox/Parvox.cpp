@@ -1,6 +1,7 @@
 #include "sdk/parvox/Parvox.h"
 
 #include "sdk/media/MediaStream.h"
+#include "sdk/media/PictureAdjust.h"
 #include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 #include "sdk/qmagraccess/StreamTable.h"
@@ -64,11 +65,8 @@ int Parvox_GetBitStreamInfoEx(long handle, ParvoxPictureInfo* info) {
 }
 
 int Parvox_SetShowParam(long handle, int brightness, int contrast, int saturation, int hue, int restoreDefaults) {
-    media::ShowParams params;
-    if (!restoreDefaults) {
-        auto clamp = [](int value) { return std::clamp(value, 0, 255); };
-        params = {clamp(brightness), clamp(contrast), clamp(saturation), clamp(hue)};
-    }
+    const media::ShowParams params =
+        restoreDefaults ? media::ShowParams{} : media::ShowParamsFrom(brightness, contrast, saturation, hue);
     return StreamTable::Instance().Call(handle, [&](media::MediaStream& stream) {
         stream.setShowParams(params);
         return 1;
@@ -89,10 +87,7 @@ int Parvox_GetShowParam(long handle, std::uint8_t* brightness, std::uint8_t* con
 
 int Parvox_ShowRect(long handle, const QRect* rect) { return QM_NET_ShowRect(handle, rect); }
 
-int Parvox_Ordinal7(long handle) {
-    return StreamTable::Instance().Call(handle,
-                                        [](media::MediaStream& stream) { return stream.refreshDisplay() ? 1 : 0; });
-}
+int Parvox_Ordinal7(long handle) { return QM_NET_RefreshDisplay(handle); }
 
 int Parvox_SetDrawCallback(long handle, media::DrawCallback callback) {
     return QM_NET_SetDrawCallback(handle, std::move(callback));

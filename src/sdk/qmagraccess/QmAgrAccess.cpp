@@ -226,6 +226,10 @@ int QM_NET_ShowRect(long handle, const QRect* rect) {
     });
 }
 
+int QM_NET_RefreshDisplay(long handle) {
+    return OnStream(handle, [](media::MediaStream& stream) { return stream.refreshDisplay() ? 1 : 0; });
+}
+
 int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback) {
     return OnStream(handle, [&](media::MediaStream& stream) {
         stream.setDrawCallback(std::move(callback));

@@ -58,6 +58,9 @@ int QM_NET_ClientStopTalk(long handle);
 int QM_NET_GetBitStreamInfo(long handle, int* kbps, int* fps, int* width, int* height);
 // The part of the picture to show in picture pixels, null for the whole picture.
 int QM_NET_ShowRect(long handle, const QRect* rect);
+// Shows the latest picture again, so a changed zoom or colour shows at once on a still picture;
+// 0 before the first picture.
+int QM_NET_RefreshDisplay(long handle);
 int QM_NET_SetDrawCallback(long handle, media::DrawCallback callback);
 // Pan-tilt-zoom: record byte 0 the channel index, byte 1 the operation code, sent to the
 // device of the stream (QmPtz.h). 1 when the device accepted it, 0 otherwise or for an
