@@ -174,6 +174,7 @@ ChannelStreams::Calls CIDevice::StreamCalls() {
 // so, and its link and record messages go to the recording alone.
 intptr_t CIDevice::OpenStream(int streamType, intptr_t& login) {
     const uint32_t userValue = GetUniqueID() | (streamType != GetStreamType() ? kRecordStreamUserBit : 0);
+    m_reportsAsRecordStream[streamType] = (userValue & kRecordStreamUserBit) != 0;
     m_connectLogin = 0;
     const intptr_t handle = ConnectDevice(streamType, userValue, nullptr);
     login = m_connectLogin;
@@ -184,6 +185,12 @@ intptr_t CIDevice::OpenStream(int streamType, intptr_t& login) {
 intptr_t CIDevice::PreviewHandle() const {
     const intptr_t view = m_streams.HandleOf(ViewHolder());
     return view != 0 ? view : m_streams.HandleOf(AlarmHolder());
+}
+
+bool CIDevice::WindowHoldsStreamReportingAsRecord() const {
+    const int type = m_streams.TypeOf(ViewHolder());
+    auto it = m_reportsAsRecordStream.find(type);
+    return it != m_reportsAsRecordStream.end() && it->second;
 }
 
 intptr_t CIDevice::RecordStreamHandle() const { return m_streams.HandleOf(RecordHolder()); }

@@ -10,6 +10,7 @@
 #include "sdk/media/FrameSink.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class QFont;
@@ -129,6 +130,10 @@ public:
     const StreamState& RecordState() const { return m_RecordStream; }
     // The view (a window) shows the stream the recording runs on, so that stream's link is the window's.
     bool WindowSharesRecordStream() const { return m_streams.Share(ViewHolder(), RecordHolder()); }
+    // The view (a window) shows a stream that reports as the record stream: one opened for a type
+    // no window played then, which keeps that user value while the window joins it and after the
+    // recording lets it go. Its link is the window's all the same.
+    bool WindowHoldsStreamReportingAsRecord() const;
     // The recording runs on a stream of the view's type, which reports as the view's stream does
     // (without the record-stream bit in its user value).
     bool RecordRunsOnViewType() { return m_streams.Holds(RecordHolder()) && m_streams.TypeOf(RecordHolder()) == GetStreamType(); }
@@ -143,6 +148,8 @@ protected:
     StreamState m_Preview;
     StreamState m_RecordStream;
     int m_RecordStreamType = 0;
+    // Per stream type: whether the stream of that type was opened with the record-stream bit.
+    std::map<int, bool> m_reportsAsRecordStream;
     QString m_RecordFileName;     // at most 1023 characters
     std::shared_ptr<NvrLoginBox> m_NvrLogin = std::make_shared<NvrLoginBox>();
     intptr_t m_LorvaneHandle = -1;

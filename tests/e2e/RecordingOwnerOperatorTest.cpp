@@ -438,6 +438,35 @@ TEST_F(RecordingOwnerOperatorTest, AWindowSharingTheRecordingsStreamShowsItsLink
     EXPECT_TRUE(WaitFor([&] { return rtsp.clients(1) == std::make_pair(1, 0); }, 40000));
 }
 
+// A sub-stream window switched to the main stream joins the recording's stream, which the recording
+// opened for a type no window played. With the plan removed the window holds that stream alone and
+// still hears its link: the camera dropping shows as lost in the window, with its buttons off but
+// the close, and its return as linked again.
+TEST_F(RecordingOwnerOperatorTest, AWindowLeftAloneOnAStreamARecordingOpenedShowsItsLinkComeAndGo) {
+    ASSERT_TRUE(rtsp.isReady());
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_NO_FATAL_FAILURE(ClickChannelInRecordingPlan());
+    ASSERT_TRUE(WaitFor([&] { return channel->IsRecordStreamRecording() && rtsp.clients(1).first == 1; }, 40000));
+    ASSERT_NO_FATAL_FAILURE(WatchInWindow(view, "Gate", 0));
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    auto linked = [&] { return window->IsPlaying() && window->StateText().isEmpty(); };
+    ASSERT_TRUE(WaitFor(linked, 40000));
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(11082), GetLangText(10399)}));
+    ASSERT_TRUE(WaitFor([&] { return linked() && rtsp.clients(1) == std::make_pair(1, 0); }, 40000));
+    ASSERT_NO_FATAL_FAILURE(ClickChannelInRecordingPlan());
+    ASSERT_TRUE(WaitFor([&] { return !channel->IsRecordStreamRecording(); }, 40000));
+    ASSERT_EQ(rtsp.clients(1), std::make_pair(1, 0));  // the window keeps the stream
+    ASSERT_TRUE(window->Button(IDC_PREVIEW_RECORD)->isEnabled());
+    const QStringList lost = {GetLangText(10892), GetLangText(10893), GetLangText(10894)};
+
+    ASSERT_TRUE(rtsp.stopChannel(1));
+    EXPECT_TRUE(WaitFor([&] { return lost.contains(window->StateText()); }, 15000)) << window->StateText().toStdString();
+    EXPECT_FALSE(window->Button(IDC_PREVIEW_RECORD)->isEnabled());
+    ASSERT_TRUE(rtsp.startChannel(1));
+    EXPECT_TRUE(WaitFor(linked, 60000)) << window->StateText().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return window->Button(IDC_PREVIEW_RECORD)->isEnabled(); }));
+}
+
 TEST_F(SharedStreamRoadsTest, EveryHolderOfTheSharedStreamKeepsItThroughEveryRoad) {
     ASSERT_NO_FATAL_FAILURE(StartShared());
     QString file;

@@ -33,9 +33,13 @@ CIDevice* FindObject(uint32_t objectId) {
     return cache ? cache->FindDevice(objectId) : nullptr;
 }
 
-bool WindowSharesRecordStream(uint32_t objectId) {
+// The channel's window shows the stream the messages came from: the recording's, or one that
+// reports as the record stream whoever holds it now.
+bool WindowHoldsStreamOf(WPARAM id, uint32_t objectId) {
     CIDevice* channel = FindObject(objectId);
-    return channel && channel->WindowSharesRecordStream();
+    if (!channel) return false;
+    return channel->WindowSharesRecordStream() ||
+           (IsRecordStreamId(id) && channel->WindowHoldsStreamReportingAsRecord());
 }
 
 // The stream of the messages is the recording's: one opened with the record-stream bit, or the
@@ -149,9 +153,9 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
                                number == WM_DEV_RECORD_WRITE_ERROR;
     if (streamState && IsRecordingsStream(id, objectId)) {
         m_events->SetRecordStreamState(objectId, streamState);
-        // A window that took over the recording's stream hears its link as a window that opened
-        // its own stream does; once the window lets it go, the link is the recording's alone.
-        if (!recordMessage && !WindowSharesRecordStream(objectId)) return 0;
+        // A window on the stream hears its link as a window that opened its own stream does,
+        // whoever opened it; once the window lets it go, the link is the recording's alone.
+        if (!recordMessage && !WindowHoldsStreamOf(id, objectId)) return 0;
     } else if (recordMessage) {
         m_events->SetRecordStreamState(objectId, streamState);
     }
