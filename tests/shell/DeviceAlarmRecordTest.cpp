@@ -10,6 +10,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -195,4 +197,26 @@ TEST(DeviceMessageCallbacks, CallbacksPostCopiesOfWhatTheLibraryPointsAt) {
     EXPECT_EQ(frame.got[3].msg, WM_DEV_MOTION_DETECT);
     EXPECT_EQ(frame.got[3].w, 43u);
     EXPECT_EQ(frame.got[3].payload, "");
+}
+
+// Stream threads report while the frame goes away, as at program exit: once the target is
+// cleared no thread posts to the frame any more, so deleting it right after is safe. (A post that
+// read the target before the clear and posted after the delete used freed memory; AddressSanitizer
+// caught one in an operator test's shutdown.)
+TEST(DeviceMessageCallbacks, NoStreamThreadPostsToAFrameOnceItsTargetIsCleared) {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> streams;
+    for (int i = 0; i < 3; ++i)
+        streams.emplace_back([&] {
+            while (!done) DeviceMessageCallback(1, 3, 0, 42);
+        });
+    for (int round = 0; round < 500; ++round) {
+        auto frame = std::make_unique<Receiver>();
+        SetDeviceMessageTarget(frame.get());
+        std::this_thread::yield();
+        SetDeviceMessageTarget(nullptr);
+        frame.reset();
+    }
+    done = true;
+    for (std::thread& stream : streams) stream.join();
 }

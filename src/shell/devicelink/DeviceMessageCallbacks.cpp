@@ -3,13 +3,17 @@
 #include "devices/CIDevice.h"
 #include "platform/Trace.h"
 
-#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
 
-std::atomic<QObject*> g_target{nullptr};
+// The frame is set and cleared on the UI thread while stream threads post to it. A post holds the
+// lock from reading the target until the message is queued, so once the target is cleared no thread
+// still posts to a frame that is going away.
+std::mutex g_targetLock;
+QObject* g_target = nullptr;
 
 // Library codes (the library's own values, see docs/device-protocol.md).
 enum : int {
@@ -92,8 +96,15 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     }
 }
 
-void SetDeviceMessageTarget(QObject* frame) { g_target = frame; }
-QObject* DeviceMessageTarget() { return g_target; }
+void SetDeviceMessageTarget(QObject* frame) {
+    std::lock_guard<std::mutex> guard(g_targetLock);
+    g_target = frame;
+}
+
+QObject* DeviceMessageTarget() {
+    std::lock_guard<std::mutex> guard(g_targetLock);
+    return g_target;
+}
 
 void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userValue) {
     const unsigned posted = PostedDeviceMessage(message, userValue);
@@ -101,18 +112,19 @@ void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userV
         VTRACE("device message 0x%x of %u not posted\n", message, userValue);
         return;
     }
-    QObject* target = g_target;
-    if (!target) return;
     std::string payload = PayloadOf(message, value);
+    std::lock_guard<std::mutex> guard(g_targetLock);
+    if (!g_target) return;
     if (payload.empty())
-        PostMsg(target, posted, userValue, value);
+        PostMsg(g_target, posted, userValue, value);
     else
         // The pointer means nothing once the call returns; only the copy travels.
-        PostMsg(target, posted, userValue, 0, std::make_unique<std::string>(std::move(payload)));
+        PostMsg(g_target, posted, userValue, 0, std::make_unique<std::string>(std::move(payload)));
 }
 
 void DvsServerMessageCallback(intptr_t, int infoType, intptr_t, intptr_t, intptr_t, uint32_t userValue) {
     // Only the information type matters; the server's details are not needed for the alarm.
     if (infoType != kLorvaneMotionInfo || IsRecordStream(userValue)) return;
-    if (QObject* target = g_target) PostMsg(target, WM_DEV_MOTION_DETECT, userValue, 0);
+    std::lock_guard<std::mutex> guard(g_targetLock);
+    if (g_target) PostMsg(g_target, WM_DEV_MOTION_DETECT, userValue, 0);
 }
