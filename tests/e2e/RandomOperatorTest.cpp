@@ -4,7 +4,7 @@
 // simulators, and checks after every step what the world shows against what the model says the
 // steps should leave. A failing sequence shrinks to its shortest and prints as a replayable list.
 //
-//   FixedSeeds          a few seeds, small sequences: the run CI can afford
+//   DrawnSequence/*     the sequences a few fixed seeds draw, taken step by step: the run CI can afford
 //   KeptSequences/*     every sequence kept in random-operator/kept, replayed step by step
 //   DISABLED_FreshSeeds new seeds for as long as RANDOM_OPERATOR_MINUTES says (scripts/random-operator);
 //                       each failure, shrunk, is written to RANDOM_OPERATOR_FOUND
@@ -109,24 +109,16 @@ SeedRun RunSeed(uint64_t seed, int steps, bool shrink) {
     run.report = report.str();
     std::string why;
     if (result.template is<rc::detail::FailureResult>()) why = result.template get<rc::detail::FailureResult>().description;
-    std::string firstLine = why.substr(0, why.find('\n'));
-    run.shrunkSequence = SequenceText(LastFailingSteps(), {"seed " + std::to_string(seed) + ", " +
-                                                           std::to_string(steps) + " steps at most", firstLine});
+    std::vector<std::string> comments = {"seed " + std::to_string(seed) + ", " + std::to_string(steps) + " steps at most"};
+    // What failed, as the step's look said it: the lines after "after <step>:".
+    std::istringstream lines(why.substr(std::min(why.size(), why.find("after \""))));
+    for (std::string line; std::getline(lines, line) && comments.size() < 8;)
+        if (!line.empty()) comments.push_back(line);
+    run.shrunkSequence = SequenceText(LastFailingSteps(), comments);
     return run;
 }
 
-// The seeds CI runs, each for a short sequence; every one passes on a sound program.
-constexpr uint64_t kFixedSeeds[] = {11, 12};
-constexpr int kFixedSteps = 8;
-
 }  // namespace
-
-TEST(RandomOperator, FixedSeeds) {
-    for (uint64_t seed : kFixedSeeds) {
-        const SeedRun run = RunSeed(seed, kFixedSteps, false);
-        EXPECT_TRUE(run.passed) << "seed " << seed << ":\n" << run.report << "\nthe sequence:\n" << run.shrunkSequence;
-    }
-}
 
 // Fresh seeds until the time is up; every failure shrinks and is written where the command asks.
 TEST(RandomOperator, DISABLED_FreshSeeds) {
@@ -170,16 +162,11 @@ class KeptSequence : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-// Replays a sequence a run found (or one named in RANDOM_OPERATOR_REPLAY), step by step: the same
-// steps, the same looks.
-void ReplaySequenceFile(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    std::string error;
-    const OperatorSteps steps = ParseSequence(file.readAll().toStdString(), &error);
-    ASSERT_TRUE(error.empty()) << path.toStdString() << ": " << error;
+// Takes the steps in a freshly started world, each with its look, the end's look last. A step the
+// operator could not take fails the test.
+void TakeSteps(const OperatorSteps& steps) {
     const OperatorModel initial;
-    ASSERT_TRUE(rc::state::isValidSequence(steps, initial)) << path.toStdString() << ": a step the operator cannot take there";
+    ASSERT_TRUE(rc::state::isValidSequence(steps, initial)) << "a step the operator cannot take there";
     RandomOperatorWorld world;
     world.SetUp();
     if (!::testing::Test::HasFatalFailure()) {
@@ -192,6 +179,17 @@ void ReplaySequenceFile(const QString& path) {
         if (!::testing::Test::HasFailure()) world.CheckFilesWhole();
     }
     world.TearDown();
+}
+
+// Replays a sequence file a run found, step by step: the same steps, the same looks.
+void ReplaySequenceFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::string error;
+    const OperatorSteps steps = ParseSequence(file.readAll().toStdString(), &error);
+    ASSERT_TRUE(error.empty()) << path.toStdString() << ": " << error;
+    SCOPED_TRACE(path.toStdString());
+    TakeSteps(steps);
 }
 
 TEST_P(KeptSequence, Replays) { ReplaySequenceFile(kSequences + "/kept/" + QString::fromStdString(GetParam()) + ".seq"); }
@@ -209,4 +207,38 @@ TEST(RandomOperator, DISABLED_ReplayFile) {
     const QString path = qEnvironmentVariable("RANDOM_OPERATOR_REPLAY");
     ASSERT_FALSE(path.isEmpty()) << "RANDOM_OPERATOR_REPLAY names no file";
     ReplaySequenceFile(path);
+}
+
+// ---- Sequences drawn from fixed seeds ---------------------------------------------------
+
+namespace {
+
+// The steps a seed draws, as RapidCheck draws a case's steps (without a property around it, so the
+// same seed always draws the same steps).
+OperatorSteps DrawnSteps(uint64_t seed, int size) {
+    return rc::state::gen::commands(OperatorModel(), &GenerateStep)(rc::Random(seed), size).value();
+}
+
+// The seeds CI runs: each draws a sequence of several kinds of step, and each passes on a sound
+// program. A seed whose sequence fails is a fault to mend, not a seed to drop.
+constexpr uint64_t kFixedSeeds[] = {37, 34};
+constexpr int kFixedSize = 8;
+
+class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};
+
+}  // namespace
+
+TEST_P(DrawnSequence, Passes) {
+    const OperatorSteps steps = DrawnSteps(GetParam(), kFixedSize);
+    SCOPED_TRACE("the sequence seed " + std::to_string(GetParam()) + " draws:\n" + SequenceText(steps));
+    TakeSteps(steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomOperator, DrawnSequence, ::testing::ValuesIn(kFixedSeeds));
+
+// Prints what the seeds 1..RANDOM_OPERATOR_SEEDS draw, to choose the fixed ones.
+TEST(RandomOperator, DISABLED_ShowDrawnSequences) {
+    const int seeds = std::max(1, qEnvironmentVariableIntValue("RANDOM_OPERATOR_SEEDS"));
+    for (int seed = 1; seed <= seeds; ++seed)
+        std::cout << SequenceText(DrawnSteps(uint64_t(seed), kFixedSize), {"seed " + std::to_string(seed)});
 }

@@ -4,7 +4,6 @@
 #include "common/MediaFileFacts.h"
 #include "common/DrawnClock.h"
 #include "common/WaitFor.h"
-#include "config/schedules/TRecManagerDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -31,6 +30,8 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 using namespace Operator;
 
@@ -61,6 +62,8 @@ QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); 
 
 }  // namespace
 
+std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
+
 void RandomOperatorWorld::SetUp() {
     ShownProgramFixture::SetUp();
     ASSERT_TRUE(m_rtsp.isReady());
@@ -80,12 +83,19 @@ void RandomOperatorWorld::SetUp() {
     m_channel = ChannelNamed(QStringLiteral("Gate"));
     ASSERT_TRUE(m_channel);
     // Each raised alarm is a new one for the repeat filter: its clock moves on by the raise.
-    ActionServer().SetClock([this] { return m_alarmClock.load(); });
+    ActionServer().SetClock([this] { return s_alarmClock.load(); });
     AlarmPlanChoice plan;
     plan.popup = true;
     plan.record = true;
     plan.recordSeconds = QString::number(kAlarmSeconds);
     ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(view, plan));
+    // The armed camera's alarms reach the program once it listens on the device's event channel.
+    ASSERT_TRUE(WaitFor([&] { return EventListeners() == 1; }, kSettleMs)) << "the program never listened for alarms";
+}
+
+int RandomOperatorWorld::EventListeners() {
+    const QByteArray events = UiBlockProbe::Aside([&] { return m_sim.get("cam", "/sim/events"); });
+    return QJsonDocument::fromJson(events).object().value("clients").toInt();
 }
 
 void RandomOperatorWorld::TearDown() {
@@ -143,7 +153,7 @@ void RandomOperatorWorld::RaiseAlarm() {
     CMapVideoDlg* open = ShownPopup();
     int alarmSecond = open ? ShownSecond(open->VideoArea(), m_viewType) : -1;
     const QMap<QString, qint64> before = RecordSizes(QStringLiteral("Alarm"));
-    m_alarmClock += 100000;
+    s_alarmClock += 100000;
     UiBlockProbe::Aside([&] {
         ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=1"), "OK\n");
         ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
@@ -229,16 +239,6 @@ RandomOperatorWorld::Seen RandomOperatorWorld::Look() {
     return seen;
 }
 
-int RandomOperatorWorld::ListedRecordings() {
-    int rows = -1;
-    EXPECT_TRUE(InDialog<TRecManagerDlg>([&] { Click(view->TopBar().Button(TopTool::kRecordManagement)); },
-                                         [&](TRecManagerDlg& records) {
-                                             rows = records.List()->topLevelItemCount();
-                                             ClickButton(&records, GetLangText(10293));
-                                         }));
-    return rows;
-}
-
 void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::string& step) {
     if (m_probe) {
         EXPECT_LT(m_probe->LongestWaitMs(), 1000) << step << ": the UI thread did not answer for "
@@ -267,7 +267,7 @@ void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const 
                          << seen.treeMarked << " (expected " << model.Recording() << "), the simulator serves main "
                          << seen.clients.first << " sub " << seen.clients.second << " (expected "
                          << model.Clients().first << ", " << model.Clients().second << ")";
-    EXPECT_EQ(ListedRecordings(), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+    EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
 }
 
 // A window showing the channel changes its pixels while the simulator serves it, and shows that

@@ -60,7 +60,6 @@ private:
         std::pair<int, int> clients{-1, -1};
     };
     Seen Look();
-    int ListedRecordings();
     CMapVideoDlg* ShownPopup();
     void CheckRecordingTruth(const OperatorModel& model, const std::string& step);
     void CheckWindowsLive(const OperatorModel& model, const std::string& step);
@@ -68,12 +67,15 @@ private:
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
+    int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();
 
     SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
     SimDeviceProcess m_sim;
     CIDevice* m_channel = nullptr;
-    std::atomic<int64_t> m_alarmClock{1000000};
+    // The alarm-linkage worker remembers recent alarms by channel for the whole process, across
+    // worlds: its clock only moves on.
+    static std::atomic<int64_t> s_alarmClock;
     std::unique_ptr<UiBlockProbe> m_probe;
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
 };

@@ -168,15 +168,7 @@ protected:
         channel = nullptr;
     }
 
-    int ListedRecordings() {
-        int rows = -1;
-        EXPECT_TRUE(InDialog<TRecManagerDlg>([&] { Click(view->TopBar().Button(TopTool::kRecordManagement)); },
-                                             [&](TRecManagerDlg& records) {
-                                                 rows = records.List()->topLevelItemCount();
-                                                 ClickButton(&records, GetLangText(10293));
-                                             }));
-        return rows;
-    }
+    int ListedRecordings() { return ::ListedRecordings(view); }
     Seen Look() {
         Seen seen;
         const QMap<QString, qint64> before = NormalRecordSizes();
