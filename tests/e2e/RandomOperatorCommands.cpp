@@ -2,7 +2,10 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <QtCore/QtGlobal>
+
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 bool OperatorStep::failuresShrink = false;
@@ -129,9 +132,17 @@ public:
     std::string Line() const override { return "click plan"; }
 };
 
+// How many alarms a sequence may raise (RANDOM_OPERATOR_ALARMS; no limit when unset): a hunt looks
+// past a fault that every second alarm meets by allowing one, or none.
+int AlarmsAtMost() {
+    static const int most = qEnvironmentVariableIsSet("RANDOM_OPERATOR_ALARMS") ? qEnvironmentVariableIntValue("RANDOM_OPERATOR_ALARMS")
+                                                                                : std::numeric_limits<int>::max();
+    return most;
+}
+
 class RaiseAlarm : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp && m.alarms < AlarmsAtMost()); }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
         ++m.alarms;
