@@ -282,8 +282,12 @@ void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std
         return WaitFor([&] { return !area->currentFrame().isNull() && area->currentFrame() != first; }, 20000);
     };
     if (model.cameraUp) {
-        if (model.gridOpen) EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window 0 shows a still picture";
-        if (popup) EXPECT_TRUE(changes(popup->VideoArea())) << step << ": the pop-up shows a still picture";
+        if (model.gridOpen) {
+            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window 0 shows a still picture";
+        }
+        if (popup) {
+            EXPECT_TRUE(changes(popup->VideoArea())) << step << ": the pop-up shows a still picture";
+        }
         return;
     }
     // Any state text tells the operator the window is not live ("Requesting video...", "Connecting",
@@ -301,10 +305,12 @@ void RandomOperatorWorld::CheckWholePictures(const OperatorModel& model, const s
     auto whole = [&](VideoSurface* area) {
         return WaitFor([&] { return ShownSecond(area, model.viewType) >= 0; }, 10000);
     };
-    if (model.gridOpen && model.gridZoom == 0)
+    if (model.gridOpen && model.gridZoom == 0) {
         EXPECT_TRUE(whole(Grid().GetWnd(0)->VideoArea())) << step << ": grid window 0 does not show the whole picture";
-    if (CMapVideoDlg* popup = ShownPopup(); popup && model.popupOpen)
+    }
+    if (CMapVideoDlg* popup = ShownPopup(); popup && model.popupOpen) {
         EXPECT_TRUE(whole(popup->VideoArea())) << step << ": the pop-up does not show the whole picture";
+    }
 }
 
 QStringList RandomOperatorWorld::AlarmFiles() { return RecordSizes(QStringLiteral("Alarm")).keys(); }
