@@ -63,13 +63,7 @@ protected:
                                        {"LoginName", "admin"}, {"LoginPsw", "admin"}},
                                       {{{"ChNo", 1}, {"ChName", "Gate"}, {"ChnLinkType", 3}, {"ProtocolType", 1},
                                         {"StreamType", 1}, {"RecScheduleID", 2}}}},
-                                     [](const EnteredDeviceIds&) {
-                                         const QString all(96, QChar('3'));
-                                         ASSERT_TRUE(ExecuteSQL(
-                                             QStringLiteral("update TimeSchedule set Sunday=?, Monday=?, Tuesday=?,"
-                                                            " Wednesday=?, Thursday=?, Friday=?, Saturday=? where ID = 2"),
-                                             {all, all, all, all, all, all, all}));
-                                     });
+                                     [](const EnteredDeviceIds&) { ASSERT_TRUE(RecordWholeWeek(2)); });
         StartShown(seams);
     }
 

@@ -1,6 +1,9 @@
 #include "e2e/FirstStartDevice.h"
 
+#include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
 #include "foundation/DbAccess.h"
+#include "foundation/TGlobal.h"
 
 #include <QtCore/QStringList>
 
@@ -42,4 +45,19 @@ void EnterAtFirstRegistration(AppSeams& seams, FirstStartDevice device, AlsoWrit
         if (alsoWrite) alsoWrite(ids);
         return registerUser();
     };
+}
+
+bool RecordWholeWeek(int scheduleId) {
+    const QString all(96, QChar('3'));
+    return ExecuteSQL(QStringLiteral("update TimeSchedule set Sunday=?, Monday=?, Tuesday=?, Wednesday=?, Thursday=?,"
+                                     " Friday=?, Saturday=? where ID = ?"),
+                      {all, all, all, all, all, all, all, scheduleId});
+}
+
+CIDevice* ChannelNamed(const QString& name) {
+    std::vector<CIDevice*> objects;
+    g_pDeviceCache->GetAllDevices(0, objects);
+    for (CIDevice* object : objects)
+        if (object->IsChannel() && object->GetName() == name) return object;
+    return nullptr;
 }

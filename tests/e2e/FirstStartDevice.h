@@ -36,3 +36,11 @@ using AlsoWriteRows = std::function<void(const EnteredDeviceIds&)>;
 // The first start's registration step enters the area, the device and its channels, the first
 // user, and what `alsoWrite` adds, then registers as it would have.
 void EnterAtFirstRegistration(AppSeams& seams, FirstStartDevice device, AlsoWriteRows alsoWrite = {});
+
+// Schedule `scheduleId` records every quarter hour of every day of the week: a channel in its
+// plan records from the moment it is ticked. False when the row could not be written.
+bool RecordWholeWeek(int scheduleId);
+
+class CIDevice;
+// The channel of the started program's registry that is named `name`; null when none is.
+CIDevice* ChannelNamed(const QString& name);

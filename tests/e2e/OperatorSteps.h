@@ -6,6 +6,7 @@
 #include "common/WaitFor.h"
 #include "Style/CPngButton.h"
 #include "config/TDeviceMngDlg.h"
+#include "config/schedules/TRecManagerDlg.h"
 #include "config/schedules/TRecPlanCfgDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "foundation/TextTable.h"
@@ -36,6 +37,18 @@ inline void InDeviceManager(TChildView* view, const std::function<void(TDeviceMn
             steps(manager);
             if (!::testing::Test::HasFatalFailure()) Operator::Click(manager.CloseButton());
         }));
+}
+
+// The rows "Recording management" lists, opened with its button on the top tool bar and closed
+// with OK; -1 when it did not open.
+inline int ListedRecordings(TChildView* view) {
+    int rows = -1;
+    EXPECT_TRUE(Operator::InDialog<TRecManagerDlg>([&] { Operator::Click(view->TopBar().Button(TopTool::kRecordManagement)); },
+                                                   [&](TRecManagerDlg& records) {
+                                                       rows = records.List()->topLevelItemCount();
+                                                       Operator::ClickButton(&records, GetLangText(10293));
+                                                   }));
+    return rows;
 }
 
 // Clicks the item of the tree that reads name, its branch opened first.

@@ -117,10 +117,7 @@ protected:
         merge(gate, extraChannel);
         EnterAtFirstRegistration(seams, {QStringLiteral("Yard"), device, {gate}},
                                  [alsoWrite](const EnteredDeviceIds& ids) {
-                                     const QString all(96, QChar('3'));
-                                     ASSERT_TRUE(ExecuteSQL(QStringLiteral("update TimeSchedule set Sunday=?, Monday=?, Tuesday=?,"
-                                                                           " Wednesday=?, Thursday=?, Friday=?, Saturday=? where ID = 2"),
-                                                            {all, all, all, all, all, all, all}));
+                                     ASSERT_TRUE(RecordWholeWeek(2));
                                      ASSERT_GT(ExecuteInsert(QStringLiteral("insert into GroupCHMng (GroupID, ChannelID, DevID,"
                                                                             " GroupSeq, UserID) values (1,?,?,0,1)"),
                                                              {ids.channels.front(), ids.device}),
@@ -131,10 +128,7 @@ protected:
                                  });
         StartShown(seams);
         ASSERT_TRUE(view);
-        std::vector<CIDevice*> objects;
-        g_pDeviceCache->GetAllDevices(0, objects);
-        for (CIDevice* object : objects)
-            if (object->IsChannel() && object->GetName() == "Gate") channel = object;
+        channel = ChannelNamed(QStringLiteral("Gate"));
         ASSERT_TRUE(channel);
     }
 
@@ -174,15 +168,7 @@ protected:
         channel = nullptr;
     }
 
-    int ListedRecordings() {
-        int rows = -1;
-        EXPECT_TRUE(InDialog<TRecManagerDlg>([&] { Click(view->TopBar().Button(TopTool::kRecordManagement)); },
-                                             [&](TRecManagerDlg& records) {
-                                                 rows = records.List()->topLevelItemCount();
-                                                 ClickButton(&records, GetLangText(10293));
-                                             }));
-        return rows;
-    }
+    int ListedRecordings() { return ::ListedRecordings(view); }
     Seen Look() {
         Seen seen;
         const QMap<QString, qint64> before = NormalRecordSizes();

@@ -1,0 +1,216 @@
+#include "e2e/RandomOperatorCommands.h"
+
+#include <gtest/gtest-spi.h>
+
+#include <QtCore/QtGlobal>
+
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+bool OperatorStep::failuresShrink = false;
+
+namespace {
+
+// Keeps the failures of one step from the running test, to hand them to RapidCheck instead.
+class CaughtFailures {
+public:
+    CaughtFailures() : m_reporter(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &m_results) {}
+    bool Any() const { return m_results.size() > 0; }
+    std::string Text() const {
+        std::ostringstream text;
+        for (int i = 0; i < m_results.size(); ++i) {
+            const ::testing::TestPartResult& r = m_results.GetTestPartResult(i);
+            if (r.failed()) text << (r.file_name() ? r.file_name() : "") << ":" << r.line_number() << ": " << r.message() << "\n";
+        }
+        return text.str();
+    }
+
+private:
+    ::testing::TestPartResultArray m_results;
+    ::testing::ScopedFakeTestPartResultReporter m_reporter;
+};
+
+}  // namespace
+
+void OperatorStep::run(const OperatorModel& before, RandomOperatorWorld& world) const {
+    const OperatorModel after = nextState(before);
+    std::cout << "random operator: " << Line() << std::endl;  // a long run's log tells where it is
+    auto takeAndLook = [&](auto&& failed) {
+        world.StartStep();
+        Act(world);
+        if (!failed()) world.CheckWorld(after, Line());
+    };
+    if (!failuresShrink) {
+        SCOPED_TRACE(Line());
+        takeAndLook([] { return ::testing::Test::HasFailure(); });
+        return;
+    }
+    std::string failures;
+    {
+        CaughtFailures caught;
+        takeAndLook([&] { return caught.Any(); });
+        failures = caught.Text();
+    }
+    if (failures.empty()) return;
+    std::cout << "random operator: failed:\n" << failures << std::flush;
+    RC_FAIL("after \"" + Line() + "\":\n" + failures);
+}
+
+namespace {
+
+class OpenWindow : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen); }
+    void apply(OperatorModel& m) const override {
+        m.gridOpen = true;
+        m.gridZoom = 0;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.OpenWindow(); }
+    std::string Line() const override { return "open window"; }
+};
+
+class CloseWindow : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen); }
+    void apply(OperatorModel& m) const override {
+        m.gridOpen = false;
+        m.gridZoom = 0;
+        m.handRecording = false;  // a recording by hand belongs to its window
+    }
+    void Act(RandomOperatorWorld& w) const override { w.CloseWindow(); }
+    std::string Line() const override { return "close window"; }
+};
+
+// The window's menu chooses the main or the sub stream for the channel's windows. Left out while
+// the pop-up shows (which stream it keeps is its own matter) and while zoomed or recording by hand.
+class ChooseStream : public OperatorStep {
+public:
+    explicit ChooseStream(int type) : m_type(type) {}
+    explicit ChooseStream(const OperatorModel& m) : m_type(1 - m.viewType) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.gridOpen && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
+    }
+    void apply(OperatorModel& m) const override { m.viewType = m_type; }
+    void Act(RandomOperatorWorld& w) const override { w.ChooseStream(m_type); }
+    std::string Line() const override { return m_type == 0 ? "stream main" : "stream sub"; }
+
+private:
+    int m_type;
+};
+
+class ZoomIn : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom < 3); }
+    void apply(OperatorModel& m) const override { ++m.gridZoom; }
+    void Act(RandomOperatorWorld& w) const override { w.Zoom(true); }
+    std::string Line() const override { return "zoom in"; }
+};
+
+class ZoomOut : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom > 0); }
+    void apply(OperatorModel& m) const override { --m.gridZoom; }
+    void Act(RandomOperatorWorld& w) const override { w.Zoom(false); }
+    std::string Line() const override { return "zoom out"; }
+};
+
+// The window's record button; a channel in the recording plan records by the plan only.
+class ClickRecord : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && !m.planTicked); }
+    void apply(OperatorModel& m) const override { m.handRecording = !m.handRecording; }
+    void Act(RandomOperatorWorld& w) const override { w.ClickRecord(); }
+    std::string Line() const override { return "record"; }
+};
+
+class ClickPlan : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording); }
+    void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
+    void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
+    std::string Line() const override { return "click plan"; }
+};
+
+// How many alarms a sequence may raise (RANDOM_OPERATOR_ALARMS; no limit when unset): a hunt looks
+// past a fault that every second alarm meets by allowing one, or none.
+int AlarmsAtMost() {
+    static const int most = qEnvironmentVariableIsSet("RANDOM_OPERATOR_ALARMS") ? qEnvironmentVariableIntValue("RANDOM_OPERATOR_ALARMS")
+                                                                                : std::numeric_limits<int>::max();
+    return most;
+}
+
+class RaiseAlarm : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp && m.alarms < AlarmsAtMost()); }
+    void apply(OperatorModel& m) const override {
+        m.popupOpen = true;
+        ++m.alarms;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.RaiseAlarm(); }
+    std::string Line() const override { return "alarm"; }
+};
+
+class ClosePopup : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen); }
+    void apply(OperatorModel& m) const override { m.popupOpen = false; }
+    void Act(RandomOperatorWorld& w) const override { w.ClosePopup(); }
+    std::string Line() const override { return "close popup"; }
+};
+
+class DropCamera : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp); }
+    void apply(OperatorModel& m) const override { m.cameraUp = false; }
+    void Act(RandomOperatorWorld& w) const override { w.DropCamera(); }
+    std::string Line() const override { return "drop camera"; }
+};
+
+class RestoreCamera : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.cameraUp); }
+    void apply(OperatorModel& m) const override { m.cameraUp = true; }
+    void Act(RandomOperatorWorld& w) const override { w.RestoreCamera(); }
+    std::string Line() const override { return "restore camera"; }
+};
+
+// Time passes with nobody at the desk.
+class PassTime : public OperatorStep {
+public:
+    explicit PassTime(int seconds) : m_seconds(seconds) {}
+    explicit PassTime(const OperatorModel&) : m_seconds(*rc::gen::element(3, 15)) {}
+    void Act(RandomOperatorWorld& w) const override { w.PassSeconds(m_seconds); }
+    std::string Line() const override { return "wait " + std::to_string(m_seconds); }
+
+private:
+    int m_seconds;
+};
+
+}  // namespace
+
+rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
+    return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
+                                             ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, PassTime>()(
+        model);
+}
+
+std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
+    if (line == "open window") return std::make_shared<OpenWindow>();
+    if (line == "close window") return std::make_shared<CloseWindow>();
+    if (line == "stream main") return std::make_shared<ChooseStream>(0);
+    if (line == "stream sub") return std::make_shared<ChooseStream>(1);
+    if (line == "zoom in") return std::make_shared<ZoomIn>();
+    if (line == "zoom out") return std::make_shared<ZoomOut>();
+    if (line == "record") return std::make_shared<ClickRecord>();
+    if (line == "click plan") return std::make_shared<ClickPlan>();
+    if (line == "alarm") return std::make_shared<RaiseAlarm>();
+    if (line == "close popup") return std::make_shared<ClosePopup>();
+    if (line == "drop camera") return std::make_shared<DropCamera>();
+    if (line == "restore camera") return std::make_shared<RestoreCamera>();
+    if (line.rfind("wait ", 0) == 0) {
+        const int seconds = std::atoi(line.c_str() + 5);
+        if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the random operator's steps should have left, kept apart from the program: one camera
+// ("Gate" of "Yard camera"), grid window 0, the alarm pop-up, the recording plan, a recording
+// started by hand and whether the simulator serves the camera. The world is checked against it
+// after every step.
+#include <utility>
+
+struct OperatorModel {
+    bool gridOpen = false;    // grid window 0 shows the channel
+    int viewType = 1;         // the stream type windows play: 0 main, 1 sub
+    int gridZoom = 0;         // zoom-in steps of grid window 0 above the whole picture
+    bool popupOpen = false;   // the alarm pop-up shows the channel
+    bool planTicked = false;  // the channel is in the week-long recording plan
+    bool handRecording = false;
+    bool cameraUp = true;     // the simulator serves the camera's streams
+    int alarms = 0;
+
+    bool Recording() const { return planTicked || handRecording; }
+    // The streams the simulator should serve: {main, sub} clients. A recording takes the main
+    // stream; the windows take the view's type; holders of one type share one stream.
+    std::pair<int, int> Clients() const {
+        if (!cameraUp) return {0, 0};
+        const bool windowHolds = gridOpen || popupOpen;
+        const bool main = Recording() || (windowHolds && viewType == 0);
+        const bool sub = windowHolds && viewType == 1;
+        return {main ? 1 : 0, sub ? 1 : 0};
+    }
+};

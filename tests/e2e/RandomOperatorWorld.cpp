@@ -1,0 +1,325 @@
+#include "e2e/RandomOperatorWorld.h"
+
+#include "common/FrameClocks.h"
+#include "common/MediaFileFacts.h"
+#include "common/DrawnClock.h"
+#include "common/WaitFor.h"
+#include "config/schedules/TTimeScheduleDlg.h"
+#include "devices/CIDevice.h"
+#include "devices/DeviceKinds.h"
+#include "devices/TActionServer.h"
+#include "devices/TDeviceCache.h"
+#include "e2e/AlarmPlanSteps.h"
+#include "e2e/FirstStartDevice.h"
+#include "e2e/OperatorSteps.h"
+#include "foundation/DbAccess.h"
+#include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
+#include "liveview/CVideoPViewDlg.h"
+#include "liveview/PreviewSurface.h"
+#include "platform/Drives.h"
+#include "platform/VideoSurface.h"
+#include "shell/alarms/AlarmOutputsPart.h"
+#include "shell/alarms/AlarmVideoPopups.h"
+#include "shell/alarms/CMapVideoDlg.h"
+#include "shell/frame/MainFrameEventList.h"
+#include "shell/frame/TDlgBottomTool.h"
+#include "trees/TreeRules.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+using namespace Operator;
+
+namespace {
+
+// How long the world may take to settle after a step before the look counts as a failure: the
+// limit only ends a wait that went wrong.
+constexpr int kSettleMs = 40000;
+// A picture group of the simulator (10 pictures at 25 a second) and the time a stream takes to
+// deliver its first picture: how far an alarm file may start before the alarm, and how much of the
+// plan's length it may lack at the end, by the drawn clock.
+constexpr int kClockSlackSeconds = 3;
+
+QMap<QString, qint64> RecordSizes(const QString& kind) {
+    QMap<QString, qint64> sizes;
+    const QString folder = DriveFolder('C') + QStringLiteral("/VOV/Record/") + kind;
+    for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        sizes[file] = QFileInfo(file).size();
+    }
+    return sizes;
+}
+
+// The device's picture size of a stream type, as the simulator was started.
+QSize PictureSizeOf(int streamType) { return streamType == 0 ? QSize(640, 360) : QSize(352, 288); }
+
+QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); }
+
+}  // namespace
+
+std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
+
+void RandomOperatorWorld::SetUp() {
+    ShownProgramFixture::SetUp();
+    ASSERT_TRUE(m_rtsp.isReady());
+    ASSERT_TRUE(m_sim.start({"name=cam,kind=ipc,channels=1,http=0,user=admin,password=admin"}))
+        << m_sim.errorString().toStdString();
+    AppSeams seams = Seams();
+    const ColumnValues device = {{"ServerName", "Yard camera"}, {"DevIP", "127.0.0.1"}, {"DevPort", m_rtsp.port()},
+                                 {"HttpPort", m_sim.httpPort("cam")}, {"nType", int(DEV_IPC)}, {"ChannelNum", 1},
+                                 {"LoginName", "admin"}, {"LoginPsw", "admin"}, {"IsDefence", 1}};
+    const ColumnValues gate = {{"ChNo", 1}, {"ChName", "Gate"}, {"ChnLinkType", 3}, {"ProtocolType", 1},
+                               {"StreamType", m_viewType}, {"RecScheduleID", 0}, {"TriggerID_md", 1}};
+    // Schedule 2 records the whole week: ticking the channel in its plan records at once.
+    EnterAtFirstRegistration(seams, {QStringLiteral("Yard"), device, {gate}},
+                             [](const EnteredDeviceIds&) { ASSERT_TRUE(RecordWholeWeek(2)); });
+    StartShown(seams);
+    ASSERT_TRUE(view);
+    m_channel = ChannelNamed(QStringLiteral("Gate"));
+    ASSERT_TRUE(m_channel);
+    // Each raised alarm is a new one for the repeat filter: its clock moves on by the raise.
+    ActionServer().SetClock([this] { return s_alarmClock.load(); });
+    AlarmPlanChoice plan;
+    plan.popup = true;
+    plan.record = true;
+    plan.recordSeconds = QString::number(kAlarmSeconds);
+    ASSERT_NO_FATAL_FAILURE(SaveAlarmPlan(view, plan));
+    // The armed camera's alarms reach the program once it listens on the device's event channel.
+    ASSERT_TRUE(WaitFor([&] { return EventListeners() == 1; }, kSettleMs)) << "the program never listened for alarms";
+}
+
+int RandomOperatorWorld::EventListeners() {
+    const QByteArray events = UiBlockProbe::Aside([&] { return m_sim.get("cam", "/sim/events"); });
+    return QJsonDocument::fromJson(events).object().value("clients").toInt();
+}
+
+void RandomOperatorWorld::TearDown() {
+    ActionServer().SetClock(nullptr);
+    m_probe.reset();
+    ShownProgramFixture::TearDown();
+}
+
+// ---- The operator's steps ---------------------------------------------------------------
+
+void RandomOperatorWorld::OpenWindow() { WatchInWindow(view, QStringLiteral("Gate"), 0); }
+
+void RandomOperatorWorld::CloseWindow() {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(Click(window));
+    ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_CLOSE)));
+}
+
+void RandomOperatorWorld::ChooseStream(int type) {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); },
+                               {GetLangText(11082), GetLangText(type == 0 ? 10399 : 10410)}));
+    m_viewType = type;
+}
+
+void RandomOperatorWorld::Zoom(bool in) {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CPngButton* button = window->Button(in ? IDC_PREVIEW_ZOOM_IN : IDC_PREVIEW_ZOOM_OUT);
+    // The title strip's buttons come on once the window's link is up.
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the zoom button stayed off";
+    ASSERT_TRUE(Click(window));
+    ASSERT_TRUE(Click(button));
+}
+
+void RandomOperatorWorld::ClickRecord() {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CPngButton* button = window->Button(IDC_PREVIEW_RECORD);
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the record button stayed off";
+    ASSERT_TRUE(Click(window));
+    ASSERT_TRUE(Click(button));
+}
+
+void RandomOperatorWorld::TickPlan() {
+    InConfigurationDialog<TTimeScheduleDlg>(view, ConfigRow::kTimeSchedules, [&](TTimeScheduleDlg& editor) {
+        QTreeWidget* list = editor.List();
+        ASSERT_GE(list->topLevelItemCount(), 2);
+        ASSERT_TRUE(ClickItem(list, list->topLevelItem(1)));
+        ASSERT_NO_FATAL_FAILURE(ClickInRecordingPlan(editor, m_channel));
+    });
+}
+
+void RandomOperatorWorld::RaiseAlarm() {
+    // The device's clock at the alarm, read off the pop-up that shows the stream already; else off
+    // the pop-up the alarm opens, which is a little later.
+    CMapVideoDlg* open = ShownPopup();
+    int alarmSecond = open ? ShownSecond(open->VideoArea(), m_viewType) : -1;
+    const QMap<QString, qint64> before = RecordSizes(QStringLiteral("Alarm"));
+    s_alarmClock += 100000;
+    UiBlockProbe::Aside([&] {
+        ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=1"), "OK\n");
+        ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
+    });
+    ASSERT_TRUE(WaitFor([&] { return ShownPopup() != nullptr; }, kSettleMs)) << "no pop-up showed";
+    if (alarmSecond < 0)
+        WaitFor([&] { return (alarmSecond = ShownSecond(ShownPopup()->VideoArea(), m_viewType)) >= 0; }, 10000);
+
+    QString file;
+    ASSERT_TRUE(WaitFor([&] {
+        const QMap<QString, qint64> now = RecordSizes(QStringLiteral("Alarm"));
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!before.contains(it.key())) file = it.key();
+        return !file.isEmpty();
+    }, kSettleMs)) << "the alarm wrote no file";
+    // The recording ends by itself after the plan's time: the file stops growing.
+    WaitFor([] { return false; }, kAlarmSeconds * 1000);
+    qint64 size = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        const qint64 last = size;
+        size = QFileInfo(file).size();
+        WaitFor([] { return false; }, 1500);
+        return size == last && QFileInfo(file).size() == size;
+    }, kSettleMs)) << "the alarm file " << file.toStdString() << " kept growing";
+
+    const FileFrameClocks clocks = ReadFrameClocks(file);
+    ASSERT_GT(clocks.readable, 0) << "no drawn clock readable in " << file.toStdString();
+    if (alarmSecond < 0) return;  // no picture showed whole: the whole-picture look tells why
+    EXPECT_GE(clocks.firstSecond, alarmSecond - kClockSlackSeconds)
+        << "the alarm file starts before its alarm: the device's clock reads " << clocks.firstSecond << " to "
+        << clocks.lastSecond << " s, the alarm came at " << alarmSecond << " s";
+    EXPECT_GE(clocks.lastSecond, alarmSecond + kAlarmSeconds - kClockSlackSeconds)
+        << "the alarm file ends before the plan's " << kAlarmSeconds << " s after its alarm: the device's clock reads "
+        << clocks.firstSecond << " to " << clocks.lastSecond << " s, the alarm came at " << alarmSecond << " s";
+}
+
+void RandomOperatorWorld::ClosePopup() {
+    CMapVideoDlg* popup = ShownPopup();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(CloseWithTitleBar(popup));
+    ASSERT_TRUE(WaitFor([&] { return !popup->IsInUse(); }));
+}
+
+void RandomOperatorWorld::DropCamera() {
+    ASSERT_TRUE(UiBlockProbe::Aside([&] { return m_rtsp.stopChannel(1); }));
+}
+
+void RandomOperatorWorld::RestoreCamera() {
+    ASSERT_TRUE(UiBlockProbe::Aside([&] { return m_rtsp.startChannel(1); }));
+}
+
+void RandomOperatorWorld::PassSeconds(int seconds) { WaitFor([] { return false; }, seconds * 1000); }
+
+// ---- Looks at the world -----------------------------------------------------------------
+
+CMapVideoDlg* RandomOperatorWorld::ShownPopup() {
+    AlarmVideoPopups& popups = frame->Parts().Find<AlarmOutputsPart>()->Popups();
+    for (int i = 0; i < AlarmVideoPopups::kWindowCount; ++i)
+        if (popups.Window(i)->IsInUse() && popups.Window(i)->isVisible()) return popups.Window(i);
+    return nullptr;
+}
+
+std::pair<int, int> RandomOperatorWorld::Clients() {
+    return UiBlockProbe::Aside([&] { return m_rtsp.clients(1); });
+}
+
+int RandomOperatorWorld::ShownSecond(VideoSurface* area, int streamType) {
+    return DrawnClockSeconds(area->currentFrame(), PictureSizeOf(streamType));
+}
+
+RandomOperatorWorld::Seen RandomOperatorWorld::Look() {
+    Seen seen;
+    const QMap<QString, qint64> before = RecordSizes(QStringLiteral("Normal"));
+    WaitFor([] { return false; }, 2500);  // time for a written file to grow
+    const QMap<QString, qint64> after = RecordSizes(QStringLiteral("Normal"));
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.value() > before.value(it.key(), 0)) seen.growing << it.key();
+    for (int i = 0; i < Grid().WindowCount(); ++i) seen.marked += Grid().GetWnd(i)->IsRecordShown() ? 1 : 0;
+    TVelTree& tree = view->RightPanel().DevicePanel().Tree();
+    QTreeWidgetItem* item = ItemOfObject(tree.invisibleRootItem(), m_channel);
+    seen.treeMarked = item && TBaseTree::ItemImage(item) == ICON_CHANNEL_RECORDING;
+    seen.clients = Clients();
+    return seen;
+}
+
+void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::string& step) {
+    if (m_probe) {
+        EXPECT_LT(m_probe->LongestWaitMs(), 1000) << step << ": the UI thread did not answer for "
+                                                 << m_probe->LongestWaitMs() << " ms";
+    }
+    CheckRecordingTruth(model, step);
+    CheckWindowsLive(model, step);
+    CheckWholePictures(model, step);
+}
+
+// Files growing = listed in "Recording management" = marked in the tree and the window, at most
+// one; the simulator serves exactly the distinct streams the holders hold.
+void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const std::string& step) {
+    const int growing = model.Recording() && model.cameraUp ? 1 : 0;
+    const int marked = model.Recording() && model.gridOpen ? 1 : 0;
+    Seen seen;
+    const bool settled = WaitFor([&] {
+        seen = Look();
+        // While the camera is away the tree shows the channel's lost link in place of its record mark.
+        const bool treeAsExpected = !model.cameraUp || seen.treeMarked == model.Recording();
+        return seen.growing.size() == growing && seen.marked == marked && treeAsExpected &&
+               seen.clients == model.Clients();
+    }, kSettleMs);
+    EXPECT_TRUE(settled) << step << ": files growing [" << Text(seen.growing).toStdString() << "] (expected " << growing
+                         << "), windows marked " << seen.marked << " (expected " << marked << "), tree marked "
+                         << seen.treeMarked << " (expected " << model.Recording() << "), the simulator serves main "
+                         << seen.clients.first << " sub " << seen.clients.second << " (expected "
+                         << model.Clients().first << ", " << model.Clients().second << ")";
+    EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+}
+
+// A window showing the channel changes its pixels while the simulator serves it, and shows that
+// its link is lost when it does not.
+void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std::string& step) {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CMapVideoDlg* popup = ShownPopup();
+    EXPECT_EQ(window->CurrentChannel() == m_channel, model.gridOpen) << step << ": grid window 0 shows the channel";
+    EXPECT_EQ(popup != nullptr, model.popupOpen) << step << ": the alarm pop-up shows";
+    auto changes = [](VideoSurface* area) {
+        const QImage first = area->currentFrame();
+        return WaitFor([&] { return !area->currentFrame().isNull() && area->currentFrame() != first; }, 20000);
+    };
+    if (model.cameraUp) {
+        if (model.gridOpen) {
+            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window 0 shows a still picture";
+        }
+        if (popup) {
+            EXPECT_TRUE(changes(popup->VideoArea())) << step << ": the pop-up shows a still picture";
+        }
+        return;
+    }
+    // Any state text tells the operator the window is not live ("Requesting video...", "Connecting",
+    // "Reconnecting", "Link failed"); a window without one looks live.
+    if (model.gridOpen) {
+        EXPECT_TRUE(WaitFor([&] { return !window->StateText().isEmpty(); }, 20000))
+            << step << ": grid window 0 does not show that its link is lost";
+    }
+}
+
+// A window's zoom changes no other window's picture: every window not zoomed shows the whole
+// picture, the device's clock readable where it draws it.
+void RandomOperatorWorld::CheckWholePictures(const OperatorModel& model, const std::string& step) {
+    if (!model.cameraUp) return;
+    auto whole = [&](VideoSurface* area) {
+        return WaitFor([&] { return ShownSecond(area, model.viewType) >= 0; }, 10000);
+    };
+    if (model.gridOpen && model.gridZoom == 0) {
+        EXPECT_TRUE(whole(Grid().GetWnd(0)->VideoArea())) << step << ": grid window 0 does not show the whole picture";
+    }
+    if (CMapVideoDlg* popup = ShownPopup(); popup && model.popupOpen) {
+        EXPECT_TRUE(whole(popup->VideoArea())) << step << ": the pop-up does not show the whole picture";
+    }
+}
+
+QStringList RandomOperatorWorld::AlarmFiles() { return RecordSizes(QStringLiteral("Alarm")).keys(); }
+
+void RandomOperatorWorld::CheckFilesWhole() {
+    Close();
+    QStringList files = RecordSizes(QStringLiteral("Normal")).keys() + AlarmFiles();
+    for (const QString& file : files) {
+        const MediaFileFacts facts = ReadMediaFile(file);
+        EXPECT_TRUE(facts.opened && facts.videoPackets > 0) << file.toStdString() << " is not a whole recording";
+    }
+}

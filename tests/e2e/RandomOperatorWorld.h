@@ -1,0 +1,81 @@
+#pragma once
+// The world the random operator acts in: the started program with one armed camera ("Gate" of
+// "Yard camera") served by the RTSP simulator, its alarms raised on the device simulator, a
+// week-long schedule for the recording plan and alarm plan 1 popping the video up and recording
+// kAlarmSeconds. Every step is an operator's, on visible widgets; every look reads the world
+// outside the program (files on disk, the simulator's clients, the pixels and the drawn clock
+// of the windows, the UI thread's pauses), not the program's own flags.
+#include "common/SimDeviceProcess.h"
+#include "common/SimRtspProcess.h"
+#include "common/UiBlockProbe.h"
+#include "e2e/RandomOperatorModel.h"
+#include "e2e/ShownProgram.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+#include <atomic>
+#include <memory>
+#include <string>
+
+class CIDevice;
+class CMapVideoDlg;
+class VideoSurface;
+
+class RandomOperatorWorld : public ShownProgramFixture {
+public:
+    static constexpr int kAlarmSeconds = 10;
+
+    void SetUp() override;
+    void TearDown() override;
+    void TestBody() override {}
+
+    // ---- The operator's steps ----
+    void OpenWindow();
+    void CloseWindow();
+    void ChooseStream(int type);  // from the window's menu: 0 main, 1 sub
+    void Zoom(bool in);           // the window's zoom button
+    void ClickRecord();
+    void TickPlan();              // ticks or unticks the channel in the recording plan
+    // The camera reports motion; returns once the alarm's recording had its plan's time. The
+    // alarm's file must hold the pictures from the alarm on, by the device's drawn clock.
+    void RaiseAlarm();
+    void ClosePopup();
+    void DropCamera();
+    void RestoreCamera();
+    void PassSeconds(int seconds);
+
+    // ---- After every step ----
+    // Checks every invariant against the model (non-fatal failures name the step).
+    void CheckWorld(const OperatorModel& model, const std::string& step);
+    // At the end: the program closed, every file it wrote is whole.
+    void CheckFilesWhole();
+    // Starts timing the UI thread's pauses for the next step.
+    void StartStep() { m_probe = std::make_unique<UiBlockProbe>(); }
+
+private:
+    struct Seen {
+        QStringList growing;  // record files that grew over a few seconds
+        int marked = 0;       // grid windows showing the record mark
+        bool treeMarked = false;
+        std::pair<int, int> clients{-1, -1};
+    };
+    Seen Look();
+    CMapVideoDlg* ShownPopup();
+    void CheckRecordingTruth(const OperatorModel& model, const std::string& step);
+    void CheckWindowsLive(const OperatorModel& model, const std::string& step);
+    void CheckWholePictures(const OperatorModel& model, const std::string& step);
+    // The second the device drew into the newest picture of a window; -1 when it cannot be read.
+    int ShownSecond(VideoSurface* area, int streamType);
+    std::pair<int, int> Clients();
+    int EventListeners();  // the program's connections to the camera's event channel
+    QStringList AlarmFiles();
+
+    SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
+    SimDeviceProcess m_sim;
+    CIDevice* m_channel = nullptr;
+    // The alarm-linkage worker remembers recent alarms by channel for the whole process, across
+    // worlds: its clock only moves on.
+    static std::atomic<int64_t> s_alarmClock;
+    std::unique_ptr<UiBlockProbe> m_probe;
+    int m_viewType = 1;  // the stream the windows play, as the operator last chose it
+};
