@@ -20,7 +20,9 @@
 #include "platform/Drives.h"
 #include "platform/Messages.h"
 
+#include "platform/FreeFileName.h"
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <memory>
 
 namespace {
@@ -133,11 +135,15 @@ int CVideoPViewDlg::CaptureSnapshot() {
         Notice(10664, this);
         return 0;
     }
-    const QString native = ToNativePath(path);
+    const QString named = ToNativePath(path);
+    if (!named.isEmpty()) CreateAllDirectories(named);
+    // Two pictures of one second, from this window or another, are two files: the name is
+    // claimed before the picture is written, and the log and notice tell the claimed name.
+    const QString native = named.isEmpty() ? QString() : ClaimFreeFileName(named);
     int result = 0;
     if (!native.isEmpty()) {
-        CreateAllDirectories(native);
         result = IsMainStreamShown() ? CaptureMainStream(native) : m_channel->Snapshot(native, 0);
+        if (result != 1) QFile::remove(native);
     }
     if (result == 1) m_lastSnapshot = native;
     const int eventCode = result == 1 ? 60107 : 60109;  // event-text-ids: 60107, 60109

@@ -4,6 +4,8 @@
 #include "foundation/TextTable.h"
 #include "platform/Trace.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
@@ -45,7 +47,17 @@ QRect PrintedPictureRect(QSize picture, QSize printerDpi, QSize screenDpi, const
     return QRect(printable.topLeft(), size);
 }
 
-// ui-text-ids: 10870, 10969
+namespace {
+
+// ui-text-ids: 10969
+void TellNotPrinted(int textId, const QString& path) {
+    VTRACE("print: %s not printed (%d)", qPrintable(path), textId);
+    MyMessageBox(GetLangText(textId).arg(QDir::toNativeSeparators(path)), GetLangText(10969), MB_OK, nullptr).DoModal();
+}
+
+}  // namespace
+
+// ui-text-ids: 10870, 10969, 12462, 12463, 12464
 bool PrintPictureFile(const QString& path, QWidget* screenWidget) {
     PrinterChoice choice = Chooser() ? Chooser()(screenWidget) : RunPrintDialog(screenWidget);
     if (!choice.accepted) return false;
@@ -54,11 +66,16 @@ bool PrintPictureFile(const QString& path, QWidget* screenWidget) {
         return false;
     }
     if (path.isEmpty()) return false;
+    // The file may have gone since the viewer showed it (deleted, its folder moved away).
+    if (!QFileInfo::exists(path)) {
+        TellNotPrinted(12462, path);
+        return false;
+    }
     // Any picture an image reader takes (captures are JPEG), within the reader's memory limit.
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        VTRACE("print: %s cannot be read", qPrintable(path));
+        TellNotPrinted(12463, path);
         return false;
     }
     QPrinter& printer = *choice.printer;
@@ -72,7 +89,9 @@ bool PrintPictureFile(const QString& path, QWidget* screenWidget) {
     withMargins.setMode(QPageLayout::StandardMode);
     const QRect printable = withMargins.paintRectPixels(printer.resolution());
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    painter.drawImage(PrintedPictureRect(picture.size(), printerDpi, screenDpi, printable), picture);
-    return painter.end();
+    const bool printed = painter.begin(&printer) &&
+                         (painter.drawImage(PrintedPictureRect(picture.size(), printerDpi, screenDpi, printable), picture),
+                          painter.end());
+    if (!printed) TellNotPrinted(12464, path);
+    return printed;
 }

@@ -66,10 +66,12 @@ QFont FontFittingHeight(QFont font, int height) {
 
 // The folder and file of a written snapshot, or that none was written.
 void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written) {
-    if (written)
+    if (written) {
         LocalPlayNotify(0, target.folder, target.file);
-    else
-        LocalPlayNotify(0, GetLangText(10148), QString());
+        return;
+    }
+    if (!target.file.isEmpty()) QFile::remove(target.file);  // the empty name it claimed
+    LocalPlayNotify(0, GetLangText(10148), QString());
 }
 
 }  // namespace
@@ -377,13 +379,18 @@ void TLocalPlayDlg::SnapShot() {
     const localplay::SnapshotTarget target =
         localplay::SnapshotPath(LocalPlayCaptureFolder(), m_RecDetail.device, m_RecDetail.channel, m_dtRecDate, now.time());
     CreateAllDirectories(target.file);
-    const QString native = ToNativePath(target.file);
+    const QString named = ToNativePath(target.file);
+    // Two pictures of one second are two files: the name is claimed before the player writes,
+    // and the operator is told the name claimed.
+    localplay::SnapshotTarget claimed = target;
+    claimed.file = named.isEmpty() ? QString() : ClaimFreeFileName(named);
     // The picture is written on the player's thread; the operator hears of it once it is on disk.
-    const auto tellOutcome = [target](bool written) {
-        PostToUiThread([target, written] { NotifySnapshotOutcome(target, written); });
+    const auto tellOutcome = [claimed](bool written) {
+        PostToUiThread([claimed, written] { NotifySnapshotOutcome(claimed, written); });
     };
-    if (!m_lPort || native.isEmpty() || QM_Snapshot(m_lPort, WideToAnsi(native).c_str(), 0, tellOutcome) != 0)
-        NotifySnapshotOutcome(target, false);
+    if (!m_lPort || claimed.file.isEmpty() ||
+        QM_Snapshot(m_lPort, WideToAnsi(claimed.file).c_str(), 0, tellOutcome) != 0)
+        NotifySnapshotOutcome(claimed, false);
 }
 
 void TLocalPlayDlg::CutRecord() {

@@ -30,3 +30,23 @@ QString ClaimFreeFileName(const QString& path) {
     }
     return QString();
 }
+
+QString PublishUnderFreeName(const QString& written, const QString& path) {
+    const QByteArray from = QFile::encodeName(written);
+    for (int n = 1; n <= kMostNumbers; ++n) {
+        const QString candidate = NumberedFileName(path, n);
+        // A hard link is made only where no file is: a file that appeared meanwhile stays.
+        if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
+            ::unlink(from.constData());
+            return candidate;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: the claimed empty name is the program's own.
+        const QString claimed = ClaimFreeFileName(path);
+        if (claimed.isEmpty()) return QString();
+        if (::rename(from.constData(), QFile::encodeName(claimed).constData()) == 0) return claimed;
+        ::unlink(QFile::encodeName(claimed).constData());
+        return QString();
+    }
+    return QString();
+}

@@ -12,3 +12,8 @@ QString NumberedFileName(const QString& path, int n);
 // writers starting at once never share a name, and returns it; the writer then fills it. Empty
 // when no file can be created there (the folder is missing or not writable).
 QString ClaimFreeFileName(const QString& path);
+
+// Gives a file written under a name of its own (a download's "<name>.part") the first free one of
+// path and its "_2", "_3" ... names, never replacing a file there, and returns that name; empty
+// when it could not be given one (the written file then stays where it is).
+QString PublishUnderFreeName(const QString& written, const QString& path);

@@ -141,10 +141,8 @@ void CDownLoadDlg::TellCount() {
 
 void CDownLoadDlg::DeleteTask(int row, const QString& name) {
     RemoveTask(row);
-    if (m_playerView) {
-        m_playerView->StopDownload(name);
-        m_playerView->DeleteDownloadTarget(name);
-    }
+    // The stop deletes what the task wrote, at the path it was started for.
+    if (m_playerView) m_playerView->StopDownload(name);
 }
 
 // playback-text-ids: 10080

@@ -502,22 +502,31 @@ int CImageDlg::GetPositionSeconds() const {
 
 void CImageDlg::CapturePicture(const QString& captureFolder) {
     if (!IsPlaying()) return;
-    const QString path = CapturePicturePath(captureFolder, Now());
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const QString named = CapturePicturePath(captureFolder, Now());
+    // The folder is made again when it went away meanwhile; without one, nothing is written.
+    if (named.isEmpty() || !QDir().mkpath(QFileInfo(named).absolutePath())) {
         Tell(GetPlaybackText(10087));
         return;
     }
-    const std::string playerPath = PlayerPath(path, kMaxPathBytes);
+    // A second picture of the same second, from this window or another, gets a name of its own.
+    const QString path = ClaimFreeFileName(named);
+    const std::string playerPath = path.isEmpty() ? std::string() : PlayerPath(path, kMaxPathBytes);
     // The player writes the picture on its own thread; the operator is told once it is on disk.
     const auto tellOutcome = [path](bool written) {
-        PostToUiThread([path, written] { TellCaptureOutcome(path, written); });
+        PostToUiThread([path, written] {
+            if (!written) QFile::remove(path);  // the empty name it claimed
+            TellCaptureOutcome(path, written);
+        });
     };
     bool taken = false;
     if (m_bDevicePlaying)
         taken = !playerPath.empty() && QM_NET_PlayBackCapture(m_lPlayHandle, playerPath.c_str(), tellOutcome) != 0;
     else
         taken = FileHandle() && !playerPath.empty() && QM_Snapshot(FileHandle(), playerPath.c_str(), 0, tellOutcome) == 0;
-    if (!taken) TellCaptureOutcome(path, false);
+    if (!taken) {
+        if (!path.isEmpty()) QFile::remove(path);
+        TellCaptureOutcome(path, false);
+    }
 }
 
 void CImageDlg::StopClip() {

@@ -538,10 +538,8 @@ void CKVPlayerView::StopAllDownloads() {
         for (const auto& slot : m_slots)
             if (slot->busy && !slot->ending) names << slot->taskName;
     }
-    for (const QString& name : names) {
-        StopDownload(name);
-        DeleteDownloadTarget(name);
-    }
+    // Each stop deletes what its own task wrote, once its worker has returned.
+    for (const QString& name : names) StopDownload(name);
 }
 
 void CKVPlayerView::TellDownloadingCount() {
@@ -598,18 +596,19 @@ void CKVPlayerView::StartDownload(const QString& name, const QString& sizeText, 
     }
     if (!g_pDownLoadDlg || g_pDownLoadDlg->AddTask(taskName, m_nDownloadConcurrency) < 0) return;
     TellDownloadingCount();
-    long login = 0;
-    if (kind == 1) {
-        login = LoginAndRemember(m_deviceLogin);
-        if (!login || !QDir().mkpath(folder)) {
+    // The download folder is made again where it was set when it went away; when it cannot be,
+    // nothing is fetched.
+    const bool folderThere = QDir().mkpath(folder);
+    const long login = kind == 1 && folderThere ? LoginAndRemember(m_deviceLogin) : 0;
+    if (!folderThere || (kind == 1 && !login)) {
+        {
             std::lock_guard<std::mutex> listGuard(m_listLock);
             g_pDownLoadDlg->RemoveTask(g_pDownLoadDlg->FindTask(taskName));
-            TellDownloadingCount();
-            MyMessageBox(GetPlaybackText(10086), GetPlaybackText(10009), kBoxOk, this).DoModal();
-            return;
         }
-    } else {
-        QDir().mkpath(folder);
+        TellDownloadingCount();
+        const QString why = folderThere ? QString() : QStringLiteral("\n") + QDir::toNativeSeparators(folder);
+        MyMessageBox(GetPlaybackText(10086) + why, GetPlaybackText(10009), kBoxOk, this).DoModal();
+        return;
     }
 
     std::lock_guard<std::mutex> relock(m_slotLock);
@@ -669,6 +668,8 @@ bool CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
     }
     // It told its end: its thread is returning, the stop waits for nothing.
     if (handle) QM_NET_DownloadRecordFileStop(handle);
+    // The library gave the whole file the target's name, never another file's.
+    if (outcome == DownloadSlot::Outcome::Ended) slot.written = slot.target;
     PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
             std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}}));
     return true;
@@ -718,10 +719,13 @@ void CKVPlayerView::OnWorkerEnd(int slotIndex, unsigned generation, const Downlo
     TellDownloadingCount();
     ReleaseDownloadSlot(taskName);
     if (end.complete) {
-        AddFinishedFile(target, QFileInfo(target).exists() ? QFileInfo(target).size() : size);
+        // Listed by the name it has on disk.
+        const QString written = end.written.isEmpty() ? target : end.written;
+        AddFinishedFile(written, QFileInfo(written).exists() ? QFileInfo(written).size() : size);
         return;
     }
-    QFile::remove(target);
+    // A failed worker removed its own part file; the target may meanwhile be a file of the
+    // operator's, which stays.
     const QStringList texts = end.texts.isEmpty() ? QStringList{GetPlaybackText(10086)} : end.texts;
     for (const QString& text : texts)
         MyMessageBox(text + '\n' + recorder, GetPlaybackText(10009), kBoxOk, this).DoModal();
@@ -769,14 +773,11 @@ void CKVPlayerView::OnWorkerGone(int slotIndex, unsigned generation) {
         worker = std::move(slot.worker);
     }
     if (worker.joinable()) worker.join();  // it has returned or is returning
-    // A transfer that completed just before the stop reached it is deleted like the rest.
-    QFile::remove(slot.target);
+    // A transfer that completed just before the stop reached it is deleted like the rest; only
+    // what this task wrote goes, never a file that has the target's name for another reason.
+    if (!slot.written.isEmpty()) QFile::remove(slot.written);
     std::lock_guard<std::mutex> guard(m_slotLock);
     slot.Reset();
-}
-
-void CKVPlayerView::DeleteDownloadTarget(const QString& taskName) {
-    QFile::remove(DownloadTargetFolder() + SafePathPart(taskName));
 }
 
 }  // namespace quaylet

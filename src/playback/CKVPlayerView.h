@@ -52,7 +52,7 @@ public:
     CDlgPlayBackX* MainWindow() const { return m_mainWindow; }
     // Whether any of the four download slots is busy.
     bool IsAnyDownloadBusy();
-    // Stops every running download and deletes its file (the running list's delete-all).
+    // Stops every running download, deleting what each wrote (the running list's delete-all).
     void StopAllDownloads();
 
     // Downloads a file-list row: kind 1 a device file (size and index texts of the row), 0 an NVR
@@ -60,10 +60,11 @@ public:
     void StartDownload(const QString& name, const QString& sizeText, int kind, const QString& indexText);
     // Frees the slot of the task once its worker has ended.
     void ReleaseDownloadSlot(const QString& taskName);
-    // Stops the task's worker and frees its slot; the worker never waits on this thread.
+    // Stops the task's worker and frees its slot; the worker never waits on this thread. What the
+    // task wrote (its part file, or its whole file when it completed just then) is deleted once the
+    // worker has returned: the task's own path, kept from its start, whatever folder or search
+    // changed since.
     void StopDownload(const QString& taskName);
-    // Deletes the target file of a task of the last search.
-    void DeleteDownloadTarget(const QString& taskName);
     // The NVR downloads plug in here: the body of an NVR slot's worker thread. It reads the slot,
     // watches slot.run and ends by posting WM_DOWNLOAD_WORKER_END (wParam slot index, lParam
     // generation, payload: true when the file is complete) to the view.

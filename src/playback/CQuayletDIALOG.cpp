@@ -4,14 +4,14 @@
 #include "playback/PlaybackGlobals.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
-#include <QtCore/QFileInfo>
-
 using namespace quaylet;
 
 namespace {
 
-void TakeFolderIfItExists(const QString* given, QString& folder) {
-    if (given && !given->isEmpty() && QFileInfo::exists(*given)) folder = *given;
+// A folder the operator set is taken even while it is missing (a disk not mounted yet, a folder
+// moved away): each writer makes it again where it was set, rather than writing somewhere else.
+void TakeFolderIfGiven(const QString* given, QString& folder) {
+    if (given && !given->trimmed().isEmpty()) folder = *given;
 }
 
 }  // namespace
@@ -27,9 +27,9 @@ void CQuayletDIALOG::InitQuaylet(int languageId, const QString* captureFolder, c
                                  const QString* downloadFolder, TVelTree* deviceTree, int /*unused*/) {
     m_nLanguageID = languageId;
     m_pDeviceTree = deviceTree;
-    TakeFolderIfItExists(captureFolder, m_strCapturePath);
-    TakeFolderIfItExists(clipFolder, m_strCutPath);
-    TakeFolderIfItExists(downloadFolder, m_strDownloadPath);
+    TakeFolderIfGiven(captureFolder, m_strCapturePath);
+    TakeFolderIfGiven(clipFolder, m_strCutPath);
+    TakeFolderIfGiven(downloadFolder, m_strDownloadPath);
 }
 
 int CQuayletDIALOG::PopupQuaylet() {

@@ -21,7 +21,8 @@ public:
     // Logs out every login the library opened, in the order it opened them.
     ~CQuayletDIALOG();
 
-    // A folder is taken only when given and existing; otherwise it keeps its value. The last
+    // A folder is taken when given and not empty, whether or not it exists now (it is made again
+    // when something is written into it); otherwise it keeps its value. The last
     // argument is accepted for the program's sake and not read.
     void InitQuaylet(int languageId, const QString* captureFolder, const QString* clipFolder,
                      const QString* downloadFolder, TVelTree* deviceTree, int unused);

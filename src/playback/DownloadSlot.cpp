@@ -46,6 +46,7 @@ void DownloadSlot::Reset() {
     fileName.clear();
     taskName.clear();
     target.clear();
+    written.clear();
     kind = 0;
     sizeBytes = 0;
     received = 0;

@@ -20,6 +20,7 @@ namespace quaylet {
 // texts of the failure in the order they are shown.
 struct DownloadWorkerEnd {
     bool complete = false;
+    QString written;  // where the whole file landed, when not at the slot's target
     QStringList texts;
 };
 
@@ -33,7 +34,8 @@ struct DownloadSlot {
     unsigned generation = 0;  // tells a late message of an earlier task apart
     QString fileName;         // as the file list gave it
     QString taskName;         // the running list's name, ending ".avi"
-    QString target;           // the file written
+    QString target;           // the file the task is for, named at its start and kept to its end
+    QString written;          // what the task has written under its own name, the only file its stop deletes
     int kind = 0;             // 1 device file, 0 NVR file
     qint64 sizeBytes = 0;
     std::atomic<qint64> received{0};

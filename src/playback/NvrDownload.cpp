@@ -1,6 +1,7 @@
 #include "NvrDownload.h"
 
 #include "AviFileWriter.h"
+#include "platform/FreeFileName.h"
 #include "sdk/brevon/NvrClientReaders.h"
 
 #include <QtCore/QDir>
@@ -24,25 +25,22 @@ bool IsSequenceParameterSet(const std::uint8_t* data, std::uint32_t length) {
 }  // namespace
 
 NvrDownload::NvrDownload(const QString& host, unsigned short port, const QString& entryFileName,
-                         const QString& targetFolder)
-    : m_host(host), m_port(port), m_targetFolder(targetFolder) {
-    m_remoteName = nvr::DownloadName(entryFileName);
-    QString stem = entryFileName.mid(entryFileName.lastIndexOf(QLatin1Char('\\')) + 1);
-    stem.truncate(stem.indexOf(QLatin1Char('.')) >= 0 ? stem.indexOf(QLatin1Char('.')) : stem.size());
-    // The stem comes from the NVR: it becomes one plain component of a local path.
-    stem = nvr::CleanNameForPath(stem);
-    m_taskName = (stem.isEmpty() ? QStringLiteral("download") : stem) + QStringLiteral(".avi");
-}
+                         const QString& target)
+    : m_host(host), m_port(port), m_remoteName(nvr::DownloadName(entryFileName)), m_target(target) {}
 
 NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::function<void(int)>& progress) {
-    QDir().mkpath(m_targetFolder);
-    if (QFileInfo::exists(TargetPath())) return AlreadyThere;
-    const QString partPath = TargetPath() + QStringLiteral(".part");
+    // The folder is made again when it went away since the task started.
+    QDir().mkpath(QFileInfo(m_target).path());
+    const QString partPath = m_target + QStringLiteral(".part");
     const Result result = transfer(run, progress, partPath);
     m_socket.Close();
-    if (result == Complete && QFile::rename(partPath, TargetPath())) {
-        QFile::remove(IncompletePath());  // the whole file supersedes what an earlier try kept
-        return Complete;
+    if (result == Complete) {
+        // A file that took the target's name meanwhile is the operator's: it stays.
+        m_written = PublishUnderFreeName(partPath, m_target);
+        if (!m_written.isEmpty()) {
+            QFile::remove(IncompletePath());  // the whole file supersedes what an earlier try kept
+            return Complete;
+        }
     }
     if (result == Incomplete) {
         QFile::remove(IncompletePath());
@@ -53,7 +51,7 @@ NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::fu
 }
 
 QString NvrDownload::IncompletePath() const {
-    return m_targetFolder + '/' + m_taskName.chopped(4) + QStringLiteral(".incomplete.avi");
+    return m_target.left(m_target.size() - QStringLiteral(".avi").size()) + QStringLiteral(".incomplete.avi");
 }
 
 NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress,

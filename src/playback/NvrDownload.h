@@ -16,7 +16,6 @@ class NvrDownload {
 public:
     enum Result {
         Complete,
-        AlreadyThere,    // the target file exists: nothing transferred
         ConnectFailed,   // text 10060
         AviFailed,       // text 123806 (the AVI file could not be created), then text 10086
         Failed,          // text 10086 (open, size 0, request, a transfer that brought no picture)
@@ -28,13 +27,14 @@ public:
     static constexpr int kConnectTimeoutMs = 3000;
     static constexpr int kReceiveTimeoutMs = 3000;
 
-    // entryFileName: the file list's name of the file; targetFolder: the download folder with the
-    // device, channel and day levels.
-    NvrDownload(const QString& host, unsigned short port, const QString& entryFileName, const QString& targetFolder);
+    // entryFileName: the file list's name of the file; target: the AVI file the task was started
+    // for (the view names it, so the list, the file and its deletion agree).
+    NvrDownload(const QString& host, unsigned short port, const QString& entryFileName, const QString& target);
 
-    // The task's name ("<stem>.avi") and the AVI file's path.
-    const QString& TaskName() const { return m_taskName; }
-    QString TargetPath() const { return m_targetFolder + '/' + m_taskName; }
+    const QString& TargetPath() const { return m_target; }
+    // Where the whole file landed: the target, or a numbered name beside it when a file of the
+    // target's name appeared meanwhile. Empty until Run completed.
+    const QString& WrittenPath() const { return m_written; }
     // Where what arrived of a transfer that did not complete is kept.
     QString IncompletePath() const;
     // The name asked of the NVR ("<stem>.h264").
@@ -55,8 +55,8 @@ private:
     QString m_host;
     unsigned short m_port;
     QString m_remoteName;
-    QString m_taskName;
-    QString m_targetFolder;
+    QString m_target;
+    QString m_written;
     std::uint32_t m_total = 0;
     CKVSocket m_socket;
 };

@@ -63,20 +63,22 @@ void NvrPlaybackRoads::StartSearch(const NvrSearchAsk& ask) {
 }
 
 void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot) {
-    NvrDownload download(slot.serverAddress, slot.serverPort, slot.fileName, QFileInfo(slot.target).path());
+    // The file is the one the view named when the task started, whatever was searched since.
+    NvrDownload download(slot.serverAddress, slot.serverPort, slot.fileName, slot.target);
     const unsigned generation = slot.generation;
     slot.SetInterrupt([&download] { download.Interrupt(); });
     const NvrDownload::Result result = download.Run(slot.run, [&](int percent) {
         PostMsg(&view, WM_DOWNLOAD_WORKER_PROGRESS, WPARAM(slotIndex), LPARAM(generation), std::make_unique<int>(percent));
     });
     slot.SetInterrupt(nullptr);
+    // What the task wrote is the task's to delete when it is stopped; the view reads it once it
+    // joined this thread.
+    slot.written = download.WrittenPath();
     // A stopped task is ended by whoever stopped it; nothing to tell.
     if (result == NvrDownload::Stopped) return;
     DownloadWorkerEnd end;
-    end.complete = result == NvrDownload::Complete || result == NvrDownload::AlreadyThere;
-    // The view lists the file under the slot's target; a name the two clean apart is moved there.
-    if (result == NvrDownload::Complete && download.TargetPath() != slot.target)
-        end.complete = QFile::rename(download.TargetPath(), slot.target);
+    end.complete = result == NvrDownload::Complete;
+    end.written = download.WrittenPath();
     end.texts = FailureTexts(result, download.IncompletePath());
     PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation),
             std::make_unique<DownloadWorkerEnd>(std::move(end)));
@@ -88,8 +90,7 @@ QStringList NvrPlaybackRoads::FailureTexts(int result, const QString& keptPath) 
     case NvrDownload::ConnectFailed: return {GetPlaybackText(10060)};
     case NvrDownload::Incomplete: return {GetPlaybackText(100046).arg(QDir::toNativeSeparators(keptPath))};
     case NvrDownload::AviFailed: return {GetPlaybackText(123806), GetPlaybackText(10086)};
-    case NvrDownload::Complete:
-    case NvrDownload::AlreadyThere: return {};
+    case NvrDownload::Complete: return {};
     default: return {GetPlaybackText(10086)};
     }
 }

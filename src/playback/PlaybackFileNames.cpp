@@ -10,6 +10,7 @@
 namespace quaylet {
 
 QString CapturePicturePath(const QString& captureFolder, const QDateTime& now) {
+    if (captureFolder.trimmed().isEmpty()) return QString();
     return captureFolder + QStringLiteral("/Playback/") + now.toString(QStringLiteral("yyyy_MM_dd")) + QLatin1Char('/') +
            now.toString(QStringLiteral("HH_mm_ss")) + QStringLiteral(".jpg");
 }
@@ -75,6 +76,7 @@ std::optional<ParsedClipName> ParseClipName(const QString& path, const std::opti
 ClipTarget ClipTargetFor(const QString& clipFolder, const QString& recordingPath,
                          const std::optional<QDate>& lastWriteDay, int positionSeconds, const QDateTime& now) {
     ClipTarget target;
+    if (clipFolder.trimmed().isEmpty()) return target;
     if (const std::optional<ParsedClipName> parsed = ParseClipName(recordingPath, lastWriteDay)) {
         const QDateTime t = parsed->start.addSecs(positionSeconds);
         target.folder = clipFolder + QStringLiteral("/Local/") + t.toString(QStringLiteral("yyyy_MM_dd"));

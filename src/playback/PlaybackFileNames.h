@@ -8,7 +8,8 @@
 
 namespace quaylet {
 
-// "<capture folder>/Playback/YYYY_MM_DD/HH_MM_SS.jpg".
+// "<capture folder>/Playback/YYYY_MM_DD/HH_MM_SS.jpg"; empty without a folder, which would put the
+// picture at the root of the file system.
 QString CapturePicturePath(const QString& captureFolder, const QDateTime& now);
 
 // A dotted IPv4 address as the clip names take it: exactly three dots, each part's leading number
@@ -31,7 +32,8 @@ struct ClipTarget {
     QString folder;  // made before the clip starts
 };
 // The clip of a recording cut at `positionSeconds`: "<clip>/Local/YYYY_MM_DD/<device>_CHnn_hh_mm_ss.avi"
-// when the name parses, else "<clip>/Local/YYYY-MM-DD_hh_mm_ss.avi" by the clock.
+// when the name parses, else "<clip>/Local/YYYY-MM-DD_hh_mm_ss.avi" by the clock; empty without a
+// clip folder.
 ClipTarget ClipTargetFor(const QString& clipFolder, const QString& recordingPath,
                          const std::optional<QDate>& lastWriteDay, int positionSeconds, const QDateTime& now);
 

@@ -232,6 +232,13 @@ TEST_F(MainStreamLiveTest, EachRoadShowsTheMainStreamAndCapturesFromIt) {
         EXPECT_EQ(jpeg.size(), QSize(1280, 720));
         ASSERT_TRUE(WaitFor([&] { return popups.contains(window->LastSnapshotPath()); }));
         EXPECT_TRUE(notes.filter(shotText).size() > 0);
+        // A second press at once is a picture of its own; the first stays.
+        const QString first = window->LastSnapshotPath();
+        ASSERT_EQ(window->CaptureSnapshot(), 1);
+        EXPECT_NE(window->LastSnapshotPath(), first);
+        EXPECT_EQ(QImage(window->LastSnapshotPath()).size(), QSize(1280, 720));
+        EXPECT_EQ(QImage(first).size(), QSize(1280, 720));
+        ASSERT_TRUE(WaitFor([&] { return popups.contains(window->LastSnapshotPath()); }));
 
         // The second double click restores the grid; the preview goes on.
         DoubleClick(window);
@@ -248,7 +255,7 @@ TEST_F(MainStreamLiveTest, EachRoadShowsTheMainStreamAndCapturesFromIt) {
         notes.clear();
     }
     LogServer().StopLogSrvr();
-    EXPECT_EQ(LogRowsWith(shotText), int(std::size(roads)));
+    EXPECT_EQ(LogRowsWith(shotText), 2 * int(std::size(roads)));
 }
 
 TEST_F(MainStreamLiveTest, OpeningAndClosingManyTimesLeavesNothingBehind) {

@@ -1,6 +1,7 @@
 // One preview window against the simulated device's real RTSP server, as an operator uses it:
 // the channel plays into window 0 and the picture moves, a recording of five seconds and a
 // snapshot leave files that FFmpeg reads back.
+#include "common/FileBytes.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "common/TempDir.h"
@@ -117,6 +118,19 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         const MediaFileFacts picture = ReadMediaFile(snapshot);
         EXPECT_TRUE(picture.opened);
         EXPECT_EQ(picture.width, 640);
+
+        // Pressed twice more at once (within a second, as a person does): each picture is a file
+        // of its own, named as announced, and the earlier ones stay as they were.
+        const QByteArray firstBytes = ReadAll(snapshot);
+        QStringList taken{snapshot};
+        for (int press = 0; press < 2; ++press) {
+            EXPECT_EQ(window->CaptureSnapshot(), 1);
+            taken << window->LastSnapshotPath();
+        }
+        taken.removeDuplicates();
+        EXPECT_EQ(taken.size(), 3) << taken.join(' ').toStdString();
+        for (const QString& file : taken) EXPECT_TRUE(ReadMediaFile(file).opened) << file.toStdString();
+        EXPECT_EQ(ReadAll(snapshot), firstBytes);
 
         // With no capture folder set, pictures go to the program folder's, never to the root.
         hooks.captureFolder = [] { return QString(); };

@@ -379,6 +379,31 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
     EXPECT_GT(VideoPacketsIn(expected), 10);
 }
 
+// Pictures taken at once (within one second) by one window and by two are files of their own,
+// each by the name the operator is told.
+TEST_F(LocalPlayScreen, PicturesOfOneSecondAreAllKept) {
+    for (int index : {0, 1}) {
+        fillRow(index);
+        manager->PlayWindow(index);
+    }
+    advanceMs(1200);
+    for (int index : {0, 1})
+        ASSERT_TRUE(WaitFor([&] {
+            tick(manager->PlayDlg(index));
+            return manager->PlayDlg(index).m_strTime != "0000-00-00 00:00:00";
+        }));
+    for (int index : {0, 1, 1}) {
+        manager->SelectWnd(index);
+        manager->ToolDlg().OnCommand(kCapture);
+    }
+    ASSERT_TRUE(WaitFor([&] { return shots.paths.size() == 3 && notices.size() == 3; }));
+    QStringList names(shots.paths.begin(), shots.paths.end());
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3) << names.join(' ').toStdString();
+    for (size_t i = 0; i < notices.size(); ++i) EXPECT_TRUE(notices[i].endsWith(shots.paths[i]));
+    for (const QString& shot : names) EXPECT_EQ(ReadMediaFile(shot).width, 160) << shot.toStdString();
+}
+
 // Two clips of one shown second are both kept: the later one gets a counter before ".avi".
 TEST_F(LocalPlayScreen, TwoClipsOfOneSecondAreBothKept) {
     TLocalPlayDlg& window = playSelectedUntilTimeShown();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -249,6 +250,8 @@ TEST_F(PreviewTest, AMainStreamCapturePrintsWholeOnThePage) {
     viewer->close();
 }
 
+// A picture whose file went after the viewer showed it, or that no reader takes, prints nothing
+// and is told by name with the reason; a cancel stays silent.
 TEST_F(PreviewTest, CancelledNoPrinterOrUnreadableFilePrintNothing) {
     int asked = 0;
     bool accept = false;
@@ -278,8 +281,21 @@ TEST_F(PreviewTest, CancelledNoPrinterOrUnreadableFilePrintNothing) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("garbage");
     bad.close();
+    const auto told = [](int text, const QString& file) {
+        return GetLangText(text).arg(QDir::toNativeSeparators(file)) + QLatin1Char('|') + GetLangText(10969);
+    };
+    boxes.clear();
     EXPECT_FALSE(PrintPictureFile(bad.fileName(), nullptr));
+    EXPECT_EQ(boxes, QStringList{told(12463, bad.fileName())});
     EXPECT_FALSE(PrintPictureFile(QString(), nullptr));
+
+    // The viewer shows the picture; its file goes before the print.
+    boxes.clear();
+    QPointer<CPreview> viewer = CPreview::Popup(path);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(QFile::remove(path));
+    viewer->Action(CPreview::kPrint)->trigger();
+    EXPECT_EQ(boxes, QStringList{told(12462, path)});
     EXPECT_FALSE(QFileInfo::exists(pdf));
-    EXPECT_EQ(boxes.size(), 1);
+    viewer->close();
 }

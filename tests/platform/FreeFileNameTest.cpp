@@ -1,5 +1,6 @@
 #include "platform/FreeFileName.h"
 
+#include "common/FileBytes.h"
 #include "common/TempDir.h"
 
 #include <QtCore/QDir>
@@ -53,4 +54,17 @@ TEST(FreeFileName, AClaimNeverTakesAnExistingFileAndTwoAtOnceGetTwoNames) {
 
     // No folder to create it in: no name.
     EXPECT_EQ(ClaimFreeFileName(dir.file("missing/clip.avi")), QString());
+}
+
+TEST(FreeFileName, AFinishedFileTakesTheFirstFreeNameAndLeavesAFileThereAlone) {
+    TempDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) { ASSERT_TRUE(WriteFile(dir.file(name), bytes)); };
+    const auto read = [&](const QString& name) { return ReadAll(dir.file(name)); };
+    write("cam_1.avi.part", "first download");
+    EXPECT_EQ(PublishUnderFreeName(dir.file("cam_1.avi.part"), dir.file("cam_1.avi")), dir.file("cam_1.avi"));
+    write("cam_1.avi.part", "second download");
+    EXPECT_EQ(PublishUnderFreeName(dir.file("cam_1.avi.part"), dir.file("cam_1.avi")), dir.file("cam_1_2.avi"));
+    EXPECT_EQ(read("cam_1.avi"), "first download");
+    EXPECT_EQ(read("cam_1_2.avi"), "second download");
+    EXPECT_FALSE(QFile::exists(dir.file("cam_1.avi.part")));
 }

@@ -3,6 +3,7 @@
 #include "playback/AviFileWriter.h"
 #include "playback/NvrDownload.h"
 #include "playback/NvrPlaybackRoads.h"
+#include "platform/FreeFileName.h"
 #include "PlaybackTestSupport.h"
 #include "SimulatedNvr.h"
 #include "common/MediaFileFacts.h"
@@ -52,23 +53,28 @@ TEST(NvrDownload, EveryPictureSentReadsBackFromTheAvi) {
         SimulatedNvr nvr(c.form, RawPictures());
         TempDir dir;
         const QString folder = dir.path() + "/Downloads/nvr1/CH2/2015-5-18";
-        NvrDownload download("127.0.0.1", nvr.port(), c.entry, folder);
-        EXPECT_EQ(download.TaskName(), c.task);
+        NvrDownload download("127.0.0.1", nvr.port(), c.entry, folder + "/" + c.task);
         const Outcome run = Download(download);
         ASSERT_EQ(run.result, NvrDownload::Complete);
         EXPECT_GT(download.Total(), 0u);
         EXPECT_EQ(run.progress.back(), 100);
         EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
         EXPECT_EQ(FilesIn(folder), QStringList{c.task});
+        EXPECT_EQ(download.WrittenPath(), download.TargetPath());
         const MediaFileFacts facts = ReadMediaFile(download.TargetPath());
         ASSERT_TRUE(facts.opened);
         EXPECT_EQ(facts.videoPackets, kPicturesPerFile);
         EXPECT_EQ(facts.width, 320);
         EXPECT_NEAR(facts.seconds, 60.0, 0.1);
 
-        // Asked again: the file is there, nothing is transferred.
-        NvrDownload again("127.0.0.1", nvr.port(), c.entry, folder);
-        EXPECT_EQ(Download(again).result, NvrDownload::AlreadyThere);
+        // A file that took the target's name while a transfer ran stays: the transfer lands
+        // beside it under the next free name.
+        const QByteArray before = ReadAll(download.TargetPath());
+        NvrDownload again("127.0.0.1", nvr.port(), c.entry, download.TargetPath());
+        EXPECT_EQ(Download(again).result, NvrDownload::Complete);
+        EXPECT_EQ(again.WrittenPath(), NumberedFileName(download.TargetPath(), 2));
+        EXPECT_EQ(ReadAll(download.TargetPath()), before);
+        EXPECT_EQ(FilesIn(folder).size(), 2);
     }
 }
 
@@ -94,7 +100,7 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
         SCOPED_TRACE(c.mode);
         nvr.setMode(c.mode);
         TempDir dir;
-        NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.path());
+        NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.file("ch01_11_00_00.avi"));
         EXPECT_EQ(Download(download, c.stopAtPercent).result, c.result);
         EXPECT_EQ(FilesIn(dir.path()), c.files);
         if (c.files.isEmpty()) continue;
@@ -113,7 +119,7 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
     TempDir dir;
     const unsigned short gone = nvr.port();
     nvr.process.stop();
-    NvrDownload unreachable("127.0.0.1", gone, "ch01_11_00_00.h264", dir.path());
+    NvrDownload unreachable("127.0.0.1", gone, "ch01_11_00_00.h264", dir.file("ch01_11_00_00.avi"));
     EXPECT_EQ(Download(unreachable).result, NvrDownload::ConnectFailed);
     EXPECT_EQ(FilesIn(dir.path()), QStringList{});
 }
@@ -133,21 +139,17 @@ TEST(NvrDownload, FailuresAreToldInTheOperatorsLanguage) {
     quaylet::g_nLanguageID = language;
 }
 
-TEST(NvrDownload, NamesFromTheNvrStayInsideTheFolder) {
-    struct Case {
+TEST(NvrDownload, TheNameAskedOfTheNvrIsTheStemOfItsFile) {
+    const struct {
         const char* entry;
-        const char* task;
         const char* remote;
     } cases[] = {
-        {"D:\\record\\ch01_10_00_00.h264", "ch01_10_00_00.avi", "ch01_10_00_00.h264"},
-        {"..\\..\\etc/passwd.x.y", "etc_passwd.avi", "etc/passwd.h264"},
-        {"a:b.h264", "a_b.avi", "a:b.h264"},
+        {"D:\\record\\ch01_10_00_00.h264", "ch01_10_00_00.h264"},
+        {"..\\..\\etc/passwd.x.y", "etc/passwd.h264"},
+        {"a:b.h264", "a:b.h264"},
     };
-    for (const Case& c : cases) {
-        NvrDownload download("127.0.0.1", 1, c.entry, "/tmp/x");
-        EXPECT_EQ(download.TaskName(), c.task) << c.entry;
-        EXPECT_EQ(download.RemoteName(), c.remote) << c.entry;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(NvrDownload("127.0.0.1", 1, c.entry, "/tmp/x/a.avi").RemoteName(), c.remote) << c.entry;
 }
 
 TEST(AviFileWriter, PictureStarts) {

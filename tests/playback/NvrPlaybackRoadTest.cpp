@@ -544,6 +544,96 @@ TEST_P(NvrPlaybackRoadTest, ClosingDuringADownloadFromASilentRecorderReturnsAtOn
         << FilesBelow(folders.file("download")).join(' ').toStdString();
 }
 
+// A running download's task owns the path it was started for, and only what it wrote there: when
+// the folder or the search changed between its start and its end, deleting the task or closing
+// the window with it running leaves every finished file of the operator's as it was.
+TEST_P(NvrPlaybackRoadTest, AStoppedTaskDeletesOnlyWhatItWroteWhateverChangedSinceItsStart) {
+    if (linuxForm()) GTEST_SKIP() << "the roads are the view's, not the form's";
+    enum class Change { Folder, Search };
+    enum class Stop { DeleteTask, CloseWindow };
+    const struct {
+        Change change;
+        Stop stop;
+    } cases[] = {{Change::Folder, Stop::DeleteTask},
+                 {Change::Folder, Stop::CloseWindow},
+                 {Change::Search, Stop::DeleteTask},
+                 {Change::Search, Stop::CloseWindow}};
+    const QString firstFolder = folders.file("download"), otherFolder = folders.file("other downloads");
+    SearchSecondChannel();
+    DownloadFirstRow();
+    ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == 1; }, 30000)) << messages.join('|').toStdString();
+    const QString finished = firstFolder + "/Yard NVR/CH2/2015-5-18/ch02_10_00_00.avi";
+    const QByteArray bytes = ReadAll(finished);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "change " << int(c.change) << ", stop " << int(c.stop));
+        window.show();
+        if (c.change == Change::Folder) {
+            // Started into another folder, deleted after the folder was set back.
+            window.SetDownloadFolder(otherFolder);
+            nvr.setMode("silence");
+            DownloadFirstRow();
+            window.SetDownloadFolder(firstFolder);
+        } else {
+            // Started from the list of another day while the search of the finished file's day
+            // runs; that search answers before the delete.
+            ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 19), QTime(12, 0))), 1);
+            panel->OnSearch();
+            ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }));
+            QCoreApplication::sendPostedEvents(view);
+            ASSERT_EQ(view->SearchDateText(), "2015-5-19");
+            nvr.setMode("rowthensilence");
+            ASSERT_EQ(panel->Calendar()->SetSelectedDate(QDateTime(QDate(2015, 5, 18), QTime(12, 0))), 1);
+            const qsizetype asked = nvr.logged("commands").size();
+            panel->OnSearch();
+            // The search has asked before the download connects; no event is delivered between,
+            // so the list and its names are still the other day's.
+            for (int waited = 0; nvr.logged("commands").size() == asked && waited < 10000; waited += 20)
+                QThread::msleep(20);
+            nvr.setMode("silence");
+            DownloadFirstRow();
+            ASSERT_TRUE(WaitFor([&] { return !window.NvrRoads()->Search().IsRunning(); }, 10000));
+            QCoreApplication::sendPostedEvents(view);
+            ASSERT_EQ(view->SearchDateText(), "2015-5-18");
+        }
+        ASSERT_EQ(window.Downloading()->RowCount(), 1) << messages.join('|').toStdString();
+        if (c.stop == Stop::DeleteTask)
+            PostMsg(window.Downloading(), WM_DOWNLOAD_DELETE_TASK, 0, 0,
+                    std::make_unique<QString>(window.Downloading()->List()->RowName(0)));
+        else
+            window.close();  // "Stop the downloads and close?" answered OK
+        ASSERT_TRUE(WaitFor([&] { return window.Downloading()->RowCount() == 0 && NoSlotTaken(); }));
+        EXPECT_EQ(ReadAll(finished), bytes);
+        EXPECT_EQ(FilesBelow(firstFolder), QStringList{finished});
+        EXPECT_EQ(FilesBelow(otherFolder), QStringList{});
+        EXPECT_EQ(window.Downloaded()->Count(), 1);
+        nvr.setMode("none");
+        if (c.change == Change::Search) SearchSecondChannel();
+    }
+}
+
+// A recorder may name two files alike but for a character a file system takes as it is: each is
+// fetched into a file of its own name, and the one listed is the one on disk.
+TEST_P(NvrPlaybackRoadTest, TwoFilesWhoseNamesDifferOnlyInACharacterAreTwoDownloads) {
+    if (linuxForm()) GTEST_SKIP() << "a Linux NVR names its files by numbers";
+    EXPECT_FALSE(nvr.process.get("nvr1", "/sim/nvr?names=cam_1.h264%7Ccam%3A1.h264%7Ccam_2.h264").isEmpty());
+    SearchSecondChannel();
+    ASSERT_EQ(Rows()->GetItemText(1, 6), "cam:1.h264");
+    for (int row : {0, 1}) {
+        view->StartDownload(Rows()->GetItemText(row, 6), Rows()->GetItemText(row, 5), 0, Rows()->GetItemText(row, 8));
+        ASSERT_TRUE(WaitFor([&] { return window.Downloaded()->Count() == row + 1; }, 30000))
+            << messages.join('|').toStdString();
+    }
+    const QString day = folders.file("download") + "/Yard NVR/CH2/2015-5-18/";
+    QStringList kept = FilesBelow(folders.file("download"));
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{day + "cam:1.avi", day + "cam_1.avi"}));
+    for (const QString& file : kept) {
+        EXPECT_EQ(ReadMediaFile(file).videoPackets, kPicturesPerFile) << file.toStdString();
+        EXPECT_TRUE(window.Downloaded()->SelectFinishedPath(file)) << file.toStdString();
+    }
+}
+
 // The program's own record server serves two recordings of channel 2 in its record tree; the
 // playback window finds them as a PC NVR, plays one and downloads it whole.
 class RecordServerRoadTest : public NvrPlaybackRoadTest {

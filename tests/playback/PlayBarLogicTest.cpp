@@ -221,6 +221,9 @@ TEST(PlaybackFileNames, DownloadsEndInOneAvi) {
         {"D:\\record\\ch01_10_00_00.h264", false, "ch01_10_00_00.avi"},
         {"ch01.avi", false, "ch01.avi"},
         {"2_0_0_10.AVI.h264", false, "2_0_0_10.avi"},
+        // Names a recorder tells apart stay apart: the file system takes ":" as it is.
+        {"cam:1.h264", false, "cam:1.avi"},
+        {"cam_1.h264", false, "cam_1.avi"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DownloadFileName(QString::fromUtf8(c.row), c.deviceFile), QString::fromUtf8(c.expected)) << c.row;

@@ -21,18 +21,20 @@
 
 using namespace quaylet;
 
-TEST(PlaybackFacade, InitQuayletTakesOnlyFoldersThatExist) {
+TEST(PlaybackFacade, InitQuayletTakesEveryFolderGivenEvenOneMissingNow) {
     TempDir dir;
     const QString clips = dir.path(), downloads = dir.path() + "sub", missing = dir.file("no-such-folder");
+    const QString empty;
     ASSERT_TRUE(QDir().mkpath(downloads));
     CQuayletDIALOG facade;
     facade.InitQuaylet(1033, &missing, &clips, &downloads, nullptr, 5000);
     EXPECT_EQ(facade.LanguageId(), 1033);
-    EXPECT_EQ(facade.CaptureFolder(), QString());
+    // A folder moved away is made again where it was set when a picture is written.
+    EXPECT_EQ(facade.CaptureFolder(), missing);
     EXPECT_EQ(facade.ClipFolder(), clips);
     EXPECT_EQ(facade.DownloadFolder(), downloads);
-    // Null or missing folders keep the earlier value; the last argument changes nothing.
-    facade.InitQuaylet(2052, nullptr, &missing, nullptr, nullptr, -7);
+    // Null or empty folders keep the earlier value; the last argument changes nothing.
+    facade.InitQuaylet(2052, nullptr, &empty, nullptr, nullptr, -7);
     EXPECT_EQ(facade.LanguageId(), 2052);
     EXPECT_EQ(facade.ClipFolder(), clips);
     EXPECT_EQ(facade.DownloadFolder(), downloads);

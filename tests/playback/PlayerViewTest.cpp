@@ -28,6 +28,7 @@
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -203,12 +204,60 @@ TEST_F(PlayerViewTest, CaptureAndDownloadsGoIntoTheFoldersChosenInSettings) {
     EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(picture))) << qPrintable(messages[0]);
     EXPECT_EQ(widthWhenTold, 320);
 
-    // A picture that cannot be written (a folder holds its name) is reported as a failure.
-    CImageDlg::SetClock([now] { return now.addSecs(1); });
-    ASSERT_TRUE(QDir().mkpath(CapturePicturePath(chosen, now.addSecs(1))));
+    // A day folder that cannot be made (a file holds its name) is told, and nothing is written.
+    const QDateTime nextDay = now.addDays(1);
+    CImageDlg::SetClock([nextDay] { return nextDay; });
+    const QString dayFolder = QFileInfo(CapturePicturePath(chosen, nextDay)).path();
+    QFile blocker(dayFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList before = FilesBelow(chosen);
     bar->OnCommand(TLocalPlayToolDlg::kCapture);
     ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
-    EXPECT_EQ(messages[1], GetPlaybackText(10089));
+    EXPECT_EQ(messages[1], GetPlaybackText(10087));
+    EXPECT_EQ(FilesBelow(chosen), before);
+    CImageDlg::SetClock({});
+}
+
+// Every capture is a file of its own, by the name the operator is told: two windows within one
+// second, and one window twice. A capture folder that went away is made again where it was set;
+// with none set, nothing is written anywhere.
+TEST_F(PlayerViewTest, PicturesOfOneSecondAreFilesOfTheirOwnInTheFolderSet) {
+    for (int index : {0, 1}) {
+        view->SelectWindow(index);
+        ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+        ASSERT_TRUE(WaitFor([&] { return PictureShown(index) >= 0; }));
+    }
+    const QDateTime now(QDate(2026, 12, 17), QTime(3, 19, 46));
+    CImageDlg::SetClock([now] { return now; });
+    // The capture folder went away while the window was open.
+    ASSERT_TRUE(QDir(window.CaptureFolder()).removeRecursively());
+    const QString named = CapturePicturePath(window.CaptureFolder(), now);
+    const struct {
+        int window;
+        const char* file;
+    } presses[] = {{0, ""}, {1, "_2"}, {1, "_3"}};
+    QStringList told;
+    for (const auto& press : presses) {
+        view->SelectWindow(press.window);
+        messages.clear();
+        bar->OnCommand(TLocalPlayToolDlg::kCapture);
+        ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
+        const QString expected = named.left(named.size() - 4) + press.file + ".jpg";
+        EXPECT_EQ(messages[0], GetPlaybackText(10088).replace("%s", QDir::toNativeSeparators(expected)));
+        EXPECT_EQ(ReadMediaFile(expected).width, 320) << qPrintable(expected);
+        told << expected;
+    }
+    QStringList written = FilesBelow(window.CaptureFolder());
+    written.sort();
+    EXPECT_EQ(written, told);
+
+    // No capture folder at all: told, and nothing lands at the root of the file system.
+    window.SetFolders(QString(), window.ClipFolder(), window.DownloadFolder());
+    messages.clear();
+    bar->OnCommand(TLocalPlayToolDlg::kCapture);
+    EXPECT_EQ(messages, QStringList{GetPlaybackText(10087)});
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/Playback/2026_12_17/03_19_46.jpg")));
     CImageDlg::SetClock({});
 }
 
@@ -242,6 +291,27 @@ TEST_F(PlayerViewTest, AClipReadsBackAtItsLengthAndStopShowsIt) {
     EXPECT_FALSE(w->IsClipRecording());
     EXPECT_EQ(bar->Button(TLocalPlayToolDlg::kClip)->FontWeight(), 400);
     EXPECT_TRUE(ReadMediaFile(second).opened);
+}
+
+// A clip folder that went away is made again where it was set; with none set, a clip is refused
+// and nothing is written.
+TEST_F(PlayerViewTest, AClipGoesIntoTheClipFolderSetOrNowhere) {
+    ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+    ASSERT_TRUE(WaitFor([&] { return PictureShown(0) >= 0; }));
+    CImageDlg* w = view->Window(0);
+    ASSERT_TRUE(QDir(window.ClipFolder()).removeRecursively());
+    bar->OnCommand(TLocalPlayToolDlg::kClip);
+    ASSERT_TRUE(w->IsClipRecording()) << qPrintable(messages.join('|'));
+    EXPECT_TRUE(w->ClipPath().startsWith(window.ClipFolder() + "/Local/")) << qPrintable(w->ClipPath());
+    bar->OnCommand(TLocalPlayToolDlg::kClip);
+    EXPECT_TRUE(ReadMediaFile(w->ClipPath()).opened);
+
+    window.SetFolders(window.CaptureFolder(), QString(), window.DownloadFolder());
+    messages.clear();
+    bar->OnCommand(TLocalPlayToolDlg::kClip);
+    EXPECT_FALSE(w->IsClipRecording());
+    EXPECT_EQ(messages, QStringList{GetPlaybackText(10090)});
+    EXPECT_TRUE(FilesBelow(QStringLiteral("/Local")).isEmpty());
 }
 
 // Two clips of one second are both kept: the later one gets a counter before ".avi".

@@ -1,5 +1,6 @@
 // A device's recordings through the login library against a simulated device: the search, the
 // playback with its controls, captures and clips, and downloads that succeed, fail or are stopped.
+#include "common/FileBytes.h"
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
 #include "common/TempDir.h"
@@ -206,6 +207,21 @@ TEST_F(DeviceRecordsLiveTest, ADownloadEqualsTheDevicesBytesAndReportsItsProgres
     EXPECT_EQ(last, file.size);
     EXPECT_EQ(messages.back(), std::make_pair(QM_MSG_DOWNLOAD_END, file.size));
     EXPECT_FALSE(QFile::exists(target + ".part"));
+}
+
+// A file that took the target's name while the download ran is the operator's: the download
+// fails rather than replace it, and leaves nothing of its own.
+TEST_F(DeviceRecordsLiveTest, ADownloadNeverReplacesAFileThatTookItsName) {
+    const RecordFileResult file = FirstFile();
+    const QString target = temp.path() + "/taken.avi";
+    ASSERT_TRUE(WriteFile(target, "the operator's"));
+    const long download = QM_NET_DownloadRecordFileStart(login, &info, &file, target.toLocal8Bit().constData());
+    ASSERT_NE(download, 0);
+    ASSERT_TRUE(WaitFor([] { return Messages::Instance().Has(QM_MSG_DOWNLOAD_FAILED); }));
+    QM_NET_DownloadRecordFileStop(download);
+    EXPECT_FALSE(Messages::Instance().Has(QM_MSG_DOWNLOAD_END));
+    EXPECT_EQ(ReadAll(target), "the operator's");
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"taken.avi"});
 }
 
 TEST_F(DeviceRecordsLiveTest, ACutTransferFailsAndLeavesNoFile) {

@@ -215,12 +215,3 @@ TEST(NvrProtocol, DownloadCompletesAtNinetyEightPercent) {
     for (const auto& c : cases) EXPECT_EQ(DownloadCompleteAtBreak(c.received, c.size), c.complete) << c.received;
 }
 
-TEST(NvrProtocol, NetworkNamesBecomeOneSafePathComponent) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"../../etc/passwd", "_.._etc_passwd"},
-        {"a\\b:c", "a_b_c"},
-        {"..", "unnamed"},
-        {"ok_1.h264", "ok_1.h264"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CleanNameForPath(c.in), c.out) << c.in;
-}

@@ -6,6 +6,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <arpa/inet.h>
 #include <chrono>
@@ -39,14 +41,18 @@ const struct { const char* name; NvrFault fault; } kFaults[] = {
 struct SimFile {
     int channel = 0;
     int index = 0;
-    QString pcName() const { return QString::asprintf("ch%02d_%02d_00_00.h264", channel, kFileHours[index]); }
+    // names: the PC names of the three files, the same on every channel, when set by hand.
+    QString pcName(const QStringList& names) const {
+        if (names.size() == 3) return names[index];
+        return QString::asprintf("ch%02d_%02d_00_00.h264", channel, kFileHours[index]);
+    }
 };
 
-std::optional<SimFile> FileByName(const QString& name, int channels) {
+std::optional<SimFile> FileByName(const QString& name, int channels, const QStringList& names) {
     for (int channel = 1; channel <= channels; ++channel)
         for (int index = 0; index < 3; ++index) {
             const SimFile file{channel, index};
-            const QString stem = file.pcName().section('.', 0, 0);
+            const QString stem = file.pcName(names).section('.', 0, 0);
             // PC names, Linux names ("channel_index_0_hour.h264") and the download's stems.
             const QString linuxStem = QString::asprintf("%d_%d_0_%d", channel, index, kFileHours[index]);
             const QString asked = name.section('.', 0, 0);
@@ -179,6 +185,11 @@ bool SimNvr::Control(const QByteArray& query, QByteArray& json) {
         m_fault = fault;
     }
     std::lock_guard lock(m_mutex);
+    if (items.hasQueryItem(QStringLiteral("names"))) {
+        const QStringList names = items.queryItemValue(QStringLiteral("names"), QUrl::FullyDecoded).split('|');
+        if (names.size() != 3) return false;
+        m_names = names;
+    }
     json = "{\"port\":" + QByteArray::number(m_port) + ",\"form\":\"" + (m_linux ? "linux" : "pc") +
            "\",\"mode\":\"" + NvrFaultName(m_fault).toLatin1() + "\",\"commands\":[" + m_commands + "],\"seeks\":[" +
            m_seeks + "]}";
@@ -270,8 +281,9 @@ struct SimNvr::Connection {
                                                 downloadSize()});
             } else {
                 RemoteFileEntry entry;
-                entry.displayName = f.pcName().section('.', 0, 0);
-                entry.fileName = f.pcName();
+                const QString name = f.pcName(nvr.names());
+                entry.displayName = name.section('.', 0, 0);
+                entry.fileName = name;
                 entry.recordType = kFileTypes[index];
                 entry.sourceKind = 0;  // the client lists it as a PC NVR file whatever we write
                 entry.channel = channel;
@@ -302,7 +314,7 @@ struct SimNvr::Connection {
     bool open(const QByteArray& body) {
         streaming = false;
         const bool wide = body.size() >= 2 && body.at(1) == '\0';
-        file = FileByName(DecodeOpenName(AsBytes(body), wide), nvr.m_channels);
+        file = FileByName(DecodeOpenName(AsBytes(body), wide), nvr.m_channels, nvr.names());
         position = 0;
         if (fault == NvrFault::Open64) return message(kOpenAnswer, QByteArray(64, '\0'));
         if (!file) return message(kOpenAnswer);

@@ -3,10 +3,13 @@
 // its own loopback port (recport=, nvr=pc|linux). Every channel holds, on any day asked, three
 // one-minute recordings at 10:00, 11:00 and 12:00 of 25 pictures a second. Their pictures are the
 // units of the raw H.264 file given by recsource= (played round), or made-up units when none is.
-// Controls under /sim/nvr: the log of commands and seek positions, and ?mode= one of the faults
-// below, which tests use to see the client's limits.
+// Controls under /sim/nvr: the log of commands and seek positions, ?mode= one of the faults
+// below, which tests use to see the client's limits, and ?names=a.h264|b.h264|c.h264, the PC
+// names of the three files of every channel (names a recorder may give that a file system may not
+// take as they are).
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -47,7 +50,8 @@ public:
     void Stop();
     int Port() const { return m_port; }
 
-    // GET /sim/nvr[?clear=1][&mode=NAME]: answers JSON, or false for an unknown mode.
+    // GET /sim/nvr[?clear=1][&mode=NAME][&names=A|B|C]: answers JSON, or false for an unknown mode
+    // or not three names.
     bool Control(const QByteArray& query, QByteArray& json);
 
     // One second of the made-up or loaded pictures, each a list of units without start code.
@@ -59,6 +63,10 @@ private:
     void serve(int fd);
     void log(std::uint32_t command, qint64 value = -1);
     NvrFault fault() const { return m_fault.load(); }
+    QStringList names() {
+        std::lock_guard lock(m_mutex);
+        return m_names;
+    }
 
     bool m_linux;
     int m_channels;
@@ -72,4 +80,5 @@ private:
     QByteArray m_commands;  // JSON array items
     QByteArray m_seeks;
     std::list<std::pair<int, std::thread>> m_connections;
+    QStringList m_names;  // empty: the names the form gives
 };

@@ -306,17 +306,4 @@ bool DownloadCompleteAtBreak(std::uint64_t received, std::uint32_t fileSize) {
     return fileSize != 0 && DownloadPercent(received, fileSize) >= 98;
 }
 
-QString CleanNameForPath(const QString& name) {
-    QString clean;
-    clean.reserve(name.size());
-    for (QChar c : name) {
-        const bool unsafe = c.unicode() < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                            c == '"' || c == '<' || c == '>' || c == '|';
-        clean.append(unsafe ? QChar('_') : c);
-    }
-    while (clean.startsWith('.')) clean.remove(0, 1);  // no "..", no hidden file
-    clean = clean.trimmed();
-    return clean.isEmpty() ? QStringLiteral("unnamed") : clean.left(200);
-}
-
 }  // namespace nvr

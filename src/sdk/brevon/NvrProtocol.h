@@ -187,8 +187,6 @@ QByteArray StartBody();  // 16 zero bytes
 int DownloadPercent(std::uint64_t received, std::uint32_t fileSize);
 bool DownloadCompleteAtBreak(std::uint64_t received, std::uint32_t fileSize);
 
-// A name from the network made safe to be one component of a local path.
-QString CleanNameForPath(const QString& name);
 
 inline Bytes AsBytes(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<size_t>(data.size())};

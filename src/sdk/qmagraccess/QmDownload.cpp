@@ -9,12 +9,14 @@
 
 #include <QtCore/QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,18 @@ struct Download {
     // Copies the body into the part file; the failure reason, or 0.
     int Copy(QFile& part, long long expected);
 };
+
+// Gives the part file the target's name only where no file is: a file that took that name while
+// the download ran (the operator's) is never replaced.
+bool PublishWithoutReplacing(const std::string& part, const std::string& target) {
+    if (::link(part.c_str(), target.c_str()) == 0) {
+        ::unlink(part.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // A file system without hard links: the check and the rename are as close as it allows.
+    return !QFile::exists(QString::fromLocal8Bit(target.c_str())) && std::rename(part.c_str(), target.c_str()) == 0;
+}
 
 std::mutex s_lock;
 std::map<long, std::shared_ptr<Download>> s_downloads;
@@ -67,7 +81,7 @@ void Download::Run() {
         failure = part.open(QIODevice::WriteOnly | QIODevice::Truncate) ? Copy(part, expected) : QM_DOWNLOAD_WRITE;
         if (failure == 0 && !part.flush()) failure = QM_DOWNLOAD_WRITE;
         part.close();
-        if (failure == 0 && std::rename(partPath.c_str(), target.c_str()) != 0) failure = QM_DOWNLOAD_WRITE;
+        if (failure == 0 && !PublishWithoutReplacing(partPath, target)) failure = QM_DOWNLOAD_WRITE;
         if (failure == 0) {
             Report(QM_MSG_DOWNLOAD_END, static_cast<std::uint32_t>(expected));
             return;
