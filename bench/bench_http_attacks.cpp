@@ -9,7 +9,8 @@
 // machine lets them, each keeping its newest few hundred open so the gate stays at its cap, while
 // the operator asks as above. Reported: answers, those within a second, median, 90th percentile and
 // slowest, the median's ratio to the operator alone, the flood's connections a second and the
-// descriptors the server held at the end (about two per connection the gate holds).
+// descriptors the server held through the flood (median of samples: one per connection the gate
+// holds, and a few of its own).
 //   build/bench/bench_http_attacks [seconds per phase, default 10] [flood threads, default 12]
 // VANTREL_BENCH_HTTP_PORT=<port>: attack a server already listening on that loopback port instead
 // (the shipped program, another server under trial); VANTREL_BENCH_HTTP_FILE names a large file
@@ -26,6 +27,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <csignal>
 #include <cstdio>
@@ -43,8 +45,9 @@ constexpr rlim_t kServerDescriptorLimit = 1024;
 constexpr rlim_t kHighestDescriptorLimit = RLIM_INFINITY;
 constexpr int kFloodThreads = 12;
 constexpr std::size_t kGateCap = 4096;
-constexpr int kFloodHeldBeyondCap = 1536;  // over all threads: the gate never drops below its cap
+constexpr int kFloodHeldBeyondCap = 4096;  // over all threads: the gate never drops below its cap
 constexpr double kOperatorBoundMs = 1000;
+constexpr auto kDescriptorSamplePause = std::chrono::milliseconds(200);
 constexpr qint64 kLargeFileBytes = 32 * 1024 * 1024;
 constexpr auto kOperatorTimeout = 5s;
 constexpr auto kOperatorPause = 100ms;
@@ -190,28 +193,39 @@ void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** a
     const OperatorFigures idle = RunOperator(child.Port(), row, phase);
     OperatorFigures attacked;
     long long connections = 0;
-    long long descriptors = 0;
+    std::vector<long long> descriptors;  // sampled through the flood
     {
         const int heldPerThread = int(cap + kFloodHeldBeyondCap) / threads + 1;
         const HttpConnectFlood flood(child.Port(), threads, heldPerThread);
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the gate reaches its cap
         const long long before = flood.Connections();
         const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> operatorDone{false};
+        std::thread sampler([&] {
+            while (!operatorDone) {
+                const long long now = child.Descriptors();
+                if (now >= 0) descriptors.push_back(now);
+                std::this_thread::sleep_for(kDescriptorSamplePause);
+            }
+        });
         attacked = RunOperator(child.Port(), row, phase);
+        operatorDone = true;
+        sampler.join();
         connections = flood.Connections() - before;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         connections = (long long)(double(connections) / seconds);
-        descriptors = child.Descriptors();
     }
+    std::sort(descriptors.begin(), descriptors.end());
+    const long long medianDescriptors = descriptors.empty() ? -1 : descriptors[descriptors.size() / 2];
     const double ratio = idle.medianMs > 0 && attacked.answered > 0 ? attacked.medianMs / idle.medianMs : 0;
     std::printf("\n| one-address connect flood, %d threads, gate cap %zu | operator answered | within 1 s | median ms | "
-                "p90 ms | slowest ms | median ratio | flood connections/s | server descriptors |\n"
+                "p90 ms | slowest ms | median ratio | flood connections/s | server descriptors, median |\n"
                 "|---|---|---|---|---|---|---|---|---|\n", threads, cap);
     std::printf("| alone | %d of %d | %d | %.1f | %.1f | %.1f | 1.0 | - | - |\n", idle.answered, idle.asked,
                 idle.withinBound, idle.medianMs, idle.p90Ms, idle.slowestMs);
     std::printf("| flood | %d of %d | %d | %.1f | %.1f | %.1f | %.1f | %lld | %lld |\n", attacked.answered,
                 attacked.asked, attacked.withinBound, attacked.medianMs, attacked.p90Ms, attacked.slowestMs, ratio,
-                connections, descriptors);
+                connections, medianDescriptors);
     std::printf("\nflood: operator answered within 1 s %d of %d\n", attacked.withinBound, attacked.asked);
 }
 

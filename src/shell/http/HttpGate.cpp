@@ -27,7 +27,7 @@ constexpr int kChoicesToClose = 8;
 // round's walk over every connection is shared by many newcomers, and what the held ones sent
 // is read and passed on between two batches however fast new connections come.
 constexpr std::size_t kLeastAcceptsPerRound = 64;
-constexpr std::size_t kHeldPerAccept = 16;
+constexpr std::size_t kHeldPerAccept = 4;
 
 enum class Read { Some, End, Nothing, Failed };
 
@@ -324,6 +324,10 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
             Restand(c);
             continue;
         }
+        // Reset rather than closed in order: whatever it was owed is given up anyway, and a flood's
+        // rate of orderly closes would cost the gate their handshakes and time-wait states.
+        const linger reset{1, 0};
+        setsockopt(c.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         Remove(chosen);
         return true;
     }
