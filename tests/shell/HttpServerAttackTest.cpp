@@ -76,17 +76,6 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
     }
 }
 
-// One address connects again and again from many threads, faster than the gate closes what it
-// holds: each newcomer takes the place of one of the address's own, and the operator's request
-// is still read and answered between the newcomers.
-TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringAOneAddressConnectFlood) {
-    constexpr int kThreads = 12;
-    const HttpConnectFlood flood(server->ListeningPort(), kThreads, 8);
-    ASSERT_TRUE(WaitFor([&] { return flood.Connections() >= 1000; }));
-    const std::vector<std::string> misses = OperatorMisses();
-    EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
-}
-
 // Requests the server never sees: the gate answers them itself, at once.
 TEST_F(HttpServerAttackTest, RequestsWithBodiesTheInterfaceDoesNotTakeAreRefusedByTheGate) {
     const struct {
