@@ -3,7 +3,15 @@
 // of a desktop session, 1,024) while an operator on 127.0.0.1 sends one ordinary request after
 // another; the same operator alone just before is the baseline. Reported per attack: the operator's
 // requests answered, their median and slowest answer time, and the median's ratio to the idle one.
-//   build/bench/bench_http_attacks [seconds per phase, default 10]
+// Then a connect flood from one address: the server in a child of its own again, with the highest
+// descriptor limit this session allows, so its gate stands at its full cap (4,096 connections when
+// the limit reaches 16,384); 12 threads from 127.1.0.1 connect again and again as fast as this
+// machine lets them, each keeping its newest few hundred open so the gate stays at its cap, while
+// the operator asks as above. Reported: answers, those within a second, median, 90th percentile and
+// slowest, the median's ratio to the operator alone, the flood's connections a second and the
+// descriptors the server held through the flood (median of samples: one per connection the gate
+// holds, and a few of its own).
+//   build/bench/bench_http_attacks [seconds per phase, default 10] [flood threads, default 12]
 // VANTREL_BENCH_HTTP_PORT=<port>: attack a server already listening on that loopback port instead
 // (the shipped program, another server under trial); VANTREL_BENCH_HTTP_FILE names a large file
 // it serves (default /large.bin).
@@ -19,6 +27,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -32,6 +42,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr rlim_t kServerDescriptorLimit = 1024;
+constexpr rlim_t kHighestDescriptorLimit = RLIM_INFINITY;
+constexpr int kFloodThreads = 12;
+constexpr std::size_t kGateCap = 4096;
+constexpr int kFloodHeldBeyondCap = 4096;  // over all threads: the gate never drops below its cap
+constexpr double kOperatorBoundMs = 1000;
+constexpr auto kDescriptorSamplePause = std::chrono::milliseconds(200);
 constexpr qint64 kLargeFileBytes = 32 * 1024 * 1024;
 constexpr auto kOperatorTimeout = 5s;
 constexpr auto kOperatorPause = 100ms;
@@ -60,7 +76,9 @@ std::vector<AttackRow> Attacks(const std::string& largeFile) {
 struct OperatorFigures {
     int asked = 0;
     int answered = 0;
+    int withinBound = 0;
     double medianMs = 0;
+    double p90Ms = 0;
     double slowestMs = 0;
 };
 
@@ -73,22 +91,26 @@ OperatorFigures RunOperator(int port, const AttackRow& row, std::chrono::seconds
         ++figures.asked;
         if (timed.answer.rfind(row.answeredStatus, 0) == 0) {
             ++figures.answered;
+            figures.withinBound += timed.ms <= kOperatorBoundMs;
             times.push_back(timed.ms);
         }
         figures.slowestMs = std::max(figures.slowestMs, timed.ms);
         std::this_thread::sleep_for(kOperatorPause);
     }
     std::sort(times.begin(), times.end());
-    if (!times.empty()) figures.medianMs = times[times.size() / 2];
+    if (!times.empty()) {
+        figures.medianMs = times[times.size() / 2];
+        figures.p90Ms = times[times.size() * 9 / 10];
+    }
     return figures;
 }
 
 // The program's server in a child process; its port is written to portOut, and it runs until
 // the parent closes stopIn.
-[[noreturn]] void ServeInChild(int portOut, int stopIn, int argc, char** argv) {
+[[noreturn]] void ServeInChild(rlim_t descriptorLimit, int portOut, int stopIn, int argc, char** argv) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = std::min(limit.rlim_max, kServerDescriptorLimit);
+    limit.rlim_cur = std::min(limit.rlim_max, descriptorLimit);
     setrlimit(RLIMIT_NOFILE, &limit);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
@@ -113,6 +135,42 @@ OperatorFigures RunOperator(int port, const AttackRow& row, std::chrono::seconds
     _exit(1);
 }
 
+// The program's server in a child process; stopped (and waited for) when this goes out of scope.
+class ServerChild {
+public:
+    ServerChild(rlim_t descriptorLimit, int argc, char** argv) {
+        int ports[2];
+        if (pipe(ports) != 0 || pipe(m_stop) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(ports[0]);
+            close(m_stop[1]);
+            ServeInChild(descriptorLimit, ports[1], m_stop[0], argc, argv);
+        }
+        close(ports[1]);
+        close(m_stop[0]);
+        if (m_pid < 0 || read(ports[0], &m_port, sizeof m_port) != sizeof m_port) m_port = 0;
+        close(ports[0]);
+    }
+    ~ServerChild() {
+        if (m_pid <= 0) return;
+        close(m_stop[1]);
+        waitpid(m_pid, nullptr, 0);
+    }
+    int Port() const { return m_port; }
+    // Descriptors the server process holds now.
+    long long Descriptors() const {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_pid));
+        return fds.exists() ? fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size() : -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+    int m_stop[2] = {-1, -1};
+};
+
 // Attackers and the operator need far more descriptors than a desktop session's default.
 void RaiseOwnDescriptorLimit() {
     rlimit limit{};
@@ -121,31 +179,72 @@ void RaiseOwnDescriptorLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The one-address connect flood against a server whose gate may hold its whole cap.
+void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** argv) {
+    const ServerChild child(kHighestDescriptorLimit, argc, argv);
+    if (child.Port() == 0) {
+        std::fprintf(stderr, "cannot start the server for the flood\n");
+        return;
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const std::size_t cap = HttpGate::ConnectionCapFor(std::size_t(limit.rlim_max), kGateCap);
+    const AttackRow row{"connect flood", {}};
+    const OperatorFigures idle = RunOperator(child.Port(), row, phase);
+    OperatorFigures attacked;
+    long long connections = 0;
+    std::vector<long long> descriptors;  // sampled through the flood
+    {
+        const int heldPerThread = int(cap + kFloodHeldBeyondCap) / threads + 1;
+        const HttpConnectFlood flood(child.Port(), threads, heldPerThread);
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the gate reaches its cap
+        const long long before = flood.Connections();
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> operatorDone{false};
+        std::thread sampler([&] {
+            while (!operatorDone) {
+                const long long now = child.Descriptors();
+                if (now >= 0) descriptors.push_back(now);
+                std::this_thread::sleep_for(kDescriptorSamplePause);
+            }
+        });
+        attacked = RunOperator(child.Port(), row, phase);
+        operatorDone = true;
+        sampler.join();
+        connections = flood.Connections() - before;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        connections = (long long)(double(connections) / seconds);
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    const long long medianDescriptors = descriptors.empty() ? -1 : descriptors[descriptors.size() / 2];
+    const double ratio = idle.medianMs > 0 && attacked.answered > 0 ? attacked.medianMs / idle.medianMs : 0;
+    std::printf("\n| one-address connect flood, %d threads, gate cap %zu | operator answered | within 1 s | median ms | "
+                "p90 ms | slowest ms | median ratio | flood connections/s | server descriptors, median |\n"
+                "|---|---|---|---|---|---|---|---|---|\n", threads, cap);
+    std::printf("| alone | %d of %d | %d | %.1f | %.1f | %.1f | 1.0 | - | - |\n", idle.answered, idle.asked,
+                idle.withinBound, idle.medianMs, idle.p90Ms, idle.slowestMs);
+    std::printf("| flood | %d of %d | %d | %.1f | %.1f | %.1f | %.1f | %lld | %lld |\n", attacked.answered,
+                attacked.asked, attacked.withinBound, attacked.medianMs, attacked.p90Ms, attacked.slowestMs, ratio,
+                connections, medianDescriptors);
+    std::printf("\nflood: operator answered within 1 s %d of %d\n", attacked.withinBound, attacked.asked);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::chrono::seconds phase(argc > 1 ? std::max(1, std::atoi(argv[1])) : 10);
+    const int floodThreads = argc > 2 ? std::max(1, std::atoi(argv[2])) : kFloodThreads;
     int port = qEnvironmentVariableIntValue("VANTREL_BENCH_HTTP_PORT");
     const QByteArray fileVariable = qgetenv("VANTREL_BENCH_HTTP_FILE");
     const std::string largeFile = fileVariable.isEmpty() ? "/large.bin" : fileVariable.toStdString();
-    pid_t child = -1;
-    int stop[2] = {-1, -1};
+    std::unique_ptr<ServerChild> child;
     if (port == 0) {
-        int ports[2];
-        if (pipe(ports) != 0 || pipe(stop) != 0) return 1;
-        child = fork();
-        if (child == 0) {
-            close(ports[0]);
-            close(stop[1]);
-            ServeInChild(ports[1], stop[0], argc, argv);
-        }
-        close(ports[1]);
-        close(stop[0]);
-        if (child < 0 || read(ports[0], &port, sizeof port) != sizeof port || port == 0) {
+        child = std::make_unique<ServerChild>(kServerDescriptorLimit, argc, argv);
+        port = child->Port();
+        if (port == 0) {
             std::fprintf(stderr, "cannot start the server\n");
             return 1;
         }
-        close(ports[0]);
     }
     RaiseOwnDescriptorLimit();
     std::printf("%lld s per phase; operator: one request after another, %lld ms apart, %lld s time-out\n\n",
@@ -173,9 +272,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(1s);  // what the attack left behind ends before the next idle phase
     }
     std::printf("\nworst median ratio %.1f; operator requests unanswered: %d\n", worstRatio, unanswered);
-    if (child > 0) {
-        close(stop[1]);
-        waitpid(child, nullptr, 0);
-    }
+    child.reset();
+    if (qEnvironmentVariableIsEmpty("VANTREL_BENCH_HTTP_PORT")) RunConnectFlood(phase, floodThreads, argc, argv);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The record server on a loopback port over a record tree of real recordings, driven by a client
 // that speaks the protocol byte by byte.
+#include "RecordServerVisitors.h"
 #include "common/TempDir.h"
+#include "common/WaitFor.h"
 #include "qmavplayer/PlayerFixtures.h"
 #include "platform/Drives.h"
 #include "sdk/brevon/KVSocket.h"
@@ -262,4 +264,43 @@ TEST_F(RecordServerTest, StopClosesEveryConnectionAndJoins) {
     EXPECT_FALSE(server.IsRunning());
     Client late(port);
     EXPECT_FALSE(late.connected);
+}
+
+// Strangers hold connections that never ask for anything; a visitor from another address still
+// finds a place at once. Each stranger address keeps its connections at their number, connecting
+// again whenever the server closes one.
+TEST_F(RecordServerTest, IdleConnectionsOfStrangersNeverKeepAnotherAddressOut) {
+    const struct {
+        const char* what;
+        int addresses;
+        int perAddress;
+    } attacks[] = {
+        {"one address, more connections than the server has places", 1, CKVFileServer::kMaxClients + 8},
+        {"many addresses, every place taken", 8, CKVFileServer::kMaxClients / 4 + 2},
+    };
+    for (const auto& attack : attacks) {
+        SCOPED_TRACE(attack.what);
+        std::vector<std::string> addresses;
+        for (int i = 0; i < attack.addresses; ++i) addresses.push_back("127.0.0." + std::to_string(10 + i));
+        const IdleStrangers strangers(server.Port(), addresses, attack.perAddress);
+        ASSERT_TRUE(WaitFor([&] { return strangers.Connections() >= attack.addresses * attack.perAddress; }));
+        QThread::msleep(200);  // the server has taken every connection it will take
+        EXPECT_EQ(SearchFrom("127.0.0.2", server.Port(), {5, 1, "2015_05_18"}, 5000).entries, 1);
+    }
+}
+
+// A connection that asks for nothing is closed within the first request's limit; one that has
+// asked keeps its place until the idle limit.
+TEST_F(RecordServerTest, ClosesAConnectionThatAsksForNothingLongBeforeTheIdleLimit) {
+    server.StopService();
+    ferrimo::SessionLimits limits;
+    limits.idleMs = 6000;
+    limits.firstRequestMs = 300;
+    server.SetLimits(limits);
+    ASSERT_EQ(server.StartService(0, nullptr), 0);
+    Client silent(server.Port());
+    Client asking(server.Port());
+    ASSERT_EQ(asking.search(5, 1, "2015_05_18").size(), 1u);
+    EXPECT_TRUE(silent.closedByServer(3000));
+    EXPECT_FALSE(asking.closedByServer(500));
 }

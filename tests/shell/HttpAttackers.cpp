@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -143,6 +144,47 @@ void HttpAttackers::Run() {
         m_held = held;
     }
     for (const Attacker& a : attackers) close(a.fd);
+}
+
+HttpConnectFlood::HttpConnectFlood(int port, int threads, int heldPerThread, const std::string& from)
+    : m_port(port), m_heldPerThread(heldPerThread), m_from(from) {
+    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { Run(); });
+}
+
+HttpConnectFlood::~HttpConnectFlood() {
+    m_stop = true;
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+void HttpConnectFlood::Run() {
+    std::deque<int> held;
+    const timeval connectLimit{1, 0};
+    while (!m_stop) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // out of descriptors for now
+            continue;
+        }
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connectLimit, sizeof connectLimit);
+        const sockaddr_in local = LoopbackAddress(m_from, 0);
+        const sockaddr_in server = LoopbackAddress("127.0.0.1", m_port);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+            const int error = errno;
+            close(fd);
+            if (error == EADDRNOTAVAIL) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no port free
+            continue;
+        }
+        ++m_connections;
+        held.push_back(fd);
+        if (int(held.size()) > m_heldPerThread) {
+            close(held.front());
+            held.pop_front();
+        }
+    }
+    for (int fd : held) close(fd);
 }
 
 TimedAnswer TimedExchange(int port, const std::string& request, std::chrono::milliseconds timeout) {

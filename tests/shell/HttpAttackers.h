@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct HttpAttack {
     int clients = 1;                       // sockets held at once
@@ -41,6 +42,29 @@ private:
     std::atomic<long long> m_answers{0};
     std::atomic<int> m_held{0};
     std::thread m_thread;
+};
+
+// One address opening connections as fast as the machine lets it: threads that each connect again
+// and again (the connect waits at most a second), keep their newest connections open up to a
+// number and close the oldest, sending nothing.
+class HttpConnectFlood {
+public:
+    HttpConnectFlood(int port, int threads, int heldPerThread, const std::string& from = "127.1.0.1");
+    ~HttpConnectFlood();  // every socket is closed
+    HttpConnectFlood(const HttpConnectFlood&) = delete;
+    HttpConnectFlood& operator=(const HttpConnectFlood&) = delete;
+
+    long long Connections() const { return m_connections; }  // connected so far
+
+private:
+    void Run();
+
+    const int m_port;
+    const int m_heldPerThread;
+    const std::string m_from;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_connections{0};
+    std::vector<std::thread> m_threads;
 };
 
 // One request from 127.0.0.1 as an operator sends it: the whole answer (empty when none came, or

@@ -1,5 +1,6 @@
 #include "sdk/ferrimo/CKVFileServer.h"
 
+#include "platform/PeerAddress.h"
 #include "platform/Trace.h"
 
 #include <arpa/inet.h>
@@ -67,9 +68,41 @@ void CKVFileServer::reapFinished() {
     }
 }
 
+int CKVFileServer::heldBy(const std::string& address) const {
+    int held = 0;
+    for (const Client& client : m_clients) held += !client.done && !client.givenUp && client.address == address;
+    return held;
+}
+
+bool CKVFileServer::makeRoomFor(const std::string& address) {
+    const int newcomerHeld = heldBy(address);
+    if (newcomerHeld >= kMaxClientsPerAddress) return false;
+    int held = 0;
+    for (const Client& client : m_clients) held += !client.done && !client.givenUp;
+    if (held < kMaxClients) return true;
+    // The oldest connection that has asked for nothing, from the address that holds the most
+    // (never fewer than the newcomer's plus its own place).
+    Client* chosen = nullptr;
+    int chosenHeld = newcomerHeld + 1;
+    for (Client& client : m_clients) {
+        if (client.done || client.givenUp || client.asked) continue;
+        const int clientHeld = heldBy(client.address);
+        if (clientHeld > chosenHeld) {
+            chosen = &client;
+            chosenHeld = clientHeld;
+        }
+    }
+    if (!chosen) return false;
+    chosen->givenUp = true;
+    ::shutdown(chosen->fd, SHUT_RDWR);  // its session sees the end and its thread finishes
+    return true;
+}
+
 void CKVFileServer::acceptLoop() {
     while (!m_stopping) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerSize = sizeof peer;
+        const int fd = ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &peerSize, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (m_stopping) return;
@@ -79,14 +112,16 @@ void CKVFileServer::acceptLoop() {
         }
         reapFinished();
         std::lock_guard lock(m_clientsMutex);
-        if (m_clients.size() >= kMaxClients) {
+        const std::string address = PeerAddressText(peer);
+        if (!makeRoomFor(address)) {
             ::close(fd);
             continue;
         }
         Client& client = m_clients.emplace_back();
         client.fd = fd;
+        client.address = address;
         client.thread = std::thread([this, &client] {
-            ferrimo::RecordSession(client.fd, m_catalog, m_stopping, m_limits).run();
+            ferrimo::RecordSession(client.fd, m_catalog, m_stopping, m_limits, &client.asked).run();
             // The client sees the end now; the descriptor is closed when the thread is joined.
             ::shutdown(client.fd, SHUT_RDWR);
             client.done = true;

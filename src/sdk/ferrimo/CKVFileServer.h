@@ -2,12 +2,16 @@
 // The program's record server: serves the recordings of its own record tree to other clients'
 // remote playback, in the PC NVR form of the record protocol (see docs/device-protocol.md,
 // "Record server"). One thread accepts; each client gets a thread of its own, up to a limit.
+// Places are shared between client addresses: one address holds at most a share of them, and a
+// connection that has not asked for anything yet gives its place to a newcomer from an address
+// that holds fewer, so no stranger's idle connections keep another address out.
 #include "sdk/ferrimo/RecordSession.h"
 
 #include <atomic>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class CKVFileServer {
@@ -28,15 +32,25 @@ public:
     // For tests: shorter limits for stalled and idle clients.
     void SetLimits(const ferrimo::SessionLimits& limits) { m_limits = limits; }
     static constexpr int kMaxClients = 32;
+    // One machine's playback windows and downloads fit in its share; the rest stays for others.
+    static constexpr int kMaxClientsPerAddress = kMaxClients / 2;
 
 private:
     struct Client {
         int fd = -1;
+        std::string address;
         std::thread thread;
         std::atomic<bool> done{false};
+        std::atomic<bool> asked{false};  // has begun a request: never closed to make room
+        bool givenUp = false;            // closed to make room; its thread is ending
     };
     void acceptLoop();
     void reapFinished();
+    // Whether a newcomer from the address may have a place, closing one that has asked for nothing
+    // at the address holding the most when every place is taken. Lock held.
+    bool makeRoomFor(const std::string& address);
+    // Connections of the address that still count (not ended, not given up). Lock held.
+    int heldBy(const std::string& address) const;
 
     int m_listener = -1;
     std::uint16_t m_port = 0;

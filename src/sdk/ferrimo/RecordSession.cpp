@@ -2,6 +2,7 @@
 
 #include "sdk/brevon/NvrStreamSocket.h"
 
+#include <algorithm>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -22,8 +23,9 @@ void SetSendTimeout(int fd, int ms) {
 }
 }  // namespace
 
-RecordSession::RecordSession(int fd, RecordCatalog& catalog, const std::atomic<bool>& stopping, SessionLimits limits)
-    : m_fd(fd), m_catalog(catalog), m_stopping(stopping), m_limits(limits) {}
+RecordSession::RecordSession(int fd, RecordCatalog& catalog, const std::atomic<bool>& stopping, SessionLimits limits,
+                             std::atomic<bool>* asked)
+    : m_fd(fd), m_catalog(catalog), m_stopping(stopping), m_limits(limits), m_asked(asked) {}
 
 RecordSession::~RecordSession() = default;
 
@@ -35,6 +37,7 @@ bool RecordSession::waitReadable(int timeoutMs) {
 void RecordSession::run() {
     nvr::SetReceiveTimeout(m_fd, m_limits.requestMs);
     SetSendTimeout(m_fd, m_limits.sendStallMs);
+    bool asked = false;
     while (!m_stopping) {
         if (m_streaming) {
             // Commands take turns with frames, so a seek or stop is seen between two units.
@@ -42,11 +45,13 @@ void RecordSession::run() {
                 if (!streamStep()) return;
                 continue;
             }
-        } else if (!waitReadable(m_limits.idleMs)) {
-            return;  // idle too long
+        } else if (!waitReadable(asked ? m_limits.idleMs : std::min(m_limits.firstRequestMs, m_limits.idleMs))) {
+            return;  // idle too long, or never asked anything
         }
         std::uint8_t raw[nvr::kHeaderSize];
         if (nvr::ReceiveExactly(m_fd, sizeof raw, raw) != static_cast<int>(sizeof raw)) return;
+        if (!asked && m_asked) *m_asked = true;
+        asked = true;
         if (!handle(*nvr::DecodeHeader(raw))) return;
     }
 }

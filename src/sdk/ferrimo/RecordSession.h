@@ -15,11 +15,16 @@ struct SessionLimits {
     int requestMs = 10000;     // a started request must arrive whole within this
     int idleMs = 300000;       // a connection with nothing running is dropped after this
     int sendStallMs = 300000;  // a client that takes nothing for this long is dropped
+    // A new connection must begin its first request within this (never longer than idleMs): one
+    // that only holds a place is dropped long before the idle limit.
+    int firstRequestMs = 5000;
 };
 
 class RecordSession {
 public:
-    RecordSession(int fd, RecordCatalog& catalog, const std::atomic<bool>& stopping, SessionLimits limits);
+    // asked, when given, is set once the client has begun its first request.
+    RecordSession(int fd, RecordCatalog& catalog, const std::atomic<bool>& stopping, SessionLimits limits,
+                  std::atomic<bool>* asked = nullptr);
     ~RecordSession();
     void run();
 
@@ -37,6 +42,7 @@ private:
     RecordCatalog& m_catalog;
     const std::atomic<bool>& m_stopping;
     SessionLimits m_limits;
+    std::atomic<bool>* m_asked;
     std::unique_ptr<RecordUnitReader> m_file;
     bool m_streaming = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/http/HttpGate.h"
 
+#include "platform/PeerAddress.h"
 #include "platform/Trace.h"
 #include "shell/http/HttpRequestHead.h"
 
@@ -22,6 +23,11 @@ constexpr int kLongestPollMs = 1000;
 constexpr int kPauseAfterFailureMs = 100;
 constexpr int kDropReadsPerRound = 4;
 constexpr int kChoicesToClose = 8;
+// Connections accepted in one round: at least this many, or this share of those held, so the
+// round's walk over every connection is shared by many newcomers, and what the held ones sent
+// is read and passed on between two batches however fast new connections come.
+constexpr std::size_t kLeastAcceptsPerRound = 64;
+constexpr std::size_t kHeldPerAccept = 4;
 
 enum class Read { Some, End, Nothing, Failed };
 
@@ -73,15 +79,6 @@ int ConnectToServer(int port) {
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
-}
-
-std::string AddressText(const sockaddr_storage& address) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
-    else if (address.ss_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
-    return text;
 }
 
 int LocalPort(int fd) {
@@ -161,7 +158,8 @@ void HttpGate::Run() {
         for (std::size_t i = 0; i < round.owners.size(); ++i) {
             const short clientEvents = round.EventsAt(round.clientAt[i]);
             const short serverEvents = round.EventsAt(round.serverAt[i]);
-            if (!Serve(*round.owners[i], clientEvents, serverEvents, now)) Remove(round.owners[i]);
+            if (Serve(*round.owners[i], clientEvents, serverEvents, now)) Restand(*round.owners[i]);
+            else Remove(round.owners[i]);
         }
         if (round.fds[1].revents & POLLIN) Accept();
         PassWaitingRequests();
@@ -235,7 +233,8 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 }
 
 void HttpGate::Accept() {
-    for (;;) {
+    const std::size_t batch = std::max(kLeastAcceptsPerRound, m_connections.size() / kHeldPerAccept);
+    for (std::size_t taken = 0; taken < batch; ++taken) {
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -243,19 +242,71 @@ void HttpGate::Accept() {
             if (errno == EMFILE || errno == ENFILE) RefuseOneWithoutDescriptors();
             return;  // none left, or the next round tries again
         }
-        const std::string address = AddressText(peer);
+        const std::string address = PeerAddressText(peer);
         if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(address)) {
             close(fd);  // refused at once
             continue;
         }
-        Connection connection;
+        Connection& connection = m_connections.emplace_back();
+        connection.self = std::prev(m_connections.end());
+        connection.sequence = ++m_accepted;
         connection.client = fd;
         connection.clientAddress = address;
-        ++m_heldByAddress[address];
         connection.deadline = Clock::now() + m_limits.requestWait;
-        m_connections.push_back(std::move(connection));
+        Track(connection);
         ++m_connectionCount;
     }
+}
+
+HttpGate::Standing HttpGate::StandingOf(const Connection& c) {
+    if (c.stage == Stage::Passed) return Standing::AtServer;
+    return c.stage == Stage::Reading && c.request.empty() ? Standing::Silent : Standing::Spoken;
+}
+
+HttpGate::AddressRank HttpGate::RankOf(const std::string& address, const AddressHold& hold) {
+    return {hold.held, !hold.silent.empty(), address};
+}
+
+std::map<std::uint64_t, HttpGate::ConnectionIt>* HttpGate::CandidatesOf(AddressHold& hold, Standing standing) {
+    switch (standing) {
+    case Standing::Silent: return &hold.silent;
+    case Standing::Spoken: return &hold.spoken;
+    case Standing::AtServer: return nullptr;
+    }
+    return nullptr;
+}
+
+void HttpGate::Track(Connection& c) {
+    AddressHold& hold = m_addresses[c.clientAddress];
+    if (hold.held > 0) m_ranks.erase(RankOf(c.clientAddress, hold));
+    ++hold.held;
+    c.standing = StandingOf(c);
+    if (auto* candidates = CandidatesOf(hold, c.standing)) candidates->emplace(c.sequence, c.self);
+    m_ranks.insert(RankOf(c.clientAddress, hold));
+}
+
+void HttpGate::Restand(Connection& c) {
+    const Standing now = StandingOf(c);
+    if (now == c.standing) return;
+    AddressHold& hold = m_addresses[c.clientAddress];
+    m_ranks.erase(RankOf(c.clientAddress, hold));
+    if (auto* candidates = CandidatesOf(hold, c.standing)) candidates->erase(c.sequence);
+    c.standing = now;
+    if (auto* candidates = CandidatesOf(hold, c.standing)) candidates->emplace(c.sequence, c.self);
+    m_ranks.insert(RankOf(c.clientAddress, hold));
+}
+
+void HttpGate::Untrack(Connection& c) {
+    const auto found = m_addresses.find(c.clientAddress);
+    if (found == m_addresses.end()) return;
+    AddressHold& hold = found->second;
+    m_ranks.erase(RankOf(c.clientAddress, hold));
+    if (auto* candidates = CandidatesOf(hold, c.standing)) candidates->erase(c.sequence);
+    if (--hold.held == 0) {
+        m_addresses.erase(found);
+        return;
+    }
+    m_ranks.insert(RankOf(c.clientAddress, hold));
 }
 
 bool HttpGate::MakeRoom(const std::string& newcomer) {
@@ -269,7 +320,14 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
         // Its bytes may have arrived since the last round: a client that has begun its request
         // is kept over one that has sent nothing.
         Connection& c = *chosen;
-        if (c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) continue;
+        if (c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) {
+            Restand(c);
+            continue;
+        }
+        // Reset rather than closed in order: whatever it was owed is given up anyway, and a flood's
+        // rate of orderly closes would cost the gate their handshakes and time-wait states.
+        const linger reset{1, 0};
+        setsockopt(c.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         Remove(chosen);
         return true;
     }
@@ -277,25 +335,19 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
 }
 
 HttpGate::ConnectionIt HttpGate::ChooseToClose() {
-    ConnectionIt chosen = m_connections.end();
-    std::size_t chosenHeld = 0;
-    bool chosenSilent = false;
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        if (it->stage == Stage::Passed) continue;
-        const std::size_t held = HeldBy(it->clientAddress);
-        const bool silent = it->stage == Stage::Reading && it->request.empty();
-        if (chosen == m_connections.end() || held > chosenHeld || (held == chosenHeld && silent && !chosenSilent)) {
-            chosen = it;
-            chosenHeld = held;
-            chosenSilent = silent;
-        }
+    // An address whose every connection is at the server is passed over; there are never more
+    // of those than the server takes at once.
+    for (auto rank = m_ranks.rbegin(); rank != m_ranks.rend(); ++rank) {
+        AddressHold& hold = m_addresses[std::get<std::string>(*rank)];
+        if (!hold.silent.empty()) return hold.silent.begin()->second;
+        if (!hold.spoken.empty()) return hold.spoken.begin()->second;
     }
-    return chosen;
+    return m_connections.end();
 }
 
 std::size_t HttpGate::HeldBy(const std::string& address) const {
-    const auto held = m_heldByAddress.find(address);
-    return held == m_heldByAddress.end() ? 0 : held->second;
+    const auto found = m_addresses.find(address);
+    return found == m_addresses.end() ? 0 : found->second.held;
 }
 
 void HttpGate::RefuseOneWithoutDescriptors() {
@@ -355,11 +407,13 @@ void HttpGate::PassWaitingRequests() {
         Connection* c = m_interfaceQueue.front();
         m_interfaceQueue.pop_front();
         Pass(*c);
+        Restand(*c);
     }
     while (m_passed < m_limits.maxPassed && m_filesPassed < m_limits.maxFilesPassed && !m_fileQueue.empty()) {
         Connection* c = m_fileQueue.front();
         m_fileQueue.pop_front();
         Pass(*c);
+        Restand(*c);
     }
 }
 
@@ -469,8 +523,7 @@ void HttpGate::Remove(ConnectionIt it) {
     ReleaseServerSide(c);
     if (c.stage == Stage::Queued) Unqueue(c);
     if (c.client >= 0) close(c.client);
-    const auto held = m_heldByAddress.find(c.clientAddress);
-    if (held != m_heldByAddress.end() && --held->second == 0) m_heldByAddress.erase(held);
+    Untrack(c);
     m_connections.erase(it);
     --m_connectionCount;
 }

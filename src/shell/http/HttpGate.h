@@ -11,13 +11,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 class HttpGate {
@@ -78,7 +81,18 @@ private:
         Answering,  // the server is done (or the gate answered itself): the rest goes to the client
         Closing,    // all sent and the client's end closed: waits for the client to close
     };
+    // What a connection is to the choice of one to close at the cap.
+    enum class Standing {
+        Silent,    // has sent nothing: the first to go
+        Spoken,    // may go when its address has no silent one left
+        AtServer,  // never closed for room: a server thread works on it
+    };
+    struct Connection;
+    using ConnectionIt = std::list<Connection>::iterator;
     struct Connection {
+        ConnectionIt self;
+        std::uint64_t sequence = 0;  // order of acceptance
+        Standing standing = Standing::Silent;
         int client = -1;
         int server = -1;
         std::string clientAddress;
@@ -95,7 +109,16 @@ private:
         Clock::time_point serverActive;  // the server last sent something (or got the request)
         Clock::time_point deadline;
     };
-    using ConnectionIt = std::list<Connection>::iterator;
+    // One client address: how many connections it holds, and those it may give up for a
+    // newcomer, each kind oldest first, so the choice at the cap never walks the connections.
+    struct AddressHold {
+        std::size_t held = 0;
+        std::map<std::uint64_t, ConnectionIt> silent;
+        std::map<std::uint64_t, ConnectionIt> spoken;
+    };
+    // Addresses ordered by what they hold, the most last; among equals, one with a silent
+    // connection after one without.
+    using AddressRank = std::tuple<std::size_t, bool, std::string>;
 
     // One round's watch list: what poll is asked, and where each connection's two ends stand in it.
     struct PollRound {
@@ -112,12 +135,22 @@ private:
     bool PauseAfterFailedPoll(PollRound& round);
     // One round for a connection; false when it has ended.
     bool Serve(Connection& connection, short clientEvents, short serverEvents, Clock::time_point now);
+    // Takes a bounded batch of waiting connections, so reads and passes are served between batches
+    // however fast new connections come.
     void Accept();
+    void Track(Connection& connection);
+    // Moves the connection to where its stage puts it in the choice at the cap (after each step).
+    void Restand(Connection& connection);
+    void Untrack(Connection& connection);
+    std::map<std::uint64_t, ConnectionIt>* CandidatesOf(AddressHold& hold, Standing standing);
+    static Standing StandingOf(const Connection& connection);
+    static AddressRank RankOf(const std::string& address, const AddressHold& hold);
     // Takes the place of one connection at the cap for a new one from that address; false when
     // no connection may give it up.
     bool MakeRoom(const std::string& newcomer);
     // From the address that holds the most connections, the oldest that has sent nothing, else
     // its oldest that is not at the server; end() when every connection is at the server.
+    // Logarithmic in the connections held: it runs for every newcomer at the cap.
     ConnectionIt ChooseToClose();
     std::size_t HeldBy(const std::string& address) const;
     // Out of descriptors: the next connection is taken and closed at once, through a descriptor
@@ -156,6 +189,8 @@ private:
     std::deque<Connection*> m_fileQueue;
     mutable std::mutex m_clientsLock;
     std::map<int, std::string> m_clientByGatePort;  // passed connections only
-    std::map<std::string, std::size_t> m_heldByAddress;
+    std::map<std::string, AddressHold> m_addresses;
+    std::set<AddressRank> m_ranks;
+    std::uint64_t m_accepted = 0;
     std::thread m_thread;
 };

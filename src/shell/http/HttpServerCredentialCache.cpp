@@ -7,11 +7,6 @@ HttpServerCredentialCache::HttpServerCredentialCache() {
     if (sodium_init() >= 0) randombytes_buf(m_key.data(), m_key.size());
 }
 
-HttpServerCredentialCache& HttpServerCredentialCache::Shared() {
-    static HttpServerCredentialCache cache;
-    return cache;
-}
-
 HttpServerCredentialCache::Digest HttpServerCredentialCache::DigestOf(const QString& user, const QString& password,
                                                                       const QString& stored) const {
     // Each part with its length first, so no two triples run together into the same bytes.

@@ -10,6 +10,9 @@
 // and longer before its next hash (it is answered busy meanwhile, at no cost), and addresses
 // that failed lately share a single hash slot, so an address that has not failed finds one at
 // once however many others send wrong passwords.
+//
+// Each server has its own (see HttpServerServices::ForProgram): what one server checked says
+// nothing to another, and a new one starts from nothing.
 #include <QtCore/QString>
 #include <array>
 #include <chrono>
@@ -72,9 +75,6 @@ public:
     void RememberBusyAnswer(const QString& client, Clock::time_point now, Clock::duration retryAfter);
     void RememberClientFailure(const QString& client, Clock::time_point now);
     void ForgetClientFailures(const QString& client);
-
-    // The one cache of the program's HTTP interface.
-    static HttpServerCredentialCache& Shared();
 
 private:
     using Digest = std::array<unsigned char, 32>;

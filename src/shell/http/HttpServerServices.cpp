@@ -1,6 +1,7 @@
 #include "shell/http/HttpServerServices.h"
 
 #include "shell/http/DeviceListExport.h"
+#include "shell/http/HttpServerCredentialCache.h"
 #include "shell/http/HttpServerUserCheck.h"
 
 #include <memory>
@@ -10,7 +11,10 @@ HttpServerServices HttpServerServices::ForProgram(std::function<int()> languageI
     HttpServerServices services;
     services.languageIndex = std::move(languageIndex);
     services.now = [] { return std::time(nullptr); };
-    services.checkUser = &HttpServerUserCheck::Check;
+    auto memory = std::make_shared<HttpServerCredentialCache>();
+    services.checkUser = [memory](const std::string& user, const std::string& password, const std::string& client) {
+        return HttpServerUserCheck::Check(*memory, user, password, client);
+    };
     services.exportDeviceList = [exporter](const std::string& user) { return exporter->Export(user); };
     return services;
 }

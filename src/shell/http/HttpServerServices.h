@@ -30,7 +30,8 @@ struct HttpServerServices {
     std::function<std::string(const std::string& user)> exportDeviceList;
 
     // The program's own: users from UserList, the export over the database and the
-    // transfer-server cache with the transfer login from the settings, the system clock.
+    // transfer-server cache with the transfer login from the settings, the system clock, and a
+    // memory of the logins checked that belongs to these services alone.
     // languageIndex is read on the server's threads (keep it an atomic read).
     static HttpServerServices ForProgram(std::function<int()> languageIndex);
 };

@@ -99,13 +99,12 @@ void HttpServerUserCheck::SetVerifier(Verifier verifier) {
     VerifierSlot() = verifier ? std::move(verifier) : Verifier(&PasswordHash::VerifyUser);
 }
 
-HttpUserCheckResult HttpServerUserCheck::Check(const std::string& user, const std::string& password,
-                                               const std::string& client) {
+HttpUserCheckResult HttpServerUserCheck::Check(HttpServerCredentialCache& memory, const std::string& user,
+                                               const std::string& password, const std::string& client) {
     using Clock = HttpServerCredentialCache::Clock;
     const QString wideUser = AnsiToWide(user);
     const QString widePassword = AnsiToWide(password);
     const QString wideClient = QString::fromStdString(client);
-    HttpServerCredentialCache& memory = HttpServerCredentialCache::Shared();
     CheckClaim claim(memory, wideClient);
     std::vector<UserRow> rows = RowsNamed(wideUser);
     const bool known = !rows.empty();

@@ -16,6 +16,8 @@
 
 #include <QtCore/QString>
 #include <functional>
+
+class HttpServerCredentialCache;
 #include <string>
 
 class HttpServerUserCheck {
@@ -26,8 +28,9 @@ public:
     // The UserRight of the first row, in UserID order, whose UserName equals the name
     // exactly and whose stored password (hash) accepts the password; none otherwise,
     // also when the database cannot be read. Texts are 8-bit in the system code page; client is
-    // the address the request came from.
-    static HttpUserCheckResult Check(const std::string& user, const std::string& password, const std::string& client);
+    // the address the request came from; memory is what the server remembers of its checks.
+    static HttpUserCheckResult Check(HttpServerCredentialCache& memory, const std::string& user,
+                                     const std::string& password, const std::string& client);
 
     // Replaces PasswordHash::VerifyUser (tests count the hashes; an unknown name's check comes
     // with user id -1); an empty one restores it.
