@@ -62,7 +62,6 @@ DeviceLinkEvents::~DeviceLinkEvents() {
     CIDevice::SetMsgCallback(nullptr);
     CIDevice::SetServerMsgCallback(nullptr);
     SetDeviceMessageTarget(nullptr);
-    ClearQueuedDeviceEvents();
 }
 
 ChannelRecorder* DeviceLinkEvents::Recorder() const { return m_parts.Find<ChannelRecorder>(); }

@@ -163,14 +163,14 @@ void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const Ms
     });
 }
 
-void ClearQueuedDeviceEvents() {
+// What waited for the old target is dropped with it; a new one starts with an empty queue.
+void SetDeviceMessageTarget(QObject* frame) {
     EventQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.coalescer.Clear();
     queue.wakePosted = false;
+    g_target = frame;
 }
-
-void SetDeviceMessageTarget(QObject* frame) { g_target = frame; }
 QObject* DeviceMessageTarget() { return g_target; }
 
 void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userValue) {

@@ -31,7 +31,8 @@ constexpr int kLorvaneMotionInfo = 0x101F5;
 // posted (trace-only codes, unknown codes, alarms and pictures of a record-stream connection).
 unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue);
 
-// Where the callbacks post; null stops posting (set by the frame's device-event part).
+// Where the callbacks post; null stops posting (set by the frame's device-event part). Either
+// empties the queue of merged events.
 void SetDeviceMessageTarget(QObject* frame);
 QObject* DeviceMessageTarget();
 
@@ -49,8 +50,6 @@ void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload,
 // merged into it), then looks again after a pause, so a flooding device cannot keep the UI
 // thread busy. The pause's timer belongs to `frame`.
 void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const MsgEvent&)>& handle);
-// Forgets what waits (the frame is going away).
-void ClearQueuedDeviceEvents();
 
 void DeviceMessageCallback(intptr_t loginHandle, int message, intptr_t value, uint32_t userValue);
 void DvsServerMessageCallback(intptr_t serverHandle, int infoType, intptr_t value1, intptr_t value2,
