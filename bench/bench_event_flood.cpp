@@ -96,6 +96,10 @@ bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort, QString& database
         ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = 0, AlarmPreview = 0, Preset = 0 where ID = 1");
     database = Database::Shared().Path();
     Database::Shared().Close();
+    // The skin and sounds the program loads at start, as they lie beside the built program.
+    for (const char* folder : {"Skin", "Sound"})
+        if (!QFile::link(QCoreApplication::applicationDirPath() + "/../" + folder, dir.path() + "/" + folder))
+            return false;
     return ok;
 }
 
@@ -123,6 +127,8 @@ double ResidentMb(qint64 pid) {
 }
 
 struct Program {
+    explicit Program(const char* label) : name(label) {}
+
     const char* name;
     QProcess sim;
     quint16 simPort = 0;
@@ -150,12 +156,17 @@ struct Program {
 
 bool Start(Program& p, const char* self) {
     p.simPort = StartSimDevice(p.sim);
-    if (!p.simPort || !PrepareInstallation(p.dir, p.simPort, p.database)) return false;
+    if (!p.simPort || !PrepareInstallation(p.dir, p.simPort, p.database)) {
+        std::fprintf(stderr, "%s: simdevice or installation failed\n", p.name);
+        return false;
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), p.dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), p.dir.path());
     p.process.setProcessEnvironment(environment);
     p.process.setProcessChannelMode(QProcess::SeparateChannels);
-    p.process.setStandardErrorFile(QProcess::nullDevice());
+    p.process.setStandardErrorFile(p.dir.path() + "/program.err");
     p.process.start(QString::fromLocal8Bit(self), {QStringLiteral("--program"), p.dir.path() + "/"});
     return p.process.waitForStarted(10000);
 }
@@ -165,7 +176,12 @@ bool WaitConnected(Program& p) {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         p.ReadPings(false);
-        if (p.process.state() != QProcess::Running) return false;
+        if (p.process.state() != QProcess::Running) {
+            std::fprintf(stderr, "%s: the program ended (%d); its errors are in %s/program.err\n", p.name,
+                         p.process.exitCode(), qPrintable(p.dir.path()));
+            p.dir.setAutoRemove(false);
+            return false;
+        }
         if (SimEventsState(p.simPort).value(QStringLiteral("clients")).toInt() > 0) return true;
         QThread::msleep(200);
     }
@@ -205,10 +221,10 @@ int main(int argc, char** argv) {
     const int rate = argc > 2 ? std::max(0, atoi(argv[2])) : 0;
     const int garbage = argc > 3 ? std::clamp(atoi(argv[3]), 0, 100) : 5;
 
-    Program flood{"flood"}, idle{"idle"};
+    Program flood("flood"), idle("idle");
     for (Program* p : {&flood, &idle})
         if (!Start(*p, argv[0]) || !WaitConnected(*p)) {
-            std::fprintf(stderr, "%s: simdevice, installation or program did not start\n", p->name);
+            std::fprintf(stderr, "%s: the program's event connection did not stand\n", p->name);
             return 1;
         }
     for (Program* p : {&flood, &idle}) {

@@ -161,7 +161,7 @@ TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval
     AlarmProbe* alarms = probe.get();
     frame->Parts().Add(std::move(probe));
     constexpr uint32_t id = 0x60002;  // the worker remembers earlier tests' alarms for 10 s
-    AddCamera<LinkedChannel>("Gate", 554, 0, id);
+    AddCamera<LinkedChannel>("Gate", 554, MODEL_PRIVATE_IPC, id);
     const std::string on = State(true), off = State(false);
     constexpr int kEvent301 = 0x301, kMotion = 0x200;
     auto send = [&](int message, const std::string& state, int times) {
