@@ -39,7 +39,7 @@ double MsSince(Clock::time_point start) {
 
 // The child's side: posts a ping to the UI thread every 100 ms and prints how long it took to
 // run; one still waiting is printed once a second with its time so far, so a frozen thread shows.
-void PingUiThread() {
+void PingUiThread(std::FILE* out) {
     while (!QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (;;) {
         QCoreApplication* app = QCoreApplication::instance();
@@ -52,12 +52,12 @@ void PingUiThread() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (MsSince(posted) - lastTold >= 1000) {
                 lastTold = MsSince(posted);
-                std::printf("ping %.1f\n", lastTold);
-                std::fflush(stdout);
+                std::fprintf(out, "ping %.1f\n", lastTold);
+                std::fflush(out);
             }
         }
-        std::printf("ping %.1f\n", MsSince(posted));
-        std::fflush(stdout);
+        std::fprintf(out, "ping %.1f\n", MsSince(posted));
+        std::fflush(out);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
@@ -65,7 +65,10 @@ void PingUiThread() {
 int RunProgram(char* program, const QString& dir) {
     SetProgramDirOverride(dir);
     MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
-    std::thread(PingUiThread).detach();
+    // A file of its own: the program's start-up takes over the standard streams.
+    std::FILE* pings = std::fopen((dir + "pings.txt").toLocal8Bit().constData(), "w");
+    if (!pings) return 1;
+    std::thread(PingUiThread, pings).detach();
     char noSplash[] = "--nosplash";
     char* args[] = {program, noSplash, nullptr};
     return ProgramMain(2, args, BenchAppSeams());
@@ -136,6 +139,7 @@ struct Program {
     QString database;
     QProcess process;
     QByteArray partLine;
+    qint64 pingBytesRead = 0;
     std::vector<double> pings;  // every answered ping, and the still-waiting ones as told
     double startMb = 0, endMb = 0, peakMb = 0;
     long long startLog = 0, endLog = 0, startAlarm = 0, endAlarm = 0;
@@ -144,7 +148,12 @@ struct Program {
 
     qint64 Bytes() const { return QFileInfo(database).size() + QFileInfo(database + "-wal").size(); }
     void ReadPings(bool keep) {
-        partLine += process.readAllStandardOutput();
+        QFile file(dir.path() + "/pings.txt");
+        if (file.open(QIODevice::ReadOnly) && file.seek(pingBytesRead)) {
+            const QByteArray more = file.readAll();
+            pingBytesRead += more.size();
+            partLine += more;
+        }
         int end;
         while ((end = partLine.indexOf('\n')) >= 0) {
             const QByteArray line = partLine.left(end);
