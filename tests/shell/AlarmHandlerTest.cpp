@@ -270,10 +270,49 @@ TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {
         config.AlarmLogSaved = c.alarmDays;
         config.OperateLogSaved = c.logDays;
         Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+        Handler().WaitForPurge();
         EXPECT_EQ(GetRecordCount(countAlarm), c.alarmsLeft) << c.alarmDays;
         EXPECT_EQ(GetRecordCount(countLog), c.logsLeft) << c.logDays;
     }
     EXPECT_EQ(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), 7), "2024-03-03 12:00:00");
+}
+
+// A purge of many rows deletes them a batch per statement, letting the database go in between,
+// and runs on a thread of its own: the timer's tick returns while the rows are still there.
+TEST_F(AlarmHandlerTest, APurgeDeletesInBatchesOffTheUiThread) {
+    nowMs = LocalSeconds(2024, 3, 10, 12, 0, 0) * 1000;
+    auto addAgedRows = [](int rows) {
+        ASSERT_TRUE(ExecuteSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                               "insert into Log (OperationTime, LogType) select '2024-03-01 00:00:00', 6 from n",
+                               {rows}));
+    };
+    ASSERT_TRUE(ExecuteSQL("insert into Log (OperationTime, LogType) values ('2024-03-09 00:00:00', 6)"));
+    addAgedRows(1050);
+    const char* countLog = "select * from Log";
+    std::vector<int> leftAfterBatch;
+    PurgeBatches batches{100, [&] {
+                             leftAfterBatch.push_back(GetRecordCount(countLog));
+                             return true;
+                         }};
+    PurgeOldRecords(0, 7, nowMs / 1000, batches);
+    EXPECT_EQ(leftAfterBatch, (std::vector<int>{951, 851, 751, 651, 551, 451, 351, 251, 151, 51}));
+    EXPECT_EQ(GetRecordCount(countLog), 1);
+
+    // A batch that says stop ends the purge; the rest waits for the next one.
+    addAgedRows(300);
+    PurgeOldRecords(0, 7, nowMs / 1000, PurgeBatches{100, [] { return false; }});
+    EXPECT_EQ(GetRecordCount(countLog), 201);
+
+    config.OperateLogSaved = 7;
+    {
+        // The UI thread holds the database: a purge on this thread would still run (the lock is
+        // recursive), one on its own thread waits.
+        std::lock_guard<std::recursive_mutex> held(Database::Shared().Mutex());
+        Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+        EXPECT_EQ(GetRecordCount(countLog), 201);
+    }
+    Handler().WaitForPurge();
+    EXPECT_EQ(GetRecordCount(countLog), 1);
 }
 
 // A database that cannot be written was told at start as keeping no log: the purge and the alarm
@@ -289,7 +328,10 @@ TEST_F(AlarmHandlerTest, AReadOnlyDatabaseIsNeitherPurgedNorGivenAlarmRows) {
     config.AlarmLogSaved = 7;
     config.OperateLogSaved = 7;
     device->SetDefence(1);
-    for (int tick = 0; tick < 3; ++tick) Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+    for (int tick = 0; tick < 3; ++tick) {
+        Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+        Handler().WaitForPurge();
+    }
     Raise(Alarm(kChannelId, ALARM_MOTION, 0));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(listed.size(), 1u);

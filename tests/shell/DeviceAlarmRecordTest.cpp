@@ -156,6 +156,10 @@ public:
     };
     std::vector<Got> got;
     LPARAM OnMessage(const MsgEvent& m) override {
+        if (m.message() == WM_DEV_EVENTS_QUEUED) {
+            DeliverQueuedDeviceEvents(this, [this](const MsgEvent& merged) { OnMessage(merged); });
+            return 0;
+        }
         auto text = m.payload<std::string>();
         got.push_back({m.message(), m.wParam(), m.lParam(), text ? *text : std::string()});
         return 0;
@@ -185,6 +189,7 @@ TEST(DeviceMessageCallbacks, CallbacksPostCopiesOfWhatTheLibraryPointsAt) {
     DeviceMessageCallback(1, 0, 0, 42);  // no frame: dropped
     QCoreApplication::sendPostedEvents(&frame);
 
+    // The alarms came through the queue of merged events, which one message stood for.
     ASSERT_EQ(frame.got.size(), 4u);
     EXPECT_EQ(frame.got[0].msg, WM_DEV_RECORD_BEGIN);
     EXPECT_EQ(frame.got[0].w, 42u);
@@ -192,11 +197,12 @@ TEST(DeviceMessageCallbacks, CallbacksPostCopiesOfWhatTheLibraryPointsAt) {
     EXPECT_EQ(frame.got[0].l, 0);  // no stale pointer travels
     EXPECT_EQ(frame.got[1].msg, WM_DEV_MOTION_DETECT);
     EXPECT_EQ(frame.got[1].payload, std::string("\3\0\1\0", 4));
-    EXPECT_EQ(frame.got[2].msg, WM_DEV_LINK_FAILED);
-    EXPECT_EQ(frame.got[2].w, 42u | kRecordStreamUserBit);
-    EXPECT_EQ(frame.got[3].msg, WM_DEV_MOTION_DETECT);
-    EXPECT_EQ(frame.got[3].w, 43u);
-    EXPECT_EQ(frame.got[3].payload, "");
+    EXPECT_EQ(frame.got[1].l, 1);  // one record
+    EXPECT_EQ(frame.got[2].msg, WM_DEV_MOTION_DETECT);
+    EXPECT_EQ(frame.got[2].w, 43u);
+    EXPECT_EQ(frame.got[2].payload, "");
+    EXPECT_EQ(frame.got[3].msg, WM_DEV_LINK_FAILED);
+    EXPECT_EQ(frame.got[3].w, 42u | kRecordStreamUserBit);
 }
 
 // Stream threads report while the frame goes away, as at program exit: once the target is

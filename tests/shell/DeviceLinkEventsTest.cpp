@@ -11,6 +11,7 @@
 #include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include <QtCore/QFile>
+#include <algorithm>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
@@ -150,6 +151,64 @@ TEST_F(ChannelEventsTest, MotionOfAQmDeviceKeepsAPendingUnitUntilItEndsOrTheLink
     EXPECT_EQ(first.RepeatState, ALARM_ACTIVE);
     EXPECT_EQ(first.Source, "127.0.0.1_554_ch01");
     EXPECT_EQ(first.UserName, CurrentUser().name);
+}
+
+// A device that floods its event channel: thousands of records reach the frame as a few merged
+// entries, the snapshot failures as one log row and notice per repeat interval that counts
+// them, and the alarm that started and ended inside the flood still starts its linkage.
+TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval) {
+    auto probe = std::make_unique<AlarmProbe>();
+    AlarmProbe* alarms = probe.get();
+    frame->Parts().Add(std::move(probe));
+    constexpr uint32_t id = 0x60002;  // the worker remembers earlier tests' alarms for 10 s
+    AddCamera<LinkedChannel>("Gate", 554, MODEL_PRIVATE_IPC, id);
+    const std::string on = State(true), off = State(false);
+    constexpr int kEvent301 = 0x301, kMotion = 0x200;
+    auto send = [&](int message, const std::string& state, int times) {
+        for (int i = 0; i < times; ++i) DeviceMessageCallback(0, message, reinterpret_cast<intptr_t>(state.data()), id);
+    };
+    send(kEvent301, on, 2000);
+    send(kMotion, on, 1000);
+    send(kMotion, off, 1);
+    QCoreApplication::sendPostedEvents(frame);
+    const std::string gate = "Snapshot failed Gate( 127.0.0.1_554)";
+    EXPECT_EQ(views->calls, std::vector<std::string>{"info " + gate + " (events merged into this entry: 2000)"});
+    ASSERT_TRUE(WaitFor([&] { return !alarms->alarms.empty(); }));
+    EXPECT_EQ(alarms->alarms.front().RepeatState, ALARM_ACTIVE);
+
+    // Within the repeat interval another burst gives no row and no notice; it is counted.
+    views->calls.clear();
+    send(kEvent301, on, 500);
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(frame);
+        return GetRecordCount("select * from Log where LogSubType = 60003") == 1;
+    }));
+    WaitFor([] { return false; }, 300);  // the next deliveries are due
+    EXPECT_EQ(views->calls, std::vector<std::string>{});
+    EXPECT_EQ(GetRecordCount("select * from Log where LogSubType = 60003 and DETAIL = ?",
+                             {QString::fromStdString(gate + " (events merged into this entry: 2000)")}),
+              1);
+}
+
+// A device over the sane rate for a sustained time is told once; its events still come.
+TEST_F(ChannelEventsTest, ADeviceThatFloodsForLongIsToldOnce) {
+    constexpr uint32_t id = 0x70002;
+    AddCamera<LinkedChannel>("Gate", 554, 0, id);
+    const std::string on = State(true);
+    const std::string told =
+        "info Device sends more events than can be followed; some were merged: Gate( 127.0.0.1_554)";
+    int64_t ms = 0;
+    for (int second = 0; second < 3 * kSustainedFloodSeconds; ++second)
+        for (int i = 0; i <= kSaneEventsPerSecond; ++i, ms += 1000 / (kSaneEventsPerSecond + 1))
+            QueueDeviceEvent(id, WM_DEV_EVENT_301, on, ms);
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(frame);
+        return views->Has(told);
+    }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
+    EXPECT_TRUE(views->Has("info Snapshot failed Gate( 127.0.0.1_554) (events merged into this entry: " +
+                           std::to_string((kSaneEventsPerSecond + 1) * 3 * kSustainedFloodSeconds) + ")"));
 }
 
 TEST_F(ChannelEventsTest, OtherDevicesKeepNoPendingUnits) {

@@ -88,6 +88,14 @@ QByteArray SimEvents::Greeting() const {
 
 QByteArray SimEvents::NextBytes(Client& client) {
     std::unique_lock lock(m_lock);
+    if (m_flood.active && !m_stopping && !client.dropped) {
+        QByteArray bytes;
+        while (!client.pending.empty()) {
+            bytes += client.pending.front();
+            client.pending.pop_front();
+        }
+        return bytes + FloodBytes(client, lock);
+    }
     m_wake.wait_for(lock, std::chrono::milliseconds(kPingIntervalMs),
                     [&] { return m_stopping || client.dropped || !client.pending.empty(); });
     if (m_stopping || client.dropped) return {};
@@ -100,6 +108,43 @@ QByteArray SimEvents::NextBytes(Client& client) {
     return bytes;
 }
 
+QByteArray SimEvents::FloodBytes(Client& client, std::unique_lock<std::mutex>& lock) {
+    // Enough records per write that a fast client is fed at TCP's pace, few enough that a stop
+    // or a drop is heard soon.
+    constexpr int kMostPerWrite = 256;
+    if (client.floodGeneration != m_floodGeneration) {
+        client.floodGeneration = m_floodGeneration;
+        client.floodStart = std::chrono::steady_clock::now();
+        client.floodSent = 0;
+    }
+    const auto elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - client.floodStart)
+            .count();
+    };
+    int due = m_flood.Due(elapsed(), client.floodSent, kMostPerWrite);
+    while (due == 0) {
+        const int generation = m_floodGeneration;
+        m_wake.wait_for(lock, std::chrono::milliseconds(5));
+        if (m_stopping || client.dropped || generation != m_floodGeneration || !m_flood.active) return "ping\n";
+        due = m_flood.Due(elapsed(), client.floodSent, kMostPerWrite);
+    }
+    QByteArray bytes = m_flood.Records(client.floodSent, due);
+    client.floodSent += static_cast<std::uint64_t>(due);
+    m_flooded += static_cast<std::uint64_t>(due);
+    return bytes;
+}
+
+QByteArray SimEvents::FloodControl(const QByteArray& query) {
+    SimEventFlood flood;
+    QByteArray why;
+    if (!SimEventFlood::Parse(query, m_channelCount, flood, why)) return PlainAnswer(400, "text/plain", why);
+    std::lock_guard lock(m_lock);
+    m_flood = flood;
+    ++m_floodGeneration;
+    m_wake.notify_all();
+    return PlainAnswer(200, "text/plain", "OK\n");
+}
+
 void SimEvents::Broadcast(const QByteArray& bytes) {
     for (Client* client : m_clients) client->pending.push_back(bytes);
     m_wake.notify_all();
@@ -110,6 +155,8 @@ bool SimEvents::Control(const QByteArray& path, const QByteArray& query, QByteAr
         reply = RaiseAlarm(query);
     else if (path == "/sim/events")
         reply = EventsControl(query);
+    else if (path == "/sim/flood")
+        reply = FloodControl(query);
     else
         return false;
     return true;
@@ -144,6 +191,7 @@ QByteArray SimEvents::EventsControl(const QByteArray& query) {
     const QJsonObject state{{QStringLiteral("clients"), static_cast<int>(m_clients.size())},
                             {QStringLiteral("accepted"), m_accepted},
                             {QStringLiteral("refused"), m_refused},
+                            {QStringLiteral("flooded"), static_cast<qint64>(m_flooded)},
                             {QStringLiteral("active"), active}};
     return PlainAnswer(200, "application/json", QJsonDocument(state).toJson(QJsonDocument::Compact));
 }

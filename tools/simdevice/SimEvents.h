@@ -5,11 +5,18 @@
 // or cleared, and a ping every second. Control requests raise and clear alarms, drop every event
 // connection, or send raw bytes to test clients against garbage:
 //   GET /sim/alarm?ch=N&kind=motion|event201|videolost|alarmin|event301&on=1|0
-//   GET /sim/events[?drop=1][&raw=<percent-encoded bytes>]   JSON: clients, accepted, active
+//   GET /sim/events[?drop=1][&raw=<percent-encoded bytes>]   JSON: clients, accepted, active,
+//                                                             flooded (records the flood sent)
+// and turn a hostile device's flood on and off (SimEventFlood.h):
+//   GET /sim/flood?kinds=motion,event301&on=0|1|both&rate=N&garbage=PERCENT, GET /sim/flood?stop=1
+#include "SimEventFlood.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
@@ -37,10 +44,17 @@ private:
     struct Client {
         std::deque<QByteArray> pending;
         bool dropped = false;
+        int floodGeneration = 0;  // the flood its counters below belong to
+        std::chrono::steady_clock::time_point floodStart;
+        std::uint64_t floodSent = 0;
     };
 
     QByteArray RaiseAlarm(const QByteArray& query);
     QByteArray EventsControl(const QByteArray& query);
+    QByteArray FloodControl(const QByteArray& query);
+    // The flood's next records for the client (waits a little when none are due yet); call
+    // with the lock held.
+    QByteArray FloodBytes(Client& client, std::unique_lock<std::mutex>& lock);
     QByteArray Greeting() const;
     // Queues bytes for every connected client; call with m_lock held.
     void Broadcast(const QByteArray& bytes);
@@ -56,4 +70,7 @@ private:
     int m_accepted = 0;
     int m_refused = 0;  // event logins refused for wrong credentials
     bool m_stopping = false;
+    SimEventFlood m_flood;
+    int m_floodGeneration = 0;
+    std::uint64_t m_flooded = 0;
 };

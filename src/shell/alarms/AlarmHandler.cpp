@@ -13,6 +13,9 @@
 #include "shell/alarms/AlarmRecordStart.h"
 #include "shell/startup/SystemConfigRecord.h"
 
+#include <chrono>
+#include <thread>
+
 AlarmHandler::AlarmHandler(Services services) : m_services(services) {}
 
 void AlarmHandler::OnAlarmAction(std::shared_ptr<_tagALARM_UINT> alarm) {
@@ -66,5 +69,15 @@ void AlarmHandler::OnTimerWork(int timerId) {
 
 void AlarmHandler::PurgeOldRecords() {
     if (!m_services.config) return;
-    ::PurgeOldRecords(m_services.config->AlarmLogSaved, m_services.config->OperateLogSaved, CurrentTimeSeconds());
+    const int alarmDays = m_services.config->AlarmLogSaved, logDays = m_services.config->OperateLogSaved;
+    const int64_t now = CurrentTimeSeconds();
+    m_purger.Start([alarmDays, logDays, now](const std::atomic<bool>& stopping) {
+        PurgeBatches batches;
+        batches.afterBatch = [&stopping] {
+            // A breath between batches, so a statement waiting for the lock gets it first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return !stopping.load();
+        };
+        ::PurgeOldRecords(alarmDays, logDays, now, batches);
+    });
 }

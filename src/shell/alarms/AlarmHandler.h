@@ -10,6 +10,7 @@
 #include "shell/alarms/AlarmUnits.h"
 #include "shell/frame/MainFrameEvents.h"
 #include "shell/alarms/PendingAlarmUnits.h"
+#include "shell/alarms/RecordPurger.h"
 
 #include <functional>
 
@@ -42,7 +43,10 @@ public:
     // Armed (the channel's device or, failing that, the channel) and, when the device has a
     // week schedule, inside its current quarter-hour.
     bool IsActedOn(CIDevice& channel) const;
+    // Starts the purge on its own thread (unless one still runs) and returns.
     void PurgeOldRecords();
+    // Until the purge started last has ended.
+    void WaitForPurge() { m_purger.Wait(); }
 
 private:
     void HandleDiskAlarm(const _tagALARM_UINT& alarm);
@@ -51,4 +55,5 @@ private:
 
     Services m_services;
     PendingAlarmUnits m_units;
+    RecordPurger m_purger;  // last: a running purge is stopped before the rest goes
 };

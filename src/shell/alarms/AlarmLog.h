@@ -4,6 +4,7 @@
 // quote is stored as it is.
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 struct _tagALARM_UINT;
 class CIDevice;
@@ -20,6 +21,15 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 // "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds.
 QString PurgeCutoffText(int64_t nowSeconds, int days);
 
+// How a purge deletes: at most `batchRows` rows per statement, so the database's lock is held for
+// one batch at a time and the UI thread's own statements wait for at most that long. `afterBatch`
+// runs between two batches; it returns false to stop the purge there (the rest goes next time).
+struct PurgeBatches {
+    static constexpr int kDefaultRows = 5000;
+    int batchRows = kDefaultRows;
+    std::function<bool()> afterBatch;
+};
+
 // Deletes Alarm rows older than alarmDays and Log rows older than logDays before nowSeconds;
 // a number of days of 0 or less keeps that table's rows for ever. A read-only database is left alone.
-void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds);
+void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds, const PurgeBatches& batches = {});

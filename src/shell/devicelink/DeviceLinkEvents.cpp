@@ -8,6 +8,7 @@
 #include "foundation/TGlobal.h"
 #include "platform/CodePage.h"
 #include "platform/WinTime.h"
+#include "sdk/media/IoDeadline.h"
 #include "sdk/media/MediaTypes.h"
 #include "shell/alarms/AlarmUnits.h"
 #include "shell/startup/CVantrelApp.h"
@@ -28,6 +29,10 @@ constexpr int kLogPicture = 60003;
 constexpr int kLogLink = 60004;
 constexpr int kRecordStreamReconnecting = 4;
 constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
+constexpr int kEventsMergedText = 60151;        // event-text-ids: 60151
+constexpr int kEventFloodText = 60152;          // event-text-ids: 60152
+
+CIDevice* DeviceOf(CIDevice* channel) { return channel->GetParent() ? channel->GetParent() : channel; }
 
 CIDevice* FindObject(uint32_t uniqueId) { return g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr; }
 
@@ -46,7 +51,8 @@ bool HasPublicTransferServer(CIDevice* channel) {
 }
 
 DeviceLinkEvents::DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts)
-    : m_views(std::move(views)), m_parts(parts) {
+    // Reports of one kind from one device repeat no more often than the alarm worker acts on alarms.
+    : m_views(std::move(views)), m_parts(parts), m_repeats(TActionServer::kRepeatMs) {
     SetDeviceMessageTarget(frame);
     CIDevice::SetMsgCallback(&DeviceMessageCallback);
     CIDevice::SetServerMsgCallback(&DvsServerMessageCallback);
@@ -61,7 +67,7 @@ DeviceLinkEvents::~DeviceLinkEvents() {
 ChannelRecorder* DeviceLinkEvents::Recorder() const { return m_parts.Find<ChannelRecorder>(); }
 AlarmUnits* DeviceLinkEvents::Units() const { return m_parts.Find<AlarmUnits>(); }
 
-void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& payload) {
+void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& payload) {
     CIDevice* channel = FindObject(uniqueId);
     // The picture is on disk whether or not its channel is still listed.
     if (msg == WM_DEV_SHOT_FINISHED) return OnShotFinished(channel, AnsiToWide(payload));
@@ -75,7 +81,9 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, co
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
     case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
-    case WM_DEV_EVENT_301: return OnDeviceEvent301(channel);
+    // A merged event's second value counts the records merged into it.
+    case WM_DEV_EVENT_301: return OnDeviceEvent301(channel, value);
+    case WM_DEV_EVENT_FLOOD: return OnDeviceEventFlood(channel);
     case WM_DEV_MOTION_DETECT:
     case WM_DEV_EVENT_201:
     case WM_DEV_VIDEO_LOST:
@@ -173,8 +181,13 @@ void DeviceLinkEvents::OnShotFinished(CIDevice* channel, const QString& pictureP
     if (App().m_sysConfig.ShowPicture) m_views->PopupPicture(picturePath);
 }
 
-void DeviceLinkEvents::OnDeviceEvent301(CIDevice* channel) {
-    Report(kLogPicture, DeviceEventLine(60109, DeviceTag::Of(channel)));
+void DeviceLinkEvents::OnDeviceEvent301(CIDevice* channel, long long folded) {
+    ReportRepeating(channel, kLogPicture, 60109, folded);
+}
+
+void DeviceLinkEvents::OnDeviceEventFlood(CIDevice* channel) {
+    if (!m_floodTold.insert(DeviceOf(channel)->GetUniqueID()).second) return;
+    Report(kLogLink, DeviceEventLine(kEventFloodText, DeviceTag::Of(channel)));
 }
 
 void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState) {
@@ -187,6 +200,15 @@ void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const s
         if (alarm->RepeatState == ALARM_ENDED) units->RemoveAlarmUnit(key);
     }
     ActionServer().PostAlarm(*alarm);
+}
+
+void DeviceLinkEvents::ReportRepeating(CIDevice* channel, int subtype, int textCode, long long folded) {
+    const long long standsFor =
+        m_repeats.Admit(DeviceOf(channel)->GetUniqueID(), textCode, media::IoDeadline::nowMs(), folded);
+    if (standsFor == 0) return;
+    QString line = DeviceEventLine(textCode, DeviceTag::Of(channel));
+    if (standsFor > 1) line += QStringLiteral(" (") + EventText(kEventsMergedText) + QString::number(standsFor) + ')';
+    Report(subtype, line);
 }
 
 void DeviceLinkEvents::Report(int subtype, const QString& text) {

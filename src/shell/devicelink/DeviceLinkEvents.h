@@ -4,10 +4,12 @@
 // operation-log entries and notifications, reconnects through a transfer server, the record
 // connection's state word, and alarm records for the alarm-linkage worker. The part also
 // registers the two library callbacks that post these events to the frame.
+#include "shell/devicelink/EventRepeatFilter.h"
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QString>
 #include <memory>
+#include <set>
 
 class AlarmUnits;
 class CIDevice;
@@ -42,7 +44,10 @@ public:
     // The alarm clip could not be written: it has ended, as a finished one would, and says why.
     void OnAlarmRecordWriteError(CIDevice* channel, const QString& fileName);
     void OnShotFinished(CIDevice* channel, const QString& picturePath);
-    void OnDeviceEvent301(CIDevice* channel);
+    // folded: the records merged into this report (at least 1).
+    void OnDeviceEvent301(CIDevice* channel, long long folded = 1);
+    // The channel's device sends more events than can be followed: told once per device.
+    void OnDeviceEventFlood(CIDevice* channel);
     // Builds the alarm record of one of the four alarm messages and queues it to the worker.
     void RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState);
 
@@ -50,10 +55,15 @@ private:
     ChannelRecorder* Recorder() const;
     AlarmUnits* Units() const;
     void Report(int subtype, const QString& text);
+    // A report that repeats per device and kind: at most one row and notice per repeat interval,
+    // which says how many events it stands for when more than one.
+    void ReportRepeating(CIDevice* channel, int subtype, int textCode, long long folded);
     void EndAlarmRecordingOnLinkLoss(CIDevice* channel);
 
     std::shared_ptr<ChannelViews> m_views;
     MainFrameEventList& m_parts;
+    EventRepeatFilter m_repeats;
+    std::set<uint32_t> m_floodTold;  // devices told that they flood
 };
 
 // Whether the channel's device is reached through a transfer server that has a public address

@@ -3,6 +3,11 @@
 #include "devices/CIDevice.h"
 #include "platform/Trace.h"
 
+#include "sdk/media/IoDeadline.h"
+#include "shell/devicelink/EventRateWatch.h"
+
+#include <QtCore/QTimer>
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -14,6 +19,24 @@ namespace {
 // still posts to a frame that is going away.
 std::mutex g_targetLock;
 QObject* g_target = nullptr;
+
+// At most this many merged entries per delivery, and a delivery at most this often: the UI
+// thread spends a bounded share of its time on device events whatever the devices send.
+constexpr std::size_t kEventsPerDelivery = 64;
+constexpr int kDeliveryPauseMs = 100;
+
+// The queue between the library threads and the frame.
+struct EventQueue {
+    std::mutex lock;
+    DeviceEventCoalescer coalescer;
+    EventRateWatch rates{kSaneEventsPerSecond, kSustainedFloodSeconds};
+    bool wakePosted = false;  // a WM_DEV_EVENTS_QUEUED is on its way or a delivery is due
+};
+
+EventQueue& Queue() {
+    static EventQueue queue;
+    return queue;
+}
 
 // Library codes (the library's own values, see docs/device-protocol.md).
 enum : int {
@@ -49,6 +72,11 @@ bool CarriesText(int message) {
     case kPictureCaptured: return true;
     default: return false;
     }
+}
+
+bool IsAlarm(unsigned posted) {
+    return posted == WM_DEV_MOTION_DETECT || posted == WM_DEV_EVENT_201 || posted == WM_DEV_VIDEO_LOST ||
+           posted == WM_DEV_ALARM_INPUT || posted == WM_DEV_EVENT_301;
 }
 
 bool CarriesAlarmState(int message) {
@@ -96,8 +124,55 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     }
 }
 
+void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload, int64_t nowMs) {
+    std::lock_guard<std::mutex> targetGuard(g_targetLock);
+    if (!g_target) return;
+    EventQueue& queue = Queue();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (queue.rates.Count(userValue, nowMs)) queue.coalescer.Add(userValue, WM_DEV_EVENT_FLOOD, std::string());
+        queue.coalescer.Add(userValue, message, std::move(payload));
+        wake = !queue.wakePosted && !queue.coalescer.Empty();
+        if (wake) queue.wakePosted = true;
+    }
+    if (wake) PostMsg(g_target, WM_DEV_EVENTS_QUEUED);
+}
+
+namespace {
+
+std::vector<QueuedDeviceEvent> TakeQueuedDeviceEvents(std::size_t most) {
+    EventQueue& queue = Queue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    return queue.coalescer.Take(most);
+}
+
+// True when entries wait; otherwise the next record posts a new wake message.
+bool DeviceEventsRemain() {
+    EventQueue& queue = Queue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.wakePosted = !queue.coalescer.Empty();
+    return queue.wakePosted;
+}
+
+}  // namespace
+
+void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const MsgEvent&)>& handle) {
+    for (QueuedDeviceEvent& event : TakeQueuedDeviceEvents(kEventsPerDelivery))
+        handle(MsgEvent(event.message, event.source, event.folded,
+                        std::make_shared<std::string>(std::move(event.payload))));
+    QTimer::singleShot(kDeliveryPauseMs, frame, [frame, handle] {
+        if (DeviceEventsRemain()) DeliverQueuedDeviceEvents(frame, handle);
+    });
+}
+
+// What waited for the old target is dropped with it; a new one starts with an empty queue.
 void SetDeviceMessageTarget(QObject* frame) {
-    std::lock_guard<std::mutex> guard(g_targetLock);
+    std::lock_guard<std::mutex> targetGuard(g_targetLock);
+    EventQueue& queue = Queue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.coalescer.Clear();
+    queue.wakePosted = false;
     g_target = frame;
 }
 
@@ -113,6 +188,10 @@ void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userV
         return;
     }
     std::string payload = PayloadOf(message, value);
+    if (IsAlarm(posted)) {
+        QueueDeviceEvent(userValue, posted, std::move(payload), media::IoDeadline::nowMs());
+        return;
+    }
     std::lock_guard<std::mutex> guard(g_targetLock);
     if (!g_target) return;
     if (payload.empty())
@@ -125,6 +204,5 @@ void DeviceMessageCallback(intptr_t, int message, intptr_t value, uint32_t userV
 void DvsServerMessageCallback(intptr_t, int infoType, intptr_t, intptr_t, intptr_t, uint32_t userValue) {
     // Only the information type matters; the server's details are not needed for the alarm.
     if (infoType != kLorvaneMotionInfo || IsRecordStream(userValue)) return;
-    std::lock_guard<std::mutex> guard(g_targetLock);
-    if (g_target) PostMsg(g_target, WM_DEV_MOTION_DETECT, userValue, 0);
+    QueueDeviceEvent(userValue, WM_DEV_MOTION_DETECT, std::string(), media::IoDeadline::nowMs());
 }

@@ -5,10 +5,19 @@
 // device's alarm state) lives only during the call, so it travels as a copy in the message's
 // std::string payload.
 #include "platform/Messages.h"
+#include "shell/devicelink/DeviceEventCoalescer.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QObject;
+
+// Device events wait, merged, in a bounded queue (below); this one message stands for all of them
+// until the frame has taken them.
+constexpr unsigned WM_DEV_EVENTS_QUEUED = WM_USER + 1071;
+// A channel's device has sent events faster than they can be followed for a sustained time.
+constexpr unsigned WM_DEV_EVENT_FLOOD = WM_USER + 1072;
 
 // Bytes of a device's alarm state that an alarm message copies: channel, kind, on (1 while the
 // alarm lasts, 0 when it ended), reserved.
@@ -22,9 +31,25 @@ constexpr int kLorvaneMotionInfo = 0x101F5;
 // posted (trace-only codes, unknown codes, alarms and pictures of a record-stream connection).
 unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue);
 
-// Where the callbacks post; null stops posting (set by the frame's device-event part).
+// Where the callbacks post; null stops posting (set by the frame's device-event part). Either
+// empties the queue of merged events.
 void SetDeviceMessageTarget(QObject* frame);
 QObject* DeviceMessageTarget();
+
+// Alarm records do not travel one message each: they are merged per channel and kind in one
+// bounded queue (DeviceEventCoalescer), and one WM_DEV_EVENTS_QUEUED stands for the lot until the
+// frame takes them. A channel whose records come faster than kSaneEventsPerSecond for
+// kSustainedFloodSeconds gets one WM_DEV_EVENT_FLOOD entry in the same queue.
+constexpr int kSaneEventsPerSecond = 50;
+constexpr int kSustainedFloodSeconds = 10;
+// Queues one record (the callbacks do; tests may too) and posts the wake message when none is
+// outstanding. `nowMs` is a monotonic clock.
+void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload, int64_t nowMs);
+// The frame's side of WM_DEV_EVENTS_QUEUED: hands a bounded batch of merged entries to `handle`,
+// oldest first, each as the message it stands for (its second value: how many records were
+// merged into it), then looks again after a pause, so a flooding device cannot keep the UI
+// thread busy. The pause's timer belongs to `frame`.
+void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const MsgEvent&)>& handle);
 
 void DeviceMessageCallback(intptr_t loginHandle, int message, intptr_t value, uint32_t userValue);
 void DvsServerMessageCallback(intptr_t serverHandle, int infoType, intptr_t value1, intptr_t value2,

@@ -14,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/devicelink/DeviceEventTexts.h"
+#include "shell/devicelink/DeviceMessageCallbacks.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/frame/MainFrameEvents.h"
 #include "shell/frame/TChildView.h"
@@ -132,7 +133,11 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
     case WM_DEV_ALARM_INPUT:
     case WM_DEV_SHOT_FINISHED:
     case WM_DEV_EVENT_301:
+    case WM_DEV_EVENT_FLOOD:
         return OnDeviceMessage(msg);
+    case WM_DEV_EVENTS_QUEUED:
+        DeliverQueuedDeviceEvents(this, [this](const MsgEvent& event) { OnDeviceMessage(event); });
+        return 0;
     default:
         return 0;
     }

@@ -1,0 +1,293 @@
+// A recorder that floods its event channel, against the same program beside a quiet recorder.
+// Two copies of the real program run as processes of their own (ProgramMain, offscreen, logged
+// in), each with one armed recorder of the maker's private model and no window open, so each
+// keeps its own event connection. One simulated recorder floods its channel with alarm records of
+// every kind, on and off in turn, with a share of garbage (SimEventFlood); the other sends nothing
+// but its pings. Measured on both, side by side: the UI thread's answer to a posted ping (every
+// 100 ms, its worst and 99th percentile), resident memory, Log and Alarm rows and the database's
+// bytes, and at the end, with the flood still running, the time from SIGTERM to the process's end.
+//   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
+//   the connection takes them] [garbage percent, default 5]
+#include "foundation/MyMessageBox.h"
+#include "platform/ProgramDir.h"
+#include "shell/startup/ProgramMain.h"
+#include "bench_installation.h"
+#include "bench_program.h"
+#include "bench_simdevice.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QThread>
+#include <sqlite3.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The child's side: posts a ping to the UI thread every 100 ms and prints how long it took to
+// run; one still waiting is printed once a second with its time so far, so a frozen thread shows.
+void PingUiThread(std::FILE* out) {
+    while (!QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (;;) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const Clock::time_point posted = Clock::now();
+        QMetaObject::invokeMethod(app, [done] { *done = true; }, Qt::QueuedConnection);
+        double lastTold = 0;
+        while (!*done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (MsSince(posted) - lastTold >= 1000) {
+                lastTold = MsSince(posted);
+                std::fprintf(out, "ping %.1f\n", lastTold);
+                std::fflush(out);
+            }
+        }
+        std::fprintf(out, "ping %.1f\n", MsSince(posted));
+        std::fflush(out);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+int RunProgram(char* program, const QString& dir) {
+    SetProgramDirOverride(dir);
+    MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
+    // A file of its own: the program's start-up takes over the standard streams.
+    std::FILE* pings = std::fopen((dir + "pings.txt").toLocal8Bit().constData(), "w");
+    if (!pings) return 1;
+    std::thread(PingUiThread, pings).detach();
+    char noSplash[] = "--nosplash";
+    char* args[] = {program, noSplash, nullptr};
+    return ProgramMain(2, args, BenchAppSeams());
+}
+
+QByteArray GetBody(quint16 port, const QByteArray& path) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(5000)) return {};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) answer += socket.readAll();
+    answer += socket.readAll();
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+QJsonObject SimEventsState(quint16 port) { return QJsonDocument::fromJson(GetBody(port, "/sim/events")).object(); }
+
+// One armed recorder of the private model, one channel; its alarms ask for nothing but the row.
+bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort, QString& database) {
+    if (!BuildBenchInstallation(dir, 0, 0, {"LanTable.xml", "Table.xml", "Systemcfg.xml", "Verinfo.ini"})) return false;
+    const bool ok =
+        ExecuteSQL("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)") &&
+        ExecuteSQL("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName, LoginPsw,"
+                   " ChannelNum, DevModel, IsDefence) values (1, 1, 'Bench', '127.0.0.1', 1, ?, 'admin', 'bench', 1, 3, 1)",
+                   {httpPort}) &&
+        ExecuteSQL("insert into ChannelMng (DevID, ChNo, ChName, TriggerID_md) values (1, 1, 'Bench 1', 1)") &&
+        ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = 0, AlarmPreview = 0, Preset = 0 where ID = 1");
+    database = Database::Shared().Path();
+    Database::Shared().Close();
+    // The skin and sounds the program loads at start, as they lie beside the built program.
+    for (const char* folder : {"Skin", "Sound"})
+        if (!QFile::link(QCoreApplication::applicationDirPath() + "/../" + folder, dir.path() + "/" + folder))
+            return false;
+    return ok;
+}
+
+long long CountRows(const QString& database, const char* table) {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = std::string("select count(*) from ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+double ResidentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+struct Program {
+    explicit Program(const char* label) : name(label) {}
+
+    const char* name;
+    QProcess sim;
+    quint16 simPort = 0;
+    QTemporaryDir dir;
+    QString database;
+    QProcess process;
+    QByteArray partLine;
+    qint64 pingBytesRead = 0;
+    std::vector<double> pings;  // every answered ping, and the still-waiting ones as told
+    double startMb = 0, endMb = 0, peakMb = 0;
+    long long startLog = 0, endLog = 0, startAlarm = 0, endAlarm = 0;
+    qint64 startBytes = 0, endBytes = 0;
+    double sigtermMs = 0;
+
+    qint64 Bytes() const { return QFileInfo(database).size() + QFileInfo(database + "-wal").size(); }
+    void ReadPings(bool keep) {
+        QFile file(dir.path() + "/pings.txt");
+        if (file.open(QIODevice::ReadOnly) && file.seek(pingBytesRead)) {
+            const QByteArray more = file.readAll();
+            pingBytesRead += more.size();
+            partLine += more;
+        }
+        int end;
+        while ((end = partLine.indexOf('\n')) >= 0) {
+            const QByteArray line = partLine.left(end);
+            partLine.remove(0, end + 1);
+            if (keep && line.startsWith("ping ")) pings.push_back(line.mid(5).toDouble());
+        }
+    }
+};
+
+bool Start(Program& p, const char* self) {
+    p.simPort = StartSimDevice(p.sim);
+    if (!p.simPort || !PrepareInstallation(p.dir, p.simPort, p.database)) {
+        std::fprintf(stderr, "%s: simdevice or installation failed\n", p.name);
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), p.dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), p.dir.path());
+    p.process.setProcessEnvironment(environment);
+    p.process.setProcessChannelMode(QProcess::SeparateChannels);
+    p.process.setStandardErrorFile(p.dir.path() + "/program.err");
+    p.process.start(QString::fromLocal8Bit(self), {QStringLiteral("--program"), p.dir.path() + "/"});
+    return p.process.waitForStarted(10000);
+}
+
+// The program's own event connection stands once its recorder counts a client.
+bool WaitConnected(Program& p) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        p.ReadPings(false);
+        if (p.process.state() != QProcess::Running) {
+            std::fprintf(stderr, "%s: the program ended (%d); its errors are in %s/program.err\n", p.name,
+                         p.process.exitCode(), qPrintable(p.dir.path()));
+            p.dir.setAutoRemove(false);
+            return false;
+        }
+        if (SimEventsState(p.simPort).value(QStringLiteral("clients")).toInt() > 0) return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+void EndWithSigterm(Program& p) {
+    const Clock::time_point sent = Clock::now();
+    ::kill(static_cast<pid_t>(p.process.processId()), SIGTERM);
+    if (!p.process.waitForFinished(60000)) {
+        p.process.kill();
+        p.process.waitForFinished(5000);
+    }
+    p.sigtermMs = MsSince(sent);
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+void Report(const Program& p, double seconds) {
+    std::printf("%-6s ping p50 %.1f ms p99 %.1f ms max %.1f ms (%zu pings) | memory %.0f -> %.0f MB (peak %.0f) |"
+                " Log +%lld rows (%.1f/s), Alarm +%lld rows | database +%.2f MB | SIGTERM to exit %.0f ms\n",
+                p.name, Percentile(p.pings, 0.5), Percentile(p.pings, 0.99), Percentile(p.pings, 1.0), p.pings.size(),
+                p.startMb, p.endMb, p.peakMb, p.endLog - p.startLog, (p.endLog - p.startLog) / seconds,
+                p.endAlarm - p.startAlarm, (p.endBytes - p.startBytes) / 1e6, p.sigtermMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && QByteArray(argv[1]) == "--program") return RunProgram(argv[0], QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 600;
+    const int rate = argc > 2 ? std::max(0, atoi(argv[2])) : 0;
+    const int garbage = argc > 3 ? std::clamp(atoi(argv[3]), 0, 100) : 5;
+
+    Program flood("flood"), idle("idle");
+    for (Program* p : {&flood, &idle})
+        if (!Start(*p, argv[0]) || !WaitConnected(*p)) {
+            std::fprintf(stderr, "%s: the program's event connection did not stand\n", p->name);
+            return 1;
+        }
+    for (Program* p : {&flood, &idle}) {
+        p->ReadPings(false);
+        p->startMb = p->peakMb = ResidentMb(p->process.processId());
+        p->startLog = CountRows(p->database, "Log");
+        p->startAlarm = CountRows(p->database, "Alarm");
+        p->startBytes = p->Bytes();
+    }
+    const QByteArray floodAsk = "/sim/flood?kinds=motion,videolost,alarmin,event201,event301&on=both&rate=" +
+                                QByteArray::number(rate) + "&garbage=" + QByteArray::number(garbage);
+    if (!Get(flood.simPort, floodAsk)) {
+        std::fprintf(stderr, "the flood did not start\n");
+        return 1;
+    }
+    std::printf("flood of %s records a second, %d %% garbage, for %d s\n",
+                rate ? QByteArray::number(rate).constData() : "as many", garbage, seconds);
+    const Clock::time_point began = Clock::now();
+    const int tellEvery = std::max(1, seconds / 10);
+    for (int second = 1; second <= seconds; ++second) {
+        while (MsSince(began) < second * 1000.0) {
+            for (Program* p : {&flood, &idle}) p->ReadPings(true);
+            QThread::msleep(20);
+        }
+        for (Program* p : {&flood, &idle}) p->peakMb = std::max(p->peakMb, ResidentMb(p->process.processId()));
+        if (second % tellEvery == 0 || second == seconds)
+            std::printf("%4d s: flood %.0f MB, %lld Log rows, ping max %.0f ms | idle %.0f MB, %lld Log rows\n", second,
+                        ResidentMb(flood.process.processId()), CountRows(flood.database, "Log"),
+                        Percentile(flood.pings, 1.0), ResidentMb(idle.process.processId()),
+                        CountRows(idle.database, "Log"));
+        std::fflush(stdout);
+    }
+    const long long sent = SimEventsState(flood.simPort).value(QStringLiteral("flooded")).toInteger();
+    for (Program* p : {&flood, &idle}) {
+        p->ReadPings(true);
+        p->endMb = ResidentMb(p->process.processId());
+        p->endLog = CountRows(p->database, "Log");
+        p->endAlarm = CountRows(p->database, "Alarm");
+        p->endBytes = p->Bytes();
+    }
+    // The flood goes on while the flooded program is told to end.
+    for (Program* p : {&flood, &idle}) EndWithSigterm(*p);
+    Get(flood.simPort, "/sim/flood?stop=1");
+    for (Program* p : {&flood, &idle}) {
+        p->sim.terminate();
+        p->sim.waitForFinished(10000);
+    }
+
+    std::printf("records sent by the flooding recorder: %lld (%.0f a second)\n", sent, sent / double(seconds));
+    Report(flood, seconds);
+    Report(idle, seconds);
+    const double idleMax = std::max(1.0, Percentile(idle.pings, 1.0));
+    std::printf("ratio flood / idle ping max %.2f, memory growth %+.0f MB against %+.0f MB, SIGTERM %.0f ms against %.0f ms\n",
+                Percentile(flood.pings, 1.0) / idleMax, flood.endMb - flood.startMb, idle.endMb - idle.startMb,
+                flood.sigtermMs, idle.sigtermMs);
+    return 0;
+}
