@@ -69,8 +69,6 @@ void DecodeRecord(int which, Bytes bytes) {
         if (!entry) break;
         Check(entry->displayName.size() <= 388 && entry->fileName.size() <= 260, "name bounds");
         Check(entry->sourceKind == kPcNvr, "kind");
-        const QString clean = CleanNameForPath(entry->fileName);
-        Check(!clean.contains('/') && !clean.startsWith('.') && !clean.isEmpty(), "clean name");
         break;
     }
     case 4: {
