@@ -376,7 +376,8 @@ TEST_F(LocalPlaybackOperatorTest, ChannelRecordedThreeTimesIsFoundAndPlayedInOrd
         shots.clear();
         for (QDirIterator it(dir.path(), {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
             shots << it.next();
-        return !shots.isEmpty();
+        // The name is claimed (an empty file) before the player writes the picture into it.
+        return !shots.isEmpty() && ReadMediaFile(shots.first()).width > 0;
     }, 10000));
     EXPECT_EQ(ReadMediaFile(shots.first()).width, 640);  // the recorder keeps the main stream
     EXPECT_TRUE(shots.first().contains(QStringLiteral("/PlayBack/"))) << shots.first().toStdString();
