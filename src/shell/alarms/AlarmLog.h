@@ -4,6 +4,7 @@
 // quote is stored as it is.
 #include <QtCore/QString>
 #include <cstdint>
+#include <optional>
 
 struct _tagALARM_UINT;
 class CIDevice;
@@ -17,8 +18,9 @@ QString AlarmLogSource(CIDevice& channel);
 // refused the row (the error has been reported) or is read-only (nothing tried, as the start told).
 bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 
-// "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds.
-QString PurgeCutoffText(int64_t nowSeconds, int days);
+// "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds;
+// none when that is before year 1, older than any row can be.
+std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days);
 
 // Deletes Alarm rows older than alarmDays and Log rows older than logDays before nowSeconds;
 // a number of days of 0 or less keeps that table's rows for ever. A read-only database is left alone.
