@@ -18,6 +18,7 @@
 #include "shell/frame/FrameNotice.h"
 #include "shell/frame/MenuToolBands.h"
 #include "shell/frame/SectionPainting.h"
+#include "shell/startup/CVantrelApp.h"
 #include "shell/startup/SystemConfigFile.h"
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
@@ -251,9 +252,13 @@ void TSettingManagerDlg::OnRestoreConfig() {
     ArchiveProgress progress(this, 11961);
     QString why;
     configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
+    // The program folder may share its disk with a record disk: the restore leaves the room that
+    // disk keeps free for recording.
+    const quint64 keepFree = quint64(App().m_sysConfig.ResSize) << 20;
     // Unpacking and the database check take a while on a large installation: off the UI thread.
     const bool restored = progress.Run([&](const kaspo::Progress& step) {
-        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal);
+        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal,
+                                                  keepFree);
     });
     if (!restored) {
         VTRACE("restore refused: %s", qUtf8Printable(why));
