@@ -1,7 +1,6 @@
 #include "devices/TDiskServer.h"
 
 #include "devices/DayFolderRemoval.h"
-
 #include "devices/RecordFileRepair.h"
 #include "devices/RecordPathPart.h"
 
@@ -562,8 +561,87 @@ void TDiskServer::DeleteDayFolder(const QString& folder) {
     case DayFolderRemoval::Kept:
         // Files being recorded stay, and so does their folder: it is retried on later passes.
         AddPending(folder);
+        Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
         return;
     }
+}
+
+// ---- record files cut short ----
+
+void TDiskServer::RepairCutRecordings() {
+    for (const QString& drive : m_fixedDrives) {
+        for (const char* kind : {kNormal, kAlarm}) {
+            ForEachDeviceFolder(drive[0], kind, [&](const QString& deviceFolder) {
+                RemoveRepairLeftovers(ToNativePath(deviceFolder));
+                QDirIterator it(ToNativePath(deviceFolder), {QStringLiteral("*.avi")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext() && !Aborted()) {
+                    RepairRecording(it.next());
+                    // A record start that found no room waits for the check, not for every repair.
+                    if (m_cleanupWanted.exchange(false)) RunCheckPass();
+                }
+            });
+        }
+        if (Aborted()) return;
+    }
+}
+
+// A repair copy an earlier run left unfinished (it ended during the copy) holds nothing the
+// recording does not; each has a name of its own, so none is ever reused.
+void TDiskServer::RemoveRepairLeftovers(const QString& nativeDeviceFolder) {
+    QDirIterator it(nativeDeviceFolder, {QStringLiteral("*.avi.repair*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && !Aborted()) {
+        const QString file = it.next();
+        if (it.fileInfo().lastModified() < m_madeAt && QFile::remove(file))
+            Trace(QStringLiteral("Unfinished repair copy removed [%1]").arg(file));
+    }
+}
+
+uint64_t TDiskServer::ReserveBytes() const { return uint64_t(std::max(Options().ResSize, 0)) * 1048576u; }
+
+void TDiskServer::RepairRecording(const QString& nativePath) {
+    media::AviRepairOptions options;
+    options.keepFreeBytes = ReserveBytes();
+    options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing
+    switch (RepairRecordFileLeftCut(nativePath, m_madeAt, options)) {
+    case media::AviRepairResult::Repaired:
+        Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
+        break;
+    case media::AviRepairResult::AlreadyWhole:
+    case media::AviRepairResult::Cancelled:
+        break;
+    default:
+        Trace(QStringLiteral("Record file cut short could not be repaired [%1]").arg(nativePath));
+    }
+}
+
+// ---- files being recorded ----
+
+void TDiskServer::RegisterRecordingFile(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) MarkFileInUse(native);
+}
+
+void TDiskServer::UnregisterRecordingFile(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (!native.isEmpty()) ReleaseFileInUse(native);
+}
+
+// ---- pending deletions and "DeleteInfo.xml" ----
+
+void TDiskServer::AddPending(const QString& folder) {
+    std::lock_guard lock(m_pendingLock);
+    if (m_pending.contains(folder)) return;
+    m_pending.append(folder);
+    WriteDeleteInfo();
+}
+
+bool TDiskServer::RemoveFromRetryList(const QString& folder) {
+    std::lock_guard lock(m_pendingLock);
+    if (!m_pending.removeOne(folder)) return false;
+    WriteDeleteInfo();
+    return true;
 }
 
 QStringList TDiskServer::PendingDeletions() const {
