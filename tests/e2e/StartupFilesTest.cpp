@@ -321,6 +321,7 @@ TEST_F(StartupFilesTest, ACutOffStagedSettingsFileLeavesTheWorkingSettingsInUse)
     FirstStart();
     QByteArray own = ReadFileBytes(dir.file("Systemcfg.xml"));
     own.replace("<NormalRecSaved>30</NormalRecSaved>", "<NormalRecSaved>90</NormalRecSaved>");
+    ASSERT_TRUE(own.contains("<NormalRecSaved>90</NormalRecSaved>"));
     WriteBytes(dir.file("Systemcfg.xml"), own);
     ASSERT_TRUE(QDir().mkpath(dir.file("SystempConfig")));
     const QByteArray cut = own.left(own.size() / 2);

@@ -4,6 +4,8 @@
 #include <QtCore/QProcess>
 #include <zip.h>
 
+#include <algorithm>
+
 bool WriteArchive(const QString& path, const std::vector<ArchiveEntry>& entries) {
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -58,6 +60,12 @@ public:
             m_pending >>= 8;
         }
     }
+    // The last `period` bytes again, `times` times: right only when the bits still pending are
+    // those that were pending when that period began.
+    void RepeatLastBytes(qsizetype period, quint32 times) {
+        const QByteArray last = m_bytes.right(period);
+        for (quint32 i = 0; i < times; ++i) m_bytes.append(last);
+    }
     QByteArray Finish() {
         if (m_used) m_bytes.append(char(m_pending & 0xFF));
         return m_bytes;
@@ -78,7 +86,14 @@ QByteArray DeflatedZeros(quint32 size) {
     quint32 left = size - 1;
     // Length 258 (code 11000101) and distance 1 (code 00000) as one 13-bit number.
     const unsigned copy = Reversed(0xC5, 8);
-    for (; left >= 258; left -= 258) out.Number(copy, 13);
+    // Eight copies are 104 bits, 13 whole bytes: from the second eight on they repeat byte for byte.
+    const quint32 copies = left / 258;
+    const quint32 periods = copies / 8;
+    const quint32 written = std::min<quint32>(periods, 2) * 8;
+    for (quint32 i = 0; i < written; ++i) out.Number(copy, 13);
+    if (periods > 2) out.RepeatLastBytes(13, periods - 2);
+    for (quint32 i = periods * 8; i < copies; ++i) out.Number(copy, 13);
+    left -= copies * 258;
     for (; left > 0; --left) out.Code(0x30, 8);
     out.Code(0, 7);  // end of block
     return out.Finish();
