@@ -8,6 +8,7 @@
 #include "config/TDeviceMngDlg.h"
 #include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
+#include "devices/TDiskServer.h"
 #include "foundation/Database.h"
 #include "foundation/IniFile.h"
 #include "foundation/MyMessageBox.h"
@@ -18,7 +19,6 @@
 #include "shell/frame/FrameNotice.h"
 #include "shell/frame/MenuToolBands.h"
 #include "shell/frame/SectionPainting.h"
-#include "shell/startup/CVantrelApp.h"
 #include "shell/startup/SystemConfigFile.h"
 #include "trees/DialogSeams.h"
 #include "trees/TGroupConfigDlg.h"
@@ -254,7 +254,7 @@ void TSettingManagerDlg::OnRestoreConfig() {
     configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
     // The program folder may share its disk with a record disk: the restore leaves the room that
     // disk keeps free for recording.
-    const quint64 keepFree = quint64(App().m_sysConfig.ResSize) << 20;
+    const quint64 keepFree = DiskServer().ReserveBytes();
     // Unpacking and the database check take a while on a large installation: off the UI thread.
     const bool restored = progress.Run([&](const kaspo::Progress& step) {
         return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal,
