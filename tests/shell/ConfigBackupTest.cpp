@@ -136,7 +136,8 @@ TEST_F(ConfigBackupTest, ACancelledBackupKeepsTheEarlierArchiveAndLeavesNothingB
 TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppliesIt) {
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng(AreaName,ParentAreaID) values(?,?)"),
                            {QStringLiteral("Yard \"north\""), 0}));
-    ASSERT_TRUE(WriteFile(elsewhere.file("pics/site plan.png"), QByteArray(5000, 'p')));
+    // An old row's full path: the picture of that name in the map folder is the one packed.
+    ASSERT_TRUE(WriteFile(MapFolder() + "site plan.png", QByteArray(5000, 'p')));
     AddMap(elsewhere.file("pics/site plan.png"));
     // A restore waiting in this installation is not touched by its own backup.
     ASSERT_TRUE(WriteFile(programDir.file("SystempConfig/Systemcfg.xml"), "waiting"));
