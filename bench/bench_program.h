@@ -1,11 +1,10 @@
 #pragma once
 // The program started inside a benchmark as the operator "admin" (user 1, every right) logs in:
 // the live tree registers only what the logged-in user may see, so a start without a user
-// would load an empty registry. The instance name is the run's own, so runs never meet.
+// would load an empty registry. Each run starts in a program folder of its own, whose instance
+// lock keeps runs apart.
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/CVantrelApp.h"
-
-#include <QtCore/QUuid>
 
 inline void LogInAsBenchAdministrator() {
     CurrentUser().name = QStringLiteral("admin");
@@ -16,7 +15,6 @@ inline void LogInAsBenchAdministrator() {
 
 inline AppSeams BenchAppSeams() {
     AppSeams seams;
-    seams.instanceName = QStringLiteral("VantrelBench-") + QUuid::createUuid().toString(QUuid::Id128);
     seams.runLogin = [] {
         LogInAsBenchAdministrator();
         return 1;

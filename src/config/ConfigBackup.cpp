@@ -12,9 +12,12 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace configbackup {
 
@@ -24,11 +27,64 @@ const char kSettingsFile[] = "Systemcfg.xml";
 const char kDatabaseFile[] = "SysConfig.mdb";
 constexpr int kPagesPerStep = 1024;
 
-// The tables a configuration database of this program holds.
-const char* const kProgramTables[] = {"UserList",  "AreaMng",      "DevMng",   "ChannelMng", "DeviceAssignInfo",
-                                      "StreamSvrMng", "Trigger",   "TimeSchedule", "GroupInfo", "GroupCHMng",
-                                      "WndMng",    "MapMng",       "MapPinMng", "Log",       "Alarm",
-                                      "FILESERVER", "HTTPSERVER"};
+// Every table and column the program reads: those of the schema the shipped creation scripts are
+// built from, read once from the copy built into the program.
+struct TableColumns {
+    QString table;
+    QStringList columns;
+};
+
+QStringList ColumnsOf(sqlite3* db, const QString& table) {
+    QStringList columns;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from pragma_table_info(?)", -1, &statement, nullptr) != SQLITE_OK)
+        return columns;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+std::vector<TableColumns> ReadProgramSchema() {
+    QFile file(QStringLiteral(":/schema/template.sql.in"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    QStringList tables;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith("CREATE TABLE ")) continue;
+        if (sqlite3_exec(db, line.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            tables << QString::fromUtf8(line.mid(13, line.indexOf(' ', 13) - 13));
+    }
+    std::vector<TableColumns> schema;
+    for (const QString& table : tables) schema.push_back({table, ColumnsOf(db, table)});
+    sqlite3_close(db);
+    return schema;
+}
+
+const std::vector<TableColumns>& ProgramSchema() {
+    static const std::vector<TableColumns> schema = ReadProgramSchema();
+    return schema;
+}
+
+// The first table or column of the program's schema the database lacks; empty when it has all.
+QString MissingFromSchema(sqlite3* db) {
+    const std::vector<TableColumns>& schema = ProgramSchema();
+    if (schema.empty()) return QStringLiteral("the program's schema");  // never taken unchecked
+    for (const TableColumns& wanted : schema) {
+        const QStringList present = ColumnsOf(db, wanted.table);
+        if (present.isEmpty()) return QStringLiteral("the table %1").arg(wanted.table);
+        for (const QString& column : wanted.columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("the column %1.%2").arg(wanted.table, column);
+    }
+    return {};
+}
 
 bool ReplaceWithCopy(const QString& source, const QString& target) {
     QFile::remove(target);
@@ -53,7 +109,8 @@ void StageMapPictures(Database& database, const QString& stagingFolder, StageRep
         ++staged;
         const QString path = MapPicturePath(maps.Field(QStringLiteral("MapPath")).toString());
         const QString name = MapPictureFileName(path);
-        if (name.isEmpty() || !QFileInfo(path).isFile()) continue;
+        // A link in the map folder would carry off whatever it names.
+        if (name.isEmpty() || !IsRegularFile(path)) continue;
         CopyOrNote(path, mapFolder + name, report);
     }
     if (staged == 0) QDir(mapFolder).removeRecursively();
@@ -62,17 +119,6 @@ void StageMapPictures(Database& database, const QString& stagingFolder, StageRep
 bool Fail(QString* why, const QString& text) {
     if (why) *why = text;
     return false;
-}
-
-bool HasTable(sqlite3* db, const char* table) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'table' and name = ?", -1, &statement,
-                           nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return found;
 }
 
 QString QuickCheck(sqlite3* db) {
@@ -93,6 +139,25 @@ bool CheckUnpacked(const QString& folder, const SettingsCheck& settingsCheck, QS
     if (!QFileInfo(folder + kSettingsFile).isFile()) return Fail(why, QStringLiteral("the archive holds no settings"));
     if (!IsConfigurationDatabase(folder + kDatabaseFile, why)) return false;
     return settingsCheck ? settingsCheck(folder + kSettingsFile, why) : IsSettingsFile(folder + kSettingsFile, why);
+}
+
+// A database entry that is no SQLite file is told before a byte of it is unpacked, however large
+// it claims to be.
+bool DatabaseEntryLooksRight(const QString& archivePath, const kaspo::ArchiveListing& listing, QString* why) {
+    static const QByteArray kHeader("SQLite format 3", 16);  // with its terminating zero
+    const QString name = QString::fromLatin1(kStagingName) + '/' + kDatabaseFile;
+    if (!listing.names.contains(name)) return Fail(why, QStringLiteral("the archive holds no database"));
+    if (kaspo::ReadEntryStart(archivePath, name, int(kHeader.size())) != kHeader)
+        return Fail(why, QStringLiteral("the archive's database is no SQLite file"));
+    return true;
+}
+
+// Bytes free in the folder's file system beyond keepFree.
+quint64 RoomAbove(const QString& folder, quint64 keepFree) {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0) return 0;
+    const quint64 free = quint64(disk.f_bavail) * quint64(disk.f_frsize);
+    return free > keepFree ? free - keepFree : 0;
 }
 
 bool Rename(const QString& from, const QString& to) {
@@ -173,14 +238,17 @@ bool IsConfigurationDatabase(const QString& path, QString* why) {
         return Fail(why, QStringLiteral("the database does not open"));
     }
     const QString check = QuickCheck(db);
-    bool ok = check == QLatin1String("ok");
-    QString missing;
-    for (const char* table : kProgramTables)
-        if (ok && !HasTable(db, table)) missing = QString::fromLatin1(table);
+    const bool ok = check == QLatin1String("ok");
+    const QString missing = ok ? MissingFromSchema(db) : QString();
     sqlite3_close(db);
     if (!ok) return Fail(why, QStringLiteral("the database is damaged: %1").arg(check));
-    if (!missing.isEmpty()) return Fail(why, QStringLiteral("the database lacks the table %1").arg(missing));
+    if (!missing.isEmpty()) return Fail(why, QStringLiteral("the database lacks %1").arg(missing));
     return true;
+}
+
+bool IsRegularFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsSettingsFile(const QString& path, QString* why) {
@@ -190,7 +258,8 @@ bool IsSettingsFile(const QString& path, QString* why) {
 }
 
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why, const SettingsCheck& settingsCheck, RestoreRefusal* refusal) {
+                          QString* why, const SettingsCheck& settingsCheck, RestoreRefusal* refusal,
+                          quint64 keepFreeBytes) {
     RestoreRefusal ignored;
     RestoreRefusal& side = refusal ? *refusal : ignored;
     side = RestoreRefusal::NotAUsableBackup;
@@ -198,11 +267,20 @@ bool RestoreConfiguration(const QString& archivePath, const QString& programDir,
     limits.maxTotalBytes = quint64(6) << 30;
     const kaspo::ArchiveListing listing = kaspo::ListArchive(archivePath, limits);
     if (!listing.refusal.isEmpty()) return Fail(why, listing.refusal);
+    quint64 unpackedBytes = 0;
     for (int i = 0; i < listing.names.size(); ++i) {
         if (!IsRestoreEntry(listing.names[i]))
             return Fail(why, QStringLiteral("entry \"%1\" is no configuration file").arg(listing.names[i]));
         if (listing.sizes[i] > RestoreEntryLimit(listing.names[i]))
             return Fail(why, QStringLiteral("entry \"%1\" is too large").arg(listing.names[i]));
+        unpackedBytes += listing.sizes[i];
+    }
+    if (!DatabaseEntryLooksRight(archivePath, listing, why)) return false;
+    // What is unpacked must fit above the room the record disks keep free: a restore never takes
+    // the space a recording needs.
+    if (unpackedBytes > RoomAbove(programDir, keepFreeBytes)) {
+        side = RestoreRefusal::FolderRefused;
+        return Fail(why, QStringLiteral("the program folder has no room for %1 bytes").arg(unpackedBytes));
     }
     // Inside the program folder, so the final rename stays on one file system.
     QTemporaryDir work(programDir + QStringLiteral(".restore-XXXXXX"));

@@ -34,8 +34,10 @@ bool CopyDatabase(Database& database, const QString& targetPath, QString* error)
 bool IsRestoreEntry(const QString& name);
 quint64 RestoreEntryLimit(const QString& name);
 
-// Checks the archive, unpacks it into a temporary folder inside the program folder, checks the
-// database (opens as SQLite, passes quick_check, holds the program's tables) and the settings,
+// Checks the archive (its database entry begins as an SQLite file, and everything it unpacks to
+// fits in the program folder's file system above keepFreeBytes, the room the record disks keep
+// free), unpacks it into a temporary folder inside the program folder, checks the
+// database (IsConfigurationDatabase) and the settings,
 // both of which a backup always holds (map pictures only when there are maps), then puts the folder in place as the waiting "SystempConfig" (an older waiting one is
 // replaced only at that moment). On any failure the program folder is as it was and *why says why.
 // settingsCheck judges the unpacked settings file (IsSettingsFile when empty).
@@ -43,10 +45,15 @@ quint64 RestoreEntryLimit(const QString& name);
 using SettingsCheck = std::function<bool(const QString& path, QString* why)>;
 enum class RestoreRefusal { None, NotAUsableBackup, FolderRefused };
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why, const SettingsCheck& settingsCheck = {}, RestoreRefusal* refusal = nullptr);
+                          QString* why, const SettingsCheck& settingsCheck = {}, RestoreRefusal* refusal = nullptr,
+                          quint64 keepFreeBytes = 0);
 
-// The checks of an unpacked database and settings file.
+// The checks of an unpacked database and settings file. A configuration database opens as SQLite,
+// passes quick_check and holds every table and column of the program's schema.
 bool IsConfigurationDatabase(const QString& path, QString* why);
 bool IsSettingsFile(const QString& path, QString* why);
+
+// The entry itself is a regular file: not a link (to whatever it names), a folder or a device.
+bool IsRegularFile(const QString& path);
 
 }  // namespace configbackup

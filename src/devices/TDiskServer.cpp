@@ -1,5 +1,6 @@
 #include "devices/TDiskServer.h"
 
+#include "devices/DayFolderRemoval.h"
 #include "devices/RecordFileRepair.h"
 #include "devices/RecordPathPart.h"
 
@@ -545,20 +546,24 @@ void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
 void TDiskServer::DeleteDayFolder(const QString& folder) {
     const QString native = ToNativePath(folder);
     if (native.isEmpty()) return;
-    // A day folder that is a link leads out of the record folders: the link goes, what it
-    // points at stays.
-    if (QFileInfo(native).isSymLink()) {
-        if (QFile::remove(native)) return void(RemoveFromRetryList(folder));
-    } else {
-        // Files being recorded stay, and so does their folder: it is retried on later passes.
-        CleanupDirectory(native);
-    }
-    if (QDir().rmdir(native) || !QFileInfo::exists(native)) {
+    // Checked as it is deleted, through the folders themselves: what a camera folder turned into
+    // since the day was listed (a link out of the disk) cannot lead the delete elsewhere.
+    const QString drive = DriveFolder(folder[0]);
+    switch (RemoveDayFolder(drive, native.mid(drive.size()))) {
+    case DayFolderRemoval::Removed:
+    case DayFolderRemoval::Missing:
         RemoveFromRetryList(folder);
         return;
+    case DayFolderRemoval::OutsideDrive:
+        Trace(QStringLiteral("not deleted, it leads out of the record disk: [%1]").arg(folder));
+        RemoveFromRetryList(folder);
+        return;
+    case DayFolderRemoval::Kept:
+        // Files being recorded stay, and so does their folder: it is retried on later passes.
+        AddPending(folder);
+        Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
+        return;
     }
-    AddPending(folder);
-    Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
 }
 
 // ---- record files cut short ----

@@ -3,7 +3,6 @@
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -32,7 +31,9 @@ QString MapPictureFileName(const QString& mapPath) {
 
 QString MapPicturePathIn(const QString& mapFolder, const QString& stored) {
     if (stored.isEmpty()) return QString();
-    if (IsFullPath(stored)) return QFileInfo(stored).isFile() ? stored : InFolder(mapFolder, stored);
+    // A full path is never opened where it points: a restored or staged row could name any file
+    // (a backup would carry it off). The picture of that name in the map folder is the map's.
+    if (IsFullPath(stored)) return InFolder(mapFolder, stored);
     const QString joined = QDir::cleanPath(mapFolder + stored);
     return joined.startsWith(QDir::cleanPath(mapFolder) + QLatin1Char('/')) ? joined : InFolder(mapFolder, stored);
 }

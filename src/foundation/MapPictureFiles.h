@@ -2,7 +2,8 @@
 // Where the e-map pictures live: one folder, "MAP/" in the program folder. A map row names its
 // picture relative to that folder, so the maps follow the program folder when it moves and come
 // back whole from a backup restored on another PC. Rows written before that hold a full path;
-// they still load while that file is there, and find the picture by its file name otherwise.
+// they find the picture by its file name in the map folder: no file outside it is ever shown or
+// packed into a backup.
 #include <QtCore/QString>
 
 // The folder's name inside the program folder.
@@ -17,8 +18,8 @@ QString MapPictureFileName(const QString& mapPath);
 
 // The picture file a map row's MapPath names, in mapFolder (which ends in "/"). An empty value
 // gives an empty path. A relative value is that file in mapFolder (a value that would lead out
-// of it is taken by its file name). A full path, from "/", a drive letter or "\\", is kept while
-// the file is there; otherwise it is the file of that name in mapFolder.
+// of it is taken by its file name). A full path, from "/", a drive letter or "\\", is the file of
+// that name in mapFolder.
 QString MapPicturePathIn(const QString& mapFolder, const QString& stored);
 // The same in MapFolder().
 QString MapPicturePath(const QString& stored);

@@ -19,9 +19,19 @@ bool CreatePrivateFile(const QString& path, QString* error) {
     return false;
 }
 
-bool MakeFilePrivate(const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0600) == 0; }
+namespace {
 
-bool MakeFolderPrivate(const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0700) == 0; }
+// The mode of the entry itself: a link put in place of a file must not lend its target our mode
+// change (a link has no mode of its own, so changing one fails).
+bool SetOwnMode(const QString& path, mode_t mode) {
+    return ::fchmodat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
+bool MakeFilePrivate(const QString& path) { return SetOwnMode(path, 0600); }
+
+bool MakeFolderPrivate(const QString& path) { return SetOwnMode(path, 0700); }
 
 bool CopyFilePrivately(const QString& source, const QString& target) {
     QFile in(source);

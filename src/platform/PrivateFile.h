@@ -9,6 +9,7 @@
 bool CreatePrivateFile(const QString& path, QString* error = nullptr);
 
 // Gives an existing file mode 0600 or a folder mode 0700; false when the mode could not be set.
+// A link is never followed: the mode of a link's target stays as it was, and the result is false.
 bool MakeFilePrivate(const QString& path);
 bool MakeFolderPrivate(const QString& path);
 

@@ -1,7 +1,11 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/PrivateFile.h"
+#include "platform/Trace.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -13,47 +17,58 @@ namespace {
 constexpr char kShowRequest[] = "show\n";
 constexpr int kConnectWaitMs = 2000;
 
-// A per-user folder: the runtime folder when there is one, else the temp folder with the user
-// id in the name, so two users on one machine never meet.
-QString instancePath(const QString& name) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + '/' + name;
-    return QDir::tempPath() + '/' + name + '-' + QString::number(getuid());
+constexpr char kLockName[] = ".VantrelInstance.lock";
+constexpr char kSocketName[] = ".VantrelInstance.socket";
+// A local socket's path is limited to 108 bytes, its terminating zero included.
+constexpr int kMaxSocketPath = 100;
+
+QString CanonicalFolder(const QString& folder) {
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty()) path = QDir::cleanPath(QDir(folder).absolutePath());
+    return path;
+}
+
+// The socket sits beside the lock when its path fits; otherwise in the temp folder, named by a
+// digest of the folder and the user id. Only the request to come to the front travels on it: the
+// lock alone decides which instance runs.
+QString SocketPath(const QString& folder) {
+    const QString beside = folder + '/' + kSocketName;
+    if (QFile::encodeName(beside).size() <= kMaxSocketPath) return beside;
+    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir::tempPath() + QStringLiteral("/VantrelInstance-") + QString::fromLatin1(digest) + '-' +
+           QString::number(getuid());
 }
 
 }  // namespace
 
-QString SingleInstance::NameForProgramFolder(const QString& folder) {
-    QString path = QFileInfo(folder).canonicalFilePath();
-    if (path.isEmpty()) path = QDir::cleanPath(QDir(folder).absolutePath());
-    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("VantrelInstance-") + QString::fromLatin1(digest);
+QString SingleInstance::LockPathForProgramFolder(const QString& folder) {
+    return CanonicalFolder(folder) + '/' + kLockName;
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_socketName(instancePath(name)) {}
+SingleInstance::SingleInstance(const QString& programFolder, QObject* parent)
+    : QObject(parent), m_socketName(SocketPath(CanonicalFolder(programFolder))),
+      m_lockPath(LockPathForProgramFolder(programFolder)) {}
 
 SingleInstance::~SingleInstance() { Release(); }
 
 bool SingleInstance::Claim() {
     if (m_server) return true;
-    auto lock = std::make_unique<QLockFile>(m_socketName + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock left by a crashed instance is recognised by its dead process and taken over.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         askOtherInstanceToShow();
         return false;
     }
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketName);  // a socket file a crash left behind
-    if (!server->listen(m_socketName)) {
-        delete server;
-        return false;
-    }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    MakeFilePrivate(m_lockPath);
     m_lock = std::move(lock);
-    m_server = server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(m_socketName);  // a socket file a crash left behind
+    // Without the socket a later start cannot bring this one to the front, but it still ends.
+    if (!m_server->listen(m_socketName)) VTRACE("instance socket %s: %s", qUtf8Printable(m_socketName),
+                                                qUtf8Printable(m_server->errorString()));
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// One running program per user and program folder. The first instance holds a lock file and
-// listens on a local socket named after its program folder; a second instance of that folder
-// finds the lock held, asks the first to come to the front maximised and then ends. A second
-// installation in a folder of its own runs beside it.
+// One running program per program folder. The first instance holds a lock file inside the program
+// folder itself, readable and writable by its owner alone: every start of that folder meets the
+// same lock whatever its environment (a desktop session and a shell differ in XDG_RUNTIME_DIR), and
+// a user who cannot write the folder cannot forge it. The first instance also listens on a local
+// socket; a second instance finds the lock held, asks the first to come to the front maximised and
+// then ends. A second installation in a folder of its own runs beside it.
 #include <QtCore/QLockFile>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -16,12 +18,11 @@ class QWidget;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The program passes NameForProgramFolder(); tests pass their own.
-    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    // Every spelling of one folder (a trailing slash, a link to it) is one instance.
+    explicit SingleInstance(const QString& programFolder, QObject* parent = nullptr);
 
-    // "VantrelInstance-" and a digest of the folder's canonical path: every spelling of one
-    // folder (a trailing slash, a link to it) gives one name, two folders two names.
-    static QString NameForProgramFolder(const QString& folder);
+    // The lock file of the folder's instance.
+    static QString LockPathForProgramFolder(const QString& folder);
     ~SingleInstance() override;
 
     // True when this process is now the one instance. When another instance holds the name it
@@ -46,6 +47,7 @@ private:
     void askOtherInstanceToShow();
 
     QString m_socketName;
+    QString m_lockPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     QPointer<QWidget> m_window;

@@ -1,5 +1,6 @@
 #include "platform/WinTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -9,9 +10,14 @@ namespace {
 std::mutex g_clockMutex;
 std::function<int64_t()> g_clock;
 
+// The calendar's year as the C library gives it, in 64 bits (tm_year may be far before year 0).
+int64_t YearOf(const std::tm& tm) { return int64_t(tm.tm_year) + 1900; }
+
 SYSTEMTIME fromTm(const std::tm& tm, int milliseconds) {
     SYSTEMTIME st;
-    st.wYear = static_cast<uint16_t>(tm.tm_year + 1900);
+    // A year the 16-bit field cannot hold is held at its nearest end, never wrapped: a time before
+    // year 0 must not become one in the far future.
+    st.wYear = static_cast<uint16_t>(std::clamp<int64_t>(YearOf(tm), 0, 0xFFFF));
     st.wMonth = static_cast<uint16_t>(tm.tm_mon + 1);
     st.wDayOfWeek = static_cast<uint16_t>(tm.tm_wday);
     st.wDay = static_cast<uint16_t>(tm.tm_mday);

@@ -459,6 +459,30 @@ TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
     EXPECT_EQ(info.readAll().toStdString(), "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\r\n<DeleteInfo></DeleteInfo>");
 }
 
+// A day waiting to be deleted again is deleted only while it lies in the drive's folder: its camera
+// folder turned into a link out of the disk since (moved away, a link left in its place) leads the
+// delete nowhere, and the day leaves the list.
+TEST_F(DiskServerFixture, ADayWaitingForItsRetryIsNotDeletedThroughALinkedCameraFolder) {
+    const QString camera = tree.driveFolder('D') + "/VOV/Record/Normal/Gate(1.2.3.4_554)";
+    const QString day = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_01_01");
+    const QString recording = RecordTree::makeFile(day, "1.2.3.4_554_CH01_23_00_00.avi");
+    server->RegisterRecordingFile("D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01\\1.2.3.4_554_CH01_23_00_00.avi");
+    server->SetClock([] { return QDateTime(QDate(2014, 3, 1), QTime(0, 0)); });
+    freeMB = {{'D', 100000}};
+    server->OnRecordOptionsChanged(Options("D"), 0);
+    server->RunCheckPass();
+    ASSERT_EQ(server->PendingDeletions().size(), 1);
+    server->UnregisterRecordingFile(recording);
+
+    const QString outside = tree.path() + "outside-camera";
+    ASSERT_TRUE(QDir().rename(camera, outside));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(camera).constData()), 0);
+    server->RunCheckPass();
+    EXPECT_TRUE(QFileInfo::exists(outside + "/2014_01_01/1.2.3.4_554_CH01_23_00_00.avi"));
+    EXPECT_TRUE(QFileInfo(camera).isSymLink());
+    EXPECT_TRUE(server->PendingDeletions().isEmpty());
+}
+
 TEST_F(DiskServerFixture, StopDuringALongCleanUpReturnsAndLosesNothingElse) {
     const QString normal = tree.driveFolder('C') + "/VOV/Record/Normal/";
     for (int device = 0; device < 20; ++device)

@@ -313,3 +313,51 @@ TEST_F(StartupFilesTest, ADatabaseLeftReadableByOthersIsTheOwnersAfterTheStart) 
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EndRun(app);
 }
+
+// A staged settings file cut off on its way is refused before it replaces anything: the program
+// starts with the operator's own settings (a retention of 90 days stays 90), the cut file is kept
+// under a dated name, and the message names both.
+TEST_F(StartupFilesTest, ACutOffStagedSettingsFileLeavesTheWorkingSettingsInUse) {
+    FirstStart();
+    QByteArray own = ReadFileBytes(dir.file("Systemcfg.xml"));
+    own.replace("<NormalRecSaved>30</NormalRecSaved>", "<NormalRecSaved>90</NormalRecSaved>");
+    ASSERT_TRUE(own.contains("<NormalRecSaved>90</NormalRecSaved>"));
+    WriteBytes(dir.file("Systemcfg.xml"), own);
+    ASSERT_TRUE(QDir().mkpath(dir.file("SystempConfig")));
+    const QByteArray cut = own.left(own.size() / 2);
+    WriteBytes(dir.file("SystempConfig/Systemcfg.xml"), cut);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(app->m_sysConfig.NormalRecSaved, 90);
+    EXPECT_EQ(ReadFileBytes(dir.file("Systemcfg.xml")), own);
+    const QStringList kept = SiblingsOf(dir.file("Systemcfg.xml"), "Systemcfg-staged_20*.xml");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFileBytes(kept[0]), cut);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("SystempConfig")));
+    for (const QString& named : {dir.file("SystempConfig/Systemcfg.xml"), kept[0]})
+        EXPECT_TRUE(told.contains(named)) << told.toStdString();
+    EndRun(*app);
+}
+
+// A staged import that cannot be applied (here its copy fails) is told on screen at the start,
+// naming the file and what to do, and stays staged for the next start; nothing is replaced.
+TEST_F(StartupFilesTest, AStagedImportThatCannotBeAppliedIsToldAndStaysStaged) {
+    FirstStart();
+    const QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    const QByteArray database = ReadFileBytes(dir.file("SysConfig.mdb"));
+    ASSERT_TRUE(QDir().mkpath(dir.file("SystempConfig")));
+    WriteBytes(dir.file("SystempConfig/Systemcfg.xml"), settings);
+    WriteBytes(dir.file("SystempConfig/SysConfig.mdb"), database);
+    // A folder where the database's copy goes makes that copy fail, for root too.
+    ASSERT_TRUE(QDir().mkpath(dir.file("SysConfig.mdb.import-part")));
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12358, {dir.file("SystempConfig"), dir.file("SystempConfig/SysConfig.mdb"), dir.path()}));
+    EXPECT_EQ(ReadFileBytes(dir.file("SystempConfig/SysConfig.mdb")), database);
+    EXPECT_EQ(ReadFileBytes(dir.file("SystempConfig/Systemcfg.xml")), settings);
+    EndRun(*app);
+}

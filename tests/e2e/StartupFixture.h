@@ -18,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
-#include <QtCore/QUuid>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -107,7 +106,6 @@ protected:
 
     AppSeams Seams() {
         AppSeams seams;
-        seams.instanceName = instanceName;
         seams.runLogin = [this] {
             ++logins;
             CurrentUser().name = QStringLiteral("admin");
@@ -125,7 +123,7 @@ protected:
         };
         seams.startNewProcess = [this] {
             ++restarts;
-            SingleInstance probe(instanceName);
+            SingleInstance probe(dir.path());
             restartFoundNameFree = probe.Claim();
             return true;
         };
@@ -133,7 +131,6 @@ protected:
     }
 
     TempProgramDir dir;
-    QString instanceName = QStringLiteral("VantrelTest-") + QUuid::createUuid().toString(QUuid::Id128);
     QByteArray shippedSettings;
     std::vector<ShownBox> boxes;
     std::vector<std::string> sdkCalls;

@@ -1,5 +1,5 @@
-// The picture a map row names, on real files: relative names, old full paths that are still
-// there, and old full paths of another folder or PC found by their file name.
+// The picture a map row names, on real files: relative names, and old full paths (still there or
+// not, of this folder or another PC) found by their file name in the map folder, never outside it.
 #include "foundation/MapPictureFiles.h"
 
 #include "common/TempDir.h"
@@ -27,7 +27,8 @@ TEST(MapPictureFiles, ARowFindsItsPictureWhereverItWasWritten) {
         {"gone.png", maps + "gone.png"},                    // a relative name always means the map folder
         {"../SysConfig.mdb", maps + "SysConfig.mdb"},      // never a file outside it
         {"..", ""},
-        {oldPlace, oldPlace},                              // an old full path that is still there
+        {oldPlace, maps + "hall.png"},                     // an old full path that is still there
+        {"/etc/shadow", maps + "shadow"},                  // what a hostile row names stays unopened
         {dir.file("elsewhere/MAP/yard.png"), maps + "yard.png"},  // moved: found by its name
         {"C:\\Program Files\\VOV\\MAP\\yard.png", maps + "yard.png"},
         {"D:/VOV/MAP/yard.png", maps + "yard.png"},

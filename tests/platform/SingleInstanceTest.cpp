@@ -4,25 +4,21 @@
 #include "common/WaitFor.h"
 
 #include <QtCore/QFile>
-
-#include <QtCore/QUuid>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
-
-namespace {
-QString uniqueName() { return "VantrelInstanceTest-" + QUuid::createUuid().toString(QUuid::Id128); }
-}  // namespace
+#include <sys/stat.h>
 
 TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
+    TempDir folder;
+    SingleInstance first(folder.path());
     ASSERT_TRUE(first.Claim());
     QWidget window;
     first.SetWindow(&window);
     bool asked = false;
     QObject::connect(&first, &SingleInstance::showRequested, [&] { asked = true; });
 
-    SingleInstance second(name);
+    SingleInstance second(folder.path());
     EXPECT_FALSE(second.Claim());
     EXPECT_FALSE(second.IsClaimed());
     ASSERT_TRUE(WaitFor([&] { return asked; }));
@@ -31,26 +27,47 @@ TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
 }
 
 TEST(SingleInstance, ReleaseLetsTheNextInstanceStart) {
-    const QString name = uniqueName();
-    SingleInstance first(name);
+    TempDir folder;
+    SingleInstance first(folder.path());
     ASSERT_TRUE(first.Claim());
     first.Release();
-    SingleInstance next(name);
+    SingleInstance next(folder.path());
     EXPECT_TRUE(next.Claim());
     EXPECT_TRUE(next.IsClaimed());
 }
 
 TEST(SingleInstance, EachProgramFolderHasItsOwnInstance) {
     TempDir a, b;
-    const QString nameA = SingleInstance::NameForProgramFolder(a.path());
-    EXPECT_EQ(SingleInstance::NameForProgramFolder(a.path().chopped(1)), nameA);
     ASSERT_TRUE(QFile::link(a.path(), b.file("link")));
-    EXPECT_EQ(SingleInstance::NameForProgramFolder(b.file("link")), nameA);
-
-    SingleInstance first(nameA);
+    SingleInstance first(a.path());
     ASSERT_TRUE(first.Claim());
-    SingleInstance other(SingleInstance::NameForProgramFolder(b.path()));
+    SingleInstance other(b.path());
     EXPECT_TRUE(other.Claim());  // a second installation starts beside the first
-    SingleInstance same(SingleInstance::NameForProgramFolder(a.path() + "."));
-    EXPECT_FALSE(same.Claim());
+    for (const QString& spelling : {a.path().chopped(1), a.path() + ".", b.file("link")}) {
+        SingleInstance same(spelling);
+        EXPECT_FALSE(same.Claim()) << spelling.toStdString();
+    }
+}
+
+// A desktop session and a shell differ in their runtime folder; both starts of one program folder
+// must meet one lock, and it lies in that folder, writable by its owner alone.
+TEST(SingleInstance, TheLockIsInTheProgramFolderWhateverTheEnvironment) {
+    TempDir folder, runtimeA, runtimeB;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtimeA.path().toUtf8());
+    SingleInstance desktop(folder.path());
+    ASSERT_TRUE(desktop.Claim());
+    qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
+    SingleInstance shell(folder.path());
+    EXPECT_FALSE(shell.Claim());
+    qunsetenv("XDG_RUNTIME_DIR");
+    SingleInstance plain(folder.path());
+    EXPECT_FALSE(plain.Claim());
+    if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", saved);
+
+    const QString lock = SingleInstance::LockPathForProgramFolder(folder.path());
+    EXPECT_EQ(QFileInfo(lock).canonicalPath(), QFileInfo(folder.path()).canonicalFilePath());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

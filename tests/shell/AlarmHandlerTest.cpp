@@ -22,6 +22,7 @@
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/SystemConfigRecord.h"
+#include <limits>
 
 namespace {
 
@@ -313,6 +314,31 @@ TEST_F(AlarmHandlerTest, APurgeDeletesInBatchesOffTheUiThread) {
     }
     Handler().WaitForPurge();
     EXPECT_EQ(GetRecordCount(countLog), 1);
+}
+
+// No retention, however long, deletes a row younger than it: a cut-off before year 1 finds
+// nothing older, and a row of today outlives every retention.
+TEST_F(AlarmHandlerTest, AnyRetentionKeepsTheRowsOfToday) {
+    nowMs = LocalSeconds(2024, 3, 10, 12, 0, 0) * 1000;
+    struct Case {
+        int days;
+        int rowsLeft;  // of one row of today and one of 1900 (a hundred years back is 1924)
+    } cases[] = {{1, 1}, {36500, 1}, {36500 * 2, 2}, {std::numeric_limits<int>::max(), 2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ExecuteSQL("delete from Alarm") && ExecuteSQL("delete from Log"));
+        for (const char* t : {"2024-03-10 11:00:00", "1900-01-01 00:00:00"}) {
+            ASSERT_TRUE(ExecuteSQL("insert into Alarm (AlarmTime, AlarmType) values (?, '40001')", {t}));
+            ASSERT_TRUE(ExecuteSQL("insert into Log (OperationTime, LogType) values (?, 6)", {t}));
+        }
+        config.AlarmLogSaved = c.days;
+        config.OperateLogSaved = c.days;
+        Handler().OnTimerWork(AlarmHandler::kPurgeTimer);
+        Handler().WaitForPurge();
+        EXPECT_EQ(GetRecordCount("select * from Alarm where AlarmTime like '2024-03-10%'"), 1) << c.days;
+        EXPECT_EQ(GetRecordCount("select * from Alarm"), c.rowsLeft) << c.days;
+        EXPECT_EQ(GetRecordCount("select * from Log"), c.rowsLeft) << c.days;
+    }
+    EXPECT_FALSE(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), std::numeric_limits<int>::max()));
 }
 
 // A database that cannot be written was told at start as keeping no log: the purge and the alarm

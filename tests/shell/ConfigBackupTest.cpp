@@ -22,6 +22,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <optional>
+
 using namespace configbackup;
 
 namespace {
@@ -86,20 +88,26 @@ TEST_F(ConfigBackupTest, ArchiveHoldsTheSettingsTheDatabaseAndOnlyTheMapPictures
     names.sort();
     EXPECT_EQ(names, (QStringList{kRoot, kRoot + "SysConfig.mdb", kRoot + "Systemcfg.xml"}));  // no maps: no Map
 
-    ASSERT_TRUE(WriteFile(elsewhere.file("pics/a.jpg"), "first"));
-    ASSERT_TRUE(WriteFile(elsewhere.file("pics/later/a.jpg"), "later"));
-    ASSERT_TRUE(WriteFile(elsewhere.file("pics/o'neil.jpg"), "quote"));
-    AddMap(elsewhere.file("pics/a.jpg"));
+    // Only pictures in the map folder are packed: an old row's full path means the file of that
+    // name there, and a row naming a file outside it (or a link in it) brings nothing along.
+    ASSERT_TRUE(WriteFile(MapFolder() + "a.jpg", "in the map folder"));
+    ASSERT_TRUE(WriteFile(MapFolder() + "o'neil.jpg", "quote"));
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/a.jpg"), "outside"));
+    ASSERT_TRUE(WriteFile(elsewhere.file("pics/secret.txt"), "outside"));
+    ASSERT_TRUE(QFile::link(elsewhere.file("pics/secret.txt"), MapFolder() + "linked.jpg"));
+    AddMap("a.jpg");
     AddMap(elsewhere.file("pics/missing.jpg"));
     AddMap(QString());
-    AddMap(elsewhere.file("pics/later/a.jpg"));  // same file name, later MapID: this one stays
-    AddMap(elsewhere.file("pics/o'neil.jpg"));
+    AddMap(elsewhere.file("pics/a.jpg"));
+    AddMap("o'neil.jpg");
+    AddMap(elsewhere.file("pics/secret.txt"));
+    AddMap("linked.jpg");
     ASSERT_TRUE(Backup(archive));  // over the earlier archive
     names = UnzipListing(archive);
     names.sort();
     EXPECT_EQ(names, (QStringList{kRoot, kRoot + "Map/", kRoot + "Map/a.jpg", kRoot + "Map/o'neil.jpg",
                                   kRoot + "SysConfig.mdb", kRoot + "Systemcfg.xml"}));
-    EXPECT_EQ(UnzipEntry(archive, kRoot + "Map/a.jpg"), "later");
+    EXPECT_EQ(UnzipEntry(archive, kRoot + "Map/a.jpg"), "in the map folder");
     EXPECT_EQ(UnzipEntry(archive, kRoot + "Systemcfg.xml"), ReadAll(programDir.file("Systemcfg.xml")));
 }
 
@@ -128,7 +136,8 @@ TEST_F(ConfigBackupTest, ACancelledBackupKeepsTheEarlierArchiveAndLeavesNothingB
 TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppliesIt) {
     ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng(AreaName,ParentAreaID) values(?,?)"),
                            {QStringLiteral("Yard \"north\""), 0}));
-    ASSERT_TRUE(WriteFile(elsewhere.file("pics/site plan.png"), QByteArray(5000, 'p')));
+    // An old row's full path: the picture of that name in the map folder is the one packed.
+    ASSERT_TRUE(WriteFile(MapFolder() + "site plan.png", QByteArray(5000, 'p')));
     AddMap(elsewhere.file("pics/site plan.png"));
     // A restore waiting in this installation is not touched by its own backup.
     ASSERT_TRUE(WriteFile(programDir.file("SystempConfig/Systemcfg.xml"), "waiting"));
@@ -162,7 +171,7 @@ TEST_F(ConfigBackupTest, ARestoredBackupShowsEveryMapWithItsPicture) {
         return picture.save(path);
     };
     ASSERT_TRUE(plan(MapFolder() + "red_1.png", Qt::red));
-    ASSERT_TRUE(plan(elsewhere.file("old maps/blue.png"), Qt::blue));
+    ASSERT_TRUE(plan(MapFolder() + "blue.png", Qt::blue));  // its row holds the full path of another PC
     const QString insert = QStringLiteral("insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) values(?,?,?,?)");
     ASSERT_TRUE(ExecuteSQL(insert, {QStringLiteral("Red"), -1, QStringLiteral("red_1.png"), QStringLiteral("TRUE")}));
     ASSERT_TRUE(ExecuteSQL(insert, {QStringLiteral("Blue"), -1, elsewhere.file("old maps/blue.png"), QStringLiteral("FALSE")}));
@@ -181,7 +190,7 @@ TEST_F(ConfigBackupTest, ARestoredBackupShowsEveryMapWithItsPicture) {
             ASSERT_TRUE(WriteFile(folder.file("SysConfig.mdb"), "its own database"));
             ASSERT_TRUE(plan(folder.file("MAP/red_1.png"), Qt::green));  // an older picture of that name
             ASSERT_TRUE(QFile::remove(programDir.file("MAP/red_1.png")));
-            ASSERT_TRUE(QFile::remove(elsewhere.file("old maps/blue.png")));
+            ASSERT_TRUE(QFile::remove(programDir.file("MAP/blue.png")));
         }
         QString why;
         ASSERT_TRUE(RestoreConfiguration(archive, folder.path(), {}, &why)) << why.toStdString();
@@ -239,7 +248,15 @@ struct HostileCase {
     QByteArray rawBytes;  // instead of an archive: these bytes as the file
 };
 
-std::vector<HostileCase> HostileCases(const QByteArray& goodSettings, const QByteArray& goodDatabase) {
+// An archive of one database entry of 3 GiB of zeros, as bytes (some 20 MB).
+QByteArray ZerosBomb() {
+    TempDir work;
+    const QString path = work.file("bomb.conf");
+    return WriteZerosArchive(path, kRoot + "SysConfig.mdb", quint32(3) << 30) ? ReadAll(path) : QByteArray();
+}
+
+std::vector<HostileCase> HostileCases(const QByteArray& goodSettings, const QByteArray& goodDatabase,
+                                      const QByteArray& databaseLackingAColumn) {
     const ArchiveEntry settings{kRoot + "Systemcfg.xml", goodSettings};
     const ArchiveEntry database{kRoot + "SysConfig.mdb", goodDatabase};
     std::vector<ArchiveEntry> manyEntries{settings};
@@ -258,9 +275,11 @@ std::vector<HostileCase> HostileCases(const QByteArray& goodSettings, const QByt
         {"line break", {settings, {kRoot + "Map/a\nb.jpg", "x"}}},
         {"NUL", {settings, {kRoot + "Map/aZb.jpg", "x"}}, "aZb", QByteArray("a\0b", 3)},
         {"same name twice", {settings, {kRoot + "Map/aa.jpg", "1"}, {kRoot + "Map/ab.jpg", "2"}}, "ab.jpg", "aa.jpg"},
-        {"crc error", {{kRoot + "Systemcfg.xml", goodSettings, false, 0, true}}, "<Config>", "<Cunfig>"},
+        {"crc error", {database, {kRoot + "Systemcfg.xml", goodSettings, false, 0, true}}, "<Config>", "<Cunfig>"},
         {"10,000 entries", manyEntries},
-        {"1000:1 bomb", {settings, {kRoot + "Map/big.jpg", QByteArray(100 << 20, '\0')}}},
+        {"1000:1 bomb", {settings, database, {kRoot + "Map/big.jpg", QByteArray(100 << 20, '\0')}}},
+        {"3 GiB of zeros as the database", {}, {}, {}, ZerosBomb()},
+        {"a database lacking a column", {settings, {kRoot + "SysConfig.mdb", databaseLackingAColumn}}},
         {"not a database", {settings, {kRoot + "SysConfig.mdb", "SQLite format 3 but not really"}}},
         {"settings that do not parse", {database, {kRoot + "Systemcfg.xml", "<Config><unclosed>"}}},
         {"no configuration", {{kRoot, {}, true}}},
@@ -274,8 +293,14 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
     QString error;
     ASSERT_TRUE(CopyDatabase(Database::Shared(), outside.file("good.mdb"), &error)) << error.toStdString();
     const QByteArray database = ReadAll(outside.file("good.mdb"));
+    {
+        Database altered;
+        ASSERT_TRUE(altered.Open(outside.file("good.mdb")));
+        ASSERT_TRUE(altered.Execute(QStringLiteral("alter table UserList drop column UserPsw"), {}, nullptr));
+    }
+    const QByteArray lackingAColumn = ReadAll(outside.file("good.mdb"));
     ASSERT_TRUE(QFile::remove(outside.file("good.mdb")));
-    for (const HostileCase& c : HostileCases(settings, database)) {
+    for (const HostileCase& c : HostileCases(settings, database, lackingAColumn)) {
         SCOPED_TRACE(c.what);
         const QString archive = outside.file("hostile.conf");
         QFile::remove(archive);
@@ -304,22 +329,33 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
     EXPECT_EQ(ReadAll(programDir.file("SystempConfig/Systemcfg.xml")), "a restore already waiting");
 }
 
-// A good backup the program folder cannot take (its writes stop short, as on a full disk) is
-// refused as the folder's want, never as a damaged archive, and leaves the folder as it was.
+// A good backup the program folder cannot take (its writes stop short, as on a full disk, or it
+// would eat into the room the record disks keep free) is refused as the folder's want, never as a
+// damaged archive, and leaves the folder as it was.
 TEST_F(ConfigBackupTest, AGoodBackupTheFolderCannotTakeIsRefusedAsTheFolders) {
     TempDir outside;
     const QString archive = outside.file("good.conf");
     ASSERT_TRUE(Backup(archive));
     const QStringList before = FolderListing(programDir.path());
-    QString why;
-    RestoreRefusal refusal = RestoreRefusal::None;
-    {
-        FileSizeLimit full(4096);
-        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal));
+    const struct {
+        const char* what;
+        qint64 fileSizeLimit;
+        quint64 keepFree;
+    } cases[] = {{"writes stop short", 4096, 0}, {"the record disks' reserve", -1, quint64(1) << 62}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString why;
+        RestoreRefusal refusal = RestoreRefusal::None;
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.fileSizeLimit > 0) full.emplace(c.fileSizeLimit);
+            EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal, c.keepFree));
+        }
+        EXPECT_EQ(refusal, RestoreRefusal::FolderRefused) << why.toStdString();
+        EXPECT_EQ(FolderListing(programDir.path()), before);
     }
-    EXPECT_EQ(refusal, RestoreRefusal::FolderRefused) << why.toStdString();
-    EXPECT_EQ(FolderListing(programDir.path()), before);
-    EXPECT_TRUE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal)) << why.toStdString();
+    QString why;
+    EXPECT_TRUE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, nullptr, 1ull << 20)) << why.toStdString();
 }
 
 }  // namespace

@@ -211,6 +211,13 @@ TEST_F(LocalSettingsPageTest, EveryRefusalShowsItsMessageAndKeepsWhatWasStoredBe
          page->AlarmLogDaysEdit(), "0"},
         {"operation log days 0", [](CDlgPath* p) { p->OperateLogDaysEdit()->setText("0"); }, 10838, 10122,
          page->OperateLogDaysEdit(), "0"},
+        // A day count beyond a hundred years means "for ever" to the operator; the refusal says the bound.
+        {"normal days 36501", [](CDlgPath* p) { p->NormalDaysEdit()->setText("36501"); }, 10835, 0,
+         page->NormalDaysEdit(), "30"},
+        {"alarm log days 1000000", [](CDlgPath* p) { p->AlarmLogDaysEdit()->setText("1000000"); }, 10837, 10122,
+         page->AlarmLogDaysEdit(), "1000000"},
+        {"operation log days 2147483647", [](CDlgPath* p) { p->OperateLogDaysEdit()->setText("2147483647"); }, 10838,
+         10122, page->OperateLogDaysEdit(), "2147483647"},
         {"empty number field", [](CDlgPath* p) { p->AlarmDaysEdit()->clear(); }, 11971, 10122, page->AlarmDaysEdit(), ""},
         {"reserve beyond 32 bits", [](CDlgPath* p) { p->ReserveEdit()->setText("4294967296"); }, 11971, 10122,
          page->ReserveEdit(), "4294967296"},

@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,9 +21,10 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// The shipped settings with the record-disk list `disks`: a settings file an import takes.
 QByteArray SettingsWithDisks(const char* disks) {
-    return QByteArray("<?xml version=\"1.0\"?>\n<Config>\n <Path><RecordConfig><Disk>") + disks +
-           "</Disk></RecordConfig></Path>\n <Language cursel=\"2\" count=\"15\"/>\n</Config>\n";
+    return ReadAll(QStringLiteral(VANTREL_SOURCE_DIR "/data/Systemcfg.xml"))
+        .replace("<Disk>C</Disk>", QByteArray("<Disk>") + disks + "</Disk>");
 }
 
 // A configuration database of this program whose one area is named `area`, as file bytes.
@@ -52,8 +54,8 @@ protected:
         theirs = Configuration("theirs");
     }
     QString Staged(const QString& name) const { return dir.path() + "SystempConfig/" + name; }
-    StagedImportResult Apply(QString* failed = nullptr, StagedDatabase* database = nullptr) {
-        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, failed, database);
+    StagedImportResult Apply(StagedImportReport* report = nullptr) {
+        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, report);
     }
     // The files of the program folder whose names the pattern matches.
     QStringList Beside(const QString& pattern) const {
@@ -103,11 +105,12 @@ TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndTheOldOneIsKeptWith
     WriteAll(Staged("Map/sub/b.jpg"), "B");
     WriteAll(Staged("Map/SysConfig.mdb"), "a picture with the database's name");
     WriteAll(Staged("notes.txt"), "ignored");
-    StagedDatabase database;
-    ASSERT_EQ(Apply(nullptr, &database), StagedImportResult::Applied);
+    StagedImportReport report;
+    ASSERT_EQ(Apply(&report), StagedImportResult::Applied);
+    const StagedFileOutcome& database = report.database;
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
     EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb-wal")));
-    EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Taken);
+    EXPECT_EQ(database.outcome, StagedFileOutcome::Outcome::Taken);
     EXPECT_EQ(database.stagedPath, Staged("SysConfig.mdb"));
     ASSERT_EQ(Beside("SysConfig_20*.mdb"), QStringList{database.previousKeptAs});
     EXPECT_EQ(ReadAll(database.previousKeptAs), ours);
@@ -126,9 +129,9 @@ TEST_F(StagedImportTest, FailedCopyReplacesNothingAndKeepsTheStage) {
     WriteAll(Staged("SysConfig.mdb"), theirs);
     // A folder in the way of the database's copy makes that copy fail, for root too.
     QDir().mkpath(dir.file("SysConfig.mdb.import-part"));
-    QString failed;
-    EXPECT_EQ(Apply(&failed), StagedImportResult::CopyFailed);
-    EXPECT_EQ(failed, Staged("SysConfig.mdb"));
+    StagedImportReport report;
+    EXPECT_EQ(Apply(&report), StagedImportResult::CopyFailed);
+    EXPECT_EQ(report.failedPath, Staged("SysConfig.mdb"));
     EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), "own settings");
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
     EXPECT_TRUE(QFile::exists(Staged("Systemcfg.xml")));
@@ -141,9 +144,9 @@ TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
     WriteAll(Staged("Map/a.jpg"), "A");
     // A folder with content where the picture goes: no file can be renamed over it.
     WriteAll(dir.file("MAP/a.jpg/keep.txt"), "keep");
-    QString failed;
-    EXPECT_EQ(Apply(&failed), StagedImportResult::MoveFailed);
-    EXPECT_EQ(failed, Staged("Map/a.jpg"));
+    StagedImportReport report;
+    EXPECT_EQ(Apply(&report), StagedImportResult::MoveFailed);
+    EXPECT_EQ(report.failedPath, Staged("Map/a.jpg"));
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);  // renamed over before the failure
     EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg/keep.txt")), "keep");
     EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), theirs);
@@ -187,8 +190,9 @@ TEST_F(StagedImportTest, OnlyAConfigurationIsTakenAndTheWorkingDatabaseIsKeptEit
             QDir().mkpath(dir.path());
             if (withWorking) WriteAll(dir.file("SysConfig.mdb"), ours);
             WriteAll(Staged("SysConfig.mdb"), c.staged);
-            StagedDatabase database;
-            ASSERT_EQ(Apply(nullptr, &database), StagedImportResult::Applied);
+            StagedImportReport report;
+            ASSERT_EQ(Apply(&report), StagedImportResult::Applied);
+            const StagedFileOutcome& database = report.database;
             EXPECT_FALSE(QDir(Staged("")).exists());
             EXPECT_EQ(database.stagedPath, Staged("SysConfig.mdb"));
             const QStringList kept = Beside("SysConfig_20*.mdb");
@@ -201,13 +205,13 @@ TEST_F(StagedImportTest, OnlyAConfigurationIsTakenAndTheWorkingDatabaseIsKeptEit
                 EXPECT_TRUE(database.previousKeptAs.isEmpty());
             }
             if (c.taken) {
-                EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Taken);
+                EXPECT_EQ(database.outcome, StagedFileOutcome::Outcome::Taken);
                 EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
                 EXPECT_EQ(ModeOf(dir.file("SysConfig.mdb")), 0600);
                 EXPECT_TRUE(Beside("SysConfig-staged_*.mdb").isEmpty());
                 continue;
             }
-            EXPECT_EQ(database.outcome, StagedDatabase::Outcome::Refused);
+            EXPECT_EQ(database.outcome, StagedFileOutcome::Outcome::Refused);
             EXPECT_FALSE(database.refusal.isEmpty());
             EXPECT_EQ(QFileInfo::exists(dir.file("SysConfig.mdb")), withWorking);
             if (withWorking) {
@@ -239,4 +243,93 @@ TEST(RegistryLanguageTest, LanguageValueBecomesTheSelectedLanguage) {
     }
     EXPECT_EQ(LanguageIndexOfLangId("2052"), 0);
     EXPECT_EQ(LangIdOfLanguageIndex(11), "1031");
+}
+
+namespace {
+
+// The configuration `bytes` with one change made to it by SQL, as file bytes.
+QByteArray Altered(const QByteArray& bytes, const char* sql) {
+    TempDir work;
+    const QString path = work.file("altered.mdb");
+    WriteAll(path, bytes);
+    {
+        Database db;
+        if (!db.Open(path) || !db.Execute(QString::fromLatin1(sql), {}, nullptr)) return {};
+    }
+    return ReadAll(path);
+}
+
+}  // namespace
+
+// Each staged file is taken only when a restore would take it, and never through a link. A refused
+// one is kept under a dated name and named; the working one stays in use. A file that is replaced
+// is kept under a dated name first.
+TEST_F(StagedImportTest, EachStagedFileIsCheckedAsARestoreChecksItAndNothingIsLost) {
+    using Outcome = StagedFileOutcome::Outcome;
+    TempDir outside;
+    const QByteArray ownSettings = SettingsWithDisks("D");
+    const QByteArray theirSettings = SettingsWithDisks("C");
+    const struct Case {
+        const char* what;
+        std::function<void(const QString& staging, const QString& outside)> stage;
+        Outcome settings, database;
+    } cases[] = {
+        {"settings cut off", [&](const QString& s, const QString&) { WriteAll(s + "Systemcfg.xml", theirSettings.left(300)); },
+         Outcome::Refused, Outcome::None},
+        {"whole settings", [&](const QString& s, const QString&) { WriteAll(s + "Systemcfg.xml", theirSettings); },
+         Outcome::Taken, Outcome::None},
+        {"a database without UserList.UserPsw",
+         [&](const QString& s, const QString&) {
+             WriteAll(s + "SysConfig.mdb", Altered(theirs, "alter table UserList drop column UserPsw"));
+         },
+         Outcome::None, Outcome::Refused},
+        {"a database whose DevMng.LoginPsw was renamed",
+         [&](const QString& s, const QString&) {
+             WriteAll(s + "SysConfig.mdb", Altered(theirs, "alter table DevMng rename column LoginPsw to Psw"));
+         },
+         Outcome::None, Outcome::Refused},
+        {"settings and database as links out of the folder",
+         [&](const QString& s, const QString& o) {
+             WriteAll(o + "settings.xml", theirSettings);
+             WriteAll(o + "db.mdb", theirs);
+             ASSERT_TRUE(QFile::link(o + "settings.xml", s + "Systemcfg.xml"));
+             ASSERT_TRUE(QFile::link(o + "db.mdb", s + "SysConfig.mdb"));
+         },
+         Outcome::Refused, Outcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.path()).removeRecursively();
+        QDir(outside.path()).removeRecursively();
+        QDir().mkpath(Staged(""));
+        QDir().mkpath(outside.path());
+        WriteAll(dir.file("Systemcfg.xml"), ownSettings);
+        WriteAll(dir.file("SysConfig.mdb"), ours);
+        c.stage(Staged(""), outside.path());
+        const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::Files);
+        QList<int> outsideModes;
+        for (const QString& name : outsideBefore) outsideModes << ModeOf(outside.file(name));
+
+        StagedImportReport report;
+        ASSERT_EQ(Apply(&report), StagedImportResult::Applied);
+        EXPECT_FALSE(QDir(Staged("")).exists());
+        EXPECT_EQ(report.settings.outcome, c.settings);
+        EXPECT_EQ(report.database.outcome, c.database);
+        EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), c.settings == Outcome::Taken ? theirSettings : ownSettings);
+        EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), c.database == Outcome::Taken ? theirs : ours);
+        if (c.settings == Outcome::Taken) {
+            ASSERT_EQ(Beside("Systemcfg_20*.xml"), QStringList{report.settings.previousKeptAs});
+            EXPECT_EQ(ReadAll(report.settings.previousKeptAs), ownSettings);
+        }
+        for (const StagedFileOutcome* refused : {&report.settings, &report.database}) {
+            if (refused->outcome != Outcome::Refused) continue;
+            EXPECT_FALSE(refused->refusal.isEmpty());
+            EXPECT_TRUE(QFileInfo(refused->keptAs).fileName().contains("-staged_")) << refused->keptAs.toStdString();
+            EXPECT_TRUE(QFileInfo(refused->keptAs).exists() || QFileInfo(refused->keptAs).isSymLink());
+        }
+        // What a link named is as it was: neither taken, nor changed in mode.
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), outsideBefore);
+        for (int i = 0; i < outsideBefore.size(); ++i)
+            EXPECT_EQ(ModeOf(outside.file(outsideBefore[i])), outsideModes[i]) << outsideBefore[i].toStdString();
+    }
 }

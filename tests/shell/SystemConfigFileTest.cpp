@@ -115,6 +115,28 @@ TEST_F(SystemConfigFileTest, EmptyTextsGiveTheirOwnValues) {
     EXPECT_EQ(record.Disk, "D");  // empty text: the first fixed drive
 }
 
+// A number of days typed into the file by hand is kept to what the settings page allows; a
+// retention of 0 or less keeps its meaning.
+TEST_F(SystemConfigFileTest, DaysToKeepAreBoundedOnReading) {
+    struct Case {
+        const char* written;
+        int read;
+    } cases[] = {{"1", 1}, {"36500", 36500}, {"36501", 36500}, {"2147483647", 36500}, {"0", 0}};
+    for (const Case& c : cases) {
+        QByteArray xml = ShippedSettings();
+        for (const char* name : {"NormalRecSaved", "AlarmRecSaved", "AlarmLogSaved", "OperateLogSaved"}) {
+            const QByteArray open = QByteArray("<") + name + ">";
+            const int at = xml.indexOf(open) + open.size();
+            xml.replace(at, xml.indexOf('<', at) - at, c.written);
+        }
+        Read(xml);
+        EXPECT_EQ(record.NormalRecSaved, c.read) << c.written;
+        EXPECT_EQ(record.AlarmRecSaved, c.read) << c.written;
+        EXPECT_EQ(record.AlarmLogSaved, c.read) << c.written;
+        EXPECT_EQ(record.OperateLogSaved, c.read) << c.written;
+    }
+}
+
 TEST_F(SystemConfigFileTest, MissingElementStopsReading) {
     QByteArray xml = ShippedSettings();
     xml.replace("<SwitchTime>30</SwitchTime>", "");

@@ -197,6 +197,22 @@ ArchiveListing ListArchive(const QString& archivePath, const UnzipLimits& limits
     return listing;
 }
 
+QByteArray ReadEntryStart(const QString& archivePath, const QString& name, int count) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    QByteArray start(count, '\0');
+    zip_int64_t got = -1;
+    if (zip_file_t* entry = zip_fopen(archive, name.toUtf8().constData(), 0)) {
+        got = zip_fread(entry, start.data(), zip_uint64_t(count));
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    if (got < 0) return {};
+    start.truncate(qsizetype(got));
+    return start;
+}
+
 int zipDir(const QString& sourceFolder, const QString& archivePath, const Progress& progress) {
     const QFileInfo source(QDir::cleanPath(sourceFolder));
     if (!source.isDir() || archivePath.isEmpty()) return 0;

@@ -14,6 +14,7 @@
 // are checked while unpacking; an existing file is never replaced; on any failure the files and
 // folders it created are removed again. Every file it makes is 0600 and every folder 0700, whatever
 // the umask or the modes stored in the archive.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>
@@ -39,6 +40,10 @@ struct ArchiveListing {
 
 // Reads the archive's directory and checks every entry name and attribute (nothing is written).
 ArchiveListing ListArchive(const QString& archivePath, const UnzipLimits& limits = {});
+
+// The first bytes (at most `count`) of the named entry, read from the archive without writing
+// anything; empty when the entry cannot be read.
+QByteArray ReadEntryStart(const QString& archivePath, const QString& name, int count);
 
 // True for an entry name that stays below the folder it is unpacked into.
 bool IsConfinedEntryName(const QString& name);

@@ -10,15 +10,30 @@
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/dialogs/LoginSession.h"
 
+#include <ctime>
+
 namespace {
 
 constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 
-// Deletes the rows of `table` whose `column` is before `cutoff`, batch by batch, oldest first by
+// The local time of seconds as the database writes times; none outside the years 1 .. 9999,
+// which that form cannot hold in order. Worked out in 64 bits, as the C library's year is.
+std::optional<QString> LocalTimeText(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    const int64_t year = int64_t(tm.tm_year) + 1900;
+    if (year < 1 || year > 9999) return std::nullopt;
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(year), tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                             tm.tm_min, tm.tm_sec);
+}
+
+// Deletes the rows of `table` whose `column` is a date before `cutoff`, batch by batch, oldest first by
 // row id; the lock is let go between two statements. False when stopped or refused.
 bool DeleteRowsBefore(const QString& table, const QString& column, const QString& cutoff, const PurgeBatches& batches) {
-    const QString sql = QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where %2 < ? limit ?)")
-                            .arg(table, column);
+    const QString sql =
+        QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where julianday(%2) < julianday(?) limit ?)")
+            .arg(table, column);
     const int batchRows = batches.batchRows > 0 ? batches.batchRows : PurgeBatches::kDefaultRows;
     for (;;) {
         QString error;
@@ -56,18 +71,18 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
                       {NowText(), user.name, QString::number(alarm.AlarmType), source, user.userId});
 }
 
-QString PurgeCutoffText(int64_t nowSeconds, int days) {
-    return FormatSystemTime(SecondsToLocalTime(nowSeconds - int64_t(days) * kSecondsPerDay));
+std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days) {
+    return LocalTimeText(nowSeconds - int64_t(days) * kSecondsPerDay);
 }
 
 void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds, const PurgeBatches& batches) {
     // Nothing was logged that could be purged; trying would put up a box every 30 seconds.
     if (Database::Shared().IsReadOnly()) return;
-    if (alarmDays > 0 &&
-        !DeleteRowsBefore(QStringLiteral("Alarm"), QStringLiteral("AlarmTime"), PurgeCutoffText(nowSeconds, alarmDays),
-                          batches))
+    // Compared as dates: a row whose time does not read as one is kept. A cut-off before year 1
+    // is older than any row.
+    const std::optional<QString> alarmCutoff = alarmDays > 0 ? PurgeCutoffText(nowSeconds, alarmDays) : std::nullopt;
+    if (alarmCutoff && !DeleteRowsBefore(QStringLiteral("Alarm"), QStringLiteral("AlarmTime"), *alarmCutoff, batches))
         return;
-    if (logDays > 0)
-        DeleteRowsBefore(QStringLiteral("Log"), QStringLiteral("OperationTime"), PurgeCutoffText(nowSeconds, logDays),
-                         batches);
+    const std::optional<QString> logCutoff = logDays > 0 ? PurgeCutoffText(nowSeconds, logDays) : std::nullopt;
+    if (logCutoff) DeleteRowsBefore(QStringLiteral("Log"), QStringLiteral("OperationTime"), *logCutoff, batches);
 }

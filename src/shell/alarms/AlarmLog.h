@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct _tagALARM_UINT;
 class CIDevice;
@@ -18,8 +19,9 @@ QString AlarmLogSource(CIDevice& channel);
 // refused the row (the error has been reported) or is read-only (nothing tried, as the start told).
 bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 
-// "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds.
-QString PurgeCutoffText(int64_t nowSeconds, int days);
+// "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds;
+// none when that is before year 1, older than any row can be.
+std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days);
 
 // How a purge deletes: at most `batchRows` rows per statement, so the database's lock is held for
 // one batch at a time and the UI thread's own statements wait for at most that long. `afterBatch`

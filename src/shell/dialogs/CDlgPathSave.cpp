@@ -101,7 +101,7 @@ bool CDlgPath::CheckFields(SystemConfigRecord& next) {
     if (!CheckLockMinutes(lockMinutes)) return false;
 
     auto resetTo = [](QLineEdit* field, qint64 value) { field->setText(QString::number(value)); };
-    constexpr unsigned kMaxDays = unsigned(std::numeric_limits<int>::max());
+    constexpr unsigned kMaxDays = unsigned(SystemConfigRecord::kMaxKeepDays);
     if (reserve < kMinReserveMb) {
         resetTo(m_reserve, r.ResSize);
         return Refuse(10823, kCaptionError, m_reserve);

@@ -8,6 +8,7 @@
 #include "config/TDeviceMngDlg.h"
 #include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
+#include "devices/TDiskServer.h"
 #include "foundation/Database.h"
 #include "foundation/IniFile.h"
 #include "foundation/MyMessageBox.h"
@@ -251,9 +252,13 @@ void TSettingManagerDlg::OnRestoreConfig() {
     ArchiveProgress progress(this, 11961);
     QString why;
     configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
+    // The program folder may share its disk with a record disk: the restore leaves the room that
+    // disk keeps free for recording.
+    const quint64 keepFree = DiskServer().ReserveBytes();
     // Unpacking and the database check take a while on a large installation: off the UI thread.
     const bool restored = progress.Run([&](const kaspo::Progress& step) {
-        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal);
+        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal,
+                                                  keepFree);
     });
     if (!restored) {
         VTRACE("restore refused: %s", qUtf8Printable(why));

@@ -155,26 +155,27 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
 
     if (!LoadTextTables()) return StartupEnd::TextTableUnreadable;
 
+    // Nothing is written before this process is the one instance: a second start must leave the
+    // running instance's settings, staged files, database and device libraries alone. Only the
+    // text tables, which the message needs, are read before.
+    if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
+
     // The libraries start before the settings are read, with the built-in wait setting.
     if (!StartNetworkSdks(m_sysConfig.ConnectionTime)) return StartupEnd::SdkStartFailed;
 
     m_localIPv4.clear();
     GetLocalIPv4Addresses(m_localIPv4);
 
-    // Nothing is written before this process is the one instance: a second start must leave the
-    // running instance's settings, staged files and database alone.
-    if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
-
     // Checked before anything reads or writes it; told once the operator's language is known.
     const std::optional<StartupNotice> registryNotice = CheckRegistryFile(RegistryFile().filePath());
     ApplyRegistryLanguage(SystemConfigPath());
-    const std::optional<StartupNotice> importNotice = ApplyStagedConfiguration();
+    const std::vector<StartupNotice> importNotices = ApplyStagedConfiguration();
 
     const std::optional<StartupNotice> settingsNotice = LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
     TellStartupNotice(registryNotice);
-    TellStartupNotice(importNotice);
+    for (const StartupNotice& notice : importNotices) TellStartupNotice(notice);
     TellStartupNotice(settingsNotice);
     if (m_endRequested) return StartupEnd::EndRequested;
 
@@ -194,37 +195,24 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     return StartupEnd::Running;
 }
 
-// A configuration waiting in the staging folder replaces the program's own. What became of its
-// database is returned as the notice to tell once the language is known.
-std::optional<StartupNotice> CVantrelApp::ApplyStagedConfiguration() {
+// A configuration waiting in the staging folder replaces the program's own. What became of it is
+// returned as the notices to tell once the language is known.
+std::vector<StartupNotice> CVantrelApp::ApplyStagedConfiguration() {
     const int chosenLanguage = ReadSystemConfigLanguage(SystemConfigPath(), -1);
     const int restoredLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
-    QString failedImport;
-    StagedDatabase database;
-    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &failedImport, &database);
-    switch (import) {
-    case StagedImportResult::Applied:
-        KeepChosenLanguage(chosenLanguage, restoredLanguage, database.outcome == StagedDatabase::Outcome::Taken);
-        break;
-    case StagedImportResult::CopyFailed:
-        qWarning("The staged configuration was not imported: %s could not be copied; it stays staged for the next start.",
-                 qPrintable(failedImport));
-        break;
-    case StagedImportResult::MoveFailed:
-        qWarning("The staged configuration was imported only in part: %s could not be put in place; it stays staged "
-                 "for the next start.",
-                 qPrintable(failedImport));
-        break;
-    case StagedImportResult::NothingStaged:
-        break;
-    }
-    return StagedDatabaseNotice(database);
+    StagedImportReport report;
+    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &report);
+    if (import == StagedImportResult::Applied)
+        KeepChosenLanguage(chosenLanguage, restoredLanguage,
+                           report.database.outcome == StagedFileOutcome::Outcome::Taken);
+    if (import == StagedImportResult::CopyFailed || import == StagedImportResult::MoveFailed)
+        VTRACE("the staged configuration was not fully imported: %s; it stays staged for the next start",
+               qUtf8Printable(report.failedPath));
+    return StagedImportNotices(import, report, m_programDir);
 }
 
 bool CVantrelApp::ClaimSingleInstance() {
-    const QString name =
-        m_seams.instanceName.isEmpty() ? SingleInstance::NameForProgramFolder(m_programDir) : m_seams.instanceName;
-    m_instance = std::make_unique<SingleInstance>(name);
+    m_instance = std::make_unique<SingleInstance>(m_programDir);
     if (m_instance->Claim()) return true;
     // Told in the running instance's language, read from its settings without writing anything.
     SetUiLanguage(ReadSystemConfigLanguage(SystemConfigPath(), m_nLanguage));

@@ -31,7 +31,6 @@ extern int g_bCloseWithoutConfirm;
 struct AppSeams {
     std::function<int()> runLogin;      // default: the login dialog in mode 0
     std::function<int()> runRegister;   // default: the first-user registration dialog
-    QString instanceName;  // default: the name of this program folder's instance
     // Starts the new process of a restart; default: this program, detached.
     std::function<bool()> startNewProcess;
     // Opens a document in the desktop's viewer for its type; default: QDesktopServices.
@@ -136,7 +135,7 @@ private:
     static void CloseModalWindows();
     void InstallShellHooks();
     void RebuildDatabaseInNewLanguage();
-    std::optional<StartupNotice> ApplyStagedConfiguration();
+    std::vector<StartupNotice> ApplyStagedConfiguration();
     void KeepChosenLanguage(int chosen, int restored, bool databaseRestored);
     QString FirstLocalIPv4() const;
     void StartNewProcessIfAsked();

@@ -17,7 +17,7 @@ namespace {
 
 // UI texts of the notices.
 // ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309 12350 12351 12352 12353 12354 12355 12356
-// ui-text-ids: 12381 12382
+// ui-text-ids: 12357 12358 12359 12381 12382
 constexpr int kDatabaseCannotOpen = 12301;
 constexpr int kDatabaseReadOnly = 12302;
 constexpr int kDatabaseCannotBuild = 12303;
@@ -33,6 +33,9 @@ constexpr int kStagedDatabaseRefusedNoneInUse = 12353;
 constexpr int kEmptyDatabaseSetAside = 12354;
 constexpr int kDatabaseDiskFull = 12355;
 constexpr int kFoldersNotWritable = 12356;
+constexpr int kStagedSettingsRefused = 12357;
+constexpr int kStagedImportNotCopied = 12358;
+constexpr int kStagedImportInPart = 12359;
 constexpr int kFileDamaged = 12381;
 constexpr int kFileCutOff = 12382;
 
@@ -127,21 +130,36 @@ StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, c
 
 bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }
 
-std::optional<StartupNotice> StagedDatabaseNotice(const StagedDatabase& database) {
+std::optional<StartupNotice> StagedDatabaseNotice(const StagedFileOutcome& database) {
     const QString& previous = database.previousKeptAs;
     switch (database.outcome) {
-    case StagedDatabase::Outcome::Taken:
+    case StagedFileOutcome::Outcome::Taken:
         if (previous.isEmpty()) return StartupNotice{kStagedDatabaseTakenFirst, {database.stagedPath}};
         return StartupNotice{kStagedDatabaseTaken, {database.stagedPath, previous}};
-    case StagedDatabase::Outcome::Refused:
+    case StagedFileOutcome::Outcome::Refused:
         if (database.keptAs.isEmpty()) break;  // it stays staged with the rest, for the next start
         if (previous.isEmpty())
             return StartupNotice{kStagedDatabaseRefusedNoneInUse, {database.stagedPath, database.refusal, database.keptAs}};
         return StartupNotice{kStagedDatabaseRefused, {database.stagedPath, database.refusal, database.keptAs, previous}};
-    case StagedDatabase::Outcome::None:
+    case StagedFileOutcome::Outcome::None:
         break;
     }
     return std::nullopt;
+}
+
+std::vector<StartupNotice> StagedImportNotices(StagedImportResult result, const StagedImportReport& report,
+                                               const QString& programDir) {
+    std::vector<StartupNotice> notices;
+    const QString staging = programDir + QStringLiteral("SystempConfig");
+    if (result == StagedImportResult::CopyFailed)
+        notices.push_back({kStagedImportNotCopied, {staging, report.failedPath, programDir}});
+    if (result == StagedImportResult::MoveFailed)
+        notices.push_back({kStagedImportInPart, {staging, report.failedPath, programDir}});
+    const StagedFileOutcome& settings = report.settings;
+    if (settings.outcome == StagedFileOutcome::Outcome::Refused && !settings.keptAs.isEmpty())
+        notices.push_back({kStagedSettingsRefused, {settings.stagedPath, settings.refusal, settings.keptAs}});
+    if (const std::optional<StartupNotice> database = StagedDatabaseNotice(report.database)) notices.push_back(*database);
+    return notices;
 }
 
 StartupNotice EmptyDatabaseSetAside(const QString& path, const QString& aside) {

@@ -7,6 +7,7 @@
 #include "shell/startup/StagedImport.h"
 
 #include <QtCore/QByteArray>
+#include <vector>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <optional>
@@ -46,7 +47,12 @@ StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, c
 // What became of a staged database: taken or refused, where the refused one and the working one's
 // dated copy are. Nothing when no database was staged, or a refused one stays staged (the import
 // stopped short and tries again at the next start).
-std::optional<StartupNotice> StagedDatabaseNotice(const StagedDatabase& database);
+std::optional<StartupNotice> StagedDatabaseNotice(const StagedFileOutcome& database);
+
+// What the operator is told of a staged import: a refused settings file (where it is kept), the
+// database's fate, and an import that could not be applied (which file, and that it stays waiting).
+std::vector<StartupNotice> StagedImportNotices(StagedImportResult result, const StagedImportReport& report,
+                                               const QString& programDir);
 
 // The database was an empty file, set aside as aside; a new one was built in its place.
 StartupNotice EmptyDatabaseSetAside(const QString& path, const QString& aside);

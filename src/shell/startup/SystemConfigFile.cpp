@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -87,6 +88,12 @@ void TakeFolder(const std::string& text, QString& field, const QString& fallback
 
 int NumberOr(const std::string& text, int emptyValue) { return text.empty() ? emptyValue : ParseConfigNumber(text); }
 
+// A file written by hand or by an older version may hold any number of days; what is kept is
+// bounded as the settings page bounds it (0 or less keeps its meaning, "keep every log row").
+int KeepDaysOr(const std::string& text, int emptyValue) {
+    return std::min(NumberOr(text, emptyValue), SystemConfigRecord::kMaxKeepDays);
+}
+
 struct ReadStep {
     const char* element;
     const char* attribute;
@@ -148,12 +155,12 @@ std::vector<ReadStep> ReadSteps(const QString& programDir, const QStringList& fi
         {"SwitchTime", nullptr, [&](auto& t) { r.SwitchTime = NumberOr(t, 30); }},
         {"ProcDiskFull", nullptr, [&](auto& t) { r.ProcDiskFull = NumberOr(t, 0); }},
         {"RecordStreamType", nullptr, [&](auto& t) { r.RecordStreamType = NumberOr(t, 0); }},
-        {"NormalRecSaved", nullptr, [&](auto& t) { r.NormalRecSaved = NumberOr(t, 30); }},
-        {"AlarmRecSaved", nullptr, [&](auto& t) { r.AlarmRecSaved = NumberOr(t, 60); }},
+        {"NormalRecSaved", nullptr, [&](auto& t) { r.NormalRecSaved = KeepDaysOr(t, 30); }},
+        {"AlarmRecSaved", nullptr, [&](auto& t) { r.AlarmRecSaved = KeepDaysOr(t, 60); }},
         {"Disk", nullptr,
          [&](auto& t) { r.Disk = KeepFixedDriveLetters(ToWide(t), fixedRoots, SystemConfigRecord::kMaxDisks); }},
-        {"AlarmLogSaved", nullptr, [&](auto& t) { r.AlarmLogSaved = NumberOr(t, 30); }},
-        {"OperateLogSaved", nullptr, [&](auto& t) { r.OperateLogSaved = NumberOr(t, 30); }},
+        {"AlarmLogSaved", nullptr, [&](auto& t) { r.AlarmLogSaved = KeepDaysOr(t, 30); }},
+        {"OperateLogSaved", nullptr, [&](auto& t) { r.OperateLogSaved = KeepDaysOr(t, 30); }},
         {"ConnectionTime", nullptr, [&](auto& t) { r.ConnectionTime = NumberOr(t, 0); }},
         {"AutoRun", nullptr, [&](auto& t) { r.AutoRun = NumberOr(t, 0); }},
         {"ping_interval", nullptr, [&](auto& t) { r.ping_interval = NumberOr(t, 50); }},

@@ -9,6 +9,9 @@
 struct SystemConfigRecord {
     static constexpr int kMaxDisks = 64;
     static constexpr int kMaxFolderLength = 259;
+    // The most days recordings and logs are kept: a hundred years, which is what an operator who
+    // types a larger number means, and what the date arithmetic is sure to carry.
+    static constexpr int kMaxKeepDays = 36500;
 
     int SwitchTime = 30;        // minutes per local record file
     int ProcDiskFull = 0;       // no disk with room: 0 stop all recording, else delete the oldest day
