@@ -2,6 +2,7 @@
 // groups, and its menu backs the configuration up; in a fresh installation B the menu restores
 // that archive, and B's next start runs with A's devices and maps.
 #include "common/ShownMessageBoxes.h"
+#include "common/FileBytes.h"
 #include "common/SmallDisk.h"
 #include "config/schedules/TAlarmScheduleDlg.h"
 #include "config/schedules/TTimeScheduleDlg.h"
@@ -52,10 +53,12 @@ protected:
 }  // namespace
 
 TEST_F(ConfigBackupOperatorTest, BackupInOneInstallationRestoreAndRestartInAnother) {
-    // Installation A: one DVR of four channels and a map whose picture lies outside the program.
+    // Installation A: one DVR of four channels and a map whose row names its picture in the map
+    // folder by a full path, as older rows do.
     StartShown(WithSimDvr(Seams(), 1, 4, "Yard", "Yard DVR", "Cam "));
     ASSERT_TRUE(view);
-    QFile picture(outside.file("plan.png"));
+    ASSERT_TRUE(QDir().mkpath(dir.file("MAP")));
+    QFile picture(dir.file("MAP/plan.png"));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write(QByteArray(2048, 'm'));
     picture.close();
@@ -121,6 +124,10 @@ TEST_F(ConfigBackupOperatorTest, ARestoreThatFindsTheFolderFullSaysSo) {
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
     for (const char* name : {"LanTable.xml", "Table.xml", "SysConfig_ENU.sql", "Systemcfg.xml", "Verinfo.ini"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name)));
+    // The record disk on this small disk keeps nothing free, so a restore may use all of its room.
+    QByteArray settings = ReadAll(dir.file("Systemcfg.xml"));
+    ASSERT_TRUE(settings.contains("<ResSize>2048</ResSize>"));
+    ASSERT_TRUE(WriteFile(dir.file("Systemcfg.xml"), settings.replace("<ResSize>2048</ResSize>", "<ResSize>0</ResSize>")));
     QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/Skin"), dir.file("Skin"));
     StartShown(Seams());
     ASSERT_TRUE(view);

@@ -70,6 +70,7 @@ inline QString WritePlan(const QString& name, QSize size) {
     for (int y = 0; y < size.height(); y += 50) p.drawLine(0, y, size.width(), y);
     p.end();
     const QString path = GetProgramDir() + name;
+    QDir().mkpath(QFileInfo(path).path());
     EXPECT_TRUE(plan.save(path));
     return path;
 }

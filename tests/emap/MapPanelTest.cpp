@@ -58,7 +58,7 @@ TEST(MapPanelNames, NewMapAndPictureCopyNames) {
 
 TEST_F(MapPanel, TreeIsDepthFirstAndTheLastDefaultInAnyCaseStaysShown) {
     // The existing "Ground floor" row has no parent (0): it never shows.
-    const QString plan = WritePlan("site.png", {300, 200});
+    const QString plan = WritePlan("MAP/site.png", {300, 200});
     const int a = InsertMap("B wing", -1, plan, "true");
     const int b = InsertMap("A wing", -1, plan);
     InsertMap("B first floor", a, plan);
@@ -289,7 +289,7 @@ TEST_F(MapPanel, DeletingAMapWithAHundredSubMapsAndAThousandPinsLeavesNothing) {
 }
 
 TEST_F(MapPanel, DraggingAChannelOntoThePictureAddsAPinOnlyInEditMode) {
-    const QString plan = WritePlan("site.png", {300, 200});
+    const QString plan = WritePlan("MAP/site.png", {300, 200});
     InsertMap("Hall", -1, plan, "TRUE");
     OpenPanel();
     QTreeWidget* devices = panel->DeviceTree();
@@ -329,7 +329,7 @@ TEST_F(MapPanel, DraggingAChannelOntoThePictureAddsAPinOnlyInEditMode) {
 }
 
 TEST_F(MapPanel, ToolBarZoomStaysWithinItsBoundsAndFullScreenHidesTheTrees) {
-    const QString plan = WritePlan("site.png", {300, 200});
+    const QString plan = WritePlan("MAP/site.png", {300, 200});
     InsertMap("Hall", -1, plan, "TRUE");
     OpenPanel();
     CMapView* view = panel->MapView();
@@ -350,7 +350,7 @@ TEST_F(MapPanel, ToolBarZoomStaysWithinItsBoundsAndFullScreenHidesTheTrees) {
 }
 
 TEST_F(MapPanel, ScreenshotsOfThePanelAndTheMapPictureDialog) {
-    const QString plan = WritePlan("site.png", {700, 520});
+    const QString plan = WritePlan("MAP/site.png", {700, 520});
     const int hall = InsertMap("Hall", -1, plan, "TRUE");
     InsertMap("Hall upstairs", hall, plan);
     InsertPin(hall, {120, 90}, ids.firstDvrChannel, "Lobby DVR Lobby 1", 0);

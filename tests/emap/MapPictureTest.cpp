@@ -74,7 +74,7 @@ class MapPicture : public MapPanel {
 protected:
     // The panel in edit mode, showing the default map "Hall".
     void OpenPanelOnHall() {
-        plan = WritePlan("site.png", {300, 200});
+        plan = WritePlan("MAP/site.png", {300, 200});
         shown = InsertMap("Hall", -1, plan, "TRUE");
         OpenPanel();
         ASSERT_EQ(panel->MapView()->m_strMapID, QString::number(shown));
@@ -88,7 +88,7 @@ protected:
     // Nothing stored, and the map on show unchanged.
     void ExpectNothingChanged() {
         EXPECT_EQ(GetRecordCount("select * from MapMng"), 2);  // "Ground floor" and "Hall"
-        EXPECT_TRUE(!QDir(MapFolder()).exists() || QDir(MapFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(MapFolder()).entryList(QDir::Files), QStringList{"site.png"});  // only the shown map's
         EXPECT_EQ(panel->MapTree()->topLevelItem(0)->childCount(), 1);
         EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(shown));
         EXPECT_EQ(panel->MapView()->PicturePath(), plan);
