@@ -56,12 +56,17 @@ bool SingleInstance::Claim() {
     auto lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock left by a crashed instance is recognised by its dead process and taken over.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (lock->tryLock(0)) {
+        MakeFilePrivate(m_lockPath);
+        m_lock = std::move(lock);
+    } else if (lock->error() == QLockFile::LockFailedError) {
         askOtherInstanceToShow();
         return false;
+    } else {
+        // The lock cannot be written (a full disk, a folder that cannot be written) and no other
+        // instance holds it: the start goes on and tells what is wrong with the folder.
+        VTRACE("instance lock %s cannot be written (%d)", qUtf8Printable(m_lockPath), int(lock->error()));
     }
-    MakeFilePrivate(m_lockPath);
-    m_lock = std::move(lock);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_socketName);  // a socket file a crash left behind
