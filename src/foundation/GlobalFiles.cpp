@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
 #include "platform/FilesInUse.h"
+#include "platform/PrivateFile.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
@@ -23,7 +24,7 @@ bool removeContents(const QString& folder, Permissions permissions) {
     if (QFileInfo(folder).isSymLink()) return false;
     QDir dir(folder);
     if (permissions == Permissions::MakeWritable)
-        QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GiveOwnerFullRights(folder);
     if (!dir.exists()) return false;
     bool empty = true;
     const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -33,6 +33,12 @@ bool MakeFilePrivate(const QString& path) { return SetOwnMode(path, 0600); }
 
 bool MakeFolderPrivate(const QString& path) { return SetOwnMode(path, 0700); }
 
+bool GiveOwnerFullRights(const QString& path) {
+    struct stat own {};
+    if (::lstat(QFile::encodeName(path).constData(), &own) != 0 || S_ISLNK(own.st_mode)) return false;
+    return SetOwnMode(path, (own.st_mode & 07777) | S_IRWXU);
+}
+
 bool CopyFilePrivately(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly) || !CreatePrivateFile(target)) return false;

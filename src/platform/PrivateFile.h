@@ -12,6 +12,9 @@ bool CreatePrivateFile(const QString& path, QString* error = nullptr);
 // A link is never followed: the mode of a link's target stays as it was, and the result is false.
 bool MakeFilePrivate(const QString& path);
 bool MakeFolderPrivate(const QString& path);
+// Adds read, write and search for the owner to the entry itself, keeping its other bits; a link is
+// left alone (false).
+bool GiveOwnerFullRights(const QString& path);
 
 // Copies source to target, which must not exist yet, as a file of mode 0600 from its first byte.
 // A copy cut short is removed again.

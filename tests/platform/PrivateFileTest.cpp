@@ -37,6 +37,12 @@ TEST(PrivateFile, ModeChangesNeverFollowALink) {
     EXPECT_EQ(ModeOf(dir.file("own")), 0600u);
     EXPECT_FALSE(MakeFilePrivate(dir.file("link")));
     EXPECT_FALSE(MakeFolderPrivate(dir.file("folder-link")));
+    EXPECT_FALSE(GiveOwnerFullRights(dir.file("link")));
+    EXPECT_FALSE(GiveOwnerFullRights(dir.file("folder-link")));
     EXPECT_EQ(ModeOf(dir.file("elsewhere")), 0644u);
+    EXPECT_EQ(ModeOf(dir.file("folder")), 0755u);
+    // The entry itself gains the owner's rights and keeps its other bits.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file("folder")).constData(), 0055), 0);
+    EXPECT_TRUE(GiveOwnerFullRights(dir.file("folder")));
     EXPECT_EQ(ModeOf(dir.file("folder")), 0755u);
 }

@@ -1,5 +1,6 @@
 #include "sdk/kaspo/Kaspo.h"
 
+#include "platform/PrivateFile.h"
 #include "sdk/kaspo/ZipDirectory.h"
 
 #include <QtCore/QDir>
@@ -222,7 +223,7 @@ int zipDir(const QString& sourceFolder, const QString& archivePath, const Progre
     if (!work.isValid()) return 0;
     const QString part = work.filePath(QStringLiteral("archive.zip"));
     if (!WriteArchive(CollectFolder(source.filePath(), source.fileName()), part, progress)) return 0;
-    if (::chmod(QFile::encodeName(part).constData(), 0600) != 0) return 0;
+    if (!MakeFilePrivate(part)) return 0;
     return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0
                ? 1
                : 0;
@@ -253,7 +254,7 @@ int UnzipDir(const QString& archivePath, const QString& destinationFolder, const
             createdFolders << missing;
         if (!QDir().mkpath(folder)) why = UnzipFailure::Destination;
         for (qsizetype made = known; why == UnzipFailure::None && made < createdFolders.size(); ++made)
-            if (::chmod(QFile::encodeName(createdFolders[made]).constData(), 0700) != 0) why = UnzipFailure::Destination;
+            if (!MakeFolderPrivate(createdFolders[made])) why = UnzipFailure::Destination;
         if (why == UnzipFailure::None && !name.endsWith('/')) {
             // An existing file is never replaced: what was there stays whatever the archive holds.
             if (QFileInfo::exists(path)) {
