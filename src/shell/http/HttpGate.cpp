@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -122,9 +123,20 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
         return false;
     }
     m_port = ntohs(bound.sin_port);
+    HoldSilentConnectionsInTheKernel();
     VTRACE("HTTP gate: at most %zu connections\n", m_limits.maxConnections);
     m_thread = std::thread([this] { Run(); });
     return true;
+}
+
+// A connection that has sent nothing stays with the kernel until its first bytes come (or the
+// wait below ends), so a flood of connections that never ask cannot fill the listen queue ahead
+// of an operator's request, which is accepted as soon as it arrives. Best effort: without it the
+// gate still closes silent connections itself.
+void HttpGate::HoldSilentConnectionsInTheKernel() {
+    const int seconds = int(std::max<std::chrono::milliseconds::rep>(1, m_limits.requestWait.count() / 1000));
+    if (setsockopt(m_listen, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) != 0)
+        VTRACE("HTTP gate: the kernel cannot hold silent connections (%d)\n", errno);
 }
 
 void HttpGate::Stop() {

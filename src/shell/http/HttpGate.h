@@ -137,6 +137,7 @@ private:
     bool Serve(Connection& connection, short clientEvents, short serverEvents, Clock::time_point now);
     // Takes a bounded batch of waiting connections, so reads and passes are served between batches
     // however fast new connections come.
+    void HoldSilentConnectionsInTheKernel();
     void Accept();
     void Track(Connection& connection);
     // Moves the connection to where its stage puts it in the choice at the cap (after each step).

@@ -1,0 +1,126 @@
+// The UI thread while the log purge deletes a large backlog of aged rows (a retention lowered, or
+// the program off for a while). A configuration database holds N aged Log rows (2,000,000 unless
+// VANTREL_BENCH_ROWS says otherwise) and a few recent ones. Ours: the alarm handler's purge tick,
+// with the UI thread ticking every 10 ms and reading the newest 20 Log rows at each tick (as the
+// log window does) until the aged rows are gone; the figure is the longest the thread waited
+// beyond its tick. Baseline, in the same run on the same rows: the one delete statement the purge
+// used to run on the UI thread, which stalls it for as long as it takes.
+//   build/bench/bench_purge_stall [rounds, default 1]
+#include "foundation/MyMessageBox.h"
+#include "shell/alarms/AlarmHandler.h"
+#include "shell/startup/SystemConfigRecord.h"
+#include "bench_installation.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kAgedTime = "2001-01-01 00:00:00";
+
+// The aged rows of the current fill are those from the first to the last of these row ids; the
+// recent row each fill adds after them stays, so the next fill's range starts above it.
+qlonglong g_firstAgedRow = 0;
+qlonglong g_lastAgedRow = 0;
+
+qlonglong LastRowId() {
+    const Recordset rows = OpenRecordset(QStringLiteral("select max(rowid) as last from Log"));
+    return rows.IsEOF() ? 0 : rows.Field(QStringLiteral("last")).toLongLong();
+}
+
+bool FillAgedRows(int rows) {
+    g_firstAgedRow = LastRowId() + 1;
+    const bool filled = ExecuteSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                     "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
+                                     "select ?, 'admin', 6, 60003, 'Snapshot failed Bench( 127.0.0.1_80)', 1 from n"),
+                      {rows, kAgedTime});
+    g_lastAgedRow = LastRowId();
+    return filled &&
+           ExecuteSQL(QStringLiteral("insert into Log (OperationTime, LogType) values (datetime('now', 'localtime'), 6)"));
+}
+
+// By row id, so the look costs the UI thread nothing of its own.
+bool AgedRowsLeft() {
+    return GetRecordCount(QStringLiteral("select 1 from Log where rowid between ? and ? limit 1"),
+                          {g_firstAgedRow, g_lastAgedRow}) > 0;
+}
+
+struct Stall {
+    double longestWaitMs = 0;
+    double purgeMs = 0;
+};
+
+// Runs the UI thread's event loop until the aged rows are gone, `start` having been called
+// from its first tick.
+Stall TickUntilPurged(const std::function<void()>& start) {
+    constexpr int kTickMs = 10;
+    Stall stall;
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick, total;
+    bool started = false;
+    // How late each tick comes: a thread held elsewhere (waiting for the database) shows here.
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (started) stall.longestWaitMs = std::max(stall.longestWaitMs, double(sinceTick.elapsed() - kTickMs));
+        sinceTick.start();
+        if (!started) {
+            started = true;
+            total.start();
+            start();
+        }
+        GetRecordCount(QStringLiteral("select * from Log order by rowid desc limit 20"));
+        // The tick's own work held the thread too: the baseline's delete may end the run in the
+        // very tick that started it.
+        stall.longestWaitMs = std::max(stall.longestWaitMs, double(sinceTick.elapsed()));
+        if (!AgedRowsLeft()) {
+            stall.purgeMs = double(total.elapsed());
+            loop.quit();
+        }
+    });
+    sinceTick.start();
+    ticks.start(kTickMs);
+    loop.exec();
+    return stall;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MyMessageBox::SetAnswerFunction([](const QString&, const QString&, unsigned) { return IDOK; });
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    const int rows = qEnvironmentVariableIsSet("VANTREL_BENCH_ROWS") ? qEnvironmentVariableIntValue("VANTREL_BENCH_ROWS")
+                                                                     : 2000000;
+    QTemporaryDir dir;
+    if (!BuildBenchInstallation(dir, 0, 0)) {
+        std::fprintf(stderr, "could not build the installation database\n");
+        return 1;
+    }
+    SystemConfigRecord config;
+    config.AlarmLogSaved = 30;
+    config.OperateLogSaved = 30;
+    AlarmHandler handler(AlarmHandler::Services{nullptr, nullptr, &config});
+    std::printf("%d aged Log rows per purge, %d round(s)\n", rows, rounds);
+    for (int round = 0; round < rounds; ++round) {
+        if (!FillAgedRows(rows)) return 1;
+        const Stall ours = TickUntilPurged([&] { handler.OnTimerWork(AlarmHandler::kPurgeTimer); });
+        handler.WaitForPurge();
+        if (!FillAgedRows(rows)) return 1;
+        const Stall baseline = TickUntilPurged([] {
+            ExecuteSQL(QStringLiteral("delete from [Log] where OperationTime < ?"), {QStringLiteral("2002-01-01 00:00:00")});
+        });
+        std::printf("purge on its own thread, in batches: longest UI wait %.0f ms, purge %.0f ms\n", ours.longestWaitMs,
+                    ours.purgeMs);
+        std::printf("one statement on the UI thread (baseline): longest UI wait %.0f ms\n", baseline.longestWaitMs);
+        std::printf("ratio UI wait ours / baseline %.3f\n", ours.longestWaitMs / std::max(1.0, baseline.longestWaitMs));
+    }
+    Database::Shared().Close();
+    return 0;
+}
