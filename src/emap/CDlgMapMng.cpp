@@ -13,6 +13,7 @@
 #include "trees/TBaseTree.h"
 #include "trees/TVelTree.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -142,6 +143,7 @@ void CDlgMapMng::keyPressEvent(QKeyEvent* event) {
 void CDlgMapMng::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FillDeviceTree();
+    if (!m_untoldPictureMissing.isEmpty()) QTimer::singleShot(0, this, [this] { TellMissingPictures(); });
 }
 
 void CDlgMapMng::hideEvent(QHideEvent* event) {

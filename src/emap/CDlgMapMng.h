@@ -6,9 +6,11 @@
 #include "emap/CMapView.h"
 #include "platform/Messages.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QIcon>
 #include <QtWidgets/QWidget>
 #include <functional>
+#include <set>
 #include <vector>
 
 class CMapConfigDlg;
@@ -97,6 +99,8 @@ private:
     void SelectMapItem(QTreeWidgetItem* item);
     void BlankView();
     void LoadMapOfItem(QTreeWidgetItem* item);
+    void ShowMapOrBlank(int mapId, const QString& path, const QString& name);
+    void TellMissingPictures();
     void CopyDeviceItems(QTreeWidgetItem* live, QTreeWidgetItem* own);
     void ExpandDeviceItem(QTreeWidgetItem* item);
     bool OnDeviceTreeMouse(QEvent* event);
@@ -115,4 +119,6 @@ private:
     QTreeWidgetItem* m_dragItem = nullptr;
     QPoint m_pressPos;
     bool m_settingLabel = false;
+    std::set<int> m_toldPictureMissing;      // maps whose missing picture the operator has heard of
+    QStringList m_untoldPictureMissing;      // their names, until the panel is on the screen
 };

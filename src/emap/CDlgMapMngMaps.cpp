@@ -16,7 +16,9 @@
 #include "foundation/TextTable.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtWidgets/QTreeWidget>
+#include <utility>
 
 struct MapRow {
     int id = 0;
@@ -88,7 +90,7 @@ void CDlgMapMng::BuildMapTree(const std::vector<MapRow>& rows, int parentId, QTr
         if (row.isDefault) {
             // Several default rows: each loads in turn and the last stays shown.
             SelectMapItem(item);
-            m_mapView->ShowMap(QString::number(row.id), row.path);
+            ShowMapOrBlank(row.id, row.path, row.name);
         }
         BuildMapTree(rows, row.id, item);
     }
@@ -103,7 +105,24 @@ void CDlgMapMng::BlankView() {
 
 void CDlgMapMng::LoadMapOfItem(QTreeWidgetItem* item) {
     const int mapId = MapIdOf(item);
-    m_mapView->ShowMap(QString::number(mapId), MapPathOf(mapId));
+    ShowMapOrBlank(mapId, MapPathOf(mapId), item->text(0));
+}
+
+// A map whose picture is not in the map folder (a restored row naming a file elsewhere, a picture
+// removed by hand) is shown blank, never under the last map's picture and pins; the operator hears
+// of each such map once, when the panel is on the screen.
+void CDlgMapMng::ShowMapOrBlank(int mapId, const QString& path, const QString& name) {
+    if (m_mapView->ShowMap(QString::number(mapId), path)) return;
+    BlankView();
+    if (!m_toldPictureMissing.insert(mapId).second) return;
+    m_untoldPictureMissing.append(name);
+    if (isVisible()) QTimer::singleShot(0, this, [this] { TellMissingPictures(); });
+}
+
+void CDlgMapMng::TellMissingPictures() {
+    const QStringList names = std::exchange(m_untoldPictureMissing, {});
+    for (const QString& name : names)
+        MyMessageBox(GetLangText(12465).arg(name), GetLangText(10292), MB_OK, this).DoModal();
 }
 
 void CDlgMapMng::ShowMapOfItem(QTreeWidgetItem* item) {

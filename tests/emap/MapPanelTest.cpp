@@ -142,6 +142,8 @@ TEST_F(MapPanel, AMapGivenAGoodPictureByModifyShowsItAtOnce) {
     OpenPanel();
     ASSERT_FALSE(panel->MapView()->m_bShowPicture);
     ASSERT_EQ(panel->SelectedMapItem(), MapItem("Lost"));
+    EXPECT_EQ(boxes, QStringList({GetLangText(12465).arg("Lost")}));
+    boxes.clear();
 
     QImage red(300, 200, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -178,6 +180,39 @@ TEST_F(MapPanel, AMapGivenAGoodPictureByModifyShowsItAtOnce) {
     EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(other));
     EXPECT_EQ(shownColour(), QColor(Qt::blue));
     EXPECT_TRUE(panel->MapView()->Pins().isEmpty());  // the other map's pins did not come along
+}
+
+TEST_F(MapPanel, AMapWhosePictureIsNotInTheMapFolderShowsBlankAndIsToldOnce) {
+    // Rows a restore or a hand could leave: a full path out of the map folder (its picture exists
+    // there), a path that climbs out, and a picture removed from the map folder.
+    QDir().mkpath(MapFolder());
+    const QString outside = WritePlan("outside.png", {64, 48});
+    const int good = InsertMap("Good", -1, WritePlan("MAP/good.png", {64, 48}), "TRUE");
+    InsertPin(good, {20, 20}, ids.firstDvrChannel, "one");
+    const QStringList missing = {"Full path", "Climbing out", "Removed"};
+    InsertMap(missing[0], -1, outside);
+    InsertMap(missing[1], -1, "../outside.png");
+    InsertMap(missing[2], -1, WritePlan("MAP/removed.png", {64, 48}));
+    ASSERT_TRUE(QFile::remove(MapFolder() + "removed.png"));
+    OpenPanel();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& name : missing) {
+            ASSERT_TRUE(Operator::DoubleClickItem(panel->MapTree(), MapItem("Good")));
+            ASSERT_TRUE(panel->MapView()->m_bShowPicture);
+            ASSERT_EQ(panel->MapView()->Pins().size(), 1);
+            ASSERT_TRUE(Operator::DoubleClickItem(panel->MapTree(), MapItem(name)));
+            QCoreApplication::processEvents();
+            // Neither the last map's picture nor its pins stay under the other map's name.
+            EXPECT_FALSE(panel->MapView()->m_bShowPicture) << name.toStdString();
+            EXPECT_TRUE(panel->MapView()->Pins().isEmpty()) << name.toStdString();
+            EXPECT_TRUE(panel->MapView()->m_strMapID.isEmpty()) << name.toStdString();
+        }
+    }
+    QStringList told;
+    for (const QString& name : missing) told << GetLangText(12465).arg(name);
+    EXPECT_EQ(boxes, told);  // each once, though each was opened twice
 }
 
 TEST_F(MapPanel, MapDialogRefusesBadNamesAndAFailedInsertAddsNothing) {
