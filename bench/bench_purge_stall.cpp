@@ -3,8 +3,9 @@
 // VANTREL_BENCH_ROWS says otherwise) and a few recent ones. Ours: the alarm handler's purge tick,
 // with the UI thread ticking every 10 ms and reading the newest 20 Log rows at each tick (as the
 // log window does) until the aged rows are gone; the figure is the longest the thread waited
-// beyond its tick. Baseline, in the same run on the same rows: the one delete statement the purge
-// used to run on the UI thread, which stalls it for as long as it takes.
+// beyond its tick, and the longest its own read waited. Baselines in the same run: the same ticks
+// for as long with nothing purged (the machine's floor), and on the same rows the one delete
+// statement the purge used to run on the UI thread, which stalls it for as long as it takes.
 //   build/bench/bench_purge_stall [rounds, default 1]
 #include "foundation/MyMessageBox.h"
 #include "shell/alarms/AlarmHandler.h"
@@ -51,13 +52,14 @@ bool AgedRowsLeft() {
 }
 
 struct Stall {
-    double longestWaitMs = 0;
+    double longestWaitMs = 0;       // a tick's lateness and its own work
+    double longestStatementMs = 0;  // the tick's read alone: the wait for the database
     double purgeMs = 0;
 };
 
-// Runs the UI thread's event loop until the aged rows are gone, `start` having been called
-// from its first tick.
-Stall TickUntilPurged(const std::function<void()>& start) {
+// Runs the UI thread's event loop until `done` says so, `start` having been called from its
+// first tick.
+Stall Tick(const std::function<void()>& start, const std::function<bool(double elapsedMs)>& done) {
     constexpr int kTickMs = 10;
     Stall stall;
     QEventLoop loop;
@@ -74,11 +76,14 @@ Stall TickUntilPurged(const std::function<void()>& start) {
             total.start();
             start();
         }
+        QElapsedTimer statement;
+        statement.start();
         GetRecordCount(QStringLiteral("select * from Log order by rowid desc limit 20"));
+        stall.longestStatementMs = std::max(stall.longestStatementMs, double(statement.elapsed()));
         // The tick's own work held the thread too: the baseline's delete may end the run in the
         // very tick that started it.
         stall.longestWaitMs = std::max(stall.longestWaitMs, double(sinceTick.elapsed()));
-        if (!AgedRowsLeft()) {
+        if (done(double(total.elapsed()))) {
             stall.purgeMs = double(total.elapsed());
             loop.quit();
         }
@@ -110,14 +115,19 @@ int main(int argc, char** argv) {
     std::printf("%d aged Log rows per purge, %d round(s)\n", rows, rounds);
     for (int round = 0; round < rounds; ++round) {
         if (!FillAgedRows(rows)) return 1;
-        const Stall ours = TickUntilPurged([&] { handler.OnTimerWork(AlarmHandler::kPurgeTimer); });
+        const auto purged = [](double) { return !AgedRowsLeft(); };
+        const Stall ours = Tick([&] { handler.OnTimerWork(AlarmHandler::kPurgeTimer); }, purged);
         handler.WaitForPurge();
+        // The machine's own floor: the same ticks for as long, with nothing purged.
+        const Stall floor = Tick([] {}, [&](double elapsedMs) { return elapsedMs >= ours.purgeMs; });
         if (!FillAgedRows(rows)) return 1;
-        const Stall baseline = TickUntilPurged([] {
+        const Stall baseline = Tick([] {
             ExecuteSQL(QStringLiteral("delete from [Log] where OperationTime < ?"), {QStringLiteral("2002-01-01 00:00:00")});
-        });
-        std::printf("purge on its own thread, in batches: longest UI wait %.0f ms, purge %.0f ms\n", ours.longestWaitMs,
-                    ours.purgeMs);
+        }, purged);
+        std::printf("purge on its own thread, in batches: longest UI wait %.0f ms (its read %.0f ms), purge %.0f ms\n",
+                    ours.longestWaitMs, ours.longestStatementMs, ours.purgeMs);
+        std::printf("nothing purged (floor): longest UI wait %.0f ms (its read %.0f ms)\n", floor.longestWaitMs,
+                    floor.longestStatementMs);
         std::printf("one statement on the UI thread (baseline): longest UI wait %.0f ms\n", baseline.longestWaitMs);
         std::printf("ratio UI wait ours / baseline %.3f\n", ours.longestWaitMs / std::max(1.0, baseline.longestWaitMs));
     }

@@ -278,6 +278,25 @@ TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {
     EXPECT_EQ(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), 7), "2024-03-03 12:00:00");
 }
 
+// A purge sized by time keeps each statement near its target whatever the machine's speed: a slow
+// batch shrinks the next, a quick one at most doubles it, within the least and the most.
+TEST(PurgeBatchRows, SizedFromHowLongTheLastTook) {
+    struct Case {
+        int rows;
+        int64_t tookMs;
+        int expected;
+    } cases[] = {
+        {500, 10, 500},    // on target
+        {500, 50, 100},    // five times too slow
+        {500, 1, 1000},    // quick: doubles, no more
+        {500, 0, 1000},    // too quick to time
+        {4000, 1, 5000},   // never above the most
+        {100, 1000, 50},   // never below the least
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextPurgeBatchRows(c.rows, c.tookMs, 10, 5000), c.expected) << c.rows << " " << c.tookMs;
+    EXPECT_EQ(NextPurgeBatchRows(30, 1000, 10, 30), 30);  // a most below the least is the most
+}
+
 // A purge of many rows deletes them a batch per statement, letting the database go in between,
 // and runs on a thread of its own: the timer's tick returns while the rows are still there.
 TEST_F(AlarmHandlerTest, APurgeDeletesInBatchesOffTheUiThread) {

@@ -73,6 +73,8 @@ void AlarmHandler::PurgeOldRecords() {
     const int64_t now = CurrentTimeSeconds();
     m_purger.Start([alarmDays, logDays, now](const std::atomic<bool>& stopping) {
         PurgeBatches batches;
+        // The UI thread's statements wait for at most one batch: keep each one short.
+        batches.statementMs = 10;
         batches.afterBatch = [&stopping] {
             // A breath between batches, so a statement waiting for the lock gets it first.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -10,6 +10,9 @@
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/dialogs/LoginSession.h"
 
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -34,16 +37,21 @@ bool DeleteRowsBefore(const QString& table, const QString& column, const QString
     const QString sql =
         QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where julianday(%2) < julianday(?) limit ?)")
             .arg(table, column);
-    const int batchRows = batches.batchRows > 0 ? batches.batchRows : PurgeBatches::kDefaultRows;
+    const int most = batches.batchRows > 0 ? batches.batchRows : PurgeBatches::kDefaultRows;
+    // Sized by time, a purge starts small: the first statement's cost is not known yet.
+    int batchRows = batches.statementMs > 0 ? std::min(most, 500) : most;
     for (;;) {
         QString error;
         int changed = 0;
+        QElapsedTimer took;
+        took.start();
         if (!Database::Shared().Execute(sql, {cutoff, batchRows}, &error, nullptr, &changed)) {
             ReportDatabaseError(error);
             return false;
         }
         if (changed < batchRows) return true;
         if (batches.afterBatch && !batches.afterBatch()) return false;
+        if (batches.statementMs > 0) batchRows = NextPurgeBatchRows(batchRows, took.elapsed(), batches.statementMs, most);
     }
 }
 
@@ -73,6 +81,11 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
 
 std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days) {
     return LocalTimeText(nowSeconds - int64_t(days) * kSecondsPerDay);
+}
+
+int NextPurgeBatchRows(int rows, int64_t tookMs, int targetMs, int most) {
+    const int64_t sized = tookMs <= 0 ? int64_t(rows) * 2 : std::min<int64_t>(int64_t(rows) * targetMs / tookMs, int64_t(rows) * 2);
+    return int(std::clamp<int64_t>(sized, std::min(kLeastPurgeRows, most), most));
 }
 
 void PurgeOldRecords(int alarmDays, int logDays, int64_t nowSeconds, const PurgeBatches& batches) {

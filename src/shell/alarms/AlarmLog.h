@@ -26,11 +26,19 @@ std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days);
 // How a purge deletes: at most `batchRows` rows per statement, so the database's lock is held for
 // one batch at a time and the UI thread's own statements wait for at most that long. `afterBatch`
 // runs between two batches; it returns false to stop the purge there (the rest goes next time).
+// With `statementMs` above 0 the batches are sized by time instead, up to `batchRows`: each next
+// one from how long the last took, so a statement holds the lock about that long on a busy machine too.
 struct PurgeBatches {
     static constexpr int kDefaultRows = 5000;
     int batchRows = kDefaultRows;
     std::function<bool()> afterBatch;
+    int statementMs = 0;
 };
+
+// The rows of the next batch when `rows` took `tookMs` and a statement should take about
+// `targetMs`: at most twice the last, at least kLeastPurgeRows, at most `most`.
+constexpr int kLeastPurgeRows = 50;
+int NextPurgeBatchRows(int rows, int64_t tookMs, int targetMs, int most);
 
 // Deletes Alarm rows older than alarmDays and Log rows older than logDays before nowSeconds;
 // a number of days of 0 or less keeps that table's rows for ever. A read-only database is left alone.
