@@ -232,15 +232,26 @@ quint64 RestoreEntryLimit(const QString& name) {
 }
 
 bool IsConfigurationDatabase(const QString& path, QString* why) {
+    // Reading a database kept in WAL mode makes its side files; the check leaves none it made,
+    // so nothing of it stays beside a staged file or is taken for another database's later.
+    const QStringList sideFiles = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    QStringList madeHere;
+    for (const QString& side : sideFiles)
+        if (!QFileInfo::exists(side)) madeHere << side;
+    const auto removeMade = [&madeHere] {
+        for (const QString& side : madeHere) QFile::remove(side);
+    };
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
+        removeMade();
         return Fail(why, QStringLiteral("the database does not open"));
     }
     const QString check = QuickCheck(db);
     const bool ok = check == QLatin1String("ok");
     const QString missing = ok ? MissingFromSchema(db) : QString();
     sqlite3_close(db);
+    removeMade();
     if (!ok) return Fail(why, QStringLiteral("the database is damaged: %1").arg(check));
     if (!missing.isEmpty()) return Fail(why, QStringLiteral("the database lacks %1").arg(missing));
     return true;

@@ -153,6 +153,9 @@ TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppli
     EXPECT_EQ(ReadAll(other.file("SystempConfig/Map/site plan.png")), QByteArray(5000, 'p'));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"SystempConfig"});  // the unpacking folder is gone
+    // The database's check left no side files to be taken for the staged database's own.
+    EXPECT_EQ(QDir(other.file("SystempConfig")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
+              "Map SysConfig.mdb Systemcfg.xml");
 
     ASSERT_EQ(ApplyStagedImport(other.path(), {}), StagedImportResult::Applied);
     EXPECT_EQ(CountRows(other.file("SysConfig.mdb"), "select count(*) from AreaMng where AreaName = 'Yard \"north\"'"), 1);
