@@ -49,10 +49,10 @@ QRect PrintedPictureRect(QSize picture, QSize printerDpi, QSize screenDpi, const
 
 namespace {
 
-// ui-text-ids: 10969
+// ui-text-ids: 10122
 void TellNotPrinted(int textId, const QString& path) {
     VTRACE("print: %s not printed (%d)", qPrintable(path), textId);
-    MyMessageBox(GetLangText(textId).arg(QDir::toNativeSeparators(path)), GetLangText(10969), MB_OK, nullptr).DoModal();
+    MyMessageBox(GetLangText(textId).arg(QDir::toNativeSeparators(path)), GetLangText(10122), MB_OK, nullptr).DoModal();
 }
 
 }  // namespace

@@ -27,6 +27,6 @@ void SetPrinterChooser(PrinterChooser chooser);
 QRect PrintedPictureRect(QSize picture, QSize printerDpi, QSize screenDpi, const QRect& printable);
 
 // The print command of a viewer: nothing when cancelled; message 10870 (caption 10969) without a
-// printer; a message naming the file and why when it is gone, no image reader takes it, or the
+// printer; an error naming the file and why when it is gone, no image reader takes it, or the
 // printer does not take the page. True when a page went out.
 bool PrintPictureFile(const QString& path, QWidget* screenWidget);

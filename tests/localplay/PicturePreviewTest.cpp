@@ -282,7 +282,7 @@ TEST_F(PreviewTest, CancelledNoPrinterOrUnreadableFilePrintNothing) {
     bad.write("garbage");
     bad.close();
     const auto told = [](int text, const QString& file) {
-        return GetLangText(text).arg(QDir::toNativeSeparators(file)) + QLatin1Char('|') + GetLangText(10969);
+        return GetLangText(text).arg(QDir::toNativeSeparators(file)) + QLatin1Char('|') + GetLangText(10122);
     };
     boxes.clear();
     EXPECT_FALSE(PrintPictureFile(bad.fileName(), nullptr));
