@@ -106,7 +106,7 @@ TEST_F(EventFloodProgramTest, AFloodIsToldOnceCostsFewRowsAndNeitherLosesAnAlarm
     StartAndWaitFor(program, LOGGED_IN_EXECUTABLE, "main frame running");
     ASSERT_TRUE(WaitUntil(program, 30000, [&] { return SimEvents("clients") > 0; }))
         << "the armed recorder's event connection never stood\n" << trace.constData();
-    const long startKb = ResidentKb(program);
+    [[maybe_unused]] const long startKb = ResidentKb(program);
     const long long logRowsBefore = Count("select count(*) from Log");
 
     // Alarm input is left out of the flood: the linkage worker drops a kind's repeats for ten
@@ -129,7 +129,11 @@ TEST_F(EventFloodProgramTest, AFloodIsToldOnceCostsFewRowsAndNeitherLosesAnAlarm
     const double seconds = flooding.elapsed() / 1000.0;
     const long long logRows = Count("select count(*) from Log") - logRowsBefore;
     EXPECT_LE(logRows, kLogRowsPerSecond * seconds) << logRows << " Log rows in " << seconds << " s of flood";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory waits in its quarantine (256 MB) before it is reused, so
+    // the resident size tells nothing of what the program holds there.
     EXPECT_LT(peakKb - startKb, kMemoryGrowthKb) << "resident " << startKb << " kB at the start, " << peakKb << " kB at most";
+#endif
 
     // The flood still runs: the end must not wait behind what the connection keeps bringing.
     const long long flooded = SimEvents("flooded");
