@@ -175,6 +175,19 @@ public:
     std::string Line() const override { return "restore camera"; }
 };
 
+// The window's capture button, once or twice within the same second (two pictures, two files).
+class Capture : public OperatorStep {
+public:
+    explicit Capture(int times) : m_times(times) {}
+    explicit Capture(const OperatorModel&) : m_times(*rc::gen::element(1, 2)) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp); }
+    void Act(RandomOperatorWorld& w) const override { w.Capture(m_times); }
+    std::string Line() const override { return m_times == 1 ? "capture" : "capture twice"; }
+
+private:
+    int m_times;
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -191,7 +204,8 @@ private:
 
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
-                                             ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, PassTime>()(
+                                             ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
+                                             PassTime>()(
         model);
 }
 
@@ -208,6 +222,8 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "close popup") return std::make_shared<ClosePopup>();
     if (line == "drop camera") return std::make_shared<DropCamera>();
     if (line == "restore camera") return std::make_shared<RestoreCamera>();
+    if (line == "capture") return std::make_shared<Capture>(1);
+    if (line == "capture twice") return std::make_shared<Capture>(2);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

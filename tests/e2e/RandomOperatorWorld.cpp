@@ -16,22 +16,26 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "localplay/CPreview.h"
 #include "liveview/PreviewSurface.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmVideoPopups.h"
 #include "shell/alarms/CMapVideoDlg.h"
+#include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "trees/TreeRules.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtWidgets/QApplication>
 
 using namespace Operator;
 
@@ -60,6 +64,21 @@ QSize PictureSizeOf(int streamType) { return streamType == 0 ? QSize(640, 360) :
 
 QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); }
 
+QByteArray Md5Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+std::vector<CPreview*> ShownViewers() {
+    std::vector<CPreview*> viewers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<CPreview*>(w); viewer && viewer->isVisible()) viewers.push_back(viewer);
+    return viewers;
+}
+
 }  // namespace
 
 std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
@@ -67,6 +86,16 @@ std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
 void RandomOperatorWorld::SetUp() {
     ShownProgramFixture::SetUp();
     ASSERT_TRUE(m_rtsp.isReady());
+    // The pictures go to a folder of their own, named as an operator might (a space, a letter
+    // beyond ASCII): whatever the program writes elsewhere is found.
+    m_captureFolder = dir.path() + QStringLiteral("Gate pictures \u00e5");
+    QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    ASSERT_TRUE(settings.contains("<Picture></Picture>"));
+    settings.replace("<Picture></Picture>", "<Picture>" + m_captureFolder.toUtf8() + "</Picture>");
+    {
+        QFile file(dir.file("Systemcfg.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
+    }
     ASSERT_TRUE(m_sim.start({"name=cam,kind=ipc,channels=1,http=0,user=admin,password=admin"}))
         << m_sim.errorString().toStdString();
     AppSeams seams = Seams();
@@ -207,6 +236,40 @@ void RandomOperatorWorld::RestoreCamera() {
 
 void RandomOperatorWorld::PassSeconds(int seconds) { WaitFor([] { return false; }, seconds * 1000); }
 
+void RandomOperatorWorld::Capture(int times) {
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CPngButton* button = window->Button(IDC_PREVIEW_CAPTURE);
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the capture button stayed off";
+    ASSERT_TRUE(ShownViewers().empty());
+    const QStringList before = FilesOutsideCaptures();
+    const CDlgInfo* info = frame->DlgInfo();
+    const QString noticeBefore = info ? info->Message() : QString();
+    ASSERT_TRUE(Click(window));
+    for (int i = 0; i < times; ++i) ASSERT_TRUE(Click(button));
+    // Each picture opens a viewer titled with its file, and the notice names the last one.
+    std::vector<CPreview*> viewers;
+    const bool shown = WaitFor([&] { return int((viewers = ShownViewers()).size()) >= times; }, kSettleMs);
+    QStringList named;
+    for (CPreview* viewer : viewers) named << viewer->windowTitle();
+    if (info && info->Message() != noticeBefore) {
+        const int at = info->Message().indexOf(m_captureFolder);
+        if (at >= 0) named << info->Message().mid(at);
+    }
+    named.removeDuplicates();
+    for (const QString& path : named) {
+        EXPECT_TRUE(path.startsWith(m_captureFolder + '/')) << path.toStdString() << " is not in the capture folder";
+        if (!m_pictures.contains(path)) m_pictures[path] = Md5Of(path);
+        EXPECT_FALSE(m_pictures[path].isEmpty()) << "no picture at " << path.toStdString() << ", which the program named";
+    }
+    EXPECT_TRUE(shown) << times << " captures opened " << viewers.size() << " viewers";
+    EXPECT_EQ(named.size(), times) << times << " captures named " << Text(named).toStdString();
+    for (CPreview* viewer : viewers) ASSERT_TRUE(CloseWithTitleBar(viewer));
+    QStringList written;
+    for (const QString& file : FilesOutsideCaptures())
+        if (!before.contains(file)) written << file;
+    EXPECT_TRUE(written.isEmpty()) << "the capture wrote outside the capture folder: " << Text(written).toStdString();
+}
+
 // ---- Looks at the world -----------------------------------------------------------------
 
 CMapVideoDlg* RandomOperatorWorld::ShownPopup() {
@@ -247,6 +310,25 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckRecordingTruth(model, step);
     CheckWindowsLive(model, step);
     CheckWholePictures(model, step);
+    CheckPictures(step);
+}
+
+void RandomOperatorWorld::CheckPictures(const std::string& step) {
+    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it)
+        EXPECT_EQ(Md5Of(it.key()), it.value()) << step << ": the picture " << it.key().toStdString()
+                                               << " is gone or changed since the program named it";
+}
+
+// The recordings come and go by themselves while a capture is taken; any other file new below
+// the program folder came from the capture.
+QStringList RandomOperatorWorld::FilesOutsideCaptures() {
+    const QString records = DriveFolder('C') + QStringLiteral("VOV/Record/");
+    QStringList files;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (!file.startsWith(m_captureFolder + '/') && !file.startsWith(records)) files << file;
+    }
+    return files;
 }
 
 // Files growing = listed in "Recording management" = marked in the tree and the window, at most
@@ -317,6 +399,7 @@ QStringList RandomOperatorWorld::AlarmFiles() { return RecordSizes(QStringLitera
 
 void RandomOperatorWorld::CheckFilesWhole() {
     Close();
+    CheckPictures("at the end");
     QStringList files = RecordSizes(QStringLiteral("Normal")).keys() + AlarmFiles();
     for (const QString& file : files) {
         const MediaFileFacts facts = ReadMediaFile(file);

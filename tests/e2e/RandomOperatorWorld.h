@@ -43,6 +43,9 @@ public:
     void DropCamera();
     void RestoreCamera();
     void PassSeconds(int seconds);
+    // The capture button of the window showing the channel, clicked `times` times back to back;
+    // every viewer the pictures open is closed again.
+    void Capture(int times);
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
@@ -69,6 +72,10 @@ private:
     std::pair<int, int> Clients();
     int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();
+    // Every picture the program named stays as it was named: there, with the same bytes.
+    void CheckPictures(const std::string& step);
+    // Every file below the program folder, the capture folder's left out.
+    QStringList FilesOutsideCaptures();
 
     SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
     SimDeviceProcess m_sim;
@@ -78,4 +85,6 @@ private:
     static std::atomic<int64_t> s_alarmClock;
     std::unique_ptr<UiBlockProbe> m_probe;
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
+    QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
+    QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then
 };
