@@ -37,7 +37,7 @@ void OperatorStep::run(const OperatorModel& before, RandomOperatorWorld& world) 
     const OperatorModel after = nextState(before);
     std::cout << "random operator: " << Line() << std::endl;  // a long run's log tells where it is
     auto takeAndLook = [&](auto&& failed) {
-        world.StartStep();
+        world.StartStep(before);
         Act(world);
         if (!failed()) world.CheckWorld(after, Line());
     };
@@ -61,9 +61,11 @@ namespace {
 
 class OpenWindow : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen); }
+    // The channel goes to window 0, which every layout shows, by the device tree beside the grid.
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = true;
+        m.gridWindow = 0;
         m.gridZoom = 0;
     }
     void Act(RandomOperatorWorld& w) const override { w.OpenWindow(); }
@@ -72,7 +74,7 @@ public:
 
 class CloseWindow : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown()); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = false;
         m.gridZoom = 0;
@@ -89,7 +91,7 @@ public:
     explicit ChooseStream(int type) : m_type(type) {}
     explicit ChooseStream(const OperatorModel& m) : m_type(1 - m.viewType) {}
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(m.gridOpen && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
+        RC_PRE(m.GridShown() && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
     }
     void apply(OperatorModel& m) const override { m.viewType = m_type; }
     void Act(RandomOperatorWorld& w) const override { w.ChooseStream(m_type); }
@@ -101,7 +103,7 @@ private:
 
 class ZoomIn : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom < 3); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && m.gridZoom < 3); }
     void apply(OperatorModel& m) const override { ++m.gridZoom; }
     void Act(RandomOperatorWorld& w) const override { w.Zoom(true); }
     std::string Line() const override { return "zoom in"; }
@@ -109,7 +111,7 @@ public:
 
 class ZoomOut : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom > 0); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && m.gridZoom > 0); }
     void apply(OperatorModel& m) const override { --m.gridZoom; }
     void Act(RandomOperatorWorld& w) const override { w.Zoom(false); }
     std::string Line() const override { return "zoom out"; }
@@ -118,15 +120,16 @@ public:
 // The window's record button; a channel in the recording plan records by the plan only.
 class ClickRecord : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && !m.planTicked); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && !m.planTicked); }
     void apply(OperatorModel& m) const override { m.handRecording = !m.handRecording; }
     void Act(RandomOperatorWorld& w) const override { w.ClickRecord(); }
     std::string Line() const override { return "record"; }
 };
 
+// The full-screen grid covers the frame the configuration opens from.
 class ClickPlan : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording && !m.fullScreen); }
     void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
     void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
     std::string Line() const override { return "click plan"; }
@@ -153,7 +156,7 @@ public:
 
 class ClosePopup : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen && !m.fullScreen); }
     void apply(OperatorModel& m) const override { m.popupOpen = false; }
     void Act(RandomOperatorWorld& w) const override { w.ClosePopup(); }
     std::string Line() const override { return "close popup"; }
@@ -180,12 +183,40 @@ class Capture : public OperatorStep {
 public:
     explicit Capture(int times) : m_times(times) {}
     explicit Capture(const OperatorModel&) : m_times(*rc::gen::element(1, 2)) {}
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp); }
     void Act(RandomOperatorWorld& w) const override { w.Capture(m_times); }
     std::string Line() const override { return m_times == 1 ? "capture" : "capture twice"; }
 
 private:
     int m_times;
+};
+
+// A split button of the preview bar: the windows keep what they show, those past the count out
+// of sight.
+class ChooseLayout : public OperatorStep {
+public:
+    explicit ChooseLayout(int windows) : m_windows(windows) {}
+    explicit ChooseLayout(const OperatorModel&) : m_windows(*rc::gen::element(1, 4, 9, 16)) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.fullScreen && m.layout != m_windows); }
+    void apply(OperatorModel& m) const override { m.layout = m_windows; }
+    void Act(RandomOperatorWorld& w) const override { w.ChooseLayout(m_windows); }
+    std::string Line() const override { return "layout " + std::to_string(m_windows); }
+
+private:
+    int m_windows;
+};
+
+class FullScreen : public OperatorStep {
+public:
+    explicit FullScreen(bool on) : m_on(on) {}
+    explicit FullScreen(const OperatorModel& m) : m_on(!m.fullScreen) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.fullScreen != m_on); }
+    void apply(OperatorModel& m) const override { m.fullScreen = m_on; }
+    void Act(RandomOperatorWorld& w) const override { w.FullScreen(m_on); }
+    std::string Line() const override { return m_on ? "full screen on" : "full screen off"; }
+
+private:
+    bool m_on;
 };
 
 // Time passes with nobody at the desk.
@@ -205,7 +236,7 @@ private:
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
-                                             PassTime>()(
+                                             ChooseLayout, FullScreen, PassTime>()(
         model);
 }
 
@@ -224,6 +255,10 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "restore camera") return std::make_shared<RestoreCamera>();
     if (line == "capture") return std::make_shared<Capture>(1);
     if (line == "capture twice") return std::make_shared<Capture>(2);
+    for (int windows : {1, 4, 9, 16})
+        if (line == "layout " + std::to_string(windows)) return std::make_shared<ChooseLayout>(windows);
+    if (line == "full screen on") return std::make_shared<FullScreen>(true);
+    if (line == "full screen off") return std::make_shared<FullScreen>(false);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

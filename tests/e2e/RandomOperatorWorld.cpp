@@ -4,6 +4,7 @@
 #include "common/MediaFileFacts.h"
 #include "common/DrawnClock.h"
 #include "common/WaitFor.h"
+#include "common/XDesktop.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -17,7 +18,9 @@
 #include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "localplay/CPreview.h"
+#include "liveview/CVideoMngDlg.h"
 #include "liveview/PreviewSurface.h"
+#include "liveview/TPreviewToolDlg.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputsPart.h"
@@ -35,6 +38,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 using namespace Operator;
@@ -138,20 +142,20 @@ void RandomOperatorWorld::TearDown() {
 void RandomOperatorWorld::OpenWindow() { WatchInWindow(view, QStringLiteral("Gate"), 0); }
 
 void RandomOperatorWorld::CloseWindow() {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     ASSERT_TRUE(Click(window));
     ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_CLOSE)));
 }
 
 void RandomOperatorWorld::ChooseStream(int type) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); },
                                {GetLangText(11082), GetLangText(type == 0 ? 10399 : 10410)}));
     m_viewType = type;
 }
 
 void RandomOperatorWorld::Zoom(bool in) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(in ? IDC_PREVIEW_ZOOM_IN : IDC_PREVIEW_ZOOM_OUT);
     // The title strip's buttons come on once the window's link is up.
     ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the zoom button stayed off";
@@ -160,7 +164,7 @@ void RandomOperatorWorld::Zoom(bool in) {
 }
 
 void RandomOperatorWorld::ClickRecord() {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(IDC_PREVIEW_RECORD);
     ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the record button stayed off";
     ASSERT_TRUE(Click(window));
@@ -236,8 +240,30 @@ void RandomOperatorWorld::RestoreCamera() {
 
 void RandomOperatorWorld::PassSeconds(int seconds) { WaitFor([] { return false; }, seconds * 1000); }
 
-void RandomOperatorWorld::Capture(int times) {
+void RandomOperatorWorld::ChooseLayout(int windows) {
+    int id = 0;
+    for (int i = PreviewTool::kLayoutFirst; i <= PreviewTool::kLayoutLast; ++i)
+        if (TPreviewToolDlg::LayoutCount(i) == windows) id = i;
+    ASSERT_TRUE(id) << "no button of " << windows << " windows";
+    ASSERT_TRUE(Click(view->PreviewBar().Button(id)));
+}
+
+void RandomOperatorWorld::FullScreen(bool on) {
+    if (on) {
+        // A click of the X pointer: the window manager raises a new window over the frame only
+        // for a hand's fresh click, and the full-screen grid is such a window.
+        CPngButton* button = view->PreviewBar().Button(PreviewTool::kFullScreen);
+        const QString unreachable = WhyUnreachable(button);
+        ASSERT_TRUE(unreachable.isEmpty()) << unreachable.toStdString();
+        ASSERT_TRUE(XDesktop::ClickAt(button->mapToGlobal(button->rect().center())));
+        return;
+    }
     CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(10247)}));
+}
+
+void RandomOperatorWorld::Capture(int times) {
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(IDC_PREVIEW_CAPTURE);
     ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the capture button stayed off";
     ASSERT_TRUE(ShownViewers().empty());
@@ -309,6 +335,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     }
     CheckRecordingTruth(model, step);
     CheckWindowsLive(model, step);
+    CheckGrid(model, step);
     CheckWholePictures(model, step);
     CheckPictures(step);
 }
@@ -335,7 +362,7 @@ QStringList RandomOperatorWorld::FilesOutsideCaptures() {
 // one; the simulator serves exactly the distinct streams the holders hold.
 void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const std::string& step) {
     const int growing = model.Recording() && model.cameraUp ? 1 : 0;
-    const int marked = model.Recording() && model.gridOpen ? 1 : 0;
+    const int marked = model.Recording() && model.GridShown() ? 1 : 0;
     Seen seen;
     const bool settled = WaitFor([&] {
         seen = Look();
@@ -355,17 +382,16 @@ void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const 
 // A window showing the channel changes its pixels while the simulator serves it, and shows that
 // its link is lost when it does not.
 void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std::string& step) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(model.gridWindow);
     CMapVideoDlg* popup = ShownPopup();
-    EXPECT_EQ(window->CurrentChannel() == m_channel, model.gridOpen) << step << ": grid window 0 shows the channel";
     EXPECT_EQ(popup != nullptr, model.popupOpen) << step << ": the alarm pop-up shows";
     auto changes = [](VideoSurface* area) {
         const QImage first = area->currentFrame();
         return WaitFor([&] { return !area->currentFrame().isNull() && area->currentFrame() != first; }, 20000);
     };
     if (model.cameraUp) {
-        if (model.gridOpen) {
-            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window 0 shows a still picture";
+        if (model.GridShown()) {
+            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window " << model.gridWindow << " shows a still picture";
         }
         if (popup) {
             EXPECT_TRUE(changes(popup->VideoArea())) << step << ": the pop-up shows a still picture";
@@ -374,10 +400,31 @@ void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std
     }
     // Any state text tells the operator the window is not live ("Requesting video...", "Connecting",
     // "Reconnecting", "Link failed"); a window without one looks live.
-    if (model.gridOpen) {
+    if (model.GridShown()) {
         EXPECT_TRUE(WaitFor([&] { return !window->StateText().isEmpty(); }, 20000))
-            << step << ": grid window 0 does not show that its link is lost";
+            << step << ": grid window " << model.gridWindow << " does not show that its link is lost";
     }
+}
+
+// The grid shows the layout's windows, on the screen or in the frame as the operator put it, and
+// the channel in the one window the model says (a window out of the layout's count keeps it).
+void RandomOperatorWorld::CheckGrid(const OperatorModel& model, const std::string& step) {
+    int shown = 0;
+    QString showing;
+    for (int i = 0; i < kPreviewWindowCount; ++i) {
+        CVideoPViewDlg* window = Grid().GetWnd(i);
+        if (window->isVisible()) ++shown;
+        if (window->CurrentChannel() == m_channel) showing += QString::number(i) + ' ';
+    }
+    EXPECT_EQ(shown, model.layout) << step << ": windows on the grid";
+    const QString expected = model.gridOpen ? QString::number(model.gridWindow) + ' ' : QString();
+    EXPECT_EQ(showing, expected) << step << ": the grid windows that show the channel";
+    const QRect screen = Grid().screen()->geometry();
+    const QRect grid(Grid().mapToGlobal(QPoint(0, 0)), Grid().size());
+    const bool filling = Grid().isVisible() && Grid().window() != frame && grid == screen;
+    EXPECT_EQ(filling && XDesktop::IsAbove(Grid().window(), frame), model.fullScreen)
+        << step << ": the grid fills the screen (it shows at " << grid.x() << "," << grid.y() << " " << grid.width()
+        << "x" << grid.height() << (filling ? ", under the frame" : "") << ")";
 }
 
 // A window's zoom changes no other window's picture: every window not zoomed shows the whole
@@ -387,8 +434,9 @@ void RandomOperatorWorld::CheckWholePictures(const OperatorModel& model, const s
     auto whole = [&](VideoSurface* area) {
         return WaitFor([&] { return ShownSecond(area, model.viewType) >= 0; }, 10000);
     };
-    if (model.gridOpen && model.gridZoom == 0) {
-        EXPECT_TRUE(whole(Grid().GetWnd(0)->VideoArea())) << step << ": grid window 0 does not show the whole picture";
+    if (model.GridShown() && model.gridZoom == 0) {
+        EXPECT_TRUE(whole(Grid().GetWnd(model.gridWindow)->VideoArea()))
+            << step << ": grid window " << model.gridWindow << " does not show the whole picture";
     }
     if (CMapVideoDlg* popup = ShownPopup(); popup && model.popupOpen) {
         EXPECT_TRUE(whole(popup->VideoArea())) << step << ": the pop-up does not show the whole picture";

@@ -46,14 +46,20 @@ public:
     // The capture button of the window showing the channel, clicked `times` times back to back;
     // every viewer the pictures open is closed again.
     void Capture(int times);
+    void ChooseLayout(int windows);  // the split button of the preview bar
+    void FullScreen(bool on);        // on by the preview bar's button, off by the window's menu
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
     void CheckWorld(const OperatorModel& model, const std::string& step);
     // At the end: the program closed, every file it wrote is whole.
     void CheckFilesWhole();
-    // Starts timing the UI thread's pauses for the next step.
-    void StartStep() { m_probe = std::make_unique<UiBlockProbe>(); }
+    // Starts timing the UI thread's pauses for the next step, whose window is the one the model
+    // says shows the channel.
+    void StartStep(const OperatorModel& before) {
+        m_window = before.gridWindow;
+        m_probe = std::make_unique<UiBlockProbe>();
+    }
 
 private:
     struct Seen {
@@ -67,6 +73,7 @@ private:
     void CheckRecordingTruth(const OperatorModel& model, const std::string& step);
     void CheckWindowsLive(const OperatorModel& model, const std::string& step);
     void CheckWholePictures(const OperatorModel& model, const std::string& step);
+    void CheckGrid(const OperatorModel& model, const std::string& step);
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
@@ -84,6 +91,7 @@ private:
     // worlds: its clock only moves on.
     static std::atomic<int64_t> s_alarmClock;
     std::unique_ptr<UiBlockProbe> m_probe;
+    int m_window = 0;    // the grid window the step acts on
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
     QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
     QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then
