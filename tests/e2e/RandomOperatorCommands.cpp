@@ -4,6 +4,8 @@
 
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -219,6 +221,28 @@ private:
     bool m_on;
 };
 
+// One grid window dragged onto another: they change places, each with what it shows (its zoom too).
+// The alarm pop-up stands over the grid and may hide a whole window of nine or more: then the
+// operator closes it first.
+class SwapWindows : public OperatorStep {
+public:
+    SwapWindows(int from, int to) : m_from(from), m_to(to) {}
+    explicit SwapWindows(const OperatorModel& m)
+        : m_from(*rc::gen::inRange(0, std::max(m.layout, 1))), m_to(*rc::gen::inRange(0, std::max(m.layout, 1))) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m_from != m_to && m_from < m.layout && m_to < m.layout && (!m.popupOpen || m.layout <= 4));
+    }
+    void apply(OperatorModel& m) const override {
+        if (m.gridWindow == m_from) m.gridWindow = m_to;
+        else if (m.gridWindow == m_to) m.gridWindow = m_from;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SwapWindows(m_from, m_to); }
+    std::string Line() const override { return "swap windows " + std::to_string(m_from) + " " + std::to_string(m_to); }
+
+private:
+    int m_from, m_to;
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -236,7 +260,7 @@ private:
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
-                                             ChooseLayout, FullScreen, PassTime>()(
+                                             ChooseLayout, FullScreen, SwapWindows, PassTime>()(
         model);
 }
 
@@ -259,6 +283,9 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
         if (line == "layout " + std::to_string(windows)) return std::make_shared<ChooseLayout>(windows);
     if (line == "full screen on") return std::make_shared<FullScreen>(true);
     if (line == "full screen off") return std::make_shared<FullScreen>(false);
+    if (int from = -1, to = -1; std::sscanf(line.c_str(), "swap windows %d %d", &from, &to) == 2 && from >= 0 && to >= 0 &&
+                                from < 64 && to < 64)
+        return std::make_shared<SwapWindows>(from, to);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

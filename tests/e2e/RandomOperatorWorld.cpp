@@ -262,6 +262,41 @@ void RandomOperatorWorld::FullScreen(bool on) {
     ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(10247)}));
 }
 
+void RandomOperatorWorld::SwapWindows(int from, int to) {
+    const QString why = XDesktop::WhyUnavailable();
+    ASSERT_TRUE(why.isEmpty()) << "no drag with the pointer here: " << why.toStdString();
+    QPoint start, end;
+    ASSERT_TRUE(PointInPicture(Grid().GetWnd(from), &start));
+    ASSERT_TRUE(PointInPicture(Grid().GetWnd(to), &end));
+    ASSERT_TRUE(XDesktop::Drag(start, end));
+}
+
+// The pointer presses whatever the X server shows on top: a point of the window's picture part
+// (below its title strip) that no window stacked over it, such as the alarm pop-up, covers.
+bool RandomOperatorWorld::PointInPicture(QWidget* window, QPoint* global) {
+    const QString unreachable = WhyUnreachable(window);
+    if (!unreachable.isEmpty()) {
+        ADD_FAILURE() << unreachable.toStdString();
+        return false;
+    }
+    QList<QRect> over;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != window->window() && XDesktop::IsAbove(top, window->window()))
+            over << XDesktop::ShownGeometry(top);
+    const QRect picture = window->rect().adjusted(4, window->height() / 4, -4, -4);
+    for (const QPointF at : {QPointF(0.5, 0.5), QPointF(0.15, 0.85), QPointF(0.85, 0.85), QPointF(0.15, 0.15),
+                             QPointF(0.85, 0.15)}) {
+        const QPoint point = window->mapToGlobal(picture.topLeft() + QPoint(int(picture.width() * at.x()),
+                                                                             int(picture.height() * at.y())));
+        if (std::none_of(over.begin(), over.end(), [&](const QRect& r) { return r.contains(point); })) {
+            *global = point;
+            return true;
+        }
+    }
+    ADD_FAILURE() << "windows over the frame cover grid window " << Describe(window).toStdString();
+    return false;
+}
+
 void RandomOperatorWorld::Capture(int times) {
     CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(IDC_PREVIEW_CAPTURE);

@@ -48,6 +48,8 @@ public:
     void Capture(int times);
     void ChooseLayout(int windows);  // the split button of the preview bar
     void FullScreen(bool on);        // on by the preview bar's button, off by the window's menu
+    // Grid window `from` dragged onto window `to` with the X pointer: the two change places.
+    void SwapWindows(int from, int to);
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
@@ -77,6 +79,7 @@ private:
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
+    bool PointInPicture(QWidget* window, QPoint* global);
     int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();
     // Every picture the program named stays as it was named: there, with the same bytes.
