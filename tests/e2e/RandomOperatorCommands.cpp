@@ -69,6 +69,7 @@ public:
         m.gridOpen = true;
         m.gridWindow = 0;
         m.gridZoom = 0;
+        m.gridBrightness = 128;
     }
     void Act(RandomOperatorWorld& w) const override { w.OpenWindow(); }
     std::string Line() const override { return "open window"; }
@@ -80,6 +81,7 @@ public:
     void apply(OperatorModel& m) const override {
         m.gridOpen = false;
         m.gridZoom = 0;
+        m.gridBrightness = 128;
         m.handRecording = false;  // a recording by hand belongs to its window
     }
     void Act(RandomOperatorWorld& w) const override { w.CloseWindow(); }
@@ -95,7 +97,10 @@ public:
     void checkPreconditions(const OperatorModel& m) const override {
         RC_PRE(m.GridShown() && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
     }
-    void apply(OperatorModel& m) const override { m.viewType = m_type; }
+    void apply(OperatorModel& m) const override {
+        m.viewType = m_type;
+        m.gridBrightness = 128;  // the window's picture comes from a new stream
+    }
     void Act(RandomOperatorWorld& w) const override { w.ChooseStream(m_type); }
     std::string Line() const override { return m_type == 0 ? "stream main" : "stream sub"; }
 
@@ -243,6 +248,25 @@ private:
     int m_from, m_to;
 };
 
+// The brightness of the window's colour dialog, 48 steps up or down, or back to the defaults;
+// kept within 48 of the middle, where the device's drawn clock still reads.
+class AdjustColour : public OperatorStep {
+public:
+    explicit AdjustColour(int by) : m_by(by) {}
+    explicit AdjustColour(const OperatorModel&) : m_by(*rc::gen::element(-48, 0, 48)) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.GridShown() && m.cameraUp && std::abs(m.gridBrightness + m_by - 128) <= 48);
+    }
+    void apply(OperatorModel& m) const override { m.gridBrightness = m_by == 0 ? 128 : m.gridBrightness + m_by; }
+    void Act(RandomOperatorWorld& w) const override { w.AdjustColour(m_by); }
+    std::string Line() const override {
+        return m_by == 0 ? "colour default" : m_by > 0 ? "colour brighter" : "colour darker";
+    }
+
+private:
+    int m_by;
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -260,7 +284,8 @@ private:
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
-                                             ChooseLayout, FullScreen, SwapWindows, PassTime>()(
+                                             ChooseLayout, FullScreen, SwapWindows, AdjustColour,
+                                             PassTime>()(
         model);
 }
 
@@ -283,6 +308,9 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
         if (line == "layout " + std::to_string(windows)) return std::make_shared<ChooseLayout>(windows);
     if (line == "full screen on") return std::make_shared<FullScreen>(true);
     if (line == "full screen off") return std::make_shared<FullScreen>(false);
+    if (line == "colour brighter") return std::make_shared<AdjustColour>(48);
+    if (line == "colour darker") return std::make_shared<AdjustColour>(-48);
+    if (line == "colour default") return std::make_shared<AdjustColour>(0);
     if (int from = -1, to = -1; std::sscanf(line.c_str(), "swap windows %d %d", &from, &to) == 2 && from >= 0 && to >= 0 &&
                                 from < 64 && to < 64)
         return std::make_shared<SwapWindows>(from, to);

@@ -12,6 +12,7 @@ struct OperatorModel {
     bool fullScreen = false;  // the grid fills the screen
     int viewType = 1;         // the stream type windows play: 0 main, 1 sub
     int gridZoom = 0;         // zoom-in steps of that window above the whole picture
+    int gridBrightness = 128; // its colour dialog's brightness (128 the picture as it comes)
     bool popupOpen = false;   // the alarm pop-up shows the channel
     bool planTicked = false;  // the channel is in the week-long recording plan
     bool handRecording = false;

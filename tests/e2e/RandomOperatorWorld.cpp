@@ -17,6 +17,7 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "liveview/CVideoSetDlg.h"
 #include "localplay/CPreview.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/PreviewSurface.h"
@@ -29,6 +30,7 @@
 #include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TDlgBottomTool.h"
+#include "Style/CBitmapSlider.h"
 #include "trees/TreeRules.h"
 
 #include <QtCore/QCryptographicHash>
@@ -40,6 +42,10 @@
 #include <QtCore/QJsonObject>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Operator;
 
@@ -67,6 +73,27 @@ QMap<QString, qint64> RecordSizes(const QString& kind) {
 QSize PictureSizeOf(int streamType) { return streamType == 0 ? QSize(640, 360) : QSize(352, 288); }
 
 QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); }
+
+// The greys of a picture as the window shows it: the mean, mostly the device's black, and the mean
+// of its lightest samples, the device's white clock.
+struct Greys {
+    double mean = 0;
+    double light = 0;
+};
+
+Greys GreysOf(QWidget* area) {
+    const QImage picture = area->grab().toImage();
+    std::vector<int> samples;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) samples.push_back(qGray(picture.pixel(x, y)));
+    if (samples.empty()) return {};
+    Greys greys;
+    greys.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
+    const size_t lightest = std::max<size_t>(1, samples.size() / 200);
+    std::nth_element(samples.begin(), samples.end() - lightest, samples.end());
+    greys.light = std::accumulate(samples.end() - lightest, samples.end(), 0.0) / lightest;
+    return greys;
+}
 
 QByteArray Md5Of(const QString& path) {
     QFile file(path);
@@ -295,6 +322,57 @@ bool RandomOperatorWorld::PointInPicture(QWidget* window, QPoint* global) {
     }
     ADD_FAILURE() << "windows over the frame cover grid window " << Describe(window).toStdString();
     return false;
+}
+
+void RandomOperatorWorld::AdjustColour(int by) {
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
+    CMapVideoDlg* popup = ShownPopup();
+    // A few pictures after a change show it; the pictures of a moving clock differ little in grey.
+    auto settledGreys = [](QWidget* area) {
+        WaitFor([] { return false; }, 600);
+        return GreysOf(area);
+    };
+    const Greys windowBefore = settledGreys(window->VideoArea());
+    const Greys popupBefore = popup ? settledGreys(popup->VideoArea()) : Greys{};
+    int from = -1, to = -1;
+    ASSERT_TRUE(InDialog<CVideoSetDlg>(
+        [&] { ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(11010)}); },
+        [&](CVideoSetDlg& dialog) {
+            ASSERT_TRUE(WaitFor([&] { return dialog.IsLoaded(); })) << "the dialog read no colours";
+            CBitmapSlider* brightness = dialog.Slider(0);
+            from = brightness->GetPos();
+            if (by == 0) {
+                ASSERT_TRUE(Click(dialog.DefaultButton()));
+            } else {
+                ASSERT_TRUE(Click(brightness, QPoint(brightness->ThumbCentre(), brightness->height() / 2)));
+                for (int i = 0; i < std::abs(by); ++i) ASSERT_TRUE(PressKey(brightness, by > 0 ? Qt::Key_Down : Qt::Key_Up));
+            }
+            WaitFor([] { return false; }, 100);
+            to = brightness->GetPos();
+            ASSERT_TRUE(CloseWithTitleBar(&dialog));
+        }));
+    EXPECT_EQ(to, by == 0 ? 128 : from + by) << "the brightness slider went from " << from;
+    const Greys windowAfter = settledGreys(window->VideoArea());
+    // Brightness moves the greys, the black or the white, whichever is not at its end already;
+    // how far is the picture's matter, not the slider's.
+    const double darker = windowBefore.mean - windowAfter.mean, dimmer = windowBefore.light - windowAfter.light;
+    if (to > from) {
+        EXPECT_TRUE(darker < -4 || dimmer < -8) << "a brighter window: mean grey " << windowBefore.mean << " then "
+                                                << windowAfter.mean << ", lightest " << windowBefore.light << " then "
+                                                << windowAfter.light;
+    }
+    if (to < from) {
+        EXPECT_TRUE(darker > 4 || dimmer > 8) << "a darker window: mean grey " << windowBefore.mean << " then "
+                                              << windowAfter.mean << ", lightest " << windowBefore.light << " then "
+                                              << windowAfter.light;
+    }
+    if (popup) {
+        const Greys popupAfter = settledGreys(popup->VideoArea());
+        // The moving picture alone moves the mean of a black picture by a few greys; the window's
+        // brightness step moves it by a hundred, or its white by a hundred.
+        EXPECT_NEAR(popupAfter.mean, popupBefore.mean, 10) << "the pop-up's picture changed with the grid window's colours";
+        EXPECT_NEAR(popupAfter.light, popupBefore.light, 10) << "the pop-up's picture changed with the grid window's colours";
+    }
 }
 
 void RandomOperatorWorld::Capture(int times) {

@@ -50,6 +50,9 @@ public:
     void FullScreen(bool on);        // on by the preview bar's button, off by the window's menu
     // Grid window `from` dragged onto window `to` with the X pointer: the two change places.
     void SwapWindows(int from, int to);
+    // The brightness slider of the window's colour dialog moved by `by` with the keys, or (by 0)
+    // the dialog's defaults button. The window's picture follows; no other window's picture does.
+    void AdjustColour(int by);
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
