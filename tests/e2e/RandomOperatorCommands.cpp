@@ -4,6 +4,8 @@
 
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -37,7 +39,7 @@ void OperatorStep::run(const OperatorModel& before, RandomOperatorWorld& world) 
     const OperatorModel after = nextState(before);
     std::cout << "random operator: " << Line() << std::endl;  // a long run's log tells where it is
     auto takeAndLook = [&](auto&& failed) {
-        world.StartStep();
+        world.StartStep(before);
         Act(world);
         if (!failed()) world.CheckWorld(after, Line());
     };
@@ -61,10 +63,13 @@ namespace {
 
 class OpenWindow : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen); }
+    // The channel goes to window 0, which every layout shows, by the device tree beside the grid.
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = true;
+        m.gridWindow = 0;
         m.gridZoom = 0;
+        m.gridBrightness = 128;
     }
     void Act(RandomOperatorWorld& w) const override { w.OpenWindow(); }
     std::string Line() const override { return "open window"; }
@@ -72,10 +77,11 @@ public:
 
 class CloseWindow : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown()); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = false;
         m.gridZoom = 0;
+        m.gridBrightness = 128;
         m.handRecording = false;  // a recording by hand belongs to its window
     }
     void Act(RandomOperatorWorld& w) const override { w.CloseWindow(); }
@@ -89,9 +95,12 @@ public:
     explicit ChooseStream(int type) : m_type(type) {}
     explicit ChooseStream(const OperatorModel& m) : m_type(1 - m.viewType) {}
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(m.gridOpen && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
+        RC_PRE(m.GridShown() && !m.popupOpen && m.gridZoom == 0 && !m.handRecording && m.viewType != m_type);
     }
-    void apply(OperatorModel& m) const override { m.viewType = m_type; }
+    void apply(OperatorModel& m) const override {
+        m.viewType = m_type;
+        m.gridBrightness = 128;  // the window's picture comes from a new stream
+    }
     void Act(RandomOperatorWorld& w) const override { w.ChooseStream(m_type); }
     std::string Line() const override { return m_type == 0 ? "stream main" : "stream sub"; }
 
@@ -101,7 +110,7 @@ private:
 
 class ZoomIn : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom < 3); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && m.gridZoom < 3); }
     void apply(OperatorModel& m) const override { ++m.gridZoom; }
     void Act(RandomOperatorWorld& w) const override { w.Zoom(true); }
     std::string Line() const override { return "zoom in"; }
@@ -109,7 +118,7 @@ public:
 
 class ZoomOut : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && m.gridZoom > 0); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && m.gridZoom > 0); }
     void apply(OperatorModel& m) const override { --m.gridZoom; }
     void Act(RandomOperatorWorld& w) const override { w.Zoom(false); }
     std::string Line() const override { return "zoom out"; }
@@ -118,15 +127,16 @@ public:
 // The window's record button; a channel in the recording plan records by the plan only.
 class ClickRecord : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.gridOpen && m.cameraUp && !m.planTicked); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && !m.planTicked); }
     void apply(OperatorModel& m) const override { m.handRecording = !m.handRecording; }
     void Act(RandomOperatorWorld& w) const override { w.ClickRecord(); }
     std::string Line() const override { return "record"; }
 };
 
+// The full-screen grid covers the frame the configuration opens from.
 class ClickPlan : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording && !m.fullScreen); }
     void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
     void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
     std::string Line() const override { return "click plan"; }
@@ -153,7 +163,7 @@ public:
 
 class ClosePopup : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen && !m.fullScreen); }
     void apply(OperatorModel& m) const override { m.popupOpen = false; }
     void Act(RandomOperatorWorld& w) const override { w.ClosePopup(); }
     std::string Line() const override { return "close popup"; }
@@ -175,6 +185,88 @@ public:
     std::string Line() const override { return "restore camera"; }
 };
 
+// The window's capture button, once or twice within the same second (two pictures, two files).
+class Capture : public OperatorStep {
+public:
+    explicit Capture(int times) : m_times(times) {}
+    explicit Capture(const OperatorModel&) : m_times(*rc::gen::element(1, 2)) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp); }
+    void Act(RandomOperatorWorld& w) const override { w.Capture(m_times); }
+    std::string Line() const override { return m_times == 1 ? "capture" : "capture twice"; }
+
+private:
+    int m_times;
+};
+
+// A split button of the preview bar: the windows keep what they show, those past the count out
+// of sight.
+class ChooseLayout : public OperatorStep {
+public:
+    explicit ChooseLayout(int windows) : m_windows(windows) {}
+    explicit ChooseLayout(const OperatorModel&) : m_windows(*rc::gen::element(1, 4, 9, 16)) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.fullScreen && m.layout != m_windows); }
+    void apply(OperatorModel& m) const override { m.layout = m_windows; }
+    void Act(RandomOperatorWorld& w) const override { w.ChooseLayout(m_windows); }
+    std::string Line() const override { return "layout " + std::to_string(m_windows); }
+
+private:
+    int m_windows;
+};
+
+class FullScreen : public OperatorStep {
+public:
+    explicit FullScreen(bool on) : m_on(on) {}
+    explicit FullScreen(const OperatorModel& m) : m_on(!m.fullScreen) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.fullScreen != m_on); }
+    void apply(OperatorModel& m) const override { m.fullScreen = m_on; }
+    void Act(RandomOperatorWorld& w) const override { w.FullScreen(m_on); }
+    std::string Line() const override { return m_on ? "full screen on" : "full screen off"; }
+
+private:
+    bool m_on;
+};
+
+// One grid window dragged onto another: they change places, each with what it shows (its zoom too).
+// The alarm pop-up stands over the grid and may hide a whole window of nine or more: then the
+// operator closes it first.
+class SwapWindows : public OperatorStep {
+public:
+    SwapWindows(int from, int to) : m_from(from), m_to(to) {}
+    explicit SwapWindows(const OperatorModel& m)
+        : m_from(*rc::gen::inRange(0, std::max(m.layout, 1))), m_to(*rc::gen::inRange(0, std::max(m.layout, 1))) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m_from != m_to && m_from < m.layout && m_to < m.layout && (!m.popupOpen || m.layout <= 4));
+    }
+    void apply(OperatorModel& m) const override {
+        if (m.gridWindow == m_from) m.gridWindow = m_to;
+        else if (m.gridWindow == m_to) m.gridWindow = m_from;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SwapWindows(m_from, m_to); }
+    std::string Line() const override { return "swap windows " + std::to_string(m_from) + " " + std::to_string(m_to); }
+
+private:
+    int m_from, m_to;
+};
+
+// The brightness of the window's colour dialog, 48 steps up or down, or back to the defaults;
+// kept within 48 of the middle, where the device's drawn clock still reads.
+class AdjustColour : public OperatorStep {
+public:
+    explicit AdjustColour(int by) : m_by(by) {}
+    explicit AdjustColour(const OperatorModel&) : m_by(*rc::gen::element(-48, 0, 48)) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.GridShown() && m.cameraUp && std::abs(m.gridBrightness + m_by - 128) <= 48);
+    }
+    void apply(OperatorModel& m) const override { m.gridBrightness = m_by == 0 ? 128 : m.gridBrightness + m_by; }
+    void Act(RandomOperatorWorld& w) const override { w.AdjustColour(m_by); }
+    std::string Line() const override {
+        return m_by == 0 ? "colour default" : m_by > 0 ? "colour brighter" : "colour darker";
+    }
+
+private:
+    int m_by;
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -191,7 +283,9 @@ private:
 
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
-                                             ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, PassTime>()(
+                                             ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
+                                             ChooseLayout, FullScreen, SwapWindows, AdjustColour,
+                                             PassTime>()(
         model);
 }
 
@@ -208,6 +302,18 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "close popup") return std::make_shared<ClosePopup>();
     if (line == "drop camera") return std::make_shared<DropCamera>();
     if (line == "restore camera") return std::make_shared<RestoreCamera>();
+    if (line == "capture") return std::make_shared<Capture>(1);
+    if (line == "capture twice") return std::make_shared<Capture>(2);
+    for (int windows : {1, 4, 9, 16})
+        if (line == "layout " + std::to_string(windows)) return std::make_shared<ChooseLayout>(windows);
+    if (line == "full screen on") return std::make_shared<FullScreen>(true);
+    if (line == "full screen off") return std::make_shared<FullScreen>(false);
+    if (line == "colour brighter") return std::make_shared<AdjustColour>(48);
+    if (line == "colour darker") return std::make_shared<AdjustColour>(-48);
+    if (line == "colour default") return std::make_shared<AdjustColour>(0);
+    if (int from = -1, to = -1; std::sscanf(line.c_str(), "swap windows %d %d", &from, &to) == 2 && from >= 0 && to >= 0 &&
+                                from < 64 && to < 64)
+        return std::make_shared<SwapWindows>(from, to);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

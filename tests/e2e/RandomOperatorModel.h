@@ -1,20 +1,26 @@
 #pragma once
 // What the random operator's steps should have left, kept apart from the program: one camera
-// ("Gate" of "Yard camera"), grid window 0, the alarm pop-up, the recording plan, a recording
-// started by hand and whether the simulator serves the camera. The world is checked against it
-// after every step.
+// ("Gate" of "Yard camera"), the grid's layout and which of its windows shows the channel, the
+// alarm pop-up, the recording plan, a recording started by hand and whether the simulator serves
+// the camera. The world is checked against it after every step.
 #include <utility>
 
 struct OperatorModel {
-    bool gridOpen = false;    // grid window 0 shows the channel
+    bool gridOpen = false;    // a grid window shows the channel
+    int gridWindow = 0;       // which one, by its place in the grid
+    int layout = 4;           // the grid's window count
+    bool fullScreen = false;  // the grid fills the screen
     int viewType = 1;         // the stream type windows play: 0 main, 1 sub
-    int gridZoom = 0;         // zoom-in steps of grid window 0 above the whole picture
+    int gridZoom = 0;         // zoom-in steps of that window above the whole picture
+    int gridBrightness = 128; // its colour dialog's brightness (128 the picture as it comes)
     bool popupOpen = false;   // the alarm pop-up shows the channel
     bool planTicked = false;  // the channel is in the week-long recording plan
     bool handRecording = false;
     bool cameraUp = true;     // the simulator serves the camera's streams
     int alarms = 0;
 
+    // A window past the layout's count keeps its channel, out of sight.
+    bool GridShown() const { return gridOpen && gridWindow < layout; }
     bool Recording() const { return planTicked || handRecording; }
     // The streams the simulator should serve: {main, sub} clients. A recording takes the main
     // stream; the windows take the view's type; holders of one type share one stream.

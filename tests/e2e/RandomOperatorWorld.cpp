@@ -4,6 +4,7 @@
 #include "common/MediaFileFacts.h"
 #include "common/DrawnClock.h"
 #include "common/WaitFor.h"
+#include "common/XDesktop.h"
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
@@ -16,22 +17,35 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "liveview/CVideoPViewDlg.h"
+#include "liveview/CVideoSetDlg.h"
+#include "localplay/CPreview.h"
+#include "liveview/CVideoMngDlg.h"
 #include "liveview/PreviewSurface.h"
+#include "liveview/TPreviewToolDlg.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmVideoPopups.h"
 #include "shell/alarms/CMapVideoDlg.h"
+#include "shell/dialogs/CDlgInfo.h"
 #include "shell/frame/MainFrameEventList.h"
 #include "shell/frame/TDlgBottomTool.h"
+#include "Style/CBitmapSlider.h"
 #include "trees/TreeRules.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Operator;
 
@@ -60,6 +74,42 @@ QSize PictureSizeOf(int streamType) { return streamType == 0 ? QSize(640, 360) :
 
 QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); }
 
+// The greys of a picture as the window shows it: the mean, mostly the device's black, and the mean
+// of its lightest samples, the device's white clock.
+struct Greys {
+    double mean = 0;
+    double light = 0;
+};
+
+Greys GreysOf(QWidget* area) {
+    const QImage picture = area->grab().toImage();
+    std::vector<int> samples;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) samples.push_back(qGray(picture.pixel(x, y)));
+    if (samples.empty()) return {};
+    Greys greys;
+    greys.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
+    const size_t lightest = std::max<size_t>(1, samples.size() / 200);
+    std::nth_element(samples.begin(), samples.end() - lightest, samples.end());
+    greys.light = std::accumulate(samples.end() - lightest, samples.end(), 0.0) / lightest;
+    return greys;
+}
+
+QByteArray Md5Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+std::vector<CPreview*> ShownViewers() {
+    std::vector<CPreview*> viewers;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* viewer = qobject_cast<CPreview*>(w); viewer && viewer->isVisible()) viewers.push_back(viewer);
+    return viewers;
+}
+
 }  // namespace
 
 std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
@@ -67,6 +117,16 @@ std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
 void RandomOperatorWorld::SetUp() {
     ShownProgramFixture::SetUp();
     ASSERT_TRUE(m_rtsp.isReady());
+    // The pictures go to a folder of their own, named as an operator might (a space, a letter
+    // beyond ASCII): whatever the program writes elsewhere is found.
+    m_captureFolder = dir.path() + QStringLiteral("Gate pictures \u00e5");
+    QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    ASSERT_TRUE(settings.contains("<Picture></Picture>"));
+    settings.replace("<Picture></Picture>", "<Picture>" + m_captureFolder.toUtf8() + "</Picture>");
+    {
+        QFile file(dir.file("Systemcfg.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
+    }
     ASSERT_TRUE(m_sim.start({"name=cam,kind=ipc,channels=1,http=0,user=admin,password=admin"}))
         << m_sim.errorString().toStdString();
     AppSeams seams = Seams();
@@ -109,20 +169,20 @@ void RandomOperatorWorld::TearDown() {
 void RandomOperatorWorld::OpenWindow() { WatchInWindow(view, QStringLiteral("Gate"), 0); }
 
 void RandomOperatorWorld::CloseWindow() {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     ASSERT_TRUE(Click(window));
     ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_CLOSE)));
 }
 
 void RandomOperatorWorld::ChooseStream(int type) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); },
                                {GetLangText(11082), GetLangText(type == 0 ? 10399 : 10410)}));
     m_viewType = type;
 }
 
 void RandomOperatorWorld::Zoom(bool in) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(in ? IDC_PREVIEW_ZOOM_IN : IDC_PREVIEW_ZOOM_OUT);
     // The title strip's buttons come on once the window's link is up.
     ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the zoom button stayed off";
@@ -131,7 +191,7 @@ void RandomOperatorWorld::Zoom(bool in) {
 }
 
 void RandomOperatorWorld::ClickRecord() {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
     CPngButton* button = window->Button(IDC_PREVIEW_RECORD);
     ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the record button stayed off";
     ASSERT_TRUE(Click(window));
@@ -207,6 +267,148 @@ void RandomOperatorWorld::RestoreCamera() {
 
 void RandomOperatorWorld::PassSeconds(int seconds) { WaitFor([] { return false; }, seconds * 1000); }
 
+void RandomOperatorWorld::ChooseLayout(int windows) {
+    int id = 0;
+    for (int i = PreviewTool::kLayoutFirst; i <= PreviewTool::kLayoutLast; ++i)
+        if (TPreviewToolDlg::LayoutCount(i) == windows) id = i;
+    ASSERT_TRUE(id) << "no button of " << windows << " windows";
+    ASSERT_TRUE(Click(view->PreviewBar().Button(id)));
+}
+
+void RandomOperatorWorld::FullScreen(bool on) {
+    if (on) {
+        // A click of the X pointer: the window manager raises a new window over the frame only
+        // for a hand's fresh click, and the full-screen grid is such a window.
+        CPngButton* button = view->PreviewBar().Button(PreviewTool::kFullScreen);
+        const QString unreachable = WhyUnreachable(button);
+        ASSERT_TRUE(unreachable.isEmpty()) << unreachable.toStdString();
+        ASSERT_TRUE(XDesktop::ClickAt(button->mapToGlobal(button->rect().center())));
+        return;
+    }
+    CVideoPViewDlg* window = Grid().GetWnd(0);
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(10247)}));
+}
+
+void RandomOperatorWorld::SwapWindows(int from, int to) {
+    const QString why = XDesktop::WhyUnavailable();
+    ASSERT_TRUE(why.isEmpty()) << "no drag with the pointer here: " << why.toStdString();
+    QPoint start, end;
+    ASSERT_TRUE(PointInPicture(Grid().GetWnd(from), &start));
+    ASSERT_TRUE(PointInPicture(Grid().GetWnd(to), &end));
+    ASSERT_TRUE(XDesktop::Drag(start, end));
+}
+
+// The pointer presses whatever the X server shows on top: a point of the window's picture part
+// (below its title strip) that no window stacked over it, such as the alarm pop-up, covers.
+bool RandomOperatorWorld::PointInPicture(QWidget* window, QPoint* global) {
+    const QString unreachable = WhyUnreachable(window);
+    if (!unreachable.isEmpty()) {
+        ADD_FAILURE() << unreachable.toStdString();
+        return false;
+    }
+    QList<QRect> over;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != window->window() && XDesktop::IsAbove(top, window->window()))
+            over << XDesktop::ShownGeometry(top);
+    const QRect picture = window->rect().adjusted(4, window->height() / 4, -4, -4);
+    for (const QPointF at : {QPointF(0.5, 0.5), QPointF(0.15, 0.85), QPointF(0.85, 0.85), QPointF(0.15, 0.15),
+                             QPointF(0.85, 0.15)}) {
+        const QPoint point = window->mapToGlobal(picture.topLeft() + QPoint(int(picture.width() * at.x()),
+                                                                             int(picture.height() * at.y())));
+        if (std::none_of(over.begin(), over.end(), [&](const QRect& r) { return r.contains(point); })) {
+            *global = point;
+            return true;
+        }
+    }
+    ADD_FAILURE() << "windows over the frame cover grid window " << Describe(window).toStdString();
+    return false;
+}
+
+void RandomOperatorWorld::AdjustColour(int by) {
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
+    CMapVideoDlg* popup = ShownPopup();
+    // A few pictures after a change show it; the pictures of a moving clock differ little in grey.
+    auto settledGreys = [](QWidget* area) {
+        WaitFor([] { return false; }, 600);
+        return GreysOf(area);
+    };
+    const Greys windowBefore = settledGreys(window->VideoArea());
+    const Greys popupBefore = popup ? settledGreys(popup->VideoArea()) : Greys{};
+    int from = -1, to = -1;
+    ASSERT_TRUE(InDialog<CVideoSetDlg>(
+        [&] { ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(11010)}); },
+        [&](CVideoSetDlg& dialog) {
+            ASSERT_TRUE(WaitFor([&] { return dialog.IsLoaded(); })) << "the dialog read no colours";
+            CBitmapSlider* brightness = dialog.Slider(0);
+            from = brightness->GetPos();
+            if (by == 0) {
+                ASSERT_TRUE(Click(dialog.DefaultButton()));
+            } else {
+                ASSERT_TRUE(Click(brightness, QPoint(brightness->ThumbCentre(), brightness->height() / 2)));
+                for (int i = 0; i < std::abs(by); ++i) ASSERT_TRUE(PressKey(brightness, by > 0 ? Qt::Key_Down : Qt::Key_Up));
+            }
+            WaitFor([] { return false; }, 100);
+            to = brightness->GetPos();
+            ASSERT_TRUE(CloseWithTitleBar(&dialog));
+        }));
+    EXPECT_EQ(to, by == 0 ? 128 : from + by) << "the brightness slider went from " << from;
+    const Greys windowAfter = settledGreys(window->VideoArea());
+    // Brightness moves the greys, the black or the white, whichever is not at its end already;
+    // how far is the picture's matter, not the slider's.
+    const double darker = windowBefore.mean - windowAfter.mean, dimmer = windowBefore.light - windowAfter.light;
+    if (to > from) {
+        EXPECT_TRUE(darker < -4 || dimmer < -8) << "a brighter window: mean grey " << windowBefore.mean << " then "
+                                                << windowAfter.mean << ", lightest " << windowBefore.light << " then "
+                                                << windowAfter.light;
+    }
+    if (to < from) {
+        EXPECT_TRUE(darker > 4 || dimmer > 8) << "a darker window: mean grey " << windowBefore.mean << " then "
+                                              << windowAfter.mean << ", lightest " << windowBefore.light << " then "
+                                              << windowAfter.light;
+    }
+    if (popup) {
+        const Greys popupAfter = settledGreys(popup->VideoArea());
+        // The moving picture alone moves the mean of a black picture by a few greys; the window's
+        // brightness step moves it by a hundred, or its white by a hundred.
+        EXPECT_NEAR(popupAfter.mean, popupBefore.mean, 10) << "the pop-up's picture changed with the grid window's colours";
+        EXPECT_NEAR(popupAfter.light, popupBefore.light, 10) << "the pop-up's picture changed with the grid window's colours";
+    }
+}
+
+void RandomOperatorWorld::Capture(int times) {
+    CVideoPViewDlg* window = Grid().GetWnd(m_window);
+    CPngButton* button = window->Button(IDC_PREVIEW_CAPTURE);
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }, kSettleMs)) << "the capture button stayed off";
+    ASSERT_TRUE(ShownViewers().empty());
+    const QStringList before = FilesOutsideCaptures();
+    const CDlgInfo* info = frame->DlgInfo();
+    const QString noticeBefore = info ? info->Message() : QString();
+    ASSERT_TRUE(Click(window));
+    for (int i = 0; i < times; ++i) ASSERT_TRUE(Click(button));
+    // Each picture opens a viewer titled with its file, and the notice names the last one.
+    std::vector<CPreview*> viewers;
+    const bool shown = WaitFor([&] { return int((viewers = ShownViewers()).size()) >= times; }, kSettleMs);
+    QStringList named;
+    for (CPreview* viewer : viewers) named << viewer->windowTitle();
+    if (info && info->Message() != noticeBefore) {
+        const int at = info->Message().indexOf(m_captureFolder);
+        if (at >= 0) named << info->Message().mid(at);
+    }
+    named.removeDuplicates();
+    for (const QString& path : named) {
+        EXPECT_TRUE(path.startsWith(m_captureFolder + '/')) << path.toStdString() << " is not in the capture folder";
+        if (!m_pictures.contains(path)) m_pictures[path] = Md5Of(path);
+        EXPECT_FALSE(m_pictures[path].isEmpty()) << "no picture at " << path.toStdString() << ", which the program named";
+    }
+    EXPECT_TRUE(shown) << times << " captures opened " << viewers.size() << " viewers";
+    EXPECT_EQ(named.size(), times) << times << " captures named " << Text(named).toStdString();
+    for (CPreview* viewer : viewers) ASSERT_TRUE(CloseWithTitleBar(viewer));
+    QStringList written;
+    for (const QString& file : FilesOutsideCaptures())
+        if (!before.contains(file)) written << file;
+    EXPECT_TRUE(written.isEmpty()) << "the capture wrote outside the capture folder: " << Text(written).toStdString();
+}
+
 // ---- Looks at the world -----------------------------------------------------------------
 
 CMapVideoDlg* RandomOperatorWorld::ShownPopup() {
@@ -246,14 +448,34 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     }
     CheckRecordingTruth(model, step);
     CheckWindowsLive(model, step);
+    CheckGrid(model, step);
     CheckWholePictures(model, step);
+    CheckPictures(step);
+}
+
+void RandomOperatorWorld::CheckPictures(const std::string& step) {
+    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it)
+        EXPECT_EQ(Md5Of(it.key()), it.value()) << step << ": the picture " << it.key().toStdString()
+                                               << " is gone or changed since the program named it";
+}
+
+// The recordings come and go by themselves while a capture is taken; any other file new below
+// the program folder came from the capture.
+QStringList RandomOperatorWorld::FilesOutsideCaptures() {
+    const QString records = DriveFolder('C') + QStringLiteral("VOV/Record/");
+    QStringList files;
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (!file.startsWith(m_captureFolder + '/') && !file.startsWith(records)) files << file;
+    }
+    return files;
 }
 
 // Files growing = listed in "Recording management" = marked in the tree and the window, at most
 // one; the simulator serves exactly the distinct streams the holders hold.
 void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const std::string& step) {
     const int growing = model.Recording() && model.cameraUp ? 1 : 0;
-    const int marked = model.Recording() && model.gridOpen ? 1 : 0;
+    const int marked = model.Recording() && model.GridShown() ? 1 : 0;
     Seen seen;
     const bool settled = WaitFor([&] {
         seen = Look();
@@ -273,17 +495,16 @@ void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const 
 // A window showing the channel changes its pixels while the simulator serves it, and shows that
 // its link is lost when it does not.
 void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std::string& step) {
-    CVideoPViewDlg* window = Grid().GetWnd(0);
+    CVideoPViewDlg* window = Grid().GetWnd(model.gridWindow);
     CMapVideoDlg* popup = ShownPopup();
-    EXPECT_EQ(window->CurrentChannel() == m_channel, model.gridOpen) << step << ": grid window 0 shows the channel";
     EXPECT_EQ(popup != nullptr, model.popupOpen) << step << ": the alarm pop-up shows";
     auto changes = [](VideoSurface* area) {
         const QImage first = area->currentFrame();
         return WaitFor([&] { return !area->currentFrame().isNull() && area->currentFrame() != first; }, 20000);
     };
     if (model.cameraUp) {
-        if (model.gridOpen) {
-            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window 0 shows a still picture";
+        if (model.GridShown()) {
+            EXPECT_TRUE(changes(window->VideoArea())) << step << ": grid window " << model.gridWindow << " shows a still picture";
         }
         if (popup) {
             EXPECT_TRUE(changes(popup->VideoArea())) << step << ": the pop-up shows a still picture";
@@ -292,10 +513,31 @@ void RandomOperatorWorld::CheckWindowsLive(const OperatorModel& model, const std
     }
     // Any state text tells the operator the window is not live ("Requesting video...", "Connecting",
     // "Reconnecting", "Link failed"); a window without one looks live.
-    if (model.gridOpen) {
+    if (model.GridShown()) {
         EXPECT_TRUE(WaitFor([&] { return !window->StateText().isEmpty(); }, 20000))
-            << step << ": grid window 0 does not show that its link is lost";
+            << step << ": grid window " << model.gridWindow << " does not show that its link is lost";
     }
+}
+
+// The grid shows the layout's windows, on the screen or in the frame as the operator put it, and
+// the channel in the one window the model says (a window out of the layout's count keeps it).
+void RandomOperatorWorld::CheckGrid(const OperatorModel& model, const std::string& step) {
+    int shown = 0;
+    QString showing;
+    for (int i = 0; i < kPreviewWindowCount; ++i) {
+        CVideoPViewDlg* window = Grid().GetWnd(i);
+        if (window->isVisible()) ++shown;
+        if (window->CurrentChannel() == m_channel) showing += QString::number(i) + ' ';
+    }
+    EXPECT_EQ(shown, model.layout) << step << ": windows on the grid";
+    const QString expected = model.gridOpen ? QString::number(model.gridWindow) + ' ' : QString();
+    EXPECT_EQ(showing, expected) << step << ": the grid windows that show the channel";
+    const QRect screen = Grid().screen()->geometry();
+    const QRect grid(Grid().mapToGlobal(QPoint(0, 0)), Grid().size());
+    const bool filling = Grid().isVisible() && Grid().window() != frame && grid == screen;
+    EXPECT_EQ(filling && XDesktop::IsAbove(Grid().window(), frame), model.fullScreen)
+        << step << ": the grid fills the screen (it shows at " << grid.x() << "," << grid.y() << " " << grid.width()
+        << "x" << grid.height() << (filling ? ", under the frame" : "") << ")";
 }
 
 // A window's zoom changes no other window's picture: every window not zoomed shows the whole
@@ -305,8 +547,9 @@ void RandomOperatorWorld::CheckWholePictures(const OperatorModel& model, const s
     auto whole = [&](VideoSurface* area) {
         return WaitFor([&] { return ShownSecond(area, model.viewType) >= 0; }, 10000);
     };
-    if (model.gridOpen && model.gridZoom == 0) {
-        EXPECT_TRUE(whole(Grid().GetWnd(0)->VideoArea())) << step << ": grid window 0 does not show the whole picture";
+    if (model.GridShown() && model.gridZoom == 0) {
+        EXPECT_TRUE(whole(Grid().GetWnd(model.gridWindow)->VideoArea()))
+            << step << ": grid window " << model.gridWindow << " does not show the whole picture";
     }
     if (CMapVideoDlg* popup = ShownPopup(); popup && model.popupOpen) {
         EXPECT_TRUE(whole(popup->VideoArea())) << step << ": the pop-up does not show the whole picture";
@@ -317,6 +560,7 @@ QStringList RandomOperatorWorld::AlarmFiles() { return RecordSizes(QStringLitera
 
 void RandomOperatorWorld::CheckFilesWhole() {
     Close();
+    CheckPictures("at the end");
     QStringList files = RecordSizes(QStringLiteral("Normal")).keys() + AlarmFiles();
     for (const QString& file : files) {
         const MediaFileFacts facts = ReadMediaFile(file);

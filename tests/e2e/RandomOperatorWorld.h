@@ -43,14 +43,28 @@ public:
     void DropCamera();
     void RestoreCamera();
     void PassSeconds(int seconds);
+    // The capture button of the window showing the channel, clicked `times` times back to back;
+    // every viewer the pictures open is closed again.
+    void Capture(int times);
+    void ChooseLayout(int windows);  // the split button of the preview bar
+    void FullScreen(bool on);        // on by the preview bar's button, off by the window's menu
+    // Grid window `from` dragged onto window `to` with the X pointer: the two change places.
+    void SwapWindows(int from, int to);
+    // The brightness slider of the window's colour dialog moved by `by` with the keys, or (by 0)
+    // the dialog's defaults button. The window's picture follows; no other window's picture does.
+    void AdjustColour(int by);
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
     void CheckWorld(const OperatorModel& model, const std::string& step);
     // At the end: the program closed, every file it wrote is whole.
     void CheckFilesWhole();
-    // Starts timing the UI thread's pauses for the next step.
-    void StartStep() { m_probe = std::make_unique<UiBlockProbe>(); }
+    // Starts timing the UI thread's pauses for the next step, whose window is the one the model
+    // says shows the channel.
+    void StartStep(const OperatorModel& before) {
+        m_window = before.gridWindow;
+        m_probe = std::make_unique<UiBlockProbe>();
+    }
 
 private:
     struct Seen {
@@ -64,11 +78,17 @@ private:
     void CheckRecordingTruth(const OperatorModel& model, const std::string& step);
     void CheckWindowsLive(const OperatorModel& model, const std::string& step);
     void CheckWholePictures(const OperatorModel& model, const std::string& step);
+    void CheckGrid(const OperatorModel& model, const std::string& step);
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
+    bool PointInPicture(QWidget* window, QPoint* global);
     int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();
+    // Every picture the program named stays as it was named: there, with the same bytes.
+    void CheckPictures(const std::string& step);
+    // Every file below the program folder, the capture folder's left out.
+    QStringList FilesOutsideCaptures();
 
     SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
     SimDeviceProcess m_sim;
@@ -77,5 +97,8 @@ private:
     // worlds: its clock only moves on.
     static std::atomic<int64_t> s_alarmClock;
     std::unique_ptr<UiBlockProbe> m_probe;
+    int m_window = 0;    // the grid window the step acts on
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
+    QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
+    QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then
 };
