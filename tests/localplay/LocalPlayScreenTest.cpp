@@ -28,6 +28,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -400,7 +401,10 @@ TEST_F(LocalPlayScreen, PicturesOfOneSecondAreAllKept) {
     QStringList names(shots.paths.begin(), shots.paths.end());
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3) << names.join(' ').toStdString();
-    for (size_t i = 0; i < notices.size(); ++i) EXPECT_TRUE(notices[i].endsWith(shots.paths[i]));
+    // Each picture is told by its own name; two windows' players may finish in either order.
+    for (const QString& shot : names)
+        EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [&](const QString& notice) { return notice.endsWith(shot); }), 1)
+            << shot.toStdString();
     for (const QString& shot : names) EXPECT_EQ(ReadMediaFile(shot).width, 160) << shot.toStdString();
 }
 
