@@ -14,7 +14,6 @@
 #include "sdk/media/ThreadReaper.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -210,10 +209,7 @@ int CImageDlg::StartDevicePlayback(const media::DeviceLoginInfo& login, const Re
             else if (port)
                 QM_CloseRecFile(port);
         };
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
-        else if (port)
-            QM_CloseRecFile(port);
+        if (!PostToUiThread(deliver) && port) QM_CloseRecFile(port);
     };
     ThreadReaper::Instance().RunBeside(open);
     update();
@@ -270,10 +266,7 @@ int CImageDlg::OpenNvrRecord(bool linuxForm, const QString& fileName, const QStr
             else
                 opened->Close();
         };
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
-        else
-            opened->Close();
+        if (!PostToUiThread(deliver)) opened->Close();
     });
     update();
     return 0;

@@ -1,6 +1,8 @@
 // Shared main of every test program. Tests that open windows run on the real X desktop CTest hands
 // them (scripts/test starts one Xvfb with a window manager per parallel test process); the others,
 // and any test started where no display is given, run on the offscreen platform.
+#include "platform/WholeSanitizerReport.h"
+
 #include <QtCore/QByteArray>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>

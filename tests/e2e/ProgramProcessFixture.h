@@ -12,6 +12,12 @@
 
 class ProgramProcessFixture : public ::testing::Test {
 protected:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kReportGraceMs = 10000;
+#else
+    static constexpr int kReportGraceMs = 0;
+#endif
+
     void SetUp() override {
         for (const char* name : {"LanTable.xml", "Table.xml", "SysConfig_ENU.sql", "Systemcfg.xml", "Verinfo.ini"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, dir.file(name))) << name;
@@ -42,7 +48,9 @@ protected:
         ASSERT_EQ(::kill(pid_t(program.processId()), signalNumber), 0);
         const bool ended = program.waitForFinished(withinMs);
         trace += program.readAll();
-        if (!ended) program.kill();
+        // Still running at the limit, it may be writing a sanitizer report (a fault on the way
+        // out): the kill would cut it off after its first lines. The run has failed either way.
+        if (!ended && !program.waitForFinished(kReportGraceMs)) program.kill();
         ASSERT_TRUE(ended) << "still running after signal " << signalNumber << "\n" << trace.constData();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << trace.constData();
         EXPECT_EQ(program.exitCode(), 0);

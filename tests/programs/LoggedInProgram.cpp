@@ -3,6 +3,7 @@
 // With VANTREL_ANSWER_FIRST_MESSAGE set, the first message box (a start-up notice) is answered
 // with OK and its text traced; every later box shows as built, so one that comes blocks the run.
 #include "foundation/MyMessageBox.h"
+#include "platform/WholeSanitizerReport.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/ProgramMain.h"
 

@@ -2,6 +2,7 @@
 // simulated device's RTSP server into a file until it is killed or the disk refuses a write.
 // Prints "begun" once the file holds pictures; exits 3 after a write error.
 // Usage: record_from_simdevice <port> <user> <password> <file>
+#include "platform/WholeSanitizerReport.h"
 #include "sdk/media/MediaStream.h"
 
 #include <QtCore/QCoreApplication>

@@ -7,6 +7,7 @@
 #include "SimConfig.h"
 #include "SimDevice.h"
 #include "SimRecords.h"
+#include "platform/WholeSanitizerReport.h"
 #ifdef SIMDEVICE_HAS_RTSP
 #include "SimRecordMaker.h"
 #endif
