@@ -50,6 +50,18 @@ protected:
         }
         return count;
     }
+    // A 2014_01_01 day of camera "Gate" on D: whose recording at 23:00 is still open, with the
+    // clean-up's clock two months on: a pass deletes the rest and keeps the day waiting. The
+    // recording's path.
+    QString DayKeptBehindAnOpenRecording() {
+        const QString day = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_01_01");
+        const QString recording = RecordTree::makeFile(day, "1.2.3.4_554_CH01_23_00_00.avi");
+        server->RegisterRecordingFile("D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01\\1.2.3.4_554_CH01_23_00_00.avi");
+        server->SetClock([] { return QDateTime(QDate(2014, 3, 1), QTime(0, 0)); });
+        freeMB = {{'D', 100000}};
+        server->OnRecordOptionsChanged(Options("D"), 0);
+        return recording;
+    }
 };
 }  // namespace
 
@@ -430,13 +442,9 @@ TEST_F(DiskServerFixture, LinksInTheRecordTreeGoAsLinksAndTheirTargetsStay) {
 // A file that is being recorded is never deleted: its day stays pending, listed in
 // "DeleteInfo.xml", and goes on the first pass after the recording ends.
 TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
-    const QString day = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_01_01");
-    const QString recording = RecordTree::makeFile(day, "1.2.3.4_554_CH01_23_00_00.avi");
+    const QString recording = DayKeptBehindAnOpenRecording();
+    const QString day = QFileInfo(recording).path();
     const QString finished = RecordTree::makeFile(day, "1.2.3.4_554_CH01_22_00_00.avi");
-    server->RegisterRecordingFile("D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01\\1.2.3.4_554_CH01_23_00_00.avi");
-    server->SetClock([] { return QDateTime(QDate(2014, 3, 1), QTime(0, 0)); });
-    freeMB = {{'D', 100000}};
-    server->OnRecordOptionsChanged(Options("D"), 0);
 
     server->RunCheckPass();
     EXPECT_TRUE(QFileInfo::exists(recording));
@@ -464,12 +472,7 @@ TEST_F(DiskServerFixture, OpenRecordingSurvivesCleanUpAndItsDayGoesLater) {
 // delete nowhere, and the day leaves the list.
 TEST_F(DiskServerFixture, ADayWaitingForItsRetryIsNotDeletedThroughALinkedCameraFolder) {
     const QString camera = tree.driveFolder('D') + "/VOV/Record/Normal/Gate(1.2.3.4_554)";
-    const QString day = tree.dayFolder('D', "Normal", "Gate(1.2.3.4_554)", "2014_01_01");
-    const QString recording = RecordTree::makeFile(day, "1.2.3.4_554_CH01_23_00_00.avi");
-    server->RegisterRecordingFile("D:\\VOV\\Record\\Normal\\Gate(1.2.3.4_554)\\2014_01_01\\1.2.3.4_554_CH01_23_00_00.avi");
-    server->SetClock([] { return QDateTime(QDate(2014, 3, 1), QTime(0, 0)); });
-    freeMB = {{'D', 100000}};
-    server->OnRecordOptionsChanged(Options("D"), 0);
+    const QString recording = DayKeptBehindAnOpenRecording();
     server->RunCheckPass();
     ASSERT_EQ(server->PendingDeletions().size(), 1);
     server->UnregisterRecordingFile(recording);
