@@ -5,16 +5,22 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 CFullScreenDlg::CFullScreenDlg(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool CFullScreenDlg::Show() {
+bool CFullScreenDlg::Show(QWidget* owner) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return false;
     setGeometry(screen->geometry());
+    // Declared as the owner's transient before it maps: a window manager that keeps a new window
+    // it did not focus under the active one (focus-stealing prevention) still stacks a transient
+    // over its owner, and keeps it there when the owner is raised.
+    winId();
+    if (owner && owner->windowHandle() && windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
     show();
     raise();
     activateWindow();

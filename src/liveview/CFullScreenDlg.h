@@ -10,8 +10,9 @@ class CFullScreenDlg : public QWidget {
 public:
     explicit CFullScreenDlg(QWidget* parent = nullptr);
 
-    // Covers the primary screen and shows; true when it is shown.
-    bool Show();
+    // Covers the primary screen and shows over `owner` (the window the grid leaves); true when it
+    // is shown.
+    bool Show(QWidget* owner);
     void SetEscapeHandler(std::function<void()> handler) { m_onEscape = std::move(handler); }
 
 protected:

@@ -324,7 +324,7 @@ void CVideoMngDlg::SetFullScreen(int on) {
             m_fullScreenDlg = std::make_unique<CFullScreenDlg>();
             m_fullScreenDlg->SetEscapeHandler([this] { SetFullScreen(0); });
         }
-        if (!m_fullScreenDlg->Show()) return;
+        if (!m_fullScreenDlg->Show(window())) return;
         m_normalParent = parentWidget();
         m_normalRect = geometry();
         setParent(m_fullScreenDlg.get());

@@ -285,8 +285,11 @@ void RandomOperatorWorld::FullScreen(bool on) {
         ASSERT_TRUE(XDesktop::ClickAt(button->mapToGlobal(button->rect().center())));
         return;
     }
+    // Window 0's menu, on its picture or, when it plays nothing (its picture area hidden), on the
+    // window itself.
     CVideoPViewDlg* window = Grid().GetWnd(0);
-    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(window->VideoArea()); }, {GetLangText(10247)}));
+    QWidget* target = window->VideoArea()->isVisible() ? static_cast<QWidget*>(window->VideoArea()) : window;
+    ASSERT_TRUE(ChooseMenuItem([&] { RightClick(target); }, {GetLangText(10247)}));
 }
 
 void RandomOperatorWorld::SwapWindows(int from, int to) {
