@@ -58,6 +58,28 @@ TEST(ClockOverlay, EachCharacterDrawsItsOwnShapeAndNothingLandsOutsideThePicture
     }
 }
 
+namespace {
+
+QImage SoftenedAndDarker(const QImage& picture, int brightest) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            int sum = 0, count = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= grey.width() || sy >= grey.height()) continue;
+                    sum += grey.constScanLine(sy)[sx];
+                    ++count;
+                }
+            out.scanLine(y)[x] = uchar(sum / count * brightest / 255);
+        }
+    return out;
+}
+
+}  // namespace
+
 // The reader the operator tests use on a shown picture reads back what the device drew, at the
 // picture's own size and stretched to a window's.
 TEST(ClockOverlay, TheDrawnTimeReadsBackFromAStretchedPicture) {
@@ -70,9 +92,13 @@ TEST(ClockOverlay, TheDrawnTimeReadsBackFromAStretchedPicture) {
         picture.fill(90);
         DrawClockText(picture.bits(), int(picture.bytesPerLine()), 320, 240, ClockText(c.seconds * 1000000000ull + 250000000),
                       3);
-        for (const QSize shown : {QSize(320, 240), QSize(640, 480), QSize(533, 311), QSize(1100, 700)}) {
+        for (const QSize shown : {QSize(320, 240), QSize(640, 480), QSize(533, 311), QSize(1100, 700), QSize(306, 161)}) {
             const QImage stretched = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             EXPECT_EQ(DrawnClockSeconds(stretched), c.expected) << c.seconds << " s at " << shown.width() << "x" << shown.height();
+            // A window's colour dialog turned down (the digits at 145, as a window showed them at
+            // brightness 80) and the picture softened as a decoder's scaler does.
+            const QImage darker = SoftenedAndDarker(stretched, 145);
+            EXPECT_EQ(DrawnClockSeconds(darker), c.expected) << c.seconds << " s, darker, at " << shown.width() << "x" << shown.height();
         }
     }
     EXPECT_EQ(DrawnClockSeconds(QImage()), -1);
