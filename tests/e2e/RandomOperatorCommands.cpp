@@ -279,14 +279,59 @@ private:
     int m_seconds;
 };
 
-}  // namespace
-
-rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
+rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
                                              PassTime>()(
         model);
+}
+
+std::string LineOf(const OperatorCommand& step) {
+    std::ostringstream line;
+    step.show(line);
+    return line.str();
+}
+
+bool BeginsWithAny(const std::string& line, const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return line.rfind(name, 0) == 0; });
+}
+
+}  // namespace
+
+const std::vector<std::string>& FocusNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> split;
+        std::istringstream list(qEnvironmentVariable("RANDOM_OPERATOR_ONLY").toStdString());
+        for (std::string name; std::getline(list, name, ',');) {
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (!name.empty()) split.push_back(name);
+        }
+        return split;
+    }();
+    return names;
+}
+
+rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
+    if (FocusNames().empty()) return GenerateAnyStep(model);
+    // A step out of focus is drawn again; when none in focus may follow, RapidCheck gives up on
+    // the sequence's next step, so a focus keeps a step that is always possible, such as "wait".
+    return rc::gen::suchThat(GenerateAnyStep(model), [](const std::shared_ptr<const OperatorCommand>& step) {
+        return BeginsWithAny(LineOf(*step), FocusNames());
+    });
+}
+
+std::vector<std::string> FocusNamesOfNoStep() {
+    std::vector<std::string> lines;
+    for (uint64_t seed = 1; seed <= 300; ++seed)
+        for (const auto& step : rc::state::gen::commands(OperatorModel(), &GenerateAnyStep)(rc::Random(seed), 16).value())
+            lines.push_back(LineOf(*step));
+    std::vector<std::string> unknown;
+    for (const std::string& name : FocusNames())
+        if (std::none_of(lines.begin(), lines.end(), [&](const std::string& line) { return BeginsWithAny(line, {name}); }))
+            unknown.push_back(name);
+    return unknown;
 }
 
 std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {

@@ -32,8 +32,15 @@ protected:
     virtual void Act(RandomOperatorWorld& world) const = 0;
 };
 
-// One generated step that an operator may take in the model's state.
+// One generated step, of the kinds in focus, that an operator may take in the model's state.
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model);
+
+// The focus of a hunt (RANDOM_OPERATOR_ONLY, names separated by commas): a step is drawn when its
+// line begins with one of the names ("stream" stands for both streams, "wait" for every wait);
+// every step is drawn when it is unset. A focused hunt spends its cases where a few features meet.
+const std::vector<std::string>& FocusNames();
+// The names of the focus that no step's line begins with (mistyped ones).
+std::vector<std::string> FocusNamesOfNoStep();
 
 // The step a line of a sequence names; null for a line that names none.
 std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line);

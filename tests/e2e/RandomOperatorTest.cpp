@@ -82,6 +82,19 @@ void RunGeneratedCase() {
     }
 }
 
+// The options of scripts/random-operator that draw the same case from the same seed.
+std::string HuntOptions(int steps) {
+    std::string options = "--steps " + std::to_string(steps);
+    if (qEnvironmentVariableIsSet("RANDOM_OPERATOR_ALARMS"))
+        options += " --alarms " + qEnvironmentVariable("RANDOM_OPERATOR_ALARMS").toStdString();
+    if (!FocusNames().empty()) {
+        std::string names;
+        for (const std::string& name : FocusNames()) names += (names.empty() ? "" : ",") + name;
+        options += " --only \"" + names + "\"";
+    }
+    return options;
+}
+
 struct SeedRun {
     bool passed = true;
     std::string report;          // RapidCheck's account of the failure
@@ -109,7 +122,8 @@ SeedRun RunSeed(uint64_t seed, int steps, bool shrink) {
     run.report = report.str();
     std::string why;
     if (result.template is<rc::detail::FailureResult>()) why = result.template get<rc::detail::FailureResult>().description;
-    std::vector<std::string> comments = {"seed " + std::to_string(seed) + ", " + std::to_string(steps) + " steps at most"};
+    std::vector<std::string> comments = {"Found by scripts/random-operator " + HuntOptions(steps) + ": seed " + std::to_string(seed) +
+                                         " (--seed " + std::to_string(seed) + " draws it again)"};
     // What failed, as the step's look said it: the lines after "after <step>:".
     std::istringstream lines(why.substr(std::min(why.size(), why.find("after \""))));
     for (std::string line; std::getline(lines, line) && comments.size() < 8;)
@@ -126,6 +140,8 @@ TEST(RandomOperator, DISABLED_FreshSeeds) {
     const int steps = qEnvironmentVariableIntValue("RANDOM_OPERATOR_STEPS") > 0 ? qEnvironmentVariableIntValue("RANDOM_OPERATOR_STEPS") : 16;
     const QString found = qEnvironmentVariable("RANDOM_OPERATOR_FOUND", QDir::tempPath());
     QDir().mkpath(found);
+    for (const std::string& name : FocusNamesOfNoStep()) ADD_FAILURE() << "no step's line begins with \"" << name << "\"";
+    if (HasFailure()) return;
     QElapsedTimer running;
     running.start();
     int cases = 0, failures = 0;
@@ -141,7 +157,8 @@ TEST(RandomOperator, DISABLED_FreshSeeds) {
         const QString file = found + QStringLiteral("/seed-%1.seq").arg(seed);
         QFile out(file);
         if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(run.shrunkSequence));
-        ADD_FAILURE() << "seed " << seed << " (written to " << file.toStdString() << "):\n"
+        ADD_FAILURE() << "seed " << seed << " (scripts/random-operator --seed " << seed << " " << HuntOptions(steps)
+                      << " draws it again; written to " << file.toStdString() << "):\n"
                       << run.report << "\nthe shortest sequence:\n" << run.shrunkSequence;
     }
     std::cout << "random operator: " << cases << " seeds, " << failures << " failed" << std::endl;
