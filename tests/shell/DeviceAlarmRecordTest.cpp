@@ -133,7 +133,7 @@ TEST(DeviceMessageCallbacks, LibraryMessagesMapToFrameMessages) {
         {0x201, WM_DEV_EVENT_201, 0},
         {0x202, WM_DEV_VIDEO_LOST, 0},
         {0x203, WM_DEV_ALARM_INPUT, 0},
-        {0x300, WM_DEV_SHOT_FINISHED, 0},
+        {0x300, WM_DEV_SHOT_FINISHED, WM_DEV_SHOT_FINISHED},  // a window on the recording's stream captures there
         {0x301, WM_DEV_EVENT_301, 0},
         {0x204, 0, 0},
         {-1, 0, 0},

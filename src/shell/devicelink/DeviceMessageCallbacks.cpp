@@ -108,6 +108,9 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     case kRecordBeginAnother: return WM_DEV_RECORD_BEGIN_ANOTHER;
     case kRecordWriteErrorAnother: return WM_DEV_RECORD_WRITE_ERROR_ANOTHER;
     case kRecordPacketFinishAnother: return WM_DEV_RECORD_PACKET_FINISH_ANOTHER;
+    // Only the stream the picture was taken from reports it: a window that shares the recording's
+    // stream takes its pictures there.
+    case kPictureCaptured: return WM_DEV_SHOT_FINISHED;
     default: break;
     }
     // The live connection of the same channel reports these; the record stream's copy would
@@ -118,7 +121,6 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     case kEvent201: return WM_DEV_EVENT_201;
     case kVideoLost: return WM_DEV_VIDEO_LOST;
     case kAlarmInput: return WM_DEV_ALARM_INPUT;
-    case kPictureCaptured: return WM_DEV_SHOT_FINISHED;
     case kEvent301: return WM_DEV_EVENT_301;
     default: return 0;
     }
