@@ -137,7 +137,11 @@ void RandomOperatorWorld::SetUp() {
                                {"StreamType", m_viewType}, {"RecScheduleID", 0}, {"TriggerID_md", 1}};
     // Schedule 2 records the whole week: ticking the channel in its plan records at once.
     EnterAtFirstRegistration(seams, {QStringLiteral("Yard"), device, {gate}},
-                             [](const EnteredDeviceIds&) { ASSERT_TRUE(RecordWholeWeek(2)); });
+                             [](const EnteredDeviceIds& ids) {
+                                 ASSERT_TRUE(RecordWholeWeek(2));
+                                 WriteTourGroups(ids);
+                                 WriteMapWithPin(ids);
+                             });
     StartShown(seams);
     ASSERT_TRUE(view);
     m_channel = ChannelNamed(QStringLiteral("Gate"));
@@ -451,6 +455,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckGrid(model, step);
     CheckWholePictures(model, step);
     CheckPictures(step);
+    CheckPopupsInUse(model, step);
 }
 
 void RandomOperatorWorld::CheckPictures(const std::string& step) {
