@@ -348,13 +348,21 @@ public:
     std::string Line() const override { return "map video close"; }
 };
 
+// The program's clock runs over midnight: recordings go on into the new day's files.
+class PassMidnight : public OperatorStep {
+public:
+    void Act(RandomOperatorWorld& w) const override { w.PassMidnight(); }
+    std::string Line() const override { return "pass midnight"; }
+};
+
 }  // namespace
 
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
-                                             PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose>()(
+                                             PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
+                                             PassMidnight>()(
         model);
 }
 
@@ -388,6 +396,7 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "tour off") return std::make_shared<TourOff>();
     if (line == "map video open") return std::make_shared<MapVideoOpen>();
     if (line == "map video close") return std::make_shared<MapVideoClose>();
+    if (line == "pass midnight") return std::make_shared<PassMidnight>();
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

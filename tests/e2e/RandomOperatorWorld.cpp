@@ -24,6 +24,7 @@
 #include "liveview/TPreviewToolDlg.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
+#include "platform/WinTime.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmVideoPopups.h"
 #include "shell/alarms/CMapVideoDlg.h"
@@ -164,6 +165,7 @@ int RandomOperatorWorld::EventListeners() {
 
 void RandomOperatorWorld::TearDown() {
     ActionServer().SetClock(nullptr);
+    SetClockSource({});  // a step may have moved the program's clock
     m_probe.reset();
     ShownProgramFixture::TearDown();
 }

@@ -63,6 +63,9 @@ public:
     // opens its video, or brings it forward to be closed by its title bar; the map closes again.
     void OpenMapVideo();
     void CloseMapVideo();
+    // The program's clock passes midnight (RandomOperatorWorldClock.cpp). A recording going on
+    // goes on into the new day's file: both whole, the device's drawn clock unbroken across the cut.
+    void PassMidnight();
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
