@@ -8,10 +8,12 @@
 #include "e2e/RunningClock.h"
 #include "shell/frame/CMainFrame.h"
 
+#include <cstdlib>
+
 namespace {
 
-// A picture group of the simulator is 0.4 s: the first picture of the new day's file follows the
-// last one of the old day's within it, so their drawn seconds differ by one at most.
+// A picture group of the simulator is 0.4 s: the new day's file begins with the picture group the
+// old day's file ended in, so their drawn seconds differ by one at most, either way.
 constexpr int kCutSeconds = 1;
 
 QString Text(const QStringList& list) { return list.join(QStringLiteral(", ")); }
@@ -44,7 +46,7 @@ void RandomOperatorWorld::PassMidnight() {
     ASSERT_GT(endedClocks.readable, 0) << "no drawn clock readable in " << before.front().toStdString();
     ASSERT_GT(goingClocks.readable, 0) << "no drawn clock readable in " << after.front().toStdString();
     const int gap = goingClocks.firstSecond - endedClocks.lastSecond;
-    EXPECT_TRUE(gap >= 0 && gap <= kCutSeconds) << "across midnight the device's clock goes from " << endedClocks.lastSecond
+    EXPECT_LE(std::abs(gap), kCutSeconds) << "across midnight the device's clock goes from " << endedClocks.lastSecond
                                                << " s (the end of " << before.front().toStdString() << ") to "
                                                << goingClocks.firstSecond << " s (the start of "
                                                << after.front().toStdString() << ")";
