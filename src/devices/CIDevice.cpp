@@ -312,6 +312,15 @@ int CIDevice::StopRecord() {
     return 1;
 }
 
+bool CIDevice::EndRecordFileKeepingStream() {
+    const intptr_t handle = m_streams.HandleOf(RecordHolder());
+    if (handle == 0 || m_streams.TypeOf(RecordHolder()) != RecordStreamType()) return false;
+    if (IsQmStream()) QM_NET_ClientStopRecord(handle);
+    else Parvox_ClientStopRecord(handle);
+    m_RecordFileName.clear();
+    return true;
+}
+
 int CIDevice::StartAlarmRecord(const QString& fileName, int seconds) {
     if (HasAlarmRecordRunning()) return 0;
     const std::string name = WideToAnsi(fileName.left(1023));

@@ -126,6 +126,10 @@ public:
     // the recording, asked each time: no other slot keeps them. 0 when that holder holds none.
     intptr_t PreviewHandle() const;
     intptr_t RecordStreamHandle() const;
+    // Ends the recording's file but keeps its stream, for the next file to start on at once with
+    // the pictures since the cut. False, and nothing ended, when the stream held is not of the
+    // record type now (the next file needs the other stream) or the channel records nothing.
+    bool EndRecordFileKeepingStream();
     const StreamState& PreviewState() const { return m_Preview; }
     const StreamState& RecordState() const { return m_RecordStream; }
     // The view (a window) shows the stream the recording runs on, so that stream's link is the window's.

@@ -64,7 +64,8 @@ namespace {
 class OpenWindow : public OperatorStep {
 public:
     // The channel goes to window 0, which every layout shows, by the device tree beside the grid.
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen); }
+    // The tree gives no channel to the grid while the tour has it.
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen && !m.touring); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = true;
         m.gridWindow = 0;
@@ -279,11 +280,87 @@ private:
     int m_seconds;
 };
 
+// The tour's first group takes the grid: whatever the windows showed stops (a recording by hand
+// with its window), and the channel plays in window 0 of the group's layout.
+class TourOn : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.touring && !m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        m.touring = true;
+        m.tourGroup = 0;
+        ShowTourGroup(m);
+    }
+    void Act(RandomOperatorWorld& w) const override { w.StartTour(); }
+    std::string Line() const override { return "tour on"; }
+
+    static void ShowTourGroup(OperatorModel& m) {
+        m.layout = OperatorModel::TourLayout(m.tourGroup);
+        m.gridOpen = true;
+        m.gridWindow = 0;
+        m.gridZoom = 0;
+        m.gridBrightness = 128;
+        m.handRecording = false;
+    }
+};
+
+// The channel's window's menu jumps to the other group, which the tour shows next.
+class TourNext : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.touring && m.GridShown()); }
+    void apply(OperatorModel& m) const override {
+        m.tourGroup = 1 - m.tourGroup;
+        TourOn::ShowTourGroup(m);
+    }
+    void Act(RandomOperatorWorld& w) const override { w.NextTourGroup(); }
+    std::string Line() const override { return "tour next"; }
+};
+
+// Live view from the mode menu: the tour ends and lets every stream it started go.
+class TourOff : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.touring && !m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        m.touring = false;
+        m.gridOpen = false;
+        m.gridZoom = 0;
+        m.gridBrightness = 128;
+        m.handRecording = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.StopTour(); }
+    std::string Line() const override { return "tour off"; }
+};
+
+// The e-map's pin of the channel opens its video, a floating window as the alarm's pop-up is;
+// where that shows the channel already, it only comes forward.
+class MapVideoOpen : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.fullScreen); }
+    void apply(OperatorModel& m) const override { m.popupOpen = true; }
+    void Act(RandomOperatorWorld& w) const override { w.OpenMapVideo(); }
+    std::string Line() const override { return "map video open"; }
+};
+
+class MapVideoClose : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen && !m.fullScreen); }
+    void apply(OperatorModel& m) const override { m.popupOpen = false; }
+    void Act(RandomOperatorWorld& w) const override { w.CloseMapVideo(); }
+    std::string Line() const override { return "map video close"; }
+};
+
+// The program's clock runs over midnight: recordings go on into the new day's files.
+class PassMidnight : public OperatorStep {
+public:
+    void Act(RandomOperatorWorld& w) const override { w.PassMidnight(); }
+    std::string Line() const override { return "pass midnight"; }
+};
+
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorModel& model) {
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
-                                             PassTime>()(
+                                             PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
+                                             PassMidnight>()(
         model);
 }
 
@@ -359,6 +436,12 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (int from = -1, to = -1; std::sscanf(line.c_str(), "swap windows %d %d", &from, &to) == 2 && from >= 0 && to >= 0 &&
                                 from < 64 && to < 64)
         return std::make_shared<SwapWindows>(from, to);
+    if (line == "tour on") return std::make_shared<TourOn>();
+    if (line == "tour next") return std::make_shared<TourNext>();
+    if (line == "tour off") return std::make_shared<TourOff>();
+    if (line == "map video open") return std::make_shared<MapVideoOpen>();
+    if (line == "map video close") return std::make_shared<MapVideoClose>();
+    if (line == "pass midnight") return std::make_shared<PassMidnight>();
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

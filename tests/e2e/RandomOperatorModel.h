@@ -18,9 +18,14 @@ struct OperatorModel {
     bool handRecording = false;
     bool cameraUp = true;     // the simulator serves the camera's streams
     int alarms = 0;
+    // The preview bar's mode is the tour over the two groups the installation holds, both of the
+    // channel alone: group 0 on four windows, group 1 on one. The tour puts the channel in window 0.
+    bool touring = false;
+    int tourGroup = 0;
 
     // A window past the layout's count keeps its channel, out of sight.
     bool GridShown() const { return gridOpen && gridWindow < layout; }
+    static int TourLayout(int group) { return group == 0 ? 4 : 1; }
     bool Recording() const { return planTicked || handRecording; }
     // The streams the simulator should serve: {main, sub} clients. A recording takes the main
     // stream; the windows take the view's type; holders of one type share one stream.

@@ -24,6 +24,7 @@
 #include "liveview/TPreviewToolDlg.h"
 #include "platform/Drives.h"
 #include "platform/VideoSurface.h"
+#include "platform/WinTime.h"
 #include "shell/alarms/AlarmOutputsPart.h"
 #include "shell/alarms/AlarmVideoPopups.h"
 #include "shell/alarms/CMapVideoDlg.h"
@@ -137,7 +138,11 @@ void RandomOperatorWorld::SetUp() {
                                {"StreamType", m_viewType}, {"RecScheduleID", 0}, {"TriggerID_md", 1}};
     // Schedule 2 records the whole week: ticking the channel in its plan records at once.
     EnterAtFirstRegistration(seams, {QStringLiteral("Yard"), device, {gate}},
-                             [](const EnteredDeviceIds&) { ASSERT_TRUE(RecordWholeWeek(2)); });
+                             [](const EnteredDeviceIds& ids) {
+                                 ASSERT_TRUE(RecordWholeWeek(2));
+                                 WriteTourGroups(ids);
+                                 WriteMapWithPin(ids);
+                             });
     StartShown(seams);
     ASSERT_TRUE(view);
     m_channel = ChannelNamed(QStringLiteral("Gate"));
@@ -160,6 +165,7 @@ int RandomOperatorWorld::EventListeners() {
 
 void RandomOperatorWorld::TearDown() {
     ActionServer().SetClock(nullptr);
+    SetClockSource({});  // a step may have moved the program's clock
     m_probe.reset();
     ShownProgramFixture::TearDown();
 }
@@ -454,6 +460,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckGrid(model, step);
     CheckWholePictures(model, step);
     CheckPictures(step);
+    CheckPopupsInUse(model, step);
 }
 
 void RandomOperatorWorld::CheckPictures(const std::string& step) {

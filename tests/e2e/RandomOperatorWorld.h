@@ -18,6 +18,7 @@
 #include <string>
 
 class CIDevice;
+struct EnteredDeviceIds;
 class CMapVideoDlg;
 class VideoSurface;
 
@@ -53,6 +54,18 @@ public:
     // The brightness slider of the window's colour dialog moved by `by` with the keys, or (by 0)
     // the dialog's defaults button. The window's picture follows; no other window's picture does.
     void AdjustColour(int by);
+    // The tour (RandomOperatorWorldTour.cpp): the preview bar's mode menu starts it (its question
+    // answered OK) and ends it; the channel's window's menu jumps to the other group by its name.
+    void StartTour();
+    void NextTourGroup();
+    void StopTour();
+    // The e-map (RandomOperatorWorldMap.cpp) from the top bar: the channel's pin double-clicked
+    // opens its video, or brings it forward to be closed by its title bar; the map closes again.
+    void OpenMapVideo();
+    void CloseMapVideo();
+    // The program's clock passes midnight (RandomOperatorWorldClock.cpp). A recording going on
+    // goes on into the new day's file: both whole, the device's drawn clock unbroken across the cut.
+    void PassMidnight();
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
@@ -67,6 +80,14 @@ public:
     }
 
 private:
+    // The installation's rows beyond the device: the tour groups and the e-map with its pin.
+    static void WriteTourGroups(const EnteredDeviceIds& ids);
+    static void WriteMapWithPin(const EnteredDeviceIds& ids);
+    // Windows that show the channel outside the grid: a channel shows in one pop-up at most,
+    // whether an alarm or the map's pin opened it.
+    void CheckPopupsInUse(const OperatorModel& model, const std::string& step);
+    void ChoosePreviewMode(int textId);
+
     struct Seen {
         QStringList growing;  // record files that grew over a few seconds
         int marked = 0;       // grid windows showing the record mark
@@ -101,4 +122,5 @@ private:
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
     QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
     QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then
+    int m_tourGroup = 0;                   // the tour group the operator last started or jumped to
 };

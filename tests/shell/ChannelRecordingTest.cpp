@@ -12,6 +12,7 @@
 #include "platform/VideoSurface.h"
 #include "platform/WinTime.h"
 #include "shell/alarms/AlarmPlanSchedules.h"
+#include "common/FrameClocks.h"
 #include "common/MediaFileFacts.h"
 #include "common/SmallDisk.h"
 #include "shell/devicelink/RecordFileName.h"
@@ -170,6 +171,52 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(0, 0); }));
     EXPECT_GT(VideoPacketsIn(file), 10);
+}
+
+// At the day change a recording that no window shares goes on into the new day's file on the
+// stream it holds: the device keeps one client, and the device's drawn clock runs on from the old
+// file into the new one within a picture group, where a reconnect would start it again at 0.
+TEST_F(ChannelRecordingTest, ADayChangeGoesOnIntoTheNewDaysFileOnTheStreamItHolds) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    ASSERT_TRUE(ExecuteSQL("insert into TimeSchedule (ID, Name, Monday, Tuesday) values (?,?,?,?)",
+                           {53, "Monday and Tuesday", QString(96, QChar('3')), QString(96, QChar('3'))}));
+    frame->Plans()->LoadTimeSchedule();
+    CChannel* channel = AddCamera("Gate", sim.port());
+    channel->SetRecScheduleID(53);
+    SetNow(At(monday, 23, 59, 50));
+    frame->SetDateSource([this] { return monday; });
+    frame->OnTimer(108);
+    Scan();
+    ASSERT_NE(channel->IsRecording(), 0);
+    const intptr_t stream = channel->RecordStreamHandle();
+    const QString first = channel->GetRecordFileName();
+    ASSERT_TRUE(WaitFor([&] { return views->Has("icon 6 1"); }));
+    ASSERT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(1, 0); }));
+    WaitFor([] { return false; }, 4000);  // the device's clock passes a few seconds
+
+    const QDate tuesday = monday.addDays(1);
+    SetNow(At(tuesday, 0, 0, 1));
+    frame->SetDateSource([tuesday] { return tuesday; });
+    frame->OnTimer(108);
+    const QString second = channel->GetRecordFileName();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second.contains(tuesday.toString("yyyy_MM_dd"))) << second.toStdString();
+    EXPECT_EQ(channel->RecordStreamHandle(), stream);
+    EXPECT_FALSE(IsFileInUse(first));
+    EXPECT_TRUE(IsFileInUse(second));
+    EXPECT_TRUE(WaitFor([&] { return Seen("icon 6 1") == 2; })) << ::testing::PrintToString(views->calls);
+    WaitFor([] { return false; }, 2000);
+    EXPECT_EQ(sim.clients(1), std::make_pair(1, 0));
+    channel->StopRecord();
+
+    const FileFrameClocks ended = ReadFrameClocks(first), going = ReadFrameClocks(second);
+    ASSERT_GT(ended.readable, 0);
+    ASSERT_GT(going.readable, 0);
+    EXPECT_GE(ended.lastSecond, 3);
+    EXPECT_LE(std::abs(going.firstSecond - ended.lastSecond), 1)
+        << "the device's clock ends the first file at " << ended.lastSecond << " s and starts the second at "
+        << going.firstSecond << " s";
 }
 
 // The record folder lies on a disk that fills up while the file grows: the recording ends, the

@@ -139,8 +139,12 @@ bool ChannelRecorder::FirstRefusal(CIDevice* channel) { return m_refusedChannels
 void ChannelRecorder::StopRecording(CIDevice* channel) {
     const QString file = channel->GetRecordFileName();
     channel->StopRecord();
-    DiskServer().UnregisterRecordingFile(file);
     ShowRecordState(channel);
+    FileEnded(channel, file);
+}
+
+void ChannelRecorder::FileEnded(CIDevice* channel, const QString& file) {
+    DiskServer().UnregisterRecordingFile(file);
     Report(DeviceText(QStringLiteral("%1 %2(%3_%4)%5"), EventText(60113), DeviceTag::Of(channel), file), QString());
 }
 
@@ -213,7 +217,13 @@ void ChannelRecorder::ReStartRecord() {
 
 void ChannelRecorder::RestartChannelRecord(CIDevice* channel) {
     if (!channel || !channel->IsRecordStreamRecording()) return;
-    StopRecording(channel);
+    // Closing the stream between the files would lose the pictures of its reconnect: the next
+    // file starts on the stream held, unless the record stream type changed.
+    const QString file = channel->GetRecordFileName();
+    if (channel->EndRecordFileKeepingStream())
+        FileEnded(channel, file);
+    else
+        StopRecording(channel);
     StartRecording(channel);
 }
 

@@ -75,6 +75,8 @@ private:
     int StartRecording(CIDevice* channel);
     bool InsideSchedule(CIDevice* channel) const;
     void StopRecording(CIDevice* channel);
+    // The file is no longer written: the clean-up may take it, and the log says it ended.
+    void FileEnded(CIDevice* channel, const QString& file);
     // Tree icon and window both show the channel as not recording.
     void ShowRecordState(CIDevice* channel);
     void Report(const QString& text, const QString& logDetail);
