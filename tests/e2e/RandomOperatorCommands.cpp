@@ -64,7 +64,7 @@ namespace {
 class OpenWindow : public OperatorStep {
 public:
     // The channel goes to window 0, which every layout shows, by the device tree beside the grid.
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen && m.deviceListed); }
     void apply(OperatorModel& m) const override {
         m.gridOpen = true;
         m.gridWindow = 0;
@@ -136,7 +136,9 @@ public:
 // The full-screen grid covers the frame the configuration opens from.
 class ClickPlan : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.handRecording && !m.fullScreen && m.deviceListed);
+    }
     void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
     void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
     std::string Line() const override { return "click plan"; }
@@ -152,7 +154,9 @@ int AlarmsAtMost() {
 
 class RaiseAlarm : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp && m.alarms < AlarmsAtMost()); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.cameraUp && m.deviceListed && m.alarms < AlarmsAtMost());
+    }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
         ++m.alarms;
@@ -179,7 +183,7 @@ public:
 
 class RestoreCamera : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.cameraUp); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.cameraUp && m.simulatorUp); }
     void apply(OperatorModel& m) const override { m.cameraUp = true; }
     void Act(RandomOperatorWorld& w) const override { w.RestoreCamera(); }
     std::string Line() const override { return "restore camera"; }
@@ -267,6 +271,84 @@ private:
     int m_by;
 };
 
+// The whole simulator goes away, the RTSP server and the device's web and event server both, as a
+// camera switched off: its streams end, its ports close.
+class SimulatorDown : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.simulatorUp); }
+    void apply(OperatorModel& m) const override {
+        m.simulatorUp = false;
+        m.cameraUp = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SimulatorDown(); }
+    std::string Line() const override { return "simulator down"; }
+};
+
+// It comes back on the same ports, every channel on the air (one dropped before too).
+class SimulatorUp : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.simulatorUp); }
+    void apply(OperatorModel& m) const override {
+        m.simulatorUp = true;
+        m.cameraUp = true;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SimulatorUp(); }
+    std::string Line() const override { return "simulator up"; }
+};
+
+// The device page of the device manager saved with the device's other name: nothing of the
+// connection changed, so no stream reopens and a recording goes on in its file. The manager opens
+// from the frame, which the full-screen grid covers.
+class RenameDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void apply(OperatorModel& m) const override { m.renamed = !m.renamed; }
+    void Act(RandomOperatorWorld& w) const override { w.RenameDevice(); }
+    std::string Line() const override { return "save device page"; }
+};
+
+// The device page saved with the device's port in another form of the same number: a connection
+// change, so every stream of the device reopens, and a recording goes on in a new file.
+class SaveDeviceConnection : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void Act(RandomOperatorWorld& w) const override { w.SaveDeviceConnection(); }
+    std::string Line() const override { return "save device page connection"; }
+};
+
+// The device deleted in the device manager, the question confirmed: its windows, its pop-up, its
+// recordings and its place in the recording plan go with it.
+class DeleteDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        m.deviceListed = false;
+        m.gridOpen = false;
+        m.gridZoom = 0;
+        m.gridBrightness = 128;
+        m.popupOpen = false;
+        m.planTicked = false;
+        m.handRecording = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.DeleteDevice(); }
+    std::string Line() const override { return "delete device"; }
+};
+
+// The camera added again with the add-device dialog and set up as it was on its pages (channel
+// "Gate" on the sub stream, motion raising plan 1, the device armed); a new channel is in no
+// recording plan and shows in no window.
+class AddDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.deviceListed && !m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        m.deviceListed = true;
+        m.renamed = false;
+        m.viewType = 1;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.AddDevice(); }
+    std::string Line() const override { return "add device"; }
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -285,7 +367,8 @@ rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateStep(const OperatorModel
     return rc::state::gen::execOneOfWithArgs<OpenWindow, CloseWindow, ChooseStream, ZoomIn, ZoomOut, ClickRecord,
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
-                                             PassTime>()(
+                                             PassTime, SimulatorDown, SimulatorUp, RenameDevice,
+                                             SaveDeviceConnection, DeleteDevice, AddDevice>()(
         model);
 }
 
@@ -314,6 +397,12 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (int from = -1, to = -1; std::sscanf(line.c_str(), "swap windows %d %d", &from, &to) == 2 && from >= 0 && to >= 0 &&
                                 from < 64 && to < 64)
         return std::make_shared<SwapWindows>(from, to);
+    if (line == "simulator down") return std::make_shared<SimulatorDown>();
+    if (line == "simulator up") return std::make_shared<SimulatorUp>();
+    if (line == "save device page") return std::make_shared<RenameDevice>();
+    if (line == "save device page connection") return std::make_shared<SaveDeviceConnection>();
+    if (line == "delete device") return std::make_shared<DeleteDevice>();
+    if (line == "add device") return std::make_shared<AddDevice>();
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

@@ -18,6 +18,12 @@ struct OperatorModel {
     bool handRecording = false;
     bool cameraUp = true;     // the simulator serves the camera's streams
     int alarms = 0;
+    bool simulatorUp = true;   // the simulator runs at all (down: no streams, no events, ports closed)
+    bool deviceListed = true;  // the camera is registered in the program, armed, its motion raising plan 1
+    bool renamed = false;      // the device page gave the device the other name of the two
+
+    static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
+    const char* DeviceName() const { return DeviceNameOf(renamed); }
 
     // A window past the layout's count keeps its channel, out of sight.
     bool GridShown() const { return gridOpen && gridWindow < layout; }
