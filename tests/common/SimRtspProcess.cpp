@@ -55,10 +55,17 @@ bool SimRtspProcess::command(const QString& line, QByteArray* reply) {
 
 std::pair<int, int> SimRtspProcess::clients(int channel) {
     if (m_switchedOff) return {0, 0};
+    return countsOf("clients", "CLIENTS", channel);
+}
+
+std::pair<int, int> SimRtspProcess::plays(int channel) { return countsOf("plays", "PLAYS", channel); }
+
+// The "<ANSWER> <channel> <main> <sub>" line a command prints.
+std::pair<int, int> SimRtspProcess::countsOf(const QString& command, const QByteArray& answer, int channel) {
     QByteArray reply;
-    if (!command("clients " + QString::number(channel), &reply)) return {-1, -1};
+    if (!this->command(command + ' ' + QString::number(channel), &reply)) return {-1, -1};
     const QList<QByteArray> words = reply.split(' ');
-    if (words.size() != 4 || words[0] != "CLIENTS") return {-1, -1};
+    if (words.size() != 4 || words[0] != answer) return {-1, -1};
     return {words[2].toInt(), words[3].toInt()};
 }
 

@@ -24,12 +24,17 @@ public:
     // Clients connected to channel N's main and sub stream; {-1, -1} when it did not answer.
     std::pair<int, int> clients(int channel);
 
+    // PLAY requests channel N's main and sub stream had since the server started: a stream that
+    // reopens plays again. {-1, -1} when it did not answer.
+    std::pair<int, int> plays(int channel);
+
     // Bytes of talk sound the device received on channel N; -1 when it did not answer.
     long long talkBytes(int channel);
 
 private:
     bool start(int port);
     bool command(const QString& line, QByteArray* reply = nullptr);
+    std::pair<int, int> countsOf(const QString& command, const QByteArray& answer, int channel);
     QProcess m_process;
     QStringList m_arguments;
     int m_port = 0;

@@ -104,6 +104,7 @@ private:
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
+    std::pair<int, int> Plays();  // the simulator's PLAY requests of the channel's {main, sub} stream
     bool PointInPicture(QWidget* window, QPoint* global);
     int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();

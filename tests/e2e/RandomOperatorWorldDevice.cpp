@@ -15,7 +15,6 @@
 #include "e2e/OperatorSteps.h"
 #include "trees/TCheckBoxTree.h"
 
-#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 
 using namespace Operator;
@@ -26,28 +25,6 @@ constexpr int kSettleMs = 40000;
 // The device's names the device page switches between.
 const QString kDeviceNames[] = {QString::fromLatin1(OperatorModel::DeviceNameOf(false)),
                                 QString::fromLatin1(OperatorModel::DeviceNameOf(true))};
-
-// Samples the simulator's clients of the channel while it lives: a stream that reopens leaves it
-// with fewer, or more while the new one comes before the old one goes.
-class ClientsWatch {
-public:
-    explicit ClientsWatch(std::function<std::pair<int, int>()> clients) : m_clients(std::move(clients)) {
-        m_first = m_clients();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const std::pair<int, int> now = m_clients();
-            if (now != m_first) m_changed = now;
-        });
-        m_timer.start(40);
-    }
-    // The first count that differed from the one at the start; {-1, -1} while none did.
-    std::pair<int, int> Changed() const { return m_changed; }
-    std::pair<int, int> First() const { return m_first; }
-
-private:
-    std::function<std::pair<int, int>()> m_clients;
-    std::pair<int, int> m_first, m_changed{-1, -1};
-    QTimer m_timer;
-};
 
 // Every file of the list reads back to its end: its header and index were written when it closed.
 QStringList FilesNotWhole(const QStringList& files) {
@@ -63,6 +40,10 @@ QStringList FilesNotWhole(const QStringList& files) {
 
 QString RandomOperatorWorld::CameraDescription(int httpPort) {
     return QStringLiteral("name=cam,kind=ipc,channels=1,http=%1,user=admin,password=admin").arg(httpPort);
+}
+
+std::pair<int, int> RandomOperatorWorld::Plays() {
+    return UiBlockProbe::Aside([&] { return m_rtsp.plays(1); });
 }
 
 void RandomOperatorWorld::SimulatorDown() {
@@ -83,7 +64,7 @@ void RandomOperatorWorld::SimulatorUp() {
 void RandomOperatorWorld::RenameDevice() {
     // The growing file, looked at before the manager opens: the same one grows after the save.
     const QStringList growingBefore = m_before.Recording() && m_before.cameraUp ? Look().growing : QStringList();
-    ClientsWatch watch([this] { return Clients(); });
+    const std::pair<int, int> playsBefore = Plays();
     InDeviceManager(view, [&](TDeviceMngDlg& manager) {
         const QString name = QString::fromLatin1(m_before.DeviceName());
         ClickItemNamed(manager.Tree(), name);
@@ -92,10 +73,11 @@ void RandomOperatorWorld::RenameDevice() {
         ASSERT_TRUE(TypeInto(page.name, name == kDeviceNames[0] ? kDeviceNames[1] : kDeviceNames[0]));
         ASSERT_TRUE(Click(page.save));
     });
-    WaitFor([] { return false; }, 2000);  // a reopened stream would be on its way by now
-    EXPECT_EQ(watch.Changed(), std::make_pair(-1, -1))
-        << "a name change reopened the streams: the simulator's clients went from main " << watch.First().first << " sub "
-        << watch.First().second << " to main " << watch.Changed().first << " sub " << watch.Changed().second;
+    WaitFor([] { return false; }, 2000);  // a reopened stream would have played by now
+    const std::pair<int, int> playsAfter = Plays();
+    EXPECT_EQ(playsAfter, playsBefore) << "a name change reopened the streams: PLAY requests main " << playsBefore.first
+                                       << " sub " << playsBefore.second << " before, main " << playsAfter.first << " sub "
+                                       << playsAfter.second << " after";
     if (!growingBefore.isEmpty()) {
         EXPECT_EQ(Look().growing, growingBefore) << "a name change moved the recording to another file";
     }
@@ -103,6 +85,7 @@ void RandomOperatorWorld::RenameDevice() {
 
 void RandomOperatorWorld::SaveDeviceConnection() {
     const QStringList growingBefore = m_before.Recording() && m_before.cameraUp ? Look().growing : QStringList();
+    const std::pair<int, int> playsBefore = Plays();
     InDeviceManager(view, [&](TDeviceMngDlg& manager) {
         ClickItemNamed(manager.Tree(), QString::fromLatin1(m_before.DeviceName()));
         const TServerInfoDlg::Fields& page = manager.DevicePage()->Controls();
@@ -112,6 +95,14 @@ void RandomOperatorWorld::SaveDeviceConnection() {
         ASSERT_TRUE(TypeInto(page.devicePort, port.startsWith('0') ? QString::number(port.toInt()) : '0' + port));
         ASSERT_TRUE(Click(page.save));
     });
+    // Every stream the device served plays anew.
+    const std::pair<int, int> held = m_before.Clients();
+    std::pair<int, int> plays;
+    EXPECT_TRUE(WaitFor([&] {
+        plays = Plays();
+        return plays.first >= playsBefore.first + held.first && plays.second >= playsBefore.second + held.second;
+    }, kSettleMs)) << "the streams did not reopen: PLAY requests main " << playsBefore.first << " sub "
+                   << playsBefore.second << " before, main " << plays.first << " sub " << plays.second << " after";
     if (growingBefore.isEmpty()) return;
     QStringList growing;
     EXPECT_TRUE(WaitFor([&] {
