@@ -21,12 +21,14 @@ using namespace Operator;
 
 namespace {
 
+// How long the world may take to settle after a step, as the other steps wait.
 constexpr int kSettleMs = 40000;
 // The device's names the device page switches between.
 const QString kDeviceNames[] = {QString::fromLatin1(OperatorModel::DeviceNameOf(false)),
                                 QString::fromLatin1(OperatorModel::DeviceNameOf(true))};
 
-// Every file of the list reads back to its end: its header and index were written when it closed.
+// The files of the list that do not read back to their end: a file's header and index are written
+// when it closes.
 QStringList FilesNotWhole(const QStringList& files) {
     QStringList broken;
     for (const QString& file : files) {
