@@ -20,6 +20,7 @@
 #include "devices/TDeviceCache.h"
 #include "common/OperatorActions.h"
 #include "common/ShownMessageBoxes.h"
+#include "e2e/DeviceManagerSteps.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/PlaybackWindowSteps.h"
 #include "e2e/ShownProgram.h"
@@ -49,13 +50,6 @@ namespace {
 
 using namespace Operator;
 
-// An empty user name or password keeps the one the add-device dialog proposes.
-struct NewDevice {
-    int type = 0, connectionMode = -1, port = 0, httpPort = 80, channels = 1;
-    QString name, user, password;
-    QString address = QStringLiteral("127.0.0.1");
-};
-
 QStringList Names(QTreeWidget& tree) {
     QStringList names;
     for (QTreeWidgetItemIterator it(&tree); *it; ++it) names << (*it)->text(0);
@@ -79,35 +73,6 @@ protected:
                                               ASSERT_TRUE(TypeInto(area.NameEdit(), name));
                                               ClickButton(&area, GetLangText(10293));
                                           }));
-    }
-    // The add-device dialog filled in as an operator does: the type and mode chosen from their
-    // lists (the entries at those places), the fields typed, then OK.
-    static void AddDevice(TDeviceMngDlg& manager, const NewDevice& device) {
-        ASSERT_TRUE(InDialog<TAddServerDlg>([&] { Click(manager.Button(DeviceMng::kManualAdd)); },
-                                            [&](TAddServerDlg& add) {
-                                                const TAddServerDlg::Fields& f = add.Controls();
-                                                ASSERT_TRUE(ChooseComboEntry(f.deviceType, f.deviceType->itemText(device.type)));
-                                                if (device.connectionMode >= 0) {
-                                                    ASSERT_TRUE(ChooseComboEntry(
-                                                        f.connectionMode, f.connectionMode->itemText(device.connectionMode)));
-                                                }
-                                                ASSERT_TRUE(TypeInto(f.name, device.name));
-                                                ASSERT_TRUE(TypeInto(f.address, device.address));
-                                                ASSERT_TRUE(TypeInto(f.devicePort, QString::number(device.port)));
-                                                ASSERT_TRUE(TypeInto(f.httpPort, QString::number(device.httpPort)));
-                                                if (!device.user.isEmpty()) {
-                                                    ASSERT_TRUE(TypeInto(f.userName, device.user));
-                                                }
-                                                if (!device.password.isEmpty()) {
-                                                    ASSERT_TRUE(TypeInto(f.password, device.password));
-                                                }
-                                                ASSERT_TRUE(TypeInto(f.channelCount, QString::number(device.channels)));
-                                                Click(f.ok);
-                                            }));
-    }
-    // A delete button of the manager, confirmed with OK in the question it asks.
-    static void DeleteConfirmed(TDeviceMngDlg& manager, int button) {
-        ASSERT_TRUE(AnswerMessageBox([&] { Click(manager.Button(button)); }, GetLangText(10293)));
     }
     void Watch(const QString& device, int window) { WatchInWindow(view, device, window); }
     bool FramesArrive(CVideoPViewDlg* window) {
@@ -175,9 +140,9 @@ TEST_F(DeviceManagerOperatorTest, AddWatchRenameOpenAndDelete) {
         Select(m, "Site");
         NameArea(m, DeviceMng::kAddArea, "Gate");
         Select(m, "Gate");
-        AddDevice(m, {0, 1, dvrMedia.port(), 80, 4, "Door DVR", "admin", "admin"});
+        AddDeviceWithDialog(m, {0, 1, dvrMedia.port(), 80, 4, "Door DVR", "admin", "admin"});
         Select(m, "Site");
-        AddDevice(m, {1, -1, cameraMedia.port(), cameraWeb.httpPort("yard"), 1, "Yard camera", "cam", "campw"});
+        AddDeviceWithDialog(m, {1, -1, cameraMedia.port(), cameraWeb.httpPort("yard"), 1, "Yard camera", "cam", "campw"});
         for (const char* name : {"Door DVR", "Yard camera", "Channel01", "Channel04"}) {
             EXPECT_TRUE(ItemNamed(m.Tree(), name)) << name;
             EXPECT_TRUE(ItemNamed(g_pDeviceTree, name)) << name;
@@ -293,7 +258,7 @@ TEST_F(DeviceManagerOperatorTest, FiftyDevicesComeAndGoWhilePlayingAndAlarming) 
                                "admin", "secret"};
         InManager([&](TDeviceMngDlg& m) {
             Select(m, "Load");
-            AddDevice(m, device);
+            AddDeviceWithDialog(m, device);
             if (i > 0) {  // the device of the round before, still playing in the other window
                 Select(m, QStringLiteral("Load %1").arg(i - 1));
                 DeleteConfirmed(m, DeviceMng::kDeleteDevice);
@@ -413,9 +378,9 @@ TEST_F(DeviceManagerOperatorTest, TheMakersNvrAsTheReadmeAddsItListsItsRecording
         Select(m, "Simulator");
         NewDevice asTheReadmeSays{kMakersNvr, -1, httpPort + 1, httpPort, 4, "Maker NVR", "admin", "admin"};
         asTheReadmeSays.address = QStringLiteral("localhost");
-        AddDevice(m, asTheReadmeSays);
+        AddDeviceWithDialog(m, asTheReadmeSays);
         Select(m, "Simulator");
-        AddDevice(m, {kMakersNvr, -1, httpPort + 1, httpPort, 4, "Proposed login", {}, {}});
+        AddDeviceWithDialog(m, {kMakersNvr, -1, httpPort + 1, httpPort, 4, "Proposed login", {}, {}});
     });
     EXPECT_EQ(GetRecordCount(QStringLiteral("select * from DevMng where nType = 16")), 2);
 

@@ -65,7 +65,9 @@ class OpenWindow : public OperatorStep {
 public:
     // The channel goes to window 0, which every layout shows, by the device tree beside the grid.
     // The tree gives no channel to the grid while the tour has it.
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.gridOpen && !m.fullScreen && !m.touring); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.gridOpen && !m.fullScreen && !m.touring && m.deviceListed);
+    }
     void apply(OperatorModel& m) const override {
         m.gridOpen = true;
         m.gridWindow = 0;
@@ -137,7 +139,9 @@ public:
 // The full-screen grid covers the frame the configuration opens from.
 class ClickPlan : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.handRecording && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.handRecording && !m.fullScreen && m.deviceListed);
+    }
     void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
     void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
     std::string Line() const override { return "click plan"; }
@@ -153,7 +157,9 @@ int AlarmsAtMost() {
 
 class RaiseAlarm : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.cameraUp && m.alarms < AlarmsAtMost()); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.cameraUp && m.deviceListed && m.alarms < AlarmsAtMost());
+    }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
         ++m.alarms;
@@ -180,7 +186,7 @@ public:
 
 class RestoreCamera : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.cameraUp); }
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.cameraUp && m.simulatorUp); }
     void apply(OperatorModel& m) const override { m.cameraUp = true; }
     void Act(RandomOperatorWorld& w) const override { w.RestoreCamera(); }
     std::string Line() const override { return "restore camera"; }
@@ -268,6 +274,85 @@ private:
     int m_by;
 };
 
+// The whole simulator goes away, the RTSP server and the device's web and event server both, as a
+// camera switched off: its streams end, its ports close.
+class SimulatorDown : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.simulatorUp); }
+    void apply(OperatorModel& m) const override {
+        m.simulatorUp = false;
+        m.cameraUp = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SimulatorDown(); }
+    std::string Line() const override { return "simulator down"; }
+};
+
+// It comes back on the same ports, every channel on the air (one dropped before too).
+class SimulatorUp : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.simulatorUp); }
+    void apply(OperatorModel& m) const override {
+        m.simulatorUp = true;
+        m.cameraUp = true;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.SimulatorUp(); }
+    std::string Line() const override { return "simulator up"; }
+};
+
+// The device page of the device manager saved with the device's other name: nothing of the
+// connection changed, so no stream reopens and a recording goes on in its file. The manager opens
+// from the frame, which the full-screen grid covers.
+class RenameDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void apply(OperatorModel& m) const override { m.renamed = !m.renamed; }
+    void Act(RandomOperatorWorld& w) const override { w.RenameDevice(); }
+    std::string Line() const override { return "save device page"; }
+};
+
+// The device page saved with the device's port in another form of the same number: a connection
+// change, so every stream of the device reopens, and a recording goes on in a new file.
+class SaveDeviceConnection : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void Act(RandomOperatorWorld& w) const override { w.SaveDeviceConnection(); }
+    std::string Line() const override { return "save device page connection"; }
+};
+
+// The device deleted in the device manager, the question confirmed: its windows, its pop-up, its
+// recordings and its place in the recording plan go with it.
+class DeleteDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen && !m.touring); }
+    void apply(OperatorModel& m) const override {
+        m.deviceListed = false;
+        m.deviceOriginal = false;
+        m.gridOpen = false;
+        m.gridZoom = 0;
+        m.gridBrightness = 128;
+        m.popupOpen = false;
+        m.planTicked = false;
+        m.handRecording = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.DeleteDevice(); }
+    std::string Line() const override { return "delete device"; }
+};
+
+// The camera added again with the add-device dialog and set up as it was on its pages (channel
+// "Gate" on the sub stream, motion raising plan 1, the device armed); a new channel is in no
+// recording plan and shows in no window.
+class AddDevice : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.deviceListed && !m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        m.deviceListed = true;
+        m.renamed = false;
+        m.viewType = 1;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.AddDevice(); }
+    std::string Line() const override { return "add device"; }
+};
+
 // Time passes with nobody at the desk.
 class PassTime : public OperatorStep {
 public:
@@ -284,7 +369,9 @@ private:
 // with its window), and the channel plays in window 0 of the group's layout.
 class TourOn : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.touring && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.touring && !m.fullScreen && m.deviceListed && m.deviceOriginal);
+    }
     void apply(OperatorModel& m) const override {
         m.touring = true;
         m.tourGroup = 0;
@@ -334,7 +421,9 @@ public:
 // where that shows the channel already, it only comes forward.
 class MapVideoOpen : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.fullScreen && m.deviceListed && m.deviceOriginal);
+    }
     void apply(OperatorModel& m) const override { m.popupOpen = true; }
     void Act(RandomOperatorWorld& w) const override { w.OpenMapVideo(); }
     std::string Line() const override { return "map video open"; }
@@ -360,7 +449,8 @@ rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorMo
                                              ClickPlan, RaiseAlarm, ClosePopup, DropCamera, RestoreCamera, Capture,
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
                                              PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
-                                             PassMidnight>()(
+                                             PassMidnight, SimulatorDown, SimulatorUp, RenameDevice,
+                                             SaveDeviceConnection, DeleteDevice, AddDevice>()(
         model);
 }
 
@@ -442,6 +532,12 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "map video open") return std::make_shared<MapVideoOpen>();
     if (line == "map video close") return std::make_shared<MapVideoClose>();
     if (line == "pass midnight") return std::make_shared<PassMidnight>();
+    if (line == "simulator down") return std::make_shared<SimulatorDown>();
+    if (line == "simulator up") return std::make_shared<SimulatorUp>();
+    if (line == "save device page") return std::make_shared<RenameDevice>();
+    if (line == "save device page connection") return std::make_shared<SaveDeviceConnection>();
+    if (line == "delete device") return std::make_shared<DeleteDevice>();
+    if (line == "add device") return std::make_shared<AddDevice>();
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

@@ -22,6 +22,15 @@ struct OperatorModel {
     // channel alone: group 0 on four windows, group 1 on one. The tour puts the channel in window 0.
     bool touring = false;
     int tourGroup = 0;
+    bool simulatorUp = true;   // the simulator runs at all (down: no streams, no events, ports closed)
+    bool deviceListed = true;  // the camera is registered in the program, armed, its motion raising plan 1
+    bool renamed = false;      // the device page gave the device the other name of the two
+    // The device as the installation was set up: its tour groups and its map pin name its channel,
+    // which a device added again is not.
+    bool deviceOriginal = true;
+
+    static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
+    const char* DeviceName() const { return DeviceNameOf(renamed); }
 
     // A window past the layout's count keeps its channel, out of sight.
     bool GridShown() const { return gridOpen && gridWindow < layout; }

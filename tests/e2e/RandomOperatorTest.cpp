@@ -1,6 +1,8 @@
 // The random operator: RapidCheck generates sequences of an operator's steps (windows, streams,
-// zoom, the record button, the recording plan, alarms with their pop-up and recording, the camera
-// dropping and coming back, time passing), takes them in the started program against the
+// layouts and full screen, zoom and colour, captures, the record button, the recording plan,
+// alarms with their pop-up and recording, the tour, the e-map's video, the camera or the whole
+// simulator dropping and coming back, the device page saved, the device deleted and added again,
+// time passing and midnight), takes them in the started program against the
 // simulators, and checks after every step what the world shows against what the model says the
 // steps should leave. A failing sequence shrinks to its shortest and prints as a replayable list.
 //
@@ -238,7 +240,7 @@ OperatorSteps DrawnSteps(uint64_t seed, int size) {
 
 // The seeds CI runs: each draws a sequence of several kinds of step, and each passes on a sound
 // program. A seed whose sequence fails is a fault to mend, not a seed to drop.
-constexpr uint64_t kFixedSeeds[] = {50, 159};
+constexpr uint64_t kFixedSeeds[] = {203, 243};
 constexpr int kFixedSize = 8;
 
 class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};

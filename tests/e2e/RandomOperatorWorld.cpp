@@ -60,16 +60,6 @@ constexpr int kSettleMs = 40000;
 // plan's length it may lack at the end, by the drawn clock.
 constexpr int kClockSlackSeconds = 3;
 
-QMap<QString, qint64> RecordSizes(const QString& kind) {
-    QMap<QString, qint64> sizes;
-    const QString folder = DriveFolder('C') + QStringLiteral("/VOV/Record/") + kind;
-    for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        sizes[file] = QFileInfo(file).size();
-    }
-    return sizes;
-}
-
 // The device's picture size of a stream type, as the simulator was started.
 QSize PictureSizeOf(int streamType) { return streamType == 0 ? QSize(640, 360) : QSize(352, 288); }
 
@@ -115,6 +105,16 @@ std::vector<CPreview*> ShownViewers() {
 
 std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
 
+QMap<QString, qint64> RandomOperatorWorld::RecordSizes(const QString& kind) {
+    QMap<QString, qint64> sizes;
+    const QString folder = DriveFolder('C') + QStringLiteral("/VOV/Record/") + kind;
+    for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        sizes[file] = QFileInfo(file).size();
+    }
+    return sizes;
+}
+
 void RandomOperatorWorld::SetUp() {
     ShownProgramFixture::SetUp();
     ASSERT_TRUE(m_rtsp.isReady());
@@ -128,8 +128,7 @@ void RandomOperatorWorld::SetUp() {
         QFile file(dir.file("Systemcfg.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
     }
-    ASSERT_TRUE(m_sim.start({"name=cam,kind=ipc,channels=1,http=0,user=admin,password=admin"}))
-        << m_sim.errorString().toStdString();
+    ASSERT_TRUE(m_sim.start({CameraDescription(0)})) << m_sim.errorString().toStdString();
     AppSeams seams = Seams();
     const ColumnValues device = {{"ServerName", "Yard camera"}, {"DevIP", "127.0.0.1"}, {"DevPort", m_rtsp.port()},
                                  {"HttpPort", m_sim.httpPort("cam")}, {"nType", int(DEV_IPC)}, {"ChannelNum", 1},
@@ -458,6 +457,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckRecordingTruth(model, step);
     CheckWindowsLive(model, step);
     CheckGrid(model, step);
+    CheckDeviceListed(model, step);
     CheckWholePictures(model, step);
     CheckPictures(step);
     CheckPopupsInUse(model, step);

@@ -67,6 +67,22 @@ public:
     // goes on into the new day's file: both whole, the device's drawn clock unbroken across the cut.
     void PassMidnight();
 
+    // ---- The simulator and the device's registration (RandomOperatorWorldDevice.cpp) ----
+    void SimulatorDown();  // both simulator processes end
+    void SimulatorUp();    // both start again on the ports they had
+    // The device page saved with the device's other name; no stream of it reopens meanwhile, and
+    // a recording goes on in the file it was in.
+    void RenameDevice();
+    // The device page saved with the port typed in another form of the same number; a recording
+    // goes on in a new file, the one before ended whole.
+    void SaveDeviceConnection();
+    // Deleted in the device manager and confirmed: its recordings end whole.
+    void DeleteDevice();
+    // Added with the add-device dialog and set up on its pages as SetUp registered it.
+    void AddDevice();
+    // The simulated device as the simulator starts it; 0 lets it pick its web port.
+    static QString CameraDescription(int httpPort);
+
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
     void CheckWorld(const OperatorModel& model, const std::string& step);
@@ -76,6 +92,7 @@ public:
     // says shows the channel.
     void StartStep(const OperatorModel& before) {
         m_window = before.gridWindow;
+        m_before = before;
         m_probe = std::make_unique<UiBlockProbe>();
     }
 
@@ -95,14 +112,20 @@ private:
         std::pair<int, int> clients{-1, -1};
     };
     Seen Look();
+    // The record files of a kind ("Normal", "Alarm") with their sizes.
+    static QMap<QString, qint64> RecordSizes(const QString& kind);
     CMapVideoDlg* ShownPopup();
     void CheckRecordingTruth(const OperatorModel& model, const std::string& step);
     void CheckWindowsLive(const OperatorModel& model, const std::string& step);
     void CheckWholePictures(const OperatorModel& model, const std::string& step);
     void CheckGrid(const OperatorModel& model, const std::string& step);
+    // The device tree lists the device by the model's name, or no longer; the program listens for
+    // its alarms exactly while it is listed and the simulator runs.
+    void CheckDeviceListed(const OperatorModel& model, const std::string& step);
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
+    std::pair<int, int> Plays();  // the simulator's PLAY requests of the channel's {main, sub} stream
     bool PointInPicture(QWidget* window, QPoint* global);
     int EventListeners();  // the program's connections to the camera's event channel
     QStringList AlarmFiles();
@@ -119,6 +142,7 @@ private:
     static std::atomic<int64_t> s_alarmClock;
     std::unique_ptr<UiBlockProbe> m_probe;
     int m_window = 0;    // the grid window the step acts on
+    OperatorModel m_before;  // what the steps before this one left
     int m_viewType = 1;  // the stream the windows play, as the operator last chose it
     QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
     QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then

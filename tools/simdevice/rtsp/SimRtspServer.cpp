@@ -21,6 +21,7 @@ struct Mount {
     std::string path;
     std::mutex lock;
     GstElement* encoder = nullptr;
+    std::atomic<int> plays{0};  // PLAY requests so far: a client that reconnects plays anew
 };
 
 std::string StreamPath(int channel, int stream) {
@@ -247,7 +248,9 @@ static void OnPlayRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
     auto* mounts = static_cast<MountMap*>(data);
     if (!ctx || !ctx->uri || !ctx->uri->abspath) return;
     auto it = mounts->find(ctx->uri->abspath);
-    if (it != mounts->end()) SendKeyframe(it->second.get());
+    if (it == mounts->end()) return;
+    ++it->second->plays;
+    SendKeyframe(it->second.get());
 }
 
 // A camera's live stream has no position to go to, so the range a client asks to play from is
@@ -349,6 +352,11 @@ int SimRtspServer::clientCount(int channel, int stream) {
     PathCount count{PathFilter{StreamPath(channel, stream)}};
     m->RunOnServerThread([this, &count] { gst_rtsp_server_client_filter(m->server, CountClientOnPath, &count); });
     return count.clients;
+}
+
+int SimRtspServer::playCount(int channel, int stream) const {
+    auto it = m->mountByPath.find(StreamPath(channel, stream));
+    return it == m->mountByPath.end() ? 0 : it->second->plays.load();
 }
 
 long long SimRtspServer::talkBytes(int channel) const {

@@ -43,6 +43,8 @@ public:
 
     // Connected clients with a session on channel N's main (0) or sub (1) stream.
     int clientCount(int channel, int stream);
+    // PLAY requests channel N's main (0) or sub (1) stream had: each new session plays once.
+    int playCount(int channel, int stream) const;
 
     // Bytes of talk sound (A-law) the device received on /chN/talk so far.
     long long talkBytes(int channel) const;

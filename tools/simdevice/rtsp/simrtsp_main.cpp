@@ -4,7 +4,8 @@
 // with 1 when a plugin it needs is not installed), then reads commands from standard input:
 //   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
 //   "TALK N <bytes>", the talk sound received on channel N; "clients N" prints "CLIENTS N <main> <sub>",
-//   the clients playing channel N's main and sub stream; "quit" or end of input ends it.
+//   the clients playing channel N's main and sub stream; "plays N" prints "PLAYS N <main> <sub>", the
+//   PLAY requests each stream had so far; "quit" or end of input ends it.
 #include "SimRtspServer.h"
 
 #include <malloc.h>
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
         if (command == "stop") server.stopChannel(channel);
         else if (command == "start") server.restartChannel(channel);
         else if (command == "talk") std::cout << "TALK " << channel << " " << server.talkBytes(channel) << "\n";
+        else if (command == "plays")
+            std::cout << "PLAYS " << channel << " " << server.playCount(channel, 0) << " " << server.playCount(channel, 1)
+                      << "\n";
         else if (command == "clients")
             std::cout << "CLIENTS " << channel << " " << server.clientCount(channel, 0) << " "
                       << server.clientCount(channel, 1) << "\n";
