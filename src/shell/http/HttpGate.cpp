@@ -1,8 +1,8 @@
 #include "shell/http/HttpGate.h"
 
-#include "platform/PeerAddress.h"
 #include "platform/Trace.h"
 #include "shell/http/HttpRequestHead.h"
+#include "shell/http/SocketReset.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -118,12 +118,16 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     if (m_listen < 0 || setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
         bind(m_listen, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(m_listen, SOMAXCONN) != 0 ||
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0 || (m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         Stop();
         return false;
     }
     m_port = ntohs(bound.sin_port);
     HoldSilentConnectionsInTheKernel();
+    if (!m_acceptor.Start(m_listen, m_limits.maxConnections, m_connectionCount)) {
+        Stop();
+        return false;
+    }
     VTRACE("HTTP gate: at most %zu connections\n", m_limits.maxConnections);
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -145,8 +149,9 @@ void HttpGate::Stop() {
         if (write(m_wake[1], &stop, 1) != 1) VTRACE("HTTP gate: cannot wake its thread\n");
         m_thread.join();
     }
+    m_acceptor.Stop();
     while (!m_connections.empty()) Remove(m_connections.begin());
-    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1], &m_spare}) {
+    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
@@ -179,7 +184,7 @@ void HttpGate::Run() {
 }
 
 HttpGate::Clock::time_point HttpGate::WatchConnections(PollRound& round) {
-    round.fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
+    round.fds.assign({{m_wake[0], POLLIN, 0}, {m_acceptor.ReadyFd(), POLLIN, 0}});
     round.owners.clear();
     round.clientAt.clear();
     round.serverAt.clear();
@@ -246,24 +251,16 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 
 void HttpGate::Accept() {
     const std::size_t batch = std::max(kLeastAcceptsPerRound, m_connections.size() / kHeldPerAccept);
-    for (std::size_t taken = 0; taken < batch; ++taken) {
-        sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE) RefuseOneWithoutDescriptors();
-            return;  // none left, or the next round tries again
-        }
-        const std::string address = PeerAddressText(peer);
-        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(address)) {
-            close(fd);  // refused at once
+    for (AcceptedConnection& accepted : m_acceptor.Take(batch)) {
+        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(accepted.address)) {
+            close(accepted.fd);  // refused at once
             continue;
         }
         Connection& connection = m_connections.emplace_back();
         connection.self = std::prev(m_connections.end());
         connection.sequence = ++m_accepted;
-        connection.client = fd;
-        connection.clientAddress = address;
+        connection.client = accepted.fd;
+        connection.clientAddress = std::move(accepted.address);
         connection.deadline = Clock::now() + m_limits.requestWait;
         Track(connection);
         ++m_connectionCount;
@@ -336,10 +333,7 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
             Restand(c);
             continue;
         }
-        // Reset rather than closed in order: whatever it was owed is given up anyway, and a flood's
-        // rate of orderly closes would cost the gate their handshakes and time-wait states.
-        const linger reset{1, 0};
-        setsockopt(c.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ResetOnClose(c.client);
         Remove(chosen);
         return true;
     }
@@ -360,14 +354,6 @@ HttpGate::ConnectionIt HttpGate::ChooseToClose() {
 std::size_t HttpGate::HeldBy(const std::string& address) const {
     const auto found = m_addresses.find(address);
     return found == m_addresses.end() ? 0 : found->second.held;
-}
-
-void HttpGate::RefuseOneWithoutDescriptors() {
-    VTRACE("HTTP gate: out of descriptors; a connection is refused\n");
-    if (m_spare >= 0) close(m_spare);
-    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) close(fd);
-    m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 bool HttpGate::ReadRequest(Connection& c) {

@@ -7,7 +7,11 @@
 // loopback port of its own, at once and whole; the answer comes back the same way and is closed
 // when the client stops taking it. A silent or slow client costs a socket, never a server thread.
 // Requests for files, whose answers may be large, take at most a few of the server's threads at
-// once, so the interface's own requests always find one.
+// once, so the interface's own requests always find one. New connections are taken off the
+// listening socket by a thread of its own (HttpAcceptor), so the kernel's queue keeps draining
+// while the gate's thread works.
+#include "shell/http/HttpAcceptor.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -135,9 +139,9 @@ private:
     bool PauseAfterFailedPoll(PollRound& round);
     // One round for a connection; false when it has ended.
     bool Serve(Connection& connection, short clientEvents, short serverEvents, Clock::time_point now);
-    // Takes a bounded batch of waiting connections, so reads and passes are served between batches
-    // however fast new connections come.
     void HoldSilentConnectionsInTheKernel();
+    // Takes a bounded batch of accepted connections, so reads and passes are served between
+    // batches however fast new connections come.
     void Accept();
     void Track(Connection& connection);
     // Moves the connection to where its stage puts it in the choice at the cap (after each step).
@@ -154,9 +158,6 @@ private:
     // Logarithmic in the connections held: it runs for every newcomer at the cap.
     ConnectionIt ChooseToClose();
     std::size_t HeldBy(const std::string& address) const;
-    // Out of descriptors: the next connection is taken and closed at once, through a descriptor
-    // kept for that, so it is refused rather than left in the queue to wake the loop for ever.
-    void RefuseOneWithoutDescriptors();
     // Reads what the client sent so far; false when the connection has ended.
     bool ReadRequest(Connection& connection);
     void Queue(Connection& connection);
@@ -177,7 +178,6 @@ private:
 
     Limits m_limits;
     int m_listen = -1;
-    int m_spare = -1;  // see RefuseOneWithoutDescriptors
     int m_wake[2] = {-1, -1};
     int m_port = 0;
     int m_serverPort = 0;
@@ -193,5 +193,6 @@ private:
     std::map<std::string, AddressHold> m_addresses;
     std::set<AddressRank> m_ranks;
     std::uint64_t m_accepted = 0;
+    HttpAcceptor m_acceptor;
     std::thread m_thread;
 };
