@@ -130,8 +130,10 @@ OperatorFigures RunOperator(int port, const AttackRow& row, std::chrono::seconds
             }
         }
         server.Stop();
+        dir.remove();  // _exit skips the destructor that would
         _exit(0);
     }
+    dir.remove();
     if (write(portOut, &port, sizeof port) != sizeof port) _exit(1);
     _exit(1);
 }
