@@ -1,6 +1,6 @@
 #pragma once
 // Connections the accepting thread has taken from the kernel, waiting for the gate's thread; a
-// descriptor that shows readable while any wait wakes the gate's poll. While the gate has room
+// descriptor that shows readable while any wait wakes the gate's wait. While the gate has room
 // for all that wait, all wait. Once it has none, each newcomer would cost some address a
 // connection anyway; so when a short queue already waits, a newcomer from the address with the
 // most waiting is refused here at once (the flood that outruns the gate pays, at the price of an
