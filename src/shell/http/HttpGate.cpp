@@ -24,10 +24,12 @@ constexpr int kLongestWaitMs = 1000;
 constexpr int kPauseAfterFailureMs = 100;
 constexpr int kDropReadsPerRound = 4;
 constexpr int kChoicesToClose = 8;
-// Connections taken in one round: at least this many, or this share of those held, so what the
-// held ones sent is read and passed on between two batches however fast new connections come.
-constexpr std::size_t kLeastAcceptsPerRound = 64;
-constexpr std::size_t kHeldPerAccept = 4;
+// Connections taken from the hand-over in one round, so what the held ones sent is read and passed
+// on between two batches however fast new connections come. A round costs what is ready, so a
+// short batch costs little; and with the gate full, what is not taken waits in the hand-over,
+// where the accepting thread refuses a flood's newcomers at once, far cheaper than the gate's
+// taking each in and closing a held one for it.
+constexpr std::size_t kAcceptsPerRound = 64;
 
 // The gate asks for and reads events in poll's terms; epoll's have the same values.
 static_assert(EPOLLIN == POLLIN && EPOLLOUT == POLLOUT && EPOLLERR == POLLERR && EPOLLHUP == POLLHUP);
@@ -257,8 +259,7 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 }
 
 void HttpGate::Accept() {
-    const std::size_t batch = std::max(kLeastAcceptsPerRound, m_connections.size() / kHeldPerAccept);
-    for (AcceptedConnection& accepted : m_acceptor.Take(batch)) {
+    for (AcceptedConnection& accepted : m_acceptor.Take(kAcceptsPerRound)) {
         if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(accepted.address)) {
             close(accepted.fd);  // refused at once
             continue;
