@@ -14,7 +14,8 @@
 //   build/bench/bench_http_attacks [seconds per phase, default 10] [flood threads, default 12]
 // VANTREL_BENCH_HTTP_PORT=<port>: attack a server already listening on that loopback port instead
 // (the shipped program, another server under trial); VANTREL_BENCH_HTTP_FILE names a large file
-// it serves (default /large.bin).
+// it serves (default /large.bin). VANTREL_BENCH_FLOOD_ONLY=1: the one-address connect flood alone,
+// for runs that compare gates on it without the table's minute before.
 //
 // Adding an attack: one row in Attacks() (what the hostile clients send and how, see HttpAttack),
 // with the request the operator sends beside it and the status line that counts as answered.
@@ -129,8 +130,10 @@ OperatorFigures RunOperator(int port, const AttackRow& row, std::chrono::seconds
             }
         }
         server.Stop();
+        dir.remove();  // _exit skips the destructor that would
         _exit(0);
     }
+    dir.remove();
     if (write(portOut, &port, sizeof port) != sizeof port) _exit(1);
     _exit(1);
 }
@@ -234,6 +237,11 @@ void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** a
 int main(int argc, char** argv) {
     const std::chrono::seconds phase(argc > 1 ? std::max(1, std::atoi(argv[1])) : 10);
     const int floodThreads = argc > 2 ? std::max(1, std::atoi(argv[2])) : kFloodThreads;
+    if (qEnvironmentVariableIntValue("VANTREL_BENCH_FLOOD_ONLY") == 1) {
+        RaiseOwnDescriptorLimit();
+        RunConnectFlood(phase, floodThreads, argc, argv);
+        return 0;
+    }
     int port = qEnvironmentVariableIntValue("VANTREL_BENCH_HTTP_PORT");
     const QByteArray fileVariable = qgetenv("VANTREL_BENCH_HTTP_FILE");
     const std::string largeFile = fileVariable.isEmpty() ? "/large.bin" : fileVariable.toStdString();

@@ -3,6 +3,7 @@
 // nothing but sockets. The gate's waits are shortened so the attacks take effect in a test's time.
 #include "HttpAttackers.h"
 #include "HttpServerFixture.h"
+#include "common/OpenDescriptors.h"
 #include "common/WaitFor.h"
 #include "shell/http/HttpRequestHead.h"
 
@@ -74,6 +75,29 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
         EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
         EXPECT_GT(attackers.Connections(), 0);
     }
+}
+
+// One address connecting and closing again as fast as two threads can: the operator is answered,
+// and a stop in the middle of it ends every thread the server started and gives back every
+// descriptor, those of connections accepted but not yet taken by the gate's thread too.
+TEST_F(HttpServerAttackTest, AOneAddressConnectFloodLeavesTheOperatorAnsweredAndTheStopClean) {
+    constexpr long long kFloodConnections = 2000;
+    server->Stop();
+    const int descriptorsBefore = OpenDescriptors();
+    const int threadsBefore = CountProcEntries("/proc/self/task");
+    ASSERT_TRUE(server->Start(config));
+    {
+        const int heldPerThread = int(server->Gate().ConnectionCap());
+        const HttpConnectFlood flood(server->ListeningPort(), 2, heldPerThread);
+        ASSERT_TRUE(WaitFor([&] { return flood.Connections() >= kFloodConnections; }));
+        const std::vector<std::string> misses = OperatorMisses();
+        EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
+        server->Stop();
+    }
+    EXPECT_TRUE(WaitFor([&] { return CountProcEntries("/proc/self/task") == threadsBefore; }))
+        << CountProcEntries("/proc/self/task") << " threads, before " << threadsBefore;
+    EXPECT_TRUE(WaitFor([&] { return OpenDescriptors() == descriptorsBefore; }))
+        << OpenDescriptors() << " descriptors, before " << descriptorsBefore;
 }
 
 // Requests the server never sees: the gate answers them itself, at once.

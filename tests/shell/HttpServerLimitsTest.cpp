@@ -128,8 +128,8 @@ TEST_F(HttpServerTest, FilesOfTheHomeFolderAreServedNeverRun) {
 
 // With the descriptor limit of an ordinary desktop session, 600 idle connections neither stop the
 // interface nor take the process's descriptors: the gate holds a quarter of the limit at most and
-// refuses the rest; a poll that fails (the limit lowered under the connections held) is tried
-// again; and every descriptor is given back at the stop.
+// refuses the rest; a limit lowered under the connections held fails none of the gate's waits,
+// which still end the connections at their time; and every descriptor is given back at the stop.
 TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceAnswering) {
     server->Stop();
     const int descriptorsBefore = OpenDescriptors();
@@ -153,11 +153,11 @@ TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceA
         const IdleClients idle(server->ListeningPort(), 200);
         ASSERT_EQ(idle.Opened(), 200);
         ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 200; }));
-        const int failedBefore = server->Gate().PollFailures();
         ASSERT_TRUE(limit.Set(64));
-        const bool failed = WaitFor([&] { return server->Gate().PollFailures() > failedBefore; });
+        const bool ended = WaitFor([&] { return server->Gate().ConnectionCount() == 0; });
         ASSERT_TRUE(limit.Restore());
-        ASSERT_TRUE(failed);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(server->Gate().WaitFailures(), 0);
         EXPECT_EQ(asker.Get(target, login), PlainOk("OK authority=255\r\n"));
     }
     server->Stop();

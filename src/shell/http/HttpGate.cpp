@@ -1,8 +1,8 @@
 #include "shell/http/HttpGate.h"
 
-#include "platform/PeerAddress.h"
 #include "platform/Trace.h"
 #include "shell/http/HttpRequestHead.h"
+#include "shell/http/SocketReset.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -20,15 +20,19 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 16384;
-constexpr int kLongestPollMs = 1000;
+constexpr int kLongestWaitMs = 1000;
 constexpr int kPauseAfterFailureMs = 100;
 constexpr int kDropReadsPerRound = 4;
 constexpr int kChoicesToClose = 8;
-// Connections accepted in one round: at least this many, or this share of those held, so the
-// round's walk over every connection is shared by many newcomers, and what the held ones sent
-// is read and passed on between two batches however fast new connections come.
-constexpr std::size_t kLeastAcceptsPerRound = 64;
-constexpr std::size_t kHeldPerAccept = 4;
+// Connections taken from the hand-over in one round, so what the held ones sent is read and passed
+// on between two batches however fast new connections come. A round costs what is ready, so a
+// short batch costs little; and with the gate full, what is not taken waits in the hand-over,
+// where the accepting thread refuses a flood's newcomers at once, far cheaper than the gate's
+// taking each in and closing a held one for it.
+constexpr std::size_t kAcceptsPerRound = 64;
+
+// The gate asks for and reads events in poll's terms; epoll's have the same values.
+static_assert(EPOLLIN == POLLIN && EPOLLOUT == POLLOUT && EPOLLERR == POLLERR && EPOLLHUP == POLLHUP);
 
 enum class Read { Some, End, Nothing, Failed };
 
@@ -118,12 +122,19 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     if (m_listen < 0 || setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
         bind(m_listen, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 || listen(m_listen, SOMAXCONN) != 0 ||
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
-        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0 || (m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+        pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         Stop();
         return false;
     }
     m_port = ntohs(bound.sin_port);
     HoldSilentConnectionsInTheKernel();
+    // Both ends of every connection held, the wake pipe and the hand-over can be ready at once.
+    if (!m_acceptor.Start(m_listen, m_limits.maxConnections, m_connectionCount) ||
+        !m_watch.Open(2 * m_limits.maxConnections + 2) || !m_watch.Watch(m_wake[0], m_wakeWatch, EPOLLIN) ||
+        !m_watch.Watch(m_acceptor.ReadyFd(), m_handOverWatch, EPOLLIN)) {
+        Stop();
+        return false;
+    }
     VTRACE("HTTP gate: at most %zu connections\n", m_limits.maxConnections);
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -145,11 +156,15 @@ void HttpGate::Stop() {
         if (write(m_wake[1], &stop, 1) != 1) VTRACE("HTTP gate: cannot wake its thread\n");
         m_thread.join();
     }
+    m_watch.Forget(m_wake[0], m_wakeWatch);
+    m_watch.Forget(m_acceptor.ReadyFd(), m_handOverWatch);
+    m_acceptor.Stop();
     while (!m_connections.empty()) Remove(m_connections.begin());
-    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1], &m_spare}) {
+    for (int* fd : {&m_listen, &m_wake[0], &m_wake[1]}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
+    m_watch.Close();
     m_port = 0;
 }
 
@@ -159,70 +174,69 @@ std::size_t HttpGate::ConnectionCapFor(std::size_t descriptorLimit, std::size_t 
 }
 
 void HttpGate::Run() {
-    PollRound round;
     for (;;) {
-        const Clock::time_point next = WatchConnections(round);
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-        const int timeoutMs = int(std::clamp<long long>(wait + 1, 0, kLongestPollMs));
-        if (poll(round.fds.data(), round.fds.size(), timeoutMs) < 0 && !PauseAfterFailedPoll(round)) return;
-        if (round.fds[0].revents) return;  // Stop
+        if (!m_watch.Wait(WaitMs()) && !PauseAfterFailedWait()) return;
+        ++m_round;
+        m_due.clear();
+        bool newcomers = false;
+        if (!CollectReady(newcomers)) return;  // Stop
         const Clock::time_point now = Clock::now();
-        for (std::size_t i = 0; i < round.owners.size(); ++i) {
-            const short clientEvents = round.EventsAt(round.clientAt[i]);
-            const short serverEvents = round.EventsAt(round.serverAt[i]);
-            if (Serve(*round.owners[i], clientEvents, serverEvents, now)) Restand(*round.owners[i]);
-            else Remove(round.owners[i]);
-        }
-        if (round.fds[1].revents & POLLIN) Accept();
+        CollectOverdue(now);
+        ServeDue(now);
+        if (newcomers) Accept();
         PassWaitingRequests();
     }
 }
 
-HttpGate::Clock::time_point HttpGate::WatchConnections(PollRound& round) {
-    round.fds.assign({{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}});
-    round.owners.clear();
-    round.clientAt.clear();
-    round.serverAt.clear();
-    // Only descriptors that are watched go into the list: its length counts against the
-    // descriptor limit, and a list too long makes every poll fail.
-    const auto watch = [&round](int fd, short events) {
-        if (fd < 0 || !events) return -1;
-        round.fds.push_back({fd, events, 0});
-        return int(round.fds.size()) - 1;
-    };
-    Clock::time_point next = Clock::now() + std::chrono::milliseconds(kLongestPollMs);
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        const Connection& c = *it;
-        short clientEvents = 0, serverEvents = 0;
-        switch (c.stage) {
-        case Stage::Reading: clientEvents = POLLIN; break;
-        case Stage::Queued: break;  // a whole request waits without being read further
-        case Stage::Passed:
-            if (!c.toClient.empty()) clientEvents = POLLOUT;
-            if (c.toClient.size() < m_limits.maxBuffered) serverEvents = POLLIN;
-            if (!c.request.empty()) serverEvents |= POLLOUT;
-            break;
-        case Stage::Answering: clientEvents = POLLOUT; break;
-        case Stage::Closing: clientEvents = POLLIN; break;
-        }
-        next = std::min(next, c.deadline);
-        round.clientAt.push_back(watch(c.client, clientEvents));
-        round.serverAt.push_back(watch(c.server, serverEvents));
-        round.owners.push_back(it);
-    }
-    return next;
+int HttpGate::WaitMs() const {
+    if (m_deadlines.empty()) return kLongestWaitMs;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadlines.begin()->first - Clock::now());
+    return int(std::clamp<long long>(wait.count() + 1, 0, kLongestWaitMs));
 }
 
-bool HttpGate::PauseAfterFailedPoll(PollRound& round) {
+bool HttpGate::PauseAfterFailedWait() {
     // Never the end of the interface: the round is tried again after a pause, in which only a
     // stop is heard; connections past their time are still closed.
     const int error = errno;
-    for (pollfd& entry : round.fds) entry.revents = 0;
     if (error == EINTR) return true;
-    ++m_pollFailures;
-    VTRACE("HTTP gate: poll failed (%s)\n", strerror(error));
+    ++m_waitFailures;
+    VTRACE("HTTP gate: the wait failed (%s)\n", strerror(error));
     pollfd stop{m_wake[0], POLLIN, 0};
     return poll(&stop, 1, kPauseAfterFailureMs) <= 0;
+}
+
+bool HttpGate::CollectReady(bool& newcomers) {
+    for (const epoll_event& ready : m_watch.Ready()) {
+        const DescriptorWatch::Entry& entry = DescriptorWatch::EntryOf(ready);
+        if (&entry == &m_wakeWatch) return false;
+        if (&entry == &m_handOverWatch) {
+            newcomers = true;
+            continue;
+        }
+        Connection& c = *static_cast<Connection*>(entry.owner);
+        MarkDue(c);
+        (&entry == &c.serverWatch ? c.serverReady : c.clientReady) |= short(ready.events);
+    }
+    return true;
+}
+
+void HttpGate::CollectOverdue(Clock::time_point now) {
+    for (auto filed = m_deadlines.begin(); filed != m_deadlines.end() && filed->first <= now; ++filed)
+        MarkDue(*filed->second);
+}
+
+void HttpGate::MarkDue(Connection& c) {
+    if (c.round == m_round) return;
+    c.round = m_round;
+    c.clientReady = c.serverReady = 0;
+    m_due.push_back(&c);
+}
+
+void HttpGate::ServeDue(Clock::time_point now) {
+    std::sort(m_due.begin(), m_due.end(), [](const Connection* a, const Connection* b) { return a->sequence < b->sequence; });
+    for (Connection* c : m_due) {
+        if (!Serve(*c, c->clientReady, c->serverReady, now) || !Settle(*c)) Remove(c->self);
+    }
 }
 
 bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Clock::time_point now) {
@@ -245,28 +259,21 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 }
 
 void HttpGate::Accept() {
-    const std::size_t batch = std::max(kLeastAcceptsPerRound, m_connections.size() / kHeldPerAccept);
-    for (std::size_t taken = 0; taken < batch; ++taken) {
-        sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        const int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE) RefuseOneWithoutDescriptors();
-            return;  // none left, or the next round tries again
-        }
-        const std::string address = PeerAddressText(peer);
-        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(address)) {
-            close(fd);  // refused at once
+    for (AcceptedConnection& accepted : m_acceptor.Take(kAcceptsPerRound)) {
+        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(accepted.address)) {
+            close(accepted.fd);  // refused at once
             continue;
         }
         Connection& connection = m_connections.emplace_back();
         connection.self = std::prev(m_connections.end());
         connection.sequence = ++m_accepted;
-        connection.client = fd;
-        connection.clientAddress = address;
+        connection.client = accepted.fd;
+        connection.clientAddress = std::move(accepted.address);
         connection.deadline = Clock::now() + m_limits.requestWait;
+        connection.clientWatch.owner = connection.serverWatch.owner = &connection;
         Track(connection);
         ++m_connectionCount;
+        if (!Settle(connection)) Remove(connection.self);
     }
 }
 
@@ -308,6 +315,44 @@ void HttpGate::Restand(Connection& c) {
     m_ranks.insert(RankOf(c.clientAddress, hold));
 }
 
+bool HttpGate::Settle(Connection& c) {
+    Restand(c);
+    Refile(c);
+    return Rewatch(c);
+}
+
+void HttpGate::Refile(Connection& c) {
+    if (c.filedDeadline == c.deadline) return;
+    m_deadlines.erase({c.filedDeadline, &c});
+    m_deadlines.emplace(c.deadline, &c);
+    c.filedDeadline = c.deadline;
+}
+
+bool HttpGate::Rewatch(Connection& c) {
+    const auto [clientEvents, serverEvents] = WantedEvents(c);
+    if (m_watch.Watch(c.client, c.clientWatch, std::uint32_t(clientEvents)) &&
+        m_watch.Watch(c.server, c.serverWatch, std::uint32_t(serverEvents)))
+        return true;
+    VTRACE("HTTP gate: a connection cannot be watched (%s)\n", strerror(errno));
+    return false;
+}
+
+std::pair<short, short> HttpGate::WantedEvents(const Connection& c) const {
+    short clientEvents = 0, serverEvents = 0;
+    switch (c.stage) {
+    case Stage::Reading: clientEvents = POLLIN; break;
+    case Stage::Queued: break;  // a whole request waits without being read further
+    case Stage::Passed:
+        if (!c.toClient.empty()) clientEvents = POLLOUT;
+        if (c.toClient.size() < m_limits.maxBuffered) serverEvents = POLLIN;
+        if (!c.request.empty()) serverEvents |= POLLOUT;
+        break;
+    case Stage::Answering: clientEvents = POLLOUT; break;
+    case Stage::Closing: clientEvents = POLLIN; break;
+    }
+    return {clientEvents, serverEvents};
+}
+
 void HttpGate::Untrack(Connection& c) {
     const auto found = m_addresses.find(c.clientAddress);
     if (found == m_addresses.end()) return;
@@ -333,13 +378,11 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
         // is kept over one that has sent nothing.
         Connection& c = *chosen;
         if (c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) {
-            Restand(c);
-            continue;
+            if (Settle(c)) continue;
+            Remove(chosen);
+            return true;
         }
-        // Reset rather than closed in order: whatever it was owed is given up anyway, and a flood's
-        // rate of orderly closes would cost the gate their handshakes and time-wait states.
-        const linger reset{1, 0};
-        setsockopt(c.client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ResetOnClose(c.client);
         Remove(chosen);
         return true;
     }
@@ -360,14 +403,6 @@ HttpGate::ConnectionIt HttpGate::ChooseToClose() {
 std::size_t HttpGate::HeldBy(const std::string& address) const {
     const auto found = m_addresses.find(address);
     return found == m_addresses.end() ? 0 : found->second.held;
-}
-
-void HttpGate::RefuseOneWithoutDescriptors() {
-    VTRACE("HTTP gate: out of descriptors; a connection is refused\n");
-    if (m_spare >= 0) close(m_spare);
-    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) close(fd);
-    m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 bool HttpGate::ReadRequest(Connection& c) {
@@ -419,13 +454,13 @@ void HttpGate::PassWaitingRequests() {
         Connection* c = m_interfaceQueue.front();
         m_interfaceQueue.pop_front();
         Pass(*c);
-        Restand(*c);
+        if (!Settle(*c)) Remove(c->self);
     }
     while (m_passed < m_limits.maxPassed && m_filesPassed < m_limits.maxFilesPassed && !m_fileQueue.empty()) {
         Connection* c = m_fileQueue.front();
         m_fileQueue.pop_front();
         Pass(*c);
-        Restand(*c);
+        if (!Settle(*c)) Remove(c->self);
     }
 }
 
@@ -446,7 +481,18 @@ void HttpGate::Pass(Connection& c) {
     c.stage = Stage::Passed;
     c.serverActive = c.clientStep = Clock::now();
     c.deadline = c.serverActive + m_limits.serverWait;
-    if (!SendFrom(c.server, c.request)) c.request.clear();  // the next round sees the server gone
+    if (!SendRequest(c)) c.request.clear();  // the next round sees the server gone
+}
+
+bool HttpGate::SendRequest(Connection& c) {
+    if (!SendFrom(c.server, c.request)) return false;
+    // The whole request goes at once, and the server's reading end is closed after it: whatever
+    // the server reads beyond the request ends at once, never waiting on the client.
+    if (c.request.empty() && !c.serverShut) {
+        shutdown(c.server, SHUT_WR);
+        c.serverShut = true;
+    }
+    return true;
 }
 
 bool HttpGate::Relay(Connection& c, short clientEvents, short serverEvents) {
@@ -459,13 +505,7 @@ bool HttpGate::Relay(Connection& c, short clientEvents, short serverEvents) {
         if (read == Read::End || read == Read::Failed) serverDone = true;
         if (read == Read::Some) c.serverActive = now;
     }
-    // The whole request goes at once, and the server's reading end is closed after it: whatever
-    // the server reads beyond the request ends at once, never waiting on the client.
-    if (!serverDone && !SendFrom(c.server, c.request)) serverDone = true;
-    if (!serverDone && c.request.empty() && !c.serverShut) {
-        shutdown(c.server, SHUT_WR);
-        c.serverShut = true;
-    }
+    if (!serverDone && !SendRequest(c)) serverDone = true;
     if (hadNothingToSend && !c.toClient.empty()) c.clientStep = now;
     if (!SendToClient(c)) return false;
     if (serverDone) {
@@ -526,6 +566,7 @@ void HttpGate::ReleaseServerSide(Connection& c) {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         m_clientByGatePort.erase(c.gatePort);
     }
+    m_watch.Forget(c.server, c.serverWatch);
     close(c.server);
     c.server = -1;
 }
@@ -534,7 +575,9 @@ void HttpGate::Remove(ConnectionIt it) {
     Connection& c = *it;
     ReleaseServerSide(c);
     if (c.stage == Stage::Queued) Unqueue(c);
+    m_watch.Forget(c.client, c.clientWatch);
     if (c.client >= 0) close(c.client);
+    m_deadlines.erase({c.filedDeadline, &c});
     Untrack(c);
     m_connections.erase(it);
     --m_connectionCount;

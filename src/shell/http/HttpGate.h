@@ -7,7 +7,14 @@
 // loopback port of its own, at once and whole; the answer comes back the same way and is closed
 // when the client stops taking it. A silent or slow client costs a socket, never a server thread.
 // Requests for files, whose answers may be large, take at most a few of the server's threads at
-// once, so the interface's own requests always find one.
+// once, so the interface's own requests always find one. New connections are taken off the
+// listening socket by a thread of its own (HttpAcceptor), so the kernel's queue keeps draining
+// while the gate's thread works. The gate's thread waits on what its connections are ready for
+// with the kernel keeping the list (DescriptorWatch), and a round turns only to connections that
+// are ready or past their time, so its cost follows what happens rather than what is held.
+#include "shell/http/DescriptorWatch.h"
+#include "shell/http/HttpAcceptor.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -16,11 +23,11 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class HttpGate {
@@ -64,8 +71,8 @@ public:
     // Connections held now (for tests and traces). Any thread.
     std::size_t ConnectionCount() const { return m_connectionCount; }
     std::size_t ConnectionCap() const { return m_limits.maxConnections; }
-    // Rounds whose poll failed since the start (each is tried again).
-    int PollFailures() const { return m_pollFailures; }
+    // Rounds whose wait failed since the start (each is tried again).
+    int WaitFailures() const { return m_waitFailures; }
 
     // How many connections the gate may hold under a descriptor limit: a quarter of it, for a
     // passed connection holds two descriptors here and one in the server, and the rest of the
@@ -108,6 +115,12 @@ private:
         Clock::time_point clientStep;    // the client last took a step of its answer (or had none to take)
         Clock::time_point serverActive;  // the server last sent something (or got the request)
         Clock::time_point deadline;
+        // Where the gate's wait stands for it: what each end is watched for, the deadline as filed
+        // in m_deadlines, and the last round it was due in with what was ready then.
+        DescriptorWatch::Entry clientWatch, serverWatch;
+        Clock::time_point filedDeadline;
+        std::uint64_t round = 0;
+        short clientReady = 0, serverReady = 0;
     };
     // One client address: how many connections it holds, and those it may give up for a
     // newcomer, each kind oldest first, so the choice at the cap never walks the connections.
@@ -120,26 +133,31 @@ private:
     // connection after one without.
     using AddressRank = std::tuple<std::size_t, bool, std::string>;
 
-    // One round's watch list: what poll is asked, and where each connection's two ends stand in it.
-    struct PollRound {
-        std::vector<pollfd> fds;
-        std::vector<int> clientAt, serverAt;  // per connection: its entry in fds, -1 when not watched
-        std::vector<ConnectionIt> owners;
-        short EventsAt(int index) const { return index >= 0 ? fds[std::size_t(index)].revents : 0; }
-    };
-
     void Run();
-    // Fills the round's list; returns when the round must end at the latest (the next deadline).
-    Clock::time_point WatchConnections(PollRound& round);
+    // How long a round's wait may last: until the next deadline, a second at most.
+    int WaitMs() const;
     // False when Stop asked the thread to end during the pause.
-    bool PauseAfterFailedPoll(PollRound& round);
+    bool PauseAfterFailedWait();
+    // Marks the connections the wait found ready as due; false when Stop woke the wait.
+    bool CollectReady(bool& newcomers);
+    void CollectOverdue(Clock::time_point now);
+    void MarkDue(Connection& connection);
+    // Serves the round's due connections, oldest first as they were accepted.
+    void ServeDue(Clock::time_point now);
     // One round for a connection; false when it has ended.
     bool Serve(Connection& connection, short clientEvents, short serverEvents, Clock::time_point now);
-    // Takes a bounded batch of waiting connections, so reads and passes are served between batches
-    // however fast new connections come.
     void HoldSilentConnectionsInTheKernel();
+    // Takes a bounded batch of accepted connections, so reads and passes are served between
+    // batches however fast new connections come.
     void Accept();
     void Track(Connection& connection);
+    // After every step of a connection: its place in the choice at the cap, its deadline's place
+    // and what its ends are watched for. False when the kernel refuses to watch it.
+    bool Settle(Connection& connection);
+    void Refile(Connection& connection);
+    bool Rewatch(Connection& connection);
+    // What the client's and the server's ends are waited on for (POLLIN, POLLOUT) at its stage.
+    std::pair<short, short> WantedEvents(const Connection& connection) const;
     // Moves the connection to where its stage puts it in the choice at the cap (after each step).
     void Restand(Connection& connection);
     void Untrack(Connection& connection);
@@ -154,15 +172,14 @@ private:
     // Logarithmic in the connections held: it runs for every newcomer at the cap.
     ConnectionIt ChooseToClose();
     std::size_t HeldBy(const std::string& address) const;
-    // Out of descriptors: the next connection is taken and closed at once, through a descriptor
-    // kept for that, so it is refused rather than left in the queue to wake the loop for ever.
-    void RefuseOneWithoutDescriptors();
     // Reads what the client sent so far; false when the connection has ended.
     bool ReadRequest(Connection& connection);
     void Queue(Connection& connection);
     void Unqueue(Connection& connection);
     void PassWaitingRequests();
     void Pass(Connection& connection);
+    // Sends what the server has still to get of the request; false when the server is gone.
+    bool SendRequest(Connection& connection);
     // One round of copying for a passed connection; false when it has ended.
     bool Relay(Connection& connection, short clientEvents, short serverEvents);
     // The server is done with the connection: its thread and place go to the next.
@@ -177,14 +194,13 @@ private:
 
     Limits m_limits;
     int m_listen = -1;
-    int m_spare = -1;  // see RefuseOneWithoutDescriptors
     int m_wake[2] = {-1, -1};
     int m_port = 0;
     int m_serverPort = 0;
     std::size_t m_passed = 0;
     std::size_t m_filesPassed = 0;
     std::atomic<std::size_t> m_connectionCount{0};
-    std::atomic<int> m_pollFailures{0};
+    std::atomic<int> m_waitFailures{0};
     std::list<Connection> m_connections;      // oldest first
     std::deque<Connection*> m_interfaceQueue;  // whole requests waiting for their turn, per kind
     std::deque<Connection*> m_fileQueue;
@@ -193,5 +209,11 @@ private:
     std::map<std::string, AddressHold> m_addresses;
     std::set<AddressRank> m_ranks;
     std::uint64_t m_accepted = 0;
+    DescriptorWatch m_watch;
+    DescriptorWatch::Entry m_wakeWatch, m_handOverWatch;
+    std::set<std::pair<Clock::time_point, Connection*>> m_deadlines;  // of every connection held
+    std::uint64_t m_round = 0;
+    std::vector<Connection*> m_due;  // this round's: ready or past their deadline
+    HttpAcceptor m_acceptor;
     std::thread m_thread;
 };
