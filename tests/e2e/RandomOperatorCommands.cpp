@@ -158,7 +158,8 @@ int AlarmsAtMost() {
 class RaiseAlarm : public OperatorStep {
 public:
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(m.cameraUp && m.deviceListed && m.alarms < AlarmsAtMost());
+        // Behind a transfer server the program hears no alarms of the device.
+        RC_PRE(m.cameraUp && m.deviceListed && !m.relayed && m.alarms < AlarmsAtMost());
     }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
@@ -333,6 +334,7 @@ public:
         m.popupOpen = false;
         m.planTicked = false;
         m.handRecording = false;
+        m.relayed = false;  // a device added again is reached direct
     }
     void Act(RandomOperatorWorld& w) const override { w.DeleteDevice(); }
     std::string Line() const override { return "delete device"; }
@@ -351,6 +353,23 @@ public:
     }
     void Act(RandomOperatorWorld& w) const override { w.AddDevice(); }
     std::string Line() const override { return "add device"; }
+};
+
+// The device page's transfer server chosen and saved: the relay, or direct again. The relay is a
+// process of its own, so it stays while the camera's simulator goes down.
+class ChooseTransferServer : public OperatorStep {
+public:
+    explicit ChooseTransferServer(bool relay) : m_relay(relay) {}
+    explicit ChooseTransferServer(const OperatorModel& m) : m_relay(!m.relayed) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.deviceListed && !m.fullScreen && m.relayed != m_relay);
+    }
+    void apply(OperatorModel& m) const override { m.relayed = m_relay; }
+    void Act(RandomOperatorWorld& w) const override { w.ChooseTransferServer(m_relay); }
+    std::string Line() const override { return m_relay ? "transfer server relay" : "transfer server direct"; }
+
+private:
+    bool m_relay;
 };
 
 // Time passes with nobody at the desk.
@@ -450,7 +469,7 @@ rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorMo
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
                                              PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
                                              PassMidnight, SimulatorDown, SimulatorUp, RenameDevice,
-                                             SaveDeviceConnection, DeleteDevice, AddDevice>()(
+                                             SaveDeviceConnection, DeleteDevice, AddDevice, ChooseTransferServer>()(
         model);
 }
 
@@ -538,6 +557,8 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "save device page connection") return std::make_shared<SaveDeviceConnection>();
     if (line == "delete device") return std::make_shared<DeleteDevice>();
     if (line == "add device") return std::make_shared<AddDevice>();
+    if (line == "transfer server relay") return std::make_shared<ChooseTransferServer>(true);
+    if (line == "transfer server direct") return std::make_shared<ChooseTransferServer>(false);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

@@ -28,6 +28,9 @@ struct OperatorModel {
     // The device as the installation was set up: its tour groups and its map pin name its channel,
     // which a device added again is not.
     bool deviceOriginal = true;
+    // The device page reaches the camera through the installation's transfer server. The relay
+    // keeps one upstream a connection, so Clients() holds either way.
+    bool relayed = false;
 
     static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
     const char* DeviceName() const { return DeviceNameOf(renamed); }

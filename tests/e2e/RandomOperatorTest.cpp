@@ -240,7 +240,7 @@ OperatorSteps DrawnSteps(uint64_t seed, int size) {
 
 // The seeds CI runs: each draws a sequence of several kinds of step, and each passes on a sound
 // program. A seed whose sequence fails is a fault to mend, not a seed to drop.
-constexpr uint64_t kFixedSeeds[] = {203, 243};
+constexpr uint64_t kFixedSeeds[] = {145, 96};
 constexpr int kFixedSize = 8;
 
 class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};

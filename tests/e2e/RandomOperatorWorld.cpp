@@ -129,6 +129,7 @@ void RandomOperatorWorld::SetUp() {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
     }
     ASSERT_TRUE(m_sim.start({CameraDescription(0)})) << m_sim.errorString().toStdString();
+    ASSERT_TRUE(m_transfer.start({"name=vtdu,kind=transfer,stream=0"})) << m_transfer.errorString().toStdString();
     AppSeams seams = Seams();
     const ColumnValues device = {{"ServerName", "Yard camera"}, {"DevIP", "127.0.0.1"}, {"DevPort", m_rtsp.port()},
                                  {"HttpPort", m_sim.httpPort("cam")}, {"nType", int(DEV_IPC)}, {"ChannelNum", 1},
@@ -137,8 +138,9 @@ void RandomOperatorWorld::SetUp() {
                                {"StreamType", m_viewType}, {"RecScheduleID", 0}, {"TriggerID_md", 1}};
     // Schedule 2 records the whole week: ticking the channel in its plan records at once.
     EnterAtFirstRegistration(seams, {QStringLiteral("Yard"), device, {gate}},
-                             [](const EnteredDeviceIds& ids) {
+                             [this](const EnteredDeviceIds& ids) {
                                  ASSERT_TRUE(RecordWholeWeek(2));
+                                 WriteTransferServer();
                                  WriteTourGroups(ids);
                                  WriteMapWithPin(ids);
                              });
@@ -461,6 +463,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckWholePictures(model, step);
     CheckPictures(step);
     CheckPopupsInUse(model, step);
+    CheckRelay(model, step);
 }
 
 void RandomOperatorWorld::CheckPictures(const std::string& step) {

@@ -8,12 +8,14 @@
 #include "common/SimDeviceProcess.h"
 #include "common/SimRtspProcess.h"
 #include "common/UiBlockProbe.h"
+#include "config/TServerInfoDlg.h"
 #include "e2e/RandomOperatorModel.h"
 #include "e2e/ShownProgram.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +84,10 @@ public:
     void AddDevice();
     // The simulated device as the simulator starts it; 0 lets it pick its web port.
     static QString CameraDescription(int httpPort);
+    // The device page's transfer server (RandomOperatorWorldTransfer.cpp): the relay the
+    // installation holds, or direct again. Every stream the device served reopens, through the
+    // relay or past it, and a recording goes on in a new file.
+    void ChooseTransferServer(bool relay);
 
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
@@ -120,8 +126,20 @@ private:
     void CheckWholePictures(const OperatorModel& model, const std::string& step);
     void CheckGrid(const OperatorModel& model, const std::string& step);
     // The device tree lists the device by the model's name, or no longer; the program listens for
-    // its alarms exactly while it is listed and the simulator runs.
+    // its alarms exactly while it is listed, reached direct, and the simulator runs.
     void CheckDeviceListed(const OperatorModel& model, const std::string& step);
+    // The device page of the model's device changed by `change` and saved.
+    void SaveDevicePage(const std::function<void(const TServerInfoDlg::Fields&)>& change);
+    // Every stream the step before held played again since `playsBefore`; a recording that grew
+    // in `growingBefore` goes on in another file, the one before whole.
+    void ExpectStreamsReopened(std::pair<int, int> playsBefore, const QStringList& growingBefore);
+    // The relay's row in the installation, as the transfer server's own setup tool writes it.
+    void WriteTransferServer();
+    // Connections the relay carried to the camera so far.
+    int Relayed();
+    // Streams go where the device page says: none through the relay while direct, every stream
+    // opened through it while relayed.
+    void CheckRelay(const OperatorModel& model, const std::string& step);
     // The second the device drew into the newest picture of a window; -1 when it cannot be read.
     int ShownSecond(VideoSurface* area, int streamType);
     std::pair<int, int> Clients();
@@ -147,4 +165,8 @@ private:
     QString m_captureFolder;               // the pictures' folder of the run, as its settings name it
     QMap<QString, QByteArray> m_pictures;  // each picture the program named, with its md5 then
     int m_tourGroup = 0;                   // the tour group the operator last started or jumped to
+    // The transfer server, a process of its own: switching the camera's simulator off leaves it.
+    SimDeviceProcess m_transfer;
+    int m_relayedSeen = 0;                 // the relay's connections at the last look
+    std::pair<int, int> m_playsSeen{0, 0};  // the camera's PLAY requests at the last look
 };

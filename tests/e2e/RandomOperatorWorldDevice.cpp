@@ -88,15 +88,25 @@ void RandomOperatorWorld::RenameDevice() {
 void RandomOperatorWorld::SaveDeviceConnection() {
     const QStringList growingBefore = m_before.Recording() && m_before.cameraUp ? Look().growing : QStringList();
     const std::pair<int, int> playsBefore = Plays();
-    InDeviceManager(view, [&](TDeviceMngDlg& manager) {
-        ClickItemNamed(manager.Tree(), QString::fromLatin1(m_before.DeviceName()));
-        const TServerInfoDlg::Fields& page = manager.DevicePage()->Controls();
+    SaveDevicePage([&](const TServerInfoDlg::Fields& page) {
         // "0554" is port 554 as much as "554" is: the same camera, reached afresh.
         const QString port = page.devicePort->text();
         ASSERT_EQ(port.toInt(), m_rtsp.port()) << port.toStdString();
         ASSERT_TRUE(TypeInto(page.devicePort, port.startsWith('0') ? QString::number(port.toInt()) : '0' + port));
+    });
+    ExpectStreamsReopened(playsBefore, growingBefore);
+}
+
+void RandomOperatorWorld::SaveDevicePage(const std::function<void(const TServerInfoDlg::Fields&)>& change) {
+    InDeviceManager(view, [&](TDeviceMngDlg& manager) {
+        ClickItemNamed(manager.Tree(), QString::fromLatin1(m_before.DeviceName()));
+        const TServerInfoDlg::Fields& page = manager.DevicePage()->Controls();
+        ASSERT_NO_FATAL_FAILURE(change(page));
         ASSERT_TRUE(Click(page.save));
     });
+}
+
+void RandomOperatorWorld::ExpectStreamsReopened(std::pair<int, int> playsBefore, const QStringList& growingBefore) {
     // Every stream the device served plays anew.
     const std::pair<int, int> held = m_before.Clients();
     std::pair<int, int> plays;
@@ -187,7 +197,8 @@ void RandomOperatorWorld::CheckDeviceListed(const OperatorModel& model, const st
         if (ItemNamed(&tree, name)) listed << name;
     const QStringList expected = model.deviceListed ? QStringList{QString::fromLatin1(model.DeviceName())} : QStringList();
     EXPECT_EQ(listed, expected) << step << ": the device tree lists [" << listed.join(", ").toStdString() << "]";
-    const int listeners = model.deviceListed && model.simulatorUp ? 1 : 0;
+    // A device behind a transfer server is heard through no event channel of its own.
+    const int listeners = model.deviceListed && model.simulatorUp && !model.relayed ? 1 : 0;
     int seen = -1;
     EXPECT_TRUE(WaitFor([&] { return (seen = EventListeners()) == listeners; }, kSettleMs))
         << step << ": the program holds " << seen << " connections to the camera's event channel (expected " << listeners
