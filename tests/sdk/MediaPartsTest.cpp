@@ -139,6 +139,28 @@ TEST(AccessUnitJoiner, SlicesOfOneTimeBecomeOneFrame) {
     for (AVPacket* p : out) av_packet_free(&p);
 }
 
+// A device's first sender report can land between two slices of one picture and shift the
+// time of the rest by a few ticks; the picture still makes one record chunk.
+TEST(AccessUnitJoiner, LaterSlicesWithAShiftedTimeStayInTheirPicture) {
+    AccessUnitJoiner joiner(AnnexBCodec::H264);
+    const std::vector<unsigned char> firstSlice{0, 0, 1, 0x65, 0x88}, laterSlice{0, 0, 1, 0x65, 0x05},
+        nextPicture{0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x41, 0x9a};
+    AVPacket* in[] = {MakePacket(3600, firstSlice, true), MakePacket(3606, laterSlice, true),
+                      MakePacket(3606, laterSlice, true), MakePacket(7206, nextPicture, false)};
+    std::vector<AVPacket*> out;
+    for (AVPacket* p : in)
+        if (AVPacket* whole = joiner.push(p)) out.push_back(whole);
+    if (AVPacket* last = joiner.flush()) out.push_back(last);
+    ASSERT_EQ(out.size(), 2u);
+    std::vector<unsigned char> keyframe = firstSlice;
+    for (int i = 0; i < 2; ++i) keyframe.insert(keyframe.end(), laterSlice.begin(), laterSlice.end());
+    EXPECT_EQ(Bytes(out[0]), keyframe);
+    EXPECT_EQ(out[0]->pts, 3600);
+    EXPECT_EQ(Bytes(out[1]), nextPicture);
+    for (AVPacket* p : in) av_packet_free(&p);
+    for (AVPacket* p : out) av_packet_free(&p);
+}
+
 TEST(PictureAdjust, NeutralAtTheMiddleAndBoundedAtTheEnds) {
     EXPECT_EQ(ScalerBrightness(128), 0);
     EXPECT_EQ(ScalerContrast(128), 1 << 16);

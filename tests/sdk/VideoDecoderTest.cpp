@@ -124,6 +124,27 @@ TEST(KeyframeStart, HoldsSliceTellsAPictureFromItsSurroundings) {
     for (const Case& c : cases) EXPECT_EQ(HoldsSlice(c.data.data(), c.data.size(), c.codec), c.slice) << c.what;
 }
 
+TEST(KeyframeStart, ContinuesPictureTellsALaterSliceFromANewPicture) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        AnnexBCodec codec;
+        bool continues;
+    } cases[] = {
+        {"first slice of a picture", {0, 0, 1, 0x41, 0x9a}, AnnexBCodec::H264, false},
+        {"later slice", {0, 0, 1, 0x41, 0x05, 0x80}, AnnexBCodec::H264, true},
+        {"parameter sets before a later IDR slice", {0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 2, 0, 0, 0, 1, 0x65, 0x01}, AnnexBCodec::H264, true},
+        {"delimiter before a later slice", {0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x41, 0x05}, AnnexBCodec::H264, false},
+        {"parameter sets only", {0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 2}, AnnexBCodec::H264, false},
+        {"slice cut before its first byte", {0, 0, 1, 0x41}, AnnexBCodec::H264, false},
+        {"HEVC first slice segment", {0, 0, 1, 0x02, 0x01, 0x80}, AnnexBCodec::Hevc, false},
+        {"HEVC later slice segment", {0, 0, 1, 0x02, 0x01, 0x40}, AnnexBCodec::Hevc, true},
+        {"HEVC delimiter first", {0, 0, 1, 0x46, 0x01, 0x10, 0, 0, 1, 0x02, 0x01, 0x40}, AnnexBCodec::Hevc, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContinuesPicture(c.data.data(), c.data.size(), c.codec), c.continues) << c.what;
+}
+
 // The device's first packet to a new client holds the tail of the picture it was
 // sending and then the keyframe it sent for the client; the keyframe is shown at once,
 // not a picture group later.

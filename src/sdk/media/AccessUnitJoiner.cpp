@@ -7,7 +7,8 @@ extern "C" {
 
 namespace media {
 
-AccessUnitJoiner::AccessUnitJoiner() : m_pendingPts(AV_NOPTS_VALUE), m_droppedPts(AV_NOPTS_VALUE) {}
+AccessUnitJoiner::AccessUnitJoiner(std::optional<AnnexBCodec> codec)
+    : m_codec(codec), m_pendingPts(AV_NOPTS_VALUE), m_droppedPts(AV_NOPTS_VALUE) {}
 AccessUnitJoiner::~AccessUnitJoiner() { reset(); }
 
 void AccessUnitJoiner::reset() {
@@ -20,6 +21,10 @@ AVPacket* AccessUnitJoiner::takePending() {
     m_pending = nullptr;
     m_pendingPts = AV_NOPTS_VALUE;
     return done;
+}
+
+bool AccessUnitJoiner::continuesPicture(const AVPacket* packet) const {
+    return m_codec && ContinuesPicture(packet->data, std::size_t(packet->size), *m_codec);
 }
 
 // No camera sends pictures this large; a stream that keeps adding to one is broken
@@ -41,7 +46,9 @@ AVPacket* AccessUnitJoiner::push(const AVPacket* packet) {
     // A packet without a time starts a frame whose time comes with its next packet;
     // one with the time of the frame being gathered belongs to it.
     if (pts != AV_NOPTS_VALUE && pts == m_droppedPts) return nullptr;  // the rest of a dropped picture
-    const bool joins = m_pending && (m_pendingPts == AV_NOPTS_VALUE || pts == m_pendingPts);
+    // A slice that goes on with the picture belongs to it whatever its time says.
+    const bool joins =
+        m_pending && (m_pendingPts == AV_NOPTS_VALUE || pts == m_pendingPts || continuesPicture(packet));
     if (joins) {
         if (!Append(m_pending, packet)) {
             m_droppedPts = pts;

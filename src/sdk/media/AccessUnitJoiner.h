@@ -1,8 +1,13 @@
 #pragma once
 // RTSP hands over a video frame cut into several packets (one per slice, and the
 // first one sometimes without a time). A record file wants one chunk per frame,
-// so the packets of one presentation time are joined into one.
+// so the packets of one presentation time are joined into one. A device's time
+// mapping may shift by a few ticks between two slices of one picture (its first
+// sender report lands there): the later slices still continue that picture.
+#include "KeyframeStart.h"
+
 #include <cstdint>
+#include <optional>
 
 struct AVPacket;
 
@@ -10,7 +15,9 @@ namespace media {
 
 class AccessUnitJoiner {
 public:
-    AccessUnitJoiner();
+    // codec: how to tell a packet that goes on with the picture from one that begins
+    // the next; without it only the time tells.
+    explicit AccessUnitJoiner(std::optional<AnnexBCodec> codec = std::nullopt);
     ~AccessUnitJoiner();
     AccessUnitJoiner(const AccessUnitJoiner&) = delete;
     AccessUnitJoiner& operator=(const AccessUnitJoiner&) = delete;
@@ -24,6 +31,8 @@ public:
 
 private:
     AVPacket* takePending();
+    bool continuesPicture(const AVPacket* packet) const;
+    std::optional<AnnexBCodec> m_codec;
     AVPacket* m_pending = nullptr;  // joined packets of the frame being gathered
     int64_t m_pendingPts;
     int64_t m_droppedPts;  // a picture that grew too large; its remaining slices are skipped

@@ -60,4 +60,23 @@ bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
     return HoldsUnit(data, size, codec, [](UnitKind kind) { return kind != UnitKind::Other; });
 }
 
+bool ContinuesPicture(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+    if (!data) return false;
+    const std::size_t headerSize = codec == AnnexBCodec::H264 ? 1 : 2;
+    for (std::size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        const std::uint8_t header = data[i + 3];
+        const bool delimiter = codec == AnnexBCodec::H264 ? (header & 0x1f) == 9 : ((header >> 1) & 0x3f) == 35;
+        if (delimiter) return false;
+        if (KindOf(header, codec) != UnitKind::Other) {
+            // The slice's first bit: first_mb_in_slice == 0 (its Exp-Golomb code "1") in H.264,
+            // first_slice_segment_in_pic_flag in HEVC.
+            const std::size_t first = i + 3 + headerSize;
+            return first < size && (data[first] & 0x80) == 0;
+        }
+        i += 2;
+    }
+    return false;
+}
+
 }  // namespace media

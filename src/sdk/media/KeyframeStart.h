@@ -21,5 +21,8 @@ std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCode
 bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 // Whether an Annex B buffer holds any slice of a picture (not only delimiters, parameter sets or SEI).
 bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
+// Whether an Annex B buffer goes on with a picture begun in an earlier buffer: its first slice is
+// not the first of a picture and no access unit delimiter stands before it.
+bool ContinuesPicture(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 
 }  // namespace media

@@ -218,7 +218,11 @@ bool MediaStream::connect() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stats->reset();
     }
-    m_joiner = std::make_unique<AccessUnitJoiner>();
+    const AVCodecID codec = m_input->streams[m_videoIndex]->codecpar->codec_id;
+    std::optional<AnnexBCodec> sliceSyntax;
+    if (codec == AV_CODEC_ID_H264) sliceSyntax = AnnexBCodec::H264;
+    if (codec == AV_CODEC_ID_HEVC) sliceSyntax = AnnexBCodec::Hevc;
+    m_joiner = std::make_unique<AccessUnitJoiner>(sliceSyntax);
     m_converter = std::make_unique<FrameConverter>();
     m_lastVideoPts = AV_NOPTS_VALUE;
     m_rateGuess->reset();
