@@ -448,9 +448,13 @@ public:
     std::string Line() const override { return "map video open"; }
 };
 
+// The pin is the channel's as it was set up: a device deleted and added again is a new channel that
+// no map shows, so its alarm pop-up closes only by its own title bar.
 class MapVideoClose : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.popupOpen && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.popupOpen && !m.fullScreen && m.deviceOriginal);
+    }
     void apply(OperatorModel& m) const override { m.popupOpen = false; }
     void Act(RandomOperatorWorld& w) const override { w.CloseMapVideo(); }
     std::string Line() const override { return "map video close"; }
