@@ -139,7 +139,10 @@ TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceA
     EXPECT_EQ(server->Gate().ConnectionCap(), 256u);
     const std::string target = "/vb.htm?paratest=authority";
     const std::string login = Basic::BasicHeader("admin", "admin-pass");
-    const HttpServerTestClient asker(server->ListeningPort());
+    // The idle connections all come from one address, the asker from another: while the full gate
+    // still has the flood's newcomers waiting, a further one from the flooding address is refused
+    // at the door, by design, and only the idle ones' own address pays for them.
+    const HttpServerTestClient asker(server->ListeningPort(), "127.0.0.2");
     {
         const IdleClients idle(server->ListeningPort(), 600);
         ASSERT_EQ(idle.Opened(), 600);
