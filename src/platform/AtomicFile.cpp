@@ -5,25 +5,133 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
+#include <QtCore/QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A name's bytes kept in the hidden name of its copy beside, so that copy's name stays within
+// what a folder takes.
+constexpr int kMostNameBytesBeside = 200;
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// A new file beside target under a hidden name of its own, created exclusively; -1 with errno.
+int CreateBeside(const QByteArray& target, mode_t mode, QByteArray* created) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1).left(kMostNameBytesBeside) + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *created = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+int WriteAllTo(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 30)));
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return errno;
+        if (done == 0) return ENOSPC;
+        data += done;
+        size -= done;
+    }
+    return 0;
+}
+
+int SyncWithLength(int fd, qint64 size) {
+    // Buffers that reach the disk only now may still find it full.
+    if (::fsync(fd) != 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    return info.st_size == size ? 0 : EIO;
+}
+
+namespace {
+
+// A rename is on disk only once its folder is; a folder that cannot be synced still holds it.
+void SyncFolderOf(const QByteArray& path) {
+    const int fd = ::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The bytes go to a new file beside path, are synced and their length checked against the disk,
+// and only then is it renamed over path: 0, or the error that stopped it (nothing left beside).
+int ReplaceWhole(const QString& path, const QByteArray& bytes, mode_t createMode, std::optional<mode_t> mode) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray beside;
+    const int fd = CreateBeside(target, createMode, &beside);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (mode && ::fchmod(fd, *mode) != 0) error = errno;  // before the first byte
+    if (!error) error = WriteAllTo(fd, bytes.constData(), bytes.size());
+    if (!error) error = SyncWithLength(fd, bytes.size());
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(beside.constData(), target.constData()) != 0) error = errno;
+    if (error) {
+        ::unlink(beside.constData());
+        return error;
+    }
+    SyncFolderOf(target);
+    return 0;
+}
+
+}  // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileReaders readers) {
-    QSaveFile file(path);
-    // Unbuffered, and the count checked: a write cut short (disk full, file-size limit) is not an
-    // error to QSaveFile, and one that fails only when its buffer is flushed at commit goes unseen;
-    // either way it would rename the cut copy over the good file.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    // Before the first byte, so the copy beside is never readable by others either.
-    if (ok && readers == FileReaders::OwnerOnly) ok = ::fchmod(file.handle(), 0600) == 0;
-    if (ok && file.write(bytes) != bytes.size()) {
-        if (error) *error = QStringLiteral("Not all bytes could be written");
-        return false;  // the copy beside is thrown away with the uncommitted file
-    }
-    ok = ok && file.commit();
-    if (!ok && error) *error = file.errorString();
-    return ok;
+    std::optional<mode_t> mode;
+    struct stat old {};
+    if (readers == FileReaders::OwnerOnly)
+        mode = 0600;  // never readable by others, not even the copy beside
+    else if (::stat(QFile::encodeName(path).constData(), &old) == 0)
+        mode = old.st_mode & 07777;
+    const int failed = ReplaceWhole(path, bytes, readers == FileReaders::OwnerOnly ? 0600 : 0666, mode);
+    if (failed && error) *error = SystemErrorText(failed);
+    return failed == 0;
 }
+
+int WriteOperatorFile(const QString& path, const QByteArray& bytes) {
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(path).constData(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || existing.st_size > 0))
+        return EEXIST;  // not a claimed name: the operator's file stays
+    return ReplaceWhole(path, bytes, 0666, std::nullopt);
+}
+
+FileFault FileFaultOf(int error) {
+    switch (error) {
+    case 0: return FileFault::None;
+    case ENOSPC:
+    case EDQUOT: return FileFault::DiskFull;
+    case ENOENT:
+    case ENOTDIR: return FileFault::FolderMissing;
+    case EROFS: return FileFault::ReadOnly;
+    case EACCES:
+    case EPERM: return FileFault::NotPermitted;
+    default: return FileFault::Other;
+    }
+}
+
+QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString DatedSiblingName(const QString& path) {
     const QFileInfo info(path);

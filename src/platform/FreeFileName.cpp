@@ -31,6 +31,22 @@ QString ClaimFreeFileName(const QString& path) {
     return QString();
 }
 
+QString IncompleteFileName(const QString& path) {
+    const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int cut = dot > nameStart ? dot : int(path.size());
+    return path.left(cut) + QStringLiteral(".incomplete") + path.mid(cut);
+}
+
+QString KeepCutFile(const QString& path, bool holdsAnything) {
+    if (holdsAnything && QFile::exists(path)) {
+        const QString kept = PublishUnderFreeName(path, IncompleteFileName(path));
+        return kept.isEmpty() ? path : kept;  // never lost for want of another name
+    }
+    QFile::remove(path);
+    return QString();
+}
+
 QString PublishUnderFreeName(const QString& written, const QString& path) {
     const QByteArray from = QFile::encodeName(written);
     for (int n = 1; n <= kMostNumbers; ++n) {

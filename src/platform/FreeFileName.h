@@ -17,3 +17,11 @@ QString ClaimFreeFileName(const QString& path);
 // path and its "_2", "_3" ... names, never replacing a file there, and returns that name; empty
 // when it could not be given one (the written file then stays where it is).
 QString PublishUnderFreeName(const QString& written, const QString& path);
+
+// The name that says a file is not whole: "<stem>.incomplete<extension>" ("Gate_CH01.avi" ->
+// "Gate_CH01.incomplete.avi").
+QString IncompleteFileName(const QString& path);
+
+// A file cut short (a clip on a full disk): what it holds is kept under the first free name that
+// says so, which is returned; a file holding nothing is removed, and the result is empty.
+QString KeepCutFile(const QString& path, bool holdsAnything);
