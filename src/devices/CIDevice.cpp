@@ -370,6 +370,8 @@ int CIDevice::Snapshot(const QString& fileName, int) {
                         : Parvox_ClientCapturePicture(handle, name.c_str(), 0);
 }
 
+int CIDevice::LastSnapshotError() { return IsQmStream() ? QM_NET_GetLastError() : Parvox_GetLastError(); }
+
 int CIDevice::OpenAudio(int on) {
     const intptr_t handle = PreviewHandle();
     if (handle == 0) return 0;

@@ -147,6 +147,9 @@ public:
     // Whether the channel's stream takes video colour settings: the maker's own streams (its NVR
     // and private cameras) have no colour call.
     bool TakesShowParam() { return !IsQmStream(); }
+    // Why this thread's last Snapshot returned 0: the system's error number (ENOSPC a full disk
+    // ...), 0 when there was no picture to save.
+    int LastSnapshotError();
 
 protected:
     StreamState m_Preview;

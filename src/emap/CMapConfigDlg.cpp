@@ -8,13 +8,17 @@
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
 #include "foundation/global.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileFaultText.h"
+#include "platform/FreeFileName.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -170,14 +174,18 @@ QString CMapConfigDlg::StorePicture(bool* copied) {
     const MapPictureFile picture = ReadMapPicture(m_strPicturePath);
     if (!AcceptPicture(picture.fault)) return QString();
     CreateAllDirectories(MapFolder());
-    const QString destination = MapFolder() + m_strPictureFileName;
-    QSaveFile copy(destination);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(picture.bytes) != picture.bytes.size() || !copy.commit()) {
-        MyMessageBox(copy.errorString(), GetLangText(10122), MB_OK, this).DoModal();
+    const QString wanted = MapFolder() + m_strPictureFileName;
+    // The copy takes a name of its own and is whole on disk before a row names it: a map never
+    // points at an empty or cut picture, nor at another map's.
+    const QString destination = ClaimFreeFileName(wanted);
+    int error = destination.isEmpty() ? errno : WriteOperatorFile(destination, picture.bytes);
+    if (destination.isEmpty() || error != 0) {
+        if (!destination.isEmpty()) QFile::remove(destination);  // the empty name it claimed
+        MyMessageBox(FileNotSavedText(wanted, error, GetLangText), GetLangText(10122), MB_OK, this).DoModal();
         return QString();
     }
     *copied = true;
-    return m_strPictureFileName;
+    return QFileInfo(destination).fileName();
 }
 
 void CMapConfigDlg::OnOK() {

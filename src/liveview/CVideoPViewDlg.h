@@ -161,7 +161,8 @@ private:
     void SetRecordMark(int on);
     void LogAndNotify(int eventCode, int type, int subtype, bool detailOnSuccess, bool success);
     QString DeviceDetail(int eventCode) const;
-    int CaptureMainStream(const QString& path);
+    // 1 once the picture is whole on disk; otherwise error (when given) says why (0: no picture).
+    int CaptureMainStream(const QString& path, int* error = nullptr);
     void ShowZoom(const ZoomResult& result);
     void ResetZoomToPicture();
     QSize PictureSize();

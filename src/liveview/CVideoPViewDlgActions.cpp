@@ -20,9 +20,11 @@
 #include "platform/Drives.h"
 #include "platform/Messages.h"
 
+#include "platform/FileFaultText.h"
 #include "platform/FreeFileName.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -139,17 +141,28 @@ int CVideoPViewDlg::CaptureSnapshot() {
     if (!named.isEmpty()) CreateAllDirectories(named);
     // Two pictures of one second, from this window or another, are two files: the name is
     // claimed before the picture is written, and the log and notice tell the claimed name.
+    // A name that cannot be claimed is told by why (the folder could not be made, the disk).
+    errno = 0;
     const QString native = named.isEmpty() ? QString() : ClaimFreeFileName(named);
     int result = 0;
+    int error = native.isEmpty() && !named.isEmpty() ? errno : 0;
     if (!native.isEmpty()) {
-        result = IsMainStreamShown() ? CaptureMainStream(native) : m_channel->Snapshot(native, 0);
-        if (result != 1) QFile::remove(native);
+        if (IsMainStreamShown()) {
+            result = CaptureMainStream(native, &error);
+        } else {
+            result = m_channel->Snapshot(native, 0);
+            if (result != 1) error = m_channel->LastSnapshotError();
+        }
+        if (result != 1) QFile::remove(native);  // the empty name it claimed
     }
     if (result == 1) m_lastSnapshot = native;
     const int eventCode = result == 1 ? 60107 : 60109;  // event-text-ids: 60107, 60109
-    const QString detail = DeviceDetailText(LiveViewEventText(eventCode), deviceName, m_channel->GetIP(), m_channel->GetPort());
+    QString detail = DeviceDetailText(LiveViewEventText(eventCode), deviceName, m_channel->GetIP(), m_channel->GetPort());
+    // Named only once it is whole on disk; a picture that is not is told with the cause.
+    const QString failure = result == 1 ? QString() : FileNotSavedText(named.isEmpty() ? path : named, error, GetLangText);
+    if (result != 1) detail += ' ' + failure;
     LogServer().WriteLog(6, 60003, detail);
-    LiveViewNotify(0, result == 1 ? detail : LiveViewEventText(eventCode));
+    LiveViewNotify(0, result == 1 ? detail : LiveViewEventText(eventCode) + ' ' + failure);
     return result == 1 ? 1 : 0;
 }
 

@@ -135,11 +135,14 @@ void CVideoPViewDlg::ReleaseMainStream() {
     RestoreTitleBarAfterMainStream();
 }
 
-int CVideoPViewDlg::CaptureMainStream(const QString& path) {
+int CVideoPViewDlg::CaptureMainStream(const QString& path, int* error) {
+    if (error) *error = 0;
     if (m_mainHandle == 0) return 0;
     const std::string name = WideToAnsi(path);
-    return m_mainQm ? QM_NET_ClientCapturePicture(m_mainHandle, name.c_str(), 0)
-                    : Parvox_ClientCapturePicture(m_mainHandle, name.c_str(), 0);
+    const int result = m_mainQm ? QM_NET_ClientCapturePicture(m_mainHandle, name.c_str(), 0)
+                                : Parvox_ClientCapturePicture(m_mainHandle, name.c_str(), 0);
+    if (result != 1 && error) *error = m_mainQm ? QM_NET_GetLastError() : Parvox_GetLastError();
+    return result;
 }
 
 LPARAM CVideoPViewDlg::OnMessage(const MsgEvent& msg) {

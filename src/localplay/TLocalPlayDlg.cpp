@@ -17,6 +17,7 @@
 #include "foundation/global.h"
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
+#include "platform/FileFaultText.h"
 #include "platform/FreeFileName.h"
 #include "platform/Trace.h"
 #include "platform/UiThread.h"
@@ -24,6 +25,7 @@
 #include "platform/WinTime.h"
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
+#include <cerrno>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -64,14 +66,14 @@ QFont FontFittingHeight(QFont font, int height) {
     return font;
 }
 
-// The folder and file of a written snapshot, or that none was written.
-void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written) {
+// The folder and file of a snapshot once it is whole on disk, or that none was written and why.
+void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written, int error) {
     if (written) {
         LocalPlayNotify(0, target.folder, target.file);
         return;
     }
     if (!target.file.isEmpty()) QFile::remove(target.file);  // the empty name it claimed
-    LocalPlayNotify(0, GetLangText(10148), QString());
+    LocalPlayNotify(0, GetLangText(10148) + ' ' + FileNotSavedText(target.file, error, GetLangText), QString());
 }
 
 }  // namespace
@@ -383,24 +385,40 @@ void TLocalPlayDlg::SnapShot() {
     // Two pictures of one second are two files: the name is claimed before the player writes,
     // and the operator is told the name claimed.
     localplay::SnapshotTarget claimed = target;
+    errno = 0;
     claimed.file = named.isEmpty() ? QString() : ClaimFreeFileName(named);
     // The picture is written on the player's thread; the operator hears of it once it is on disk.
-    const auto tellOutcome = [claimed](bool written) {
-        PostToUiThread([claimed, written] { NotifySnapshotOutcome(claimed, written); });
+    const int claimError = claimed.file.isEmpty() && !named.isEmpty() ? errno : 0;
+    const auto tellOutcome = [claimed](bool written, int error) {
+        PostToUiThread([claimed, written, error] { NotifySnapshotOutcome(claimed, written, error); });
     };
-    if (!m_lPort || claimed.file.isEmpty() ||
-        QM_Snapshot(m_lPort, WideToAnsi(claimed.file).c_str(), 0, tellOutcome) != 0)
-        NotifySnapshotOutcome(claimed, false);
+    if (claimed.file.isEmpty()) {  // no name could be made there: nothing of the operator's is removed
+        LocalPlayNotify(0, GetLangText(10148) + ' ' + FileNotSavedText(target.file, claimError, GetLangText), QString());
+        return;
+    }
+    if (!m_lPort || QM_Snapshot(m_lPort, WideToAnsi(claimed.file).c_str(), 0, tellOutcome) != 0)
+        NotifySnapshotOutcome(claimed, false, 0);
 }
 
 void TLocalPlayDlg::CutRecord() {
     CPngButton* button = m_manager->ToolDlg().Button(kRecCut);
     if (m_bRecCut) {
-        QM_StopRecord(m_lPort);
+        QM_ClipEnd end;
+        const bool whole = QM_StopRecord(m_lPort, &end) == 0;
         button->SetChecked(false);
         m_manager->TimeBar().SetMarkerActive(m_nWndIndex, true, false);
         m_bRecCut = false;
-        LocalPlayShowInFileManager(m_strCutFile);
+        if (whole) {
+            LocalPlayShowInFileManager(m_strCutFile);
+            return;
+        }
+        // Cut short (a full disk, its folder removed): told as a failure, with what is kept.
+        const QString kept = KeepCutFile(m_strCutFile, end.keptSeconds > 0);
+        MyMessageBox(ClipCutShortText(kept.isEmpty() ? m_strCutFile : kept, end.keptSeconds, end.askedSeconds,
+                                      end.error, GetLangText),
+                     GetLangText(10122), MB_OK)
+            .DoModal();
+        m_strCutFile = kept;
         return;
     }
     const auto path = localplay::ClipPath(LocalPlayClipFolder(), m_RecDetail.recordType, m_strTime,

@@ -39,6 +39,9 @@ public:
     void Release() { CloseStreams(); }
 
     std::int64_t FramesWritten() const { return m_frames; }
+    // Why the file could not be created or took no more: the system's error number (ENOSPC a
+    // full disk ...), 0 when none failed.
+    int WriteError() const { return m_file.error(); }
     std::uint64_t BytesWritten() const { return m_bytes; }
 
 private:

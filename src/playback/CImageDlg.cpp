@@ -1,6 +1,7 @@
 #include "playback/CImageDlg.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileFaultText.h"
 #include "platform/FreeFileName.h"
 #include "platform/UiThread.h"
 #include "platform/VideoSurface.h"
@@ -23,6 +24,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -54,9 +56,10 @@ int DeviceSpeedCode(int step) { return step >= 0 ? step : 9 - step; }
 
 void Tell(const QString& message) { MyMessageBox(message, GetPlaybackText(10009), kBoxOk).DoModal(); }
 
-void TellCaptureOutcome(const QString& path, bool written) {
+// The picture is named only once it is whole on disk; one that is not is told with the cause.
+void TellCaptureOutcome(const QString& path, bool written, int error = 0) {
     Tell(written ? GetPlaybackText(10088).replace(QLatin1String("%s"), QDir::toNativeSeparators(path))
-                 : GetPlaybackText(10089));
+                 : GetPlaybackText(10089) + ' ' + FileNotSavedText(path, error, GetPlaybackText));
 }
 
 // The system code page form of a path; empty when it is longer than the player takes.
@@ -503,12 +506,13 @@ void CImageDlg::CapturePicture(const QString& captureFolder) {
     }
     // A second picture of the same second, from this window or another, gets a name of its own.
     const QString path = ClaimFreeFileName(named);
-    const std::string playerPath = path.isEmpty() ? std::string() : PlayerPath(path, kMaxPathBytes);
+    if (path.isEmpty()) return TellCaptureOutcome(named, false, errno);
+    const std::string playerPath = PlayerPath(path, kMaxPathBytes);
     // The player writes the picture on its own thread; the operator is told once it is on disk.
-    const auto tellOutcome = [path](bool written) {
-        PostToUiThread([path, written] {
+    const auto tellOutcome = [path](bool written, int error) {
+        PostToUiThread([path, written, error] {
             if (!written) QFile::remove(path);  // the empty name it claimed
-            TellCaptureOutcome(path, written);
+            TellCaptureOutcome(path, written, error);
         });
     };
     bool taken = false;
@@ -517,16 +521,23 @@ void CImageDlg::CapturePicture(const QString& captureFolder) {
     else
         taken = FileHandle() && !playerPath.empty() && QM_Snapshot(FileHandle(), playerPath.c_str(), 0, tellOutcome) == 0;
     if (!taken) {
-        if (!path.isEmpty()) QFile::remove(path);
+        QFile::remove(path);
         TellCaptureOutcome(path, false);
     }
 }
 
 void CImageDlg::StopClip() {
-    if (m_bDevicePlaying) QM_NET_ClientStopRecord(m_lPlayHandle);
-    if (FileHandle()) QM_StopRecord(FileHandle());
+    QM_ClipEnd end;
+    bool whole = true;
+    if (m_bDevicePlaying) whole = QM_NET_ClientStopRecord(m_lPlayHandle, &end) != 0;
+    if (FileHandle()) whole = QM_StopRecord(FileHandle(), &end) == 0 && whole;
     m_bClip = false;
-    RevealInFileManager(m_strClipPath);
+    if (whole) return RevealInFileManager(m_strClipPath);
+    // Cut short (a full disk, its folder removed): told as a failure, with what is kept.
+    const QString kept = KeepCutFile(m_strClipPath, end.keptSeconds > 0);
+    Tell(ClipCutShortText(kept.isEmpty() ? m_strClipPath : kept, end.keptSeconds, end.askedSeconds, end.error,
+                          GetPlaybackText));
+    m_strClipPath = kept;
 }
 
 int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
@@ -541,7 +552,13 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
     if (recording.exists()) lastWriteDay = recording.lastModified().date();
     const ClipTarget target = ClipTargetFor(clipFolder, m_strFileName, lastWriteDay, GetPositionSeconds(), Now());
     // A second clip of the same second gets a name of its own: an earlier clip is never replaced.
-    const QString path = QDir().mkpath(target.folder) ? ClaimFreeFileName(target.path) : QString();
+    QString path;
+    int claimError = 0;  // why no name could be made in the folder set
+    if (!target.folder.isEmpty()) {
+        errno = 0;
+        path = QDir().mkpath(target.folder) ? ClaimFreeFileName(target.path) : QString();
+        if (path.isEmpty()) claimError = errno;
+    }
     const std::string playerPath = path.isEmpty() ? std::string() : PlayerPath(path, kMaxClipPathBytes);
     const auto start = [&] {
         if (m_bDevicePlaying) return QM_NET_ClientStartRecord(m_lPlayHandle, playerPath.c_str(), 0) != 0;
@@ -550,7 +567,8 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
     };
     if (playerPath.empty() || !start()) {
         if (!path.isEmpty()) QFile::remove(path);
-        Tell(GetPlaybackText(10090));
+        const QString cause = FileFaultSentence(target.path, claimError, GetPlaybackText);
+        Tell(cause.isEmpty() ? GetPlaybackText(10090) : GetPlaybackText(10090) + ' ' + cause);
         return 0;
     }
     m_strClipPath = path;

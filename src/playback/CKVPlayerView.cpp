@@ -3,6 +3,7 @@
 #include "Style/CBitmapSlider.h"
 #include "devices/TSearchFile.h"
 #include "platform/CodePage.h"
+#include "platform/FileFaultText.h"
 #include "platform/UiThread.h"
 #include "playback/CDlgPlayBackX.h"
 #include "playback/CDownLoadedDlg.h"
@@ -667,11 +668,15 @@ bool CKVPlayerView::DeviceDownloadWorker(int slotIndex) {
         return false;
     }
     // It told its end: its thread is returning, the stop waits for nothing.
+    const int writeError = handle ? QM_NET_GetDownloadError(handle) : 0;
     if (handle) QM_NET_DownloadRecordFileStop(handle);
     // The library gave the whole file the target's name, never another file's.
     if (outcome == DownloadSlot::Outcome::Ended) slot.written = slot.target;
+    // A file the disk would not take is told by its cause (a full disk), not as the device's failure.
+    QStringList texts;
+    if (writeError) texts << GetPlaybackText(10086) + ' ' + FileFaultSentence(slot.target, writeError, GetPlaybackText);
     PostMsg(this, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(slot.generation),
-            std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}}));
+            std::make_unique<DownloadWorkerEnd>(DownloadWorkerEnd{outcome == DownloadSlot::Outcome::Ended, {}, texts}));
     return true;
 }
 

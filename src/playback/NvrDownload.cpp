@@ -51,7 +51,7 @@ NvrDownload::Result NvrDownload::Run(const std::atomic<bool>& run, const std::fu
 }
 
 QString NvrDownload::IncompletePath() const {
-    return m_target.left(m_target.size() - QStringLiteral(".avi").size()) + QStringLiteral(".incomplete.avi");
+    return IncompleteFileName(m_target);
 }
 
 NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const std::function<void(int)>& progress,
@@ -79,7 +79,10 @@ NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const st
 
     QFile::remove(partPath);
     AviFileWriter avi;
-    if (!avi.Open(partPath) || avi.CreateVideoStream(int(info.width), int(info.height), kH264) != 0) return AviFailed;
+    if (!avi.Open(partPath) || avi.CreateVideoStream(int(info.width), int(info.height), kH264) != 0) {
+        m_writeError = avi.WriteError();
+        return AviFailed;
+    }
     bool writing = false;
     // Every byte of the transfer passes here: a transfer is whole only when all the NVR
     // announced arrived.
@@ -97,6 +100,7 @@ NvrDownload::Result NvrDownload::transfer(const std::atomic<bool>& run, const st
          },
          progress, &run});
     const bool closedWhole = avi.CloseStreams();
+    m_writeError = avi.WriteError();
     const std::int64_t pictures = avi.FramesWritten();
     if (end == nvr::DownloadEnd::Stopped || !run) return Stopped;
     if (end == nvr::DownloadEnd::Complete && received >= m_total && pictures > 0 && closedWhole) return Complete;

@@ -41,6 +41,9 @@ public:
     const QString& RemoteName() const { return m_remoteName; }
     // The file's size as the NVR announced it; 0 before the answer.
     std::uint32_t Total() const { return m_total; }
+    // Why the AVI file could not be created or took no more (ENOSPC: the disk is full); 0 when
+    // every write succeeded, so a cut transfer was the recorder's or the network's doing.
+    int WriteError() const { return m_writeError; }
 
     // Blocks until the transfer ended. progress runs on the calling thread each time the whole
     // percent rises; run is read between frames.
@@ -58,6 +61,7 @@ private:
     QString m_target;
     QString m_written;
     std::uint32_t m_total = 0;
+    int m_writeError = 0;
     CKVSocket m_socket;
 };
 

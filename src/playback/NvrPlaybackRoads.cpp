@@ -7,6 +7,7 @@
 #include "playback/NvrSearch.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "playback/TRemoteRecordQueryDlg.h"
+#include "platform/FileFaultText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -79,19 +80,24 @@ void NvrPlaybackRoads::RunDownload(CKVPlayerView& view, int slotIndex, DownloadS
     DownloadWorkerEnd end;
     end.complete = result == NvrDownload::Complete;
     end.written = download.WrittenPath();
-    end.texts = FailureTexts(result, download.IncompletePath());
+    end.texts = FailureTexts(result, download.IncompletePath(), download.WriteError());
     PostMsg(&view, WM_DOWNLOAD_WORKER_END, WPARAM(slotIndex), LPARAM(generation),
             std::make_unique<DownloadWorkerEnd>(std::move(end)));
 }
 
 // playback-text-ids: 10060 10086 100046 123806
-QStringList NvrPlaybackRoads::FailureTexts(int result, const QString& keptPath) {
+QStringList NvrPlaybackRoads::FailureTexts(int result, const QString& keptPath, int writeError) {
+    // A failed write is the disk's doing, not the recorder's: its cause goes with the text.
+    const auto withCause = [&](const QString& text) {
+        const QString cause = FileFaultSentence(keptPath, writeError, GetPlaybackText);
+        return cause.isEmpty() ? text : text + ' ' + cause;
+    };
     switch (result) {
     case NvrDownload::ConnectFailed: return {GetPlaybackText(10060)};
-    case NvrDownload::Incomplete: return {GetPlaybackText(100046).arg(QDir::toNativeSeparators(keptPath))};
-    case NvrDownload::AviFailed: return {GetPlaybackText(123806), GetPlaybackText(10086)};
+    case NvrDownload::Incomplete: return {withCause(GetPlaybackText(100046).arg(QDir::toNativeSeparators(keptPath)))};
+    case NvrDownload::AviFailed: return {withCause(GetPlaybackText(123806)), GetPlaybackText(10086)};
     case NvrDownload::Complete: return {};
-    default: return {GetPlaybackText(10086)};
+    default: return {withCause(GetPlaybackText(10086))};
     }
 }
 

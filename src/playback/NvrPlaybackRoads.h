@@ -26,8 +26,9 @@ public:
     // The body of an NVR download slot's worker thread.
     static void RunDownload(CKVPlayerView& view, int slotIndex, DownloadSlot& slot);
     // What the operator is told of a download's result (an NvrDownload::Result), in order; none
-    // for a finished file. A cut transfer names the file its pictures were kept in (keptPath).
-    static QStringList FailureTexts(int result, const QString& keptPath = QString());
+    // for a finished file. A cut transfer names the file its pictures were kept in (keptPath); a
+    // write that failed (writeError, ENOSPC a full disk) is told as the cause, naming the folder.
+    static QStringList FailureTexts(int result, const QString& keptPath = QString(), int writeError = 0);
 
 private:
     void StartSearch(const NvrSearchAsk& ask);

@@ -3,6 +3,9 @@
 // table, the map folder, the tree and the map on show stay as they were.
 #include "MapPanelFixture.h"
 
+#include "common/ReadOnlyPath.h"
+#include "common/SmallDisk.h"
+
 #include "Style/CPicture.h"
 #include "emap/MapFiles.h"
 #include "emap/MapPicture.h"
@@ -10,6 +13,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -151,4 +155,54 @@ TEST_F(MapPicture, APictureSpoiledAfterTheChoiceIsRefusedAtOk) {
     });
     EXPECT_EQ(boxes, QStringList({GetLangText(MapPictureFaultText(MapPictureFault::NotAPicture))}));
     ExpectNothingChanged();
+}
+
+// A picture the disk does not take, when a map is added or modified: told with the picture's
+// name and the cause, no row points at it, no empty or cut copy is left, and the map on show stays.
+TEST_F(MapPicture, APictureTheDiskDoesNotTakeIsToldAndNoMapPointsAtIt) {
+    OpenPanelOnHall();
+    const QString chosen = WriteFile("yard.jpg", Jpeg({400, 300}));
+    CMapConfigDlg::SetFileChooser([&](const QString&, const QString&, QWidget*) { return chosen; });
+    CMapConfigDlg::SetTickSource([] { return qint64(42); });
+    QFile shownFile(plan);
+    ASSERT_TRUE(shownFile.open(QIODevice::ReadOnly));
+    const QByteArray shownPicture = shownFile.readAll();
+    const QString copy = QDir::toNativeSeparators(MapFolder() + "yard_42.jpg");
+    const struct {
+        const char* what;
+        int cause;
+        int menuItem;  // add a map below the root, or modify the one on show
+    } cases[] = {{"full disk, add", 12480, 10117}, {"read-only disk, add", 12482, 10117}, {"full disk, modify", 12480, 10213}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(MapFolder(), "256k");
+        if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+        QFile picture(plan);  // the map on show keeps its picture on the small disk
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly) && picture.write(shownPicture) == shownPicture.size());
+        picture.close();
+        std::unique_ptr<ReadOnlyPath> readOnly;
+        if (c.cause == 12480) {
+            ASSERT_TRUE(disk.fill());
+        } else {
+            readOnly = std::make_unique<ReadOnlyPath>(MapFolder());
+            ASSERT_TRUE(readOnly->refused());
+        }
+        boxes.clear();
+        QTreeWidgetItem* item = c.menuItem == 10117 ? panel->MapTree()->topLevelItem(0) : MapItem("Hall");
+        EXPECT_TRUE(Operator::InDialog<CMapConfigDlg>([&] { ChooseOnMapItem(item, c.menuItem); },
+                                                      [&](CMapConfigDlg& dialog) {
+                                                          Operator::Click(dialog.BrowseButton());
+                                                          Operator::Click(dialog.OkButton());
+                                                          EXPECT_TRUE(dialog.isVisible());
+                                                          Operator::Click(dialog.CancelButton());
+                                                      }));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], GetLangText(12485).arg(copy) + ' ' +
+                                GetLangText(c.cause).arg(QDir::toNativeSeparators(QDir::cleanPath(MapFolder()))));
+        EXPECT_EQ(GetFieldWhere("MapMng", "MapPath", "MapID", shown), plan);
+        EXPECT_EQ(QDir(MapFolder()).entryList(QDir::Files | QDir::Hidden), (c.cause == 12480 ? QStringList{".filler", "site.png"}
+                                                                                           : QStringList{"site.png"}));
+        EXPECT_EQ(GetRecordCount("select * from MapMng"), 2);
+        EXPECT_EQ(panel->MapView()->m_strMapID, QString::number(shown));
+    }
 }

@@ -2,6 +2,8 @@
 // the channel plays into window 0 and the picture moves, a recording of five seconds and a
 // snapshot leave files that FFmpeg reads back.
 #include "common/FileBytes.h"
+#include "common/ReadOnlyPath.h"
+#include "common/SmallDisk.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "common/TempDir.h"
@@ -9,6 +11,7 @@
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "foundation/TGlobal.h"
+#include "foundation/TextTable.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/CVideoPViewDlg.h"
 #include "liveview/LiveViewHooks.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
@@ -141,6 +145,32 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
             << fallback.toStdString();
         EXPECT_TRUE(ReadMediaFile(fallback).opened);
         QFile::remove(fallback);
+
+        // A disk that does not take the picture: the capture fails, the notice names the
+        // picture and the cause, and no empty or cut file is left.
+        QStringList notices;
+        hooks.notify = [&notices](int, const QString& text, const QString&) { notices << text; };
+        const QString captures = dir.file("Capture");
+        hooks.captureFolder = [&captures] { return captures; };
+        const QString day = captures + "/Realtime/Gate/CH1/" + QDate::currentDate().toString("yyyy-MM-dd");
+        g_UiTextTable.Load();
+        ASSERT_FALSE(GetLangText(12480).isEmpty());
+        for (const int cause : {12480, 12482}) {
+            SCOPED_TRACE(cause);
+            SmallDisk disk(captures, "256k");
+            ASSERT_TRUE(QDir().mkpath(day));
+            std::unique_ptr<ReadOnlyPath> readOnly;
+            if (cause == 12480 ? !disk.fill() : !(readOnly = std::make_unique<ReadOnlyPath>(captures))->refused()) {
+                std::printf("[ SKIPPED  ] a full or read-only disk needs root\n");
+                continue;
+            }
+            notices.clear();
+            EXPECT_EQ(window->CaptureSnapshot(), 0);
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].contains(GetLangText(cause).arg(QDir::toNativeSeparators(day)))) << notices[0].toStdString();
+            EXPECT_TRUE(notices[0].contains(GetLangText(12485).section('%', 1).section(' ', 1))) << notices[0].toStdString();
+            EXPECT_EQ(FilesLeftBelow(captures), QStringList{});
+        }
 
         window->StopPlay();
         EXPECT_EQ(channel->IsConnected(), 0);

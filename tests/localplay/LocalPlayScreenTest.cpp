@@ -4,6 +4,7 @@
 // snapshots and clips read back with FFmpeg.
 #include "platform/FreeFileName.h"
 #include "common/MediaFileFacts.h"
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "localplay/LocalPlayHooks.h"
@@ -22,6 +23,8 @@
 #include "foundation/TextTable.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -356,14 +359,16 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
     EXPECT_TRUE(notices[0].endsWith(shot));
 
     // A picture that cannot be written (a file stands where its folder should be) is reported as
-    // a failure, and nothing reaches the main window.
+    // a failure with its cause, and nothing reaches the main window.
     QFile blocker(programDir.file("Blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     GetLocalPlayHooks().captureFolder = [this] { return programDir.file("Blocked"); };
     manager->ToolDlg().OnCommand(kCapture);
     ASSERT_TRUE(WaitFor([&] { return notices.size() == 2; }));
-    EXPECT_EQ(notices[1], GetLangText(10148) + "|");
+    EXPECT_TRUE(notices[1].startsWith(GetLangText(10148) + " ")) << notices[1].toStdString();
+    EXPECT_TRUE(notices[1].contains(GetLangText(12481).section('%', 0, 0))) << notices[1].toStdString();
+    EXPECT_TRUE(notices[1].endsWith('|'));
     EXPECT_EQ(shots.paths.size(), 1u);
 
     const QString shownTime = window.m_strTime;
@@ -378,6 +383,58 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
                              shownTime.mid(11).replace(':', '_') + ".avi";
     EXPECT_EQ(shownClips[0], expected);
     EXPECT_GT(VideoPacketsIn(expected), 10);
+}
+
+// On a full disk a picture is told as not saved, with the disk's state, and leaves no file; a
+// clip the disk fills under is told as a failure with what it kept, under a name that says so.
+TEST_F(LocalPlayScreen, APictureAndAClipOnAFullDiskAreToldWithWhatIsKept) {
+    QFile::link(QStringLiteral(VANTREL_BINARY_DIR "/LanTable.xml"), programDir.file("LanTable.xml"));
+    g_UiTextTable.Load();
+    ASSERT_FALSE(GetLangText(12480).isEmpty());
+    TLocalPlayDlg& window = playSelectedUntilTimeShown();
+    ASSERT_NE(window.m_strTime, "0000-00-00 00:00:00");
+    const QString captures = programDir.file("Capture");
+    ASSERT_TRUE(QDir().mkpath(captures));
+    {
+        SmallDisk disk(captures, "256k");
+        const QString day = captures + "/PlayBack/127.0.0.1_554/CH01/2026-12-14";
+        ASSERT_TRUE(QDir().mkpath(day));
+        if (!disk.fill()) GTEST_SKIP() << "mounting a small file system needs root";
+        manager->ToolDlg().OnCommand(kCapture);
+        ASSERT_TRUE(WaitFor([&] { return notices.size() == 1; }));
+        EXPECT_TRUE(notices[0].startsWith(GetLangText(10148) + " ")) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].contains(GetLangText(12480).arg(QDir::toNativeSeparators(day)))) << notices[0].toStdString();
+        EXPECT_EQ(FilesLeftBelow(captures), QStringList{});
+        EXPECT_TRUE(shots.paths.empty());
+    }
+
+    const QString clips = programDir.file("Clip");
+    ASSERT_TRUE(QDir().mkpath(clips));
+    SmallDisk disk(clips, "4m");
+    ASSERT_TRUE(disk.mounted());
+    manager->ToolDlg().OnCommand(kRecCut);
+    ASSERT_TRUE(window.m_bRecCut);
+    const QString clip = window.m_strCutFile;
+    advanceMs(2000);
+    ASSERT_TRUE(disk.fill());
+    advanceMs(2000);
+    manager->ToolDlg().OnCommand(kRecCut);
+    EXPECT_FALSE(window.m_bRecCut);
+    EXPECT_TRUE(shownClips.empty()) << "a cut clip is not shown as made";
+    ASSERT_EQ(boxes, 1);
+    EXPECT_TRUE(lastBox.contains(GetLangText(12480).arg(QDir::toNativeSeparators(QFileInfo(clip).path()))))
+        << lastBox.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(clip));
+    const QString kept = IncompleteFileName(clip);
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("holds ([0-9.]+) s of the ([0-9.]+) s asked")).match(lastBox);
+    ASSERT_TRUE(told.hasMatch()) << lastBox.toStdString();
+    EXPECT_TRUE(lastBox.contains(QDir::toNativeSeparators(kept))) << lastBox.toStdString();
+    const MediaFileFacts facts = ReadMediaFile(kept);
+    EXPECT_GT(facts.videoPackets, 0);
+    EXPECT_NEAR(told.captured(1).toDouble(), facts.seconds, 0.15);
+    EXPECT_GT(told.captured(2).toDouble(), told.captured(1).toDouble() + 0.5);
+    EXPECT_EQ(FilesLeftBelow(clips), QStringList{kept});
 }
 
 // Pictures taken at once (within one second) by one window and by two are files of their own,

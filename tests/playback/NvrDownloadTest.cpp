@@ -7,6 +7,7 @@
 #include "PlaybackTestSupport.h"
 #include "SimulatedNvr.h"
 #include "common/MediaFileFacts.h"
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 
 #include <QtCore/QDir>
@@ -122,6 +123,28 @@ TEST(NvrDownload, BrokenTransfersAreNeverFinishedFiles) {
     NvrDownload unreachable("127.0.0.1", gone, "ch01_11_00_00.h264", dir.file("ch01_11_00_00.avi"));
     EXPECT_EQ(Download(unreachable).result, NvrDownload::ConnectFailed);
     EXPECT_EQ(FilesIn(dir.path()), QStringList{});
+}
+
+// A disk that fills during a download: what arrived is kept under a name that says so, and the
+// operator is told the disk is full, not that the recorder cut the transfer.
+TEST(NvrDownload, ADiskThatFillsIsToldAsTheCause) {
+    SimulatedNvr nvr("pc", RawPictures());
+    TempDir dir;
+    SmallDisk disk(dir.path(), "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    NvrDownload download("127.0.0.1", nvr.port(), "ch01_11_00_00.h264", dir.file("ch01_11_00_00.avi"));
+    const NvrDownload::Result result = Download(download).result;
+    EXPECT_EQ(result, NvrDownload::Incomplete);
+    EXPECT_EQ(download.WriteError(), ENOSPC);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"ch01_11_00_00.incomplete.avi"});
+    EXPECT_GT(ReadMediaFile(download.IncompletePath()).videoPackets, 0);
+    const int language = UseEnglishPlaybackTexts();
+    const QStringList told = NvrPlaybackRoads::FailureTexts(result, download.IncompletePath(), download.WriteError());
+    quaylet::g_nLanguageID = language;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(download.IncompletePath()))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("The disk holding %1 is full.").arg(QDir::toNativeSeparators(QDir::cleanPath(dir.path())))))
+        << told[0].toStdString();
 }
 
 // Every failure is told from the text table, in the operator's language.

@@ -5,6 +5,8 @@
 #include "PlaybackTestSupport.h"
 #include "Style/CBitmapSlider.h"
 #include "common/MediaFileFacts.h"
+#include "common/ReadOnlyPath.h"
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "foundation/MyMessageBox.h"
@@ -28,6 +30,8 @@
 #include "sdk/qmavplayer/QmAvPlayer.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
@@ -330,6 +334,88 @@ TEST_F(PlayerViewTest, TwoClipsOfOneSecondAreBothKept) {
     EXPECT_EQ(revealed, clips);
     EXPECT_EQ(clips[1], NumberedFileName(clips[0], 2));
     for (const QString& clip : clips) EXPECT_TRUE(ReadMediaFile(clip).opened) << qPrintable(clip);
+}
+
+// A picture or clip the disk does not take is told as a failure naming the file and the cause,
+// and no file that is not whole is left or named: a full disk, a read-only one, a folder taken
+// away while a clip runs. What a clip kept before the disk filled stays under a name that says so.
+TEST_F(PlayerViewTest, PicturesAndClipsTheDiskDoesNotTakeAreToldWithTheirCause) {
+    ASSERT_TRUE(view->PlayLocalFile(Files().tenSeconds));
+    ASSERT_TRUE(WaitFor([&] { return PictureShown(0) >= 0; }));
+    CImageDlg* w = view->Window(0);
+    const QDateTime now(QDate(2026, 12, 17), QTime(3, 19, 46));
+    CImageDlg::SetClock([now] { return now; });
+    const QString captures = window.CaptureFolder();
+    const QString picture = CapturePicturePath(captures, now);
+    const QString pictureFolder = QDir::toNativeSeparators(QFileInfo(picture).path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+    const struct {
+        const char* what;
+        int cause;
+    } pictureCases[] = {{"full disk", 12480}, {"read-only disk", 12482}};
+    for (const auto& c : pictureCases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(captures, "256k");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+        std::unique_ptr<ReadOnlyPath> readOnly;
+        if (c.cause == 12480) {
+            if (!disk.fill()) GTEST_SKIP() << "mounting a small file system needs root";
+        } else {
+            readOnly = std::make_unique<ReadOnlyPath>(captures);
+            if (!readOnly->refused()) GTEST_SKIP() << "a read-only folder needs root or a user permissions stop";
+        }
+        messages.clear();
+        bar->OnCommand(TLocalPlayToolDlg::kCapture);
+        ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
+        EXPECT_TRUE(messages[0].startsWith(GetPlaybackText(10089))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(GetPlaybackText(12485).arg(QDir::toNativeSeparators(picture))))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(GetPlaybackText(c.cause).arg(pictureFolder))) << messages[0].toStdString();
+        EXPECT_EQ(FilesLeftBelow(captures), QStringList{}) << "no empty or cut picture";
+    }
+    CImageDlg::SetClock({});
+
+    const QString clips = window.ClipFolder();
+    ASSERT_TRUE(QDir().mkpath(clips));
+    for (const bool diskFills : {true, false}) {
+        SCOPED_TRACE(diskFills ? "the disk fills" : "the folder is taken away");
+        SmallDisk disk(clips, "4m");
+        if (diskFills && !disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+        messages.clear();
+        revealed.clear();
+        bar->OnCommand(TLocalPlayToolDlg::kClip);
+        ASSERT_TRUE(w->IsClipRecording()) << qPrintable(messages.join('|'));
+        const QString clip = w->ClipPath();
+        QTest::qWait(1500);  // a second of it on disk
+        if (diskFills)
+            ASSERT_TRUE(disk.fill());
+        else
+            ASSERT_TRUE(QDir(QFileInfo(clip).path()).removeRecursively());
+        QTest::qWait(1500);
+        bar->OnCommand(TLocalPlayToolDlg::kClip);
+        EXPECT_FALSE(w->IsClipRecording());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(revealed, QStringList{}) << "a cut clip is not shown as made";
+        const QString folder = QDir::toNativeSeparators(QFileInfo(clip).path());
+        EXPECT_TRUE(messages[0].contains(GetPlaybackText(diskFills ? 12480 : 12481).arg(folder))) << messages[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(clip)) << "nothing under the clip's own name";
+        const QString kept = IncompleteFileName(clip);
+        if (diskFills && QFileInfo::exists(kept)) {
+            // What reached the disk plays, for as long as the message says.
+            const MediaFileFacts facts = ReadMediaFile(kept);
+            EXPECT_GT(facts.videoPackets, 0);
+            const QRegularExpressionMatch told =
+                QRegularExpression(QStringLiteral("holds ([0-9.]+) s of the ([0-9.]+) s asked")).match(messages[0]);
+            ASSERT_TRUE(told.hasMatch()) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(kept))) << messages[0].toStdString();
+            EXPECT_NEAR(told.captured(1).toDouble(), facts.seconds, 0.15);
+            EXPECT_GT(told.captured(2).toDouble(), told.captured(1).toDouble() + 0.5);
+            EXPECT_EQ(FilesLeftBelow(clips), QStringList{kept});
+        } else {
+            EXPECT_TRUE(messages[0].startsWith(GetPlaybackText(12487).section('%', 0, 0))) << messages[0].toStdString();
+            EXPECT_EQ(FilesLeftBelow(clips), QStringList{});
+        }
+    }
 }
 
 TEST_F(PlayerViewTest, BadFilesLeaveTheWindowIdle) {

@@ -5,6 +5,8 @@
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/MediaFileFacts.h"
+#include "common/SmallDisk.h"
+#include "platform/AtomicFile.h"
 #include "common/WaitFor.h"
 #include "sdk/media/AudioOutput.h"
 #include "sdk/media/AviHeader.h"
@@ -53,10 +55,12 @@ bool HasAudioStream(const QString& path) {
 struct ShotOutcome {
     std::atomic<int> calls{0};
     std::atomic<bool> written{false};
+    std::atomic<int> error{0};
     std::atomic<int> widthWhenTold{0};
     QM_SnapshotDone callback(const QString& path) {
-        return [this, path](bool ok) {
+        return [this, path](bool ok, int cause) {
             written = ok;
+            error = cause;
             widthWhenTold = ReadMediaFile(path).width;
             ++calls;
         };
@@ -117,32 +121,45 @@ TEST_F(PlayerTest, SnapshotThatCannotBeWrittenIsReportedAndLeavesTheFolderAsItWa
         const char* what;
         const char* name;
         std::function<void(TempDir&)> prepare;
-        bool diskFull;
+        bool sizeLimited;
+        FileFault fault;
     };
+    std::unique_ptr<SmallDisk> disk;
     const Case cases[] = {
-        {"folder missing", "missing/shot.jpg", [](TempDir&) {}, false},
+        {"folder missing", "missing/shot.jpg", [](TempDir&) {}, false, FileFault::FolderMissing},
         {"a file where the folder should be", "blocker/shot.jpg",
-         [](TempDir& dir) { PutFile(dir.file("blocker"), "x"); }, false},
-        {"a folder of that name", "taken.jpg", [](TempDir& dir) { QDir().mkpath(dir.file("taken.jpg")); }, false},
-        {"disk full midway, over an older picture", "older.bmp",
-         [](TempDir& dir) { PutFile(dir.file("older.bmp"), "older picture"); }, true},
+         [](TempDir& dir) { PutFile(dir.file("blocker"), "x"); }, false, FileFault::FolderMissing},
+        {"a folder of that name", "taken.jpg", [](TempDir& dir) { QDir().mkpath(dir.file("taken.jpg")); }, false,
+         FileFault::Other},
+        {"an operator's picture of that name", "older.bmp",
+         [](TempDir& dir) { PutFile(dir.file("older.bmp"), "older picture"); }, false, FileFault::Other},
+        {"the file size limit", "limited.bmp", [](TempDir&) {}, true, FileFault::Other},
+        {"the disk full", "shot.bmp",
+         [&](TempDir& dir) {
+             disk = std::make_unique<SmallDisk>(dir.path(), "64k");
+             if (!disk->fill()) std::printf("[ SKIPPED  ] the disk full: mounting a small file system needs root\n");
+         },
+         false, FileFault::DiskFull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         c.prepare(dir);
+        if (c.fault == FileFault::DiskFull && !disk->mounted()) continue;
         const QStringList before = EverythingBelow(dir.path());
         const QString path = dir.file(c.name);
         ShotOutcome outcome;
         {
             std::optional<FileSizeLimit> limit;
-            if (c.diskFull) limit.emplace(4096);
+            if (c.sizeLimited) limit.emplace(4096);
             ASSERT_EQ(QM_Snapshot(port, path.toUtf8().constData(), 0, outcome.callback(path)), 0);
             ASSERT_TRUE(WaitFor([&] { return outcome.calls == 1; }));
         }
         EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(FileFaultOf(outcome.error), c.fault) << SystemErrorText(outcome.error).toStdString();
         EXPECT_EQ(EverythingBelow(dir.path()), before) << "no part of a picture is left";
-        if (c.diskFull) EXPECT_EQ(ReadAll(dir.file("older.bmp")), QByteArray("older picture"));
+        if (QFileInfo::exists(dir.file("older.bmp"))) EXPECT_EQ(ReadAll(dir.file("older.bmp")), QByteArray("older picture"));
+        disk.reset();
     }
     WaitFor([] { return false; }, 100);
     EXPECT_EQ(messages.count(QM_MSG_SHOT_FINISHED), 0);
@@ -174,6 +191,44 @@ TEST_F(PlayerTest, ClipRunsFromTheKeyframeBeforeTheShownPicture) {
     const int again = openAndPlay(clip);
     ASSERT_NE(again, 0);
     EXPECT_TRUE(shows(50, 1));
+}
+
+// A clip the disk fills under, or whose folder is taken away, does not end as a whole clip: the
+// stop says so, with the cause and the seconds kept of those played, and the file holds what it says.
+TEST_F(PlayerTest, AClipCutShortSaysWhyAndWhatItKept) {
+    for (const bool diskFills : {true, false}) {
+        SCOPED_TRACE(diskFills ? "the disk fills" : "the folder is taken away");
+        TempDir dir;
+        SmallDisk disk(dir.path(), "4m");
+        if (diskFills && !disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+        const QString clip = dir.file("Local/2026_12_14/clip.avi");
+        const int port = openAndPlay(Fixtures().recording);
+        ASSERT_TRUE(shows(0));
+        ASSERT_EQ(QM_StartRecord(port, clip.toUtf8().constData(), 0), 0);
+        advanceMs(2000, 200);
+        ASSERT_TRUE(shows(50, 1));
+        if (diskFills)
+            ASSERT_TRUE(disk.fill());
+        else
+            ASSERT_TRUE(QDir(dir.file("Local")).removeRecursively());
+        advanceMs(3000, 200);
+        ASSERT_TRUE(shows(125, 1));
+        QM_ClipEnd end;
+        EXPECT_EQ(QM_StopRecord(port, &end), -1);
+        EXPECT_EQ(end.error, diskFills ? ENOSPC : ENOENT);
+        EXPECT_NEAR(end.askedSeconds, 5.0, 0.6);
+        if (diskFills) {
+            const MediaFileFacts facts = ReadMediaFile(clip);
+            ASSERT_TRUE(facts.opened);
+            EXPECT_NEAR(end.keptSeconds, facts.seconds, 0.05);
+            EXPECT_GT(end.keptSeconds, 0.9);
+            EXPECT_LT(end.keptSeconds, end.askedSeconds - 1.0);
+        } else {
+            EXPECT_EQ(end.keptSeconds, 0);
+        }
+        QM_Stop(port);
+        QM_CloseRecFile(port);
+    }
 }
 
 // Records every block of sound with the player clock at hand-over.

@@ -278,7 +278,7 @@ TEST_F(DeviceRecordsLiveTest, PlaybackPlaysPausesSeeksChangesSpeedCapturesAndCli
     const QString picture = temp.path() + "/shot.jpg";
     std::atomic<int> captured{0};  // 1 written, -1 failed; told on the library's thread
     ASSERT_EQ(QM_NET_PlayBackCapture(play, picture.toLocal8Bit().constData(),
-                                      [&captured](bool written) { captured = written ? 1 : -1; }),
+                                      [&captured](bool written, int) { captured = written ? 1 : -1; }),
               1);
     ASSERT_TRUE(WaitFor([&] { return captured != 0; }));
     EXPECT_EQ(captured, 1);

@@ -2,6 +2,7 @@
 // surface, link states across a dropped stream, recording, snapshots.
 #include "MessageLog.h"
 #include "common/SimRtspProcess.h"
+#include "common/SmallDisk.h"
 #include "common/WaitFor.h"
 #include "common/TempDir.h"
 #include "common/ToneInput.h"
@@ -10,11 +11,13 @@
 #include "sdk/media/AudioOutput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/MediaStream.h"
+#include "sdk/media/PictureFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -243,7 +246,7 @@ TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     TempDir dir;
     ShownSurface surface(QSize(64, 36));
     MediaStream stream(optionsFor(1));
-    EXPECT_FALSE(stream.capturePicture(dir.file("early.jpg").toStdString()));  // nothing decoded yet
+    EXPECT_EQ(stream.capturePicture(dir.file("early.jpg").toStdString()), kNoPicture);  // nothing decoded yet
     stream.setSink(&surface);
     stream.start();
     ASSERT_TRUE(WaitFor([&] {
@@ -252,7 +255,7 @@ TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     }));
     for (const QString name : {"a/b/shot.jpg", "shot.BMP"}) {
         const std::string path = dir.file(name).toStdString();
-        ASSERT_TRUE(stream.capturePicture(path)) << path;
+        ASSERT_EQ(stream.capturePicture(path), kPictureWritten) << path;
         QImage picture(QString::fromStdString(path));
         EXPECT_EQ(picture.size(), QSize(640, 360)) << path;
     }
@@ -262,6 +265,15 @@ TEST_F(MediaStreamLiveTest, SnapshotsDecodeToThePictureSize) {
     });
     EXPECT_EQ(shots, 2);
     EXPECT_FALSE(QFileInfo::exists(dir.file("early.jpg")));
+
+    // A full disk: the write's error comes back, no file is left and none is announced.
+    SmallDisk disk(dir.file("a"), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(stream.capturePicture(dir.file("a/full.jpg").toStdString()), ENOSPC);
+    EXPECT_EQ(QDir(dir.file("a")).entryList(QDir::Files), QStringList{});
+    const auto after = log.all();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](auto& m) { return m.code == MSG_PICTURE_CAPTURED; }), 2);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace media {
@@ -33,6 +35,26 @@ bool AudioFitsAvi(const AVCodecParameters* audio) {
     }
 }
 
+// The system's error number in an FFmpeg result; EIO for FFmpeg's own codes.
+int ErrorOfAv(int result) {
+    const int error = AVUNERROR(result);
+    return error > 0 && error < 4096 ? error : EIO;
+}
+
+// A write the system took only in part, with no error: the disk filled up, or it broke.
+int FullOrBroken(int fd) {
+    struct statvfs disk {};
+    return fstatvfs(fd, &disk) == 0 && disk.f_bavail == 0 ? ENOSPC : EIO;
+}
+
+// The frame count the file's video stream header gives; 0 when it cannot be read.
+std::int64_t FramesInHeader(int fd) {
+    unsigned char head[1024];
+    const ssize_t got = pread(fd, head, sizeof head, 0);
+    AviVideoHeader header;
+    return got > 0 && ReadAviVideoHeader(head, std::size_t(got), header) ? header.length : 0;
+}
+
 void WriteLe32At(int fd, long offset, std::uint32_t value) {
     unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                               static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
@@ -45,6 +67,8 @@ AviFile::~AviFile() { close(); }
 
 bool AviFile::open(const std::string& path, const AviStreams& streams) {
     close();
+    m_error = 0;
+    m_framesOnDisk = 0;
     if (!streams.video) return false;
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     if (avformat_alloc_output_context2(&m_context, nullptr, "avi", path.c_str()) < 0) return false;
@@ -80,14 +104,19 @@ bool AviFile::open(const std::string& path, const AviStreams& streams) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avio_open2(&m_context->pb, fileName.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0 || avformat_write_header(m_context, nullptr) < 0) {
+    const int header = opened < 0 ? opened : avformat_write_header(m_context, nullptr);
+    if (header < 0) {
         close();
+        m_error = ErrorOfAv(header);
         return false;
     }
     m_headerWritten = true;
     m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (m_fd < 0 || !flushToDisk() || !locateHeaderFields()) {
+    if (m_fd < 0) fail(errno);
+    if (m_failed || !flushToDisk() || !locateHeaderFields()) {
+        const int error = m_error;
         close();
+        m_error = error;
         return false;
     }
     patchHeader();
@@ -121,19 +150,23 @@ void AviFile::patchHeader() {
 }
 
 // A short write is not an error to the muxer's output layer: the bytes after it are
-// simply gone. The file's size tells whether all of them arrived.
+// simply gone. The file's size tells whether all of them arrived. A file removed while
+// written (its folder deleted, a disk unmounted lazily) takes bytes no one will read.
 bool AviFile::flushToDisk() {
     if (m_failed || !m_context || !m_context->pb) return false;
     avio_flush(m_context->pb);
     struct stat info {};
-    if (m_context->pb->error < 0 || fstat(m_fd, &info) != 0 || info.st_size < avio_tell(m_context->pb))
-        return fail();
+    if (m_context->pb->error < 0) return fail(ErrorOfAv(m_context->pb->error));
+    if (fstat(m_fd, &info) != 0) return fail(errno);
+    if (info.st_nlink == 0) return fail(ENOENT);
+    if (info.st_size < avio_tell(m_context->pb)) return fail(FullOrBroken(m_fd));
     m_framesOnDisk = m_nextFrame;
     return true;
 }
 
-bool AviFile::fail() {
+bool AviFile::fail(int error) {
     m_failed = true;
+    if (m_error == 0) m_error = error ? error : EIO;
     return false;
 }
 
@@ -151,7 +184,7 @@ bool AviFile::writeVideo(const AVPacket* frame) {
     packet->pos = -1;
     const int result = av_write_frame(m_context, packet);
     av_packet_free(&packet);
-    if (result < 0) return fail();
+    if (result < 0) return fail(ErrorOfAv(result));
     m_nextFrame = index + 1;
     if (m_nextFrame - m_framesAtLastPatch >= m_fps) {
         if (!flushToDisk()) return false;
@@ -174,7 +207,7 @@ bool AviFile::writeAudio(const AVPacket* source) {
     m_audioSamples += samples;
     const int result = av_write_frame(m_context, packet);
     av_packet_free(&packet);
-    return result >= 0 || fail();
+    return result >= 0 || fail(ErrorOfAv(result));
 }
 
 bool AviFile::close() {
@@ -183,14 +216,19 @@ bool AviFile::close() {
         // A failed file gets no trailer: the muxer would write sizes and an index of the
         // bytes it was handed, not of those on disk. It is closed from what the disk holds.
         if (m_context->pb && m_headerWritten && !m_failed) {
-            whole = av_write_trailer(m_context) >= 0;
-            whole = flushToDisk() && whole;
+            const int trailer = av_write_trailer(m_context);
+            whole = (trailer >= 0 || fail(ErrorOfAv(trailer))) && flushToDisk();
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
+            // Whole only once it is on the disk itself, not in the system's buffers.
+            if (whole && ::fsync(m_fd) != 0) whole = fail(errno);
         }
         if (m_context->pb) avio_closep(&m_context->pb);
         avformat_free_context(m_context);
         m_context = nullptr;
-        if (m_failed && m_headerWritten && m_fd >= 0) CloseCutAviInPlace(m_fd);
+        if (m_failed && m_headerWritten && m_fd >= 0) {
+            CloseCutAviInPlace(m_fd);
+            m_framesOnDisk = FramesInHeader(m_fd);  // what the cut file holds, as a player counts it
+        }
     }
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -199,7 +237,7 @@ bool AviFile::close() {
     m_headerWritten = false;
     m_vidsAt = m_avihAt = -1;
     m_audioIndex = -1;
-    m_nextFrame = m_audioSamples = m_framesAtLastPatch = m_framesOnDisk = 0;
+    m_nextFrame = m_audioSamples = m_framesAtLastPatch = 0;
     m_failed = false;
     return whole;
 }

@@ -41,6 +41,12 @@ public:
     bool close();
     // A write failed: the file takes no more; its close cuts it to what reached the disk.
     bool failed() const { return m_failed; }
+    // Why the file failed or its close did not complete it: the system's error number (ENOSPC a
+    // full disk, ENOENT the file or its folder removed while written); 0 while all is well.
+    // Kept after close, until the next open.
+    int error() const { return m_error; }
+    // Frames whose bytes are in the file whole; after a close, those the closed file holds.
+    std::int64_t framesOnDisk() const { return m_framesOnDisk; }
 
     bool isOpen() const { return m_context != nullptr; }
     bool hasAudio() const { return m_audioIndex >= 0; }
@@ -53,7 +59,7 @@ private:
     void patchHeader();
     // Writes out the muxer's buffer and checks that every byte of it is in the file.
     bool flushToDisk();
-    bool fail();
+    bool fail(int error);
     std::string m_path;
     AVFormatContext* m_context = nullptr;
     bool m_headerWritten = false;
@@ -68,6 +74,7 @@ private:
     std::int64_t m_framesAtLastPatch = 0;
     std::int64_t m_framesOnDisk = 0;  // frames whose bytes are in the file whole
     bool m_failed = false;
+    int m_error = 0;
 };
 
 }  // namespace media

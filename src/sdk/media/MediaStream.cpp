@@ -8,6 +8,7 @@
 #include "FrameConverter.h"
 #include "FrameRateGuess.h"
 #include "IoDeadline.h"
+#include "PictureFile.h"
 #include "RtspUrl.h"
 #include "StreamStats.h"
 #include "TalkSender.h"
@@ -27,10 +28,6 @@ namespace media {
 namespace {
 
 std::int64_t NowMs() { return IoDeadline::nowMs(); }
-
-const char* PictureFormatFor(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).suffix().compare("bmp", Qt::CaseInsensitive) == 0 ? "BMP" : "JPG";
-}
 
 }  // namespace
 
@@ -409,19 +406,17 @@ bool MediaStream::startRecordAnother(const std::string& path, int seconds) {
 void MediaStream::stopRecordAnother() { m_anotherRecorder->stop(); }
 bool MediaStream::isRecording() const { return m_recorder->isRecording(); }
 
-bool MediaStream::capturePicture(const std::string& path) {
+int MediaStream::capturePicture(const std::string& path) {
     AVFrame* frame = m_decoder->latestFrame();
     if (!frame || path.empty()) {
         av_frame_free(&frame);
-        return false;
+        return kNoPicture;
     }
-    const QImage picture = ConvertWholeFrame(frame);
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    const int written = WritePictureFile(frame, path);
     av_frame_free(&frame);
-    const QString file = QString::fromStdString(path);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (picture.isNull() || !picture.save(file, PictureFormatFor(path), 90)) return false;
-    report(MSG_PICTURE_CAPTURED, path);
-    return true;
+    if (written == kPictureWritten) report(MSG_PICTURE_CAPTURED, path);
+    return written;
 }
 
 bool MediaStream::bitStreamInfo(BitStreamInfo& info) const {

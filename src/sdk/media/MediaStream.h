@@ -79,10 +79,11 @@ public:
     bool isRecording() const;
 
     // Saves the latest picture at its own size, JPEG or BMP by the file's extension,
-    // creating missing folders, and reports MSG_PICTURE_CAPTURED. False when no
-    // picture has been decoded (pictures are decoded only while a sink is bound)
-    // or the file cannot be written.
-    bool capturePicture(const std::string& path);
+    // creating missing folders, and reports MSG_PICTURE_CAPTURED once it is whole on
+    // disk. kPictureWritten (PictureFile.h); kNoPicture when none has been decoded
+    // (pictures are decoded only while a sink is bound); else the error that stopped
+    // the write.
+    int capturePicture(const std::string& path);
     // False until the first picture is decoded.
     bool bitStreamInfo(BitStreamInfo& info) const;
     FirstPictureSteps firstPictureSteps() const;

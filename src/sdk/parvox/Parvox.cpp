@@ -45,6 +45,7 @@ int Parvox_ClientStopRecordAnother(long handle) { return QM_NET_ClientStopRecord
 int Parvox_ClientCapturePicture(long handle, const char* fileName, int reserved) {
     return QM_NET_ClientCapturePicture(handle, fileName, reserved);
 }
+int Parvox_GetLastError() { return QM_NET_GetLastError(); }
 int Parvox_ClientPlayAudio(long handle) { return QM_NET_ClientPlayAudio(handle); }
 int Parvox_ClientStopAudio(long handle) { return QM_NET_ClientStopAudio(handle); }
 int Parvox_ClientStartTalk(long handle) { return QM_NET_ClientStartTalk(handle); }

@@ -34,6 +34,8 @@ int Parvox_ClientStopRecord(long handle);
 int Parvox_ClientStartRecordAnother(long handle, const char* fileName, int seconds);
 int Parvox_ClientStopRecordAnother(long handle);
 int Parvox_ClientCapturePicture(long handle, const char* fileName, int reserved);
+// Why the calling thread's last picture capture failed (QM_NET_GetLastError).
+int Parvox_GetLastError();
 int Parvox_ClientPlayAudio(long handle);
 int Parvox_ClientStopAudio(long handle);
 int Parvox_ClientStartTalk(long handle);

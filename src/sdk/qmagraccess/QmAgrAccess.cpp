@@ -1,4 +1,5 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
+#include "sdk/media/PictureFile.h"
 
 #include "sdk/media/MediaStream.h"
 #include "sdk/qmagraccess/DeviceEventHub.h"
@@ -155,8 +156,8 @@ int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds
                     [&](media::MediaStream& stream) { return stream.startRecord(fileName, seconds, waitMs) ? 1 : 0; });
 }
 
-int QM_NET_ClientStopRecord(long handle) {
-    if (IsPlaybackHandle(handle)) return PlaybackStopClip(handle);
+int QM_NET_ClientStopRecord(long handle, QM_ClipEnd* end) {
+    if (IsPlaybackHandle(handle)) return PlaybackStopClip(handle, end);
     return OnStream(handle, [](media::MediaStream& stream) {
         stream.stopRecord();
         return 1;
@@ -176,10 +177,21 @@ int QM_NET_ClientStopRecord_Another(long handle) {
     });
 }
 
+namespace {
+thread_local int t_lastError = 0;
+}  // namespace
+
+int QM_NET_GetLastError() { return t_lastError; }
+
 int QM_NET_ClientCapturePicture(long handle, const char* fileName, int) {
+    t_lastError = 0;
     if (!fileName) return 0;
     if (IsPlaybackHandle(handle)) return PlaybackCapture(handle, fileName);
-    return OnStream(handle, [&](media::MediaStream& stream) { return stream.capturePicture(fileName) ? 1 : 0; });
+    return OnStream(handle, [&](media::MediaStream& stream) {
+        const int written = stream.capturePicture(fileName);
+        if (written > 0) t_lastError = written;
+        return written == media::kPictureWritten ? 1 : 0;
+    });
 }
 
 int QM_NET_ClientPlayAudio(long handle) {

@@ -46,10 +46,17 @@ int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds);
 // As QM_NET_ClientStartRecord (the file is created at once), the recording taking its first
 // picture no sooner than waitMs from now: a stream just started needs a moment. Returns at once.
 int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds, int waitMs);
-int QM_NET_ClientStopRecord(long handle);
+// On a playback handle: 1 once the clip is whole on disk, 0 when it was cut short, end (when
+// given) then telling what is kept and why.
+int QM_NET_ClientStopRecord(long handle, QM_ClipEnd* end = nullptr);
 int QM_NET_ClientStartRecord_Another(long handle, const char* fileName, int seconds);
 int QM_NET_ClientStopRecord_Another(long handle);
+// 1 once the picture is whole on disk under fileName (a name the caller claimed or one no file
+// has); 0 otherwise, the file left as it was and QM_NET_GetLastError telling why.
 int QM_NET_ClientCapturePicture(long handle, const char* fileName, int reserved);
+// Why the calling thread's last picture capture failed: the system's error number (ENOSPC a full
+// disk, ENOENT a missing folder ...), 0 when it succeeded or there was no picture to save.
+int QM_NET_GetLastError();
 int QM_NET_ClientPlayAudio(long handle);
 int QM_NET_ClientStopAudio(long handle);
 int QM_NET_ClientStartTalk(long handle);
@@ -119,10 +126,10 @@ int QM_NET_PlayBackSeek(long playHandle, int seconds);
 // 0 normal, 1..4 faster steps, 10, 11, 12 one to three slower steps; non-zero on success.
 int QM_NET_PlayBackSpeed(long playHandle, int code);
 // Takes the picture a playback shows and answers at once: non-zero when it was taken. It is
-// written on the library's thread, replacing the file whole; done then runs there, once, with
-// true when the whole file is on disk. (QM_NET_ClientCapturePicture on the handle does the same
+// written on the library's thread, whole on disk or not at all; done then runs there, once, with
+// the outcome (QM_SnapshotDone). (QM_NET_ClientCapturePicture on the handle does the same
 // without telling the outcome.)
-int QM_NET_PlayBackCapture(long playHandle, const char* path, std::function<void(bool written)> done);
+int QM_NET_PlayBackCapture(long playHandle, const char* path, QM_SnapshotDone done);
 // Per picture, on the library's thread: the frame information's frameTime is milliseconds from
 // the file's start; user is the login record's user value.
 using QmNetDecodeCallBack = void (*)(long playHandle, const unsigned char* luma, int lumaSize, int width, int height,
@@ -134,5 +141,8 @@ int QM_NET_SetDecodeCallBack(long playHandle, QmNetDecodeCallBack callback);
 // a failed or stopped download leaves nothing there. 0 when it cannot start.
 long QM_NET_DownloadRecordFileStart(long loginHandle, const media::DeviceLoginInfo* info,
                                     const RecordFileResult* file, const char* target);
+// Why a download that failed (0x703, QM_DOWNLOAD_WRITE) could not write its file: the system's
+// error number (ENOSPC a full disk ...); 0 otherwise. Asked before the handle is stopped.
+int QM_NET_GetDownloadError(long downloadHandle);
 // Ends the download (at once when it still runs) and forgets the handle; never calls back after.
 int QM_NET_DownloadRecordFileStop(long downloadHandle);

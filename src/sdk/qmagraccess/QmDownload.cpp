@@ -6,12 +6,14 @@
 #include "sdk/qmagraccess/RecordAnswer.h"
 #include "sdk/qmagraccess/RecordHttp.h"
 #include "sdk/qmagraccess/StreamTable.h"
+#include "platform/AtomicFile.h"
 
 #include <QtCore/QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,7 @@ struct Download {
     media::DeviceMessageCallback callback = nullptr;
     devrecords::RecordHttp http;
     std::atomic<bool> stopped{false};
+    std::atomic<int> writeError{0};  // why the part file took no more (ENOSPC ...), 0 when it did
     std::thread worker;
 
     void Report(long code, std::uint32_t value) {
@@ -39,7 +42,11 @@ struct Download {
     }
     void Run();
     // Copies the body into the part file; the failure reason, or 0.
-    int Copy(QFile& part, long long expected);
+    int Copy(int part, long long expected);
+    int WriteFailed(int error) {
+        writeError = error;
+        return QM_DOWNLOAD_WRITE;
+    }
 };
 
 // Gives the part file the target's name only where no file is: a file that took that name while
@@ -57,14 +64,14 @@ bool PublishWithoutReplacing(const std::string& part, const std::string& target)
 std::mutex s_lock;
 std::map<long, std::shared_ptr<Download>> s_downloads;
 
-int Download::Copy(QFile& part, long long expected) {
+int Download::Copy(int part, long long expected) {
     std::vector<char> piece(kPieceBytes);
     long long received = 0;
     for (;;) {
         const long long got = http.Read(piece.data(), kPieceBytes, RecordWaitMs());
         if (got < 0) return QM_DOWNLOAD_CUT;
         if (got == 0) break;
-        if (part.write(piece.data(), got) != got) return QM_DOWNLOAD_WRITE;
+        if (const int error = WriteAllTo(part, piece.data(), got)) return WriteFailed(error);
         received += got;
         Report(QM_MSG_DOWNLOAD_POS, static_cast<std::uint32_t>(received));
         if (received > expected) return QM_DOWNLOAD_CUT;  // more than announced: not the listed file
@@ -77,10 +84,12 @@ void Download::Run() {
     int failure = QM_DOWNLOAD_CONNECT;
     if (http.Get(site, path, RecordWaitMs()) && http.Status() == 200) {
         const long long expected = http.ContentLength() >= 0 ? http.ContentLength() : listedSize;
-        QFile part(QString::fromLocal8Bit(partPath.c_str()));
-        failure = part.open(QIODevice::WriteOnly | QIODevice::Truncate) ? Copy(part, expected) : QM_DOWNLOAD_WRITE;
-        if (failure == 0 && !part.flush()) failure = QM_DOWNLOAD_WRITE;
-        part.close();
+        // Written with a count and synced, its length checked: the target is named only whole.
+        const int part = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        failure = part >= 0 ? Copy(part, expected) : WriteFailed(errno);
+        if (failure == 0)
+            if (const int error = SyncWithLength(part, expected)) failure = WriteFailed(error);
+        if (part >= 0 && ::close(part) != 0 && failure == 0) failure = WriteFailed(errno);
         if (failure == 0 && !PublishWithoutReplacing(partPath, target)) failure = QM_DOWNLOAD_WRITE;
         if (failure == 0) {
             Report(QM_MSG_DOWNLOAD_END, static_cast<std::uint32_t>(expected));
@@ -122,6 +131,12 @@ long QM_NET_DownloadRecordFileStart(long loginHandle, const media::DeviceLoginIn
     }
     download->worker = std::thread([download] { download->Run(); });
     return download->handle;
+}
+
+int QM_NET_GetDownloadError(long downloadHandle) {
+    std::lock_guard<std::mutex> guard(s_lock);
+    auto found = s_downloads.find(downloadHandle);
+    return found == s_downloads.end() ? 0 : found->second->writeError.load();
 }
 
 int QM_NET_DownloadRecordFileStop(long downloadHandle) {

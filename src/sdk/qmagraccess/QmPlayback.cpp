@@ -155,13 +155,13 @@ int QM_NET_SetDecodeCallBack(long playHandle, QmNetDecodeCallBack callback) {
     return 1;
 }
 
-int QM_NET_PlayBackCapture(long playHandle, const char* path, std::function<void(bool written)> done) {
+int QM_NET_PlayBackCapture(long playHandle, const char* path, QM_SnapshotDone done) {
     return path ? PlaybackCapture(playHandle, path, std::move(done)) : 0;
 }
 
 bool IsPlaybackHandle(long handle) { return Find(handle) != nullptr; }
 
-int PlaybackCapture(long handle, const char* path, std::function<void(bool written)> done) {
+int PlaybackCapture(long handle, const char* path, QM_SnapshotDone done) {
     const std::shared_ptr<Playback> playback = Find(handle);
     return playback && QM_Snapshot(playback->port, path, 0, std::move(done)) == 0 ? 1 : 0;
 }
@@ -173,7 +173,10 @@ int PlaybackStartClip(long handle, const char* path) {
     return playback && QM_StartRecord(playback->port, path, 0) == 0 ? 1 : 0;
 }
 
-int PlaybackStopClip(long handle) { return PlayerCall(handle, &QM_StopRecord); }
+int PlaybackStopClip(long handle, QM_ClipEnd* end) {
+    const std::shared_ptr<Playback> playback = Find(handle);
+    return playback && QM_StopRecord(playback->port, end) == 0 ? 1 : 0;
+}
 
 void StopAllPlaybacks() {
     std::map<long, std::shared_ptr<Playback>> playbacks;

@@ -1,4 +1,6 @@
 #pragma once
+#include "sdk/qmavplayer/QmAvTypes.h"
+
 #include <functional>
 
 // What the record search, the playback and the downloads share inside the library.
@@ -9,9 +11,10 @@ int RecordWaitMs();
 
 // Playback handles share the stream handles' numbers; capture, sound and clips reach either.
 bool IsPlaybackHandle(long handle);
-int PlaybackCapture(long handle, const char* path, std::function<void(bool written)> done = nullptr);
+int PlaybackCapture(long handle, const char* path, QM_SnapshotDone done = nullptr);
 int PlaybackSound(long handle, bool on);
 int PlaybackStartClip(long handle, const char* path);
-int PlaybackStopClip(long handle);
+// 1 once the clip is whole on disk; 0 otherwise, end (when given) telling what is kept and why.
+int PlaybackStopClip(long handle, QM_ClipEnd* end = nullptr);
 void StopAllPlaybacks();
 void StopAllDownloads();

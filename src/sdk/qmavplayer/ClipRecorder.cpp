@@ -4,6 +4,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
+#include <cerrno>
+
 namespace qmav {
 
 namespace {
@@ -27,13 +30,21 @@ bool ClipRecorder::start(const std::string& path, const media::AviStreams& strea
             first = i;
     if (first == m_history.size()) return false;  // nothing to begin the clip with yet
     if (!m_file.open(path, streams)) return false;
+    m_firstSeconds = m_lastSeconds = m_history[first].seconds;
     for (std::size_t i = first; i < m_history.size(); ++i) write(m_history[i]);
     return true;
 }
 
-void ClipRecorder::stop() {
+ClipRecorder::Ending ClipRecorder::stop() {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_file.close();
+    Ending ending;
+    if (!m_file.isOpen()) return ending;
+    const double frame = 1.0 / m_file.fps();
+    ending.whole = m_file.close();
+    ending.error = m_file.error();
+    ending.keptSeconds = ending.error == ENOENT ? 0 : double(m_file.framesOnDisk()) * frame;
+    ending.askedSeconds = m_lastSeconds - m_firstSeconds + frame;
+    return ending;
 }
 
 bool ClipRecorder::isRecording() const {
@@ -42,9 +53,10 @@ bool ClipRecorder::isRecording() const {
 }
 
 void ClipRecorder::write(const Kept& kept) {
-    if (kept.video)
+    if (kept.video) {
+        m_lastSeconds = std::max(m_lastSeconds, kept.seconds);
         m_file.writeVideo(kept.packet);
-    else
+    } else
         m_file.writeAudio(kept.packet);
 }
 

@@ -23,8 +23,17 @@ public:
 
     // Any thread. False when nothing was shown yet or the file cannot be created.
     bool start(const std::string& path, const media::AviStreams& streams, double shownSeconds);
-    // Any thread. Completes the file.
-    void stop();
+    // How a clip ended: whole, or cut short by a failed write (error: the system's error number,
+    // ENOSPC a full disk, ENOENT the file or its folder removed) holding keptSeconds of the
+    // askedSeconds played while it ran.
+    struct Ending {
+        bool whole = true;
+        int error = 0;
+        double keptSeconds = 0;
+        double askedSeconds = 0;
+    };
+    // Any thread. Completes the file and tells how it ended (whole when no clip ran).
+    Ending stop();
     bool isRecording() const;
 
     // Player thread: every packet read, video with its time in seconds.
@@ -48,6 +57,9 @@ private:
     media::AviFile m_file;
     std::deque<Kept> m_history;
     std::size_t m_historyBytes = 0;
+    // The times of the clip's first and latest picture, counted on after a failed write.
+    double m_firstSeconds = 0;
+    double m_lastSeconds = 0;
 };
 
 }  // namespace qmav

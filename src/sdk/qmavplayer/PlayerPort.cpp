@@ -7,9 +7,9 @@
 extern "C" {
 #include <libavutil/frame.h>
 }
-#include <QtCore/QSaveFile>
+#include "sdk/media/PictureFile.h"
+
 #include <QtCore/QString>
-#include <QtGui/QImage>
 #include <cmath>
 
 namespace qmav {
@@ -36,17 +36,11 @@ void RunSnapshotHook(const std::string& path) {
     if (hook) hook(path);
 }
 
-// The picture at its own size, replacing the file whole: a failed conversion or write leaves
-// no file and no part of one.
-bool WritePicture(const AVFrame* frame, const std::string& path) {
+// The picture at its own size, whole on disk: a failed conversion or write leaves no file and
+// no part of one.
+int WritePicture(const AVFrame* frame, const std::string& path) {
     RunSnapshotHook(path);
-    if (!frame) return false;
-    const QImage picture = media::ConvertWholeFrame(frame);
-    if (picture.isNull()) return false;
-    const QString name = QString::fromUtf8(path.c_str());
-    const char* format = name.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "JPG";
-    QSaveFile file(name);
-    return file.open(QIODevice::WriteOnly) && picture.save(&file, format, 90) && file.commit();
+    return media::WritePictureFile(frame, path);
 }
 
 // A picture later than this is skipped rather than shown, so a fast speed keeps
@@ -185,12 +179,13 @@ void PlayerPort::writeShots(std::unique_lock<std::mutex>& lock) {
     shots.swap(m_shots);
     lock.unlock();
     for (Shot& shot : shots) {
-        const bool written = WritePicture(shot.picture.get(), shot.path);
+        const int outcome = WritePicture(shot.picture.get(), shot.path);
+        const bool written = outcome == media::kPictureWritten;
         if (written) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_messages.push_back({QM_MSG_SHOT_FINISHED, shot.path});
         }
-        if (shot.done) shot.done(written);
+        if (shot.done) shot.done(written, outcome > 0 ? outcome : 0);
     }
     lock.lock();
 }
@@ -440,7 +435,7 @@ void PlayerPort::closeSound() {
     m_sound.reset();
 }
 
-bool PlayerPort::snapshot(const std::string& path, std::function<void(bool written)> done) {
+bool PlayerPort::snapshot(const std::string& path, QM_SnapshotDone done) {
     if (path.empty()) return false;
     {
         // Only a reference to the decoded picture is taken here; converting and writing it
@@ -463,7 +458,7 @@ bool PlayerPort::startRecord(const std::string& path) {
     return m_source->clip().start(path, m_source->clipStreams(), shownSeconds);
 }
 
-void PlayerPort::stopRecord() { m_source->clip().stop(); }
+ClipRecorder::Ending PlayerPort::stopRecord() { return m_source->clip().stop(); }
 
 void PlayerPort::setMessageCallback(QM_MsgCallBack callback, void* user) {
     // Waits for a callback running on the port's thread, so none runs after this returns.

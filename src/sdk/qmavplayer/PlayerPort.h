@@ -4,6 +4,7 @@
 // seeks), hands each picture to the window converted to the window's size, and
 // delivers the port's messages. Calls come from any thread and only change state
 // and wake the thread; they never wait for a picture.
+#include "ClipRecorder.h"
 #include "PictureSource.h"
 #include "PlayerClock.h"
 #include "QmAvTypes.h"
@@ -56,10 +57,10 @@ public:
     void closeSound();
     // Takes the picture on screen and answers at once: false when none is shown yet. The picture
     // is converted and written on the port's thread; then done (when given) runs there with the
-    // outcome, true once the whole file is on disk.
-    bool snapshot(const std::string& path, std::function<void(bool written)> done);
+    // outcome (QM_SnapshotDone).
+    bool snapshot(const std::string& path, QM_SnapshotDone done);
     bool startRecord(const std::string& path);
-    void stopRecord();
+    ClipRecorder::Ending stopRecord();
     void setMessageCallback(QM_MsgCallBack callback, void* user);
     void setDecodeCallback(QM_DecodeCallBack callback, void* user);
     // Drops what this port's stream source holds of the position it leaves. Waits for a decode
@@ -75,7 +76,7 @@ private:
     struct Shot {
         FramePtr picture;
         std::string path;
-        std::function<void(bool written)> done;
+        QM_SnapshotDone done;
     };
     void run();
     void writeShots(std::unique_lock<std::mutex>& lock);

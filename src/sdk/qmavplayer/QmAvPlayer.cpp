@@ -245,10 +245,12 @@ int QM_StartRecord(int port, const char* path, int) {
     return OnPort(port, [&](PlayerPort& player) { return player.startRecord(path) ? 0 : -1; });
 }
 
-int QM_StopRecord(int port) {
-    return OnPort(port, [](PlayerPort& player) {
-        player.stopRecord();
-        return 0;
+int QM_StopRecord(int port, QM_ClipEnd* end) {
+    return OnPort(port, [&](PlayerPort& player) {
+        const qmav::ClipRecorder::Ending ending = player.stopRecord();
+        if (ending.whole) return 0;
+        if (end) *end = {ending.error, ending.keptSeconds, ending.askedSeconds};
+        return -1;
     });
 }
 

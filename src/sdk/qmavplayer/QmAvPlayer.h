@@ -53,9 +53,6 @@ int QM_Refresh(int port);
 int QM_SetVertBlank(int port, int flag);
 int QM_OpenSound(int port);
 int QM_CloseSound(int port);
-// What became of a snapshot, called once on the port's thread: true once the whole file is on
-// disk. It may run after the caller's window is gone, so it holds no raw pointer to one.
-using QM_SnapshotDone = std::function<void(bool written)>;
 // The shown picture at its own size; ".bmp" writes a bitmap, anything else JPEG. Answers 0 when
 // a picture is shown and was taken (-1 otherwise, and done never runs); converting and writing
 // it happen on the port's thread, so the caller is never held up by them. The file is replaced
@@ -64,6 +61,8 @@ using QM_SnapshotDone = std::function<void(bool written)>;
 int QM_Snapshot(int port, const char* path, int reserved, QM_SnapshotDone done = nullptr);
 // A clip from the keyframe at or before the shown picture, packets copied as they are.
 int QM_StartRecord(int port, const char* path, int reserved);
-int QM_StopRecord(int port);
+// Ends the clip: 0 once it is whole on disk (or none ran); -1 when a write failed or the file went
+// away meanwhile, end (when given) then telling what is kept and why.
+int QM_StopRecord(int port, QM_ClipEnd* end = nullptr);
 // With a null callback: once this returns, no message callback of the port runs.
 int QM_SetMSGCallBack(int port, QM_MsgCallBack callback, void* user);

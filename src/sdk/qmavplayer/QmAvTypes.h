@@ -3,6 +3,7 @@
 // NVR stream source fills them.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Message codes of the message callback.
 constexpr int QM_MSG_SHOT_FINISHED = 0x300;  // parameter: the picture's path (char*)
@@ -65,3 +66,18 @@ using QM_MsgCallBack = void (*)(int port, int message, std::intptr_t parameter, 
 // port, Y plane, its size, width, height, line length, picture information, user value.
 using QM_DecodeCallBack = void (*)(int port, const unsigned char* luma, int lumaSize, int width, int height,
                                    int lineSize, QM_FRAME_INFO* info, void* user);
+
+// What became of a snapshot, called once on the port's thread: written once the whole file is on
+// disk; otherwise error is the system's error number that stopped the write (ENOSPC a full disk,
+// ENOENT a missing folder ...), or 0 when there was no picture to save. It may run after the
+// caller's window is gone, so it holds no raw pointer to one.
+using QM_SnapshotDone = std::function<void(bool written, int error)>;
+
+// How a clip ended when it did not reach the disk whole: error is the system's error number
+// (ENOSPC a full disk, ENOENT the file or its folder removed while written), keptSeconds what the
+// file holds of the askedSeconds played while the clip ran.
+struct QM_ClipEnd {
+    int error = 0;
+    double keptSeconds = 0;
+    double askedSeconds = 0;
+};
