@@ -3,6 +3,7 @@
 #include "common/FileBytes.h"
 #include "common/MediaFileFacts.h"
 #include "common/SimDeviceProcess.h"
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
@@ -234,6 +235,23 @@ TEST_F(DeviceRecordsLiveTest, ACutTransferFailsAndLeavesNoFile) {
     EXPECT_EQ(Messages::Instance().Take().back(), std::make_pair(QM_MSG_DOWNLOAD_FAILED, std::uint32_t(QM_DOWNLOAD_CUT)));
     EXPECT_FALSE(Messages::Instance().Has(QM_MSG_DOWNLOAD_END));
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A disk that cannot hold the file: the download fails as a write failure, tells the disk's
+// error, and leaves nothing, neither the target nor its part file.
+TEST_F(DeviceRecordsLiveTest, ADownloadOnAFullDiskFailsAsTheDisksAndLeavesNoFile) {
+    const RecordFileResult file = FirstFile();
+    SmallDisk disk(temp.path(), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_LT(64 * 1024, qint64(file.size));
+    const QString target = temp.path() + "/full.avi";
+    const long download = QM_NET_DownloadRecordFileStart(login, &info, &file, target.toLocal8Bit().constData());
+    ASSERT_NE(download, 0);
+    ASSERT_TRUE(WaitFor([] { return Messages::Instance().Has(QM_MSG_DOWNLOAD_FAILED); }));
+    EXPECT_EQ(QM_NET_GetDownloadError(download), ENOSPC);
+    QM_NET_DownloadRecordFileStop(download);
+    EXPECT_EQ(Messages::Instance().Take().back(), std::make_pair(QM_MSG_DOWNLOAD_FAILED, std::uint32_t(QM_DOWNLOAD_WRITE)));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{});
 }
 
 TEST_F(DeviceRecordsLiveTest, AStoppedDownloadLeavesNoFileAndCallsNoMore) {
