@@ -431,8 +431,10 @@ void TLocalPlayDlg::CutRecord() {
     m_strCutFile.clear();
     // A second clip of the same second gets a name of its own: an earlier clip is never replaced.
     const QString native = ToNativePath(*path);
+    errno = 0;
     const QString clip = native.isEmpty() ? QString() : ClaimFreeFileName(native);
-    if (m_lPort && !clip.isEmpty() && QM_StartRecord(m_lPort, WideToAnsi(clip).c_str(), 0) == 0) {
+    int error = clip.isEmpty() && !native.isEmpty() ? errno : 0;  // why no file could be made there
+    if (m_lPort && !clip.isEmpty() && QM_StartRecord(m_lPort, WideToAnsi(clip).c_str(), 0, &error) == 0) {
         button->SetChecked(true);
         m_bRecCut = true;
         m_strCutFile = clip;
@@ -440,7 +442,9 @@ void TLocalPlayDlg::CutRecord() {
         m_manager->TimeBar().SetMarkerActive(m_nWndIndex, false, false);
     } else {
         if (!clip.isEmpty()) QFile::remove(clip);
-        MyMessageBox(GetLangText(11125), GetLangText(10292), MB_OK).DoModal();
+        const QString cause = FileFaultSentence(native, error, GetLangText);
+        MyMessageBox(cause.isEmpty() ? GetLangText(11125) : GetLangText(11125) + ' ' + cause, GetLangText(10292), MB_OK)
+            .DoModal();
     }
 }
 

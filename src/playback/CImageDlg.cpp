@@ -563,7 +563,7 @@ int CImageDlg::ToggleClipRecording(const QString& clipFolder) {
     const auto start = [&] {
         if (m_bDevicePlaying) return QM_NET_ClientStartRecord(m_lPlayHandle, playerPath.c_str(), 0) != 0;
         if (m_nSourceKind == 1) return m_nvr->StartRecord(QByteArray::fromStdString(playerPath)) == 0;
-        return QM_StartRecord(m_lPort, playerPath.c_str(), 0) == 0;
+        return QM_StartRecord(m_lPort, playerPath.c_str(), 0, &claimError) == 0;
     };
     if (playerPath.empty() || !start()) {
         if (!path.isEmpty()) QFile::remove(path);

@@ -435,6 +435,15 @@ TEST_F(LocalPlayScreen, APictureAndAClipOnAFullDiskAreToldWithWhatIsKept) {
     EXPECT_NEAR(told.captured(1).toDouble(), facts.seconds, 0.15);
     EXPECT_GT(told.captured(2).toDouble(), told.captured(1).toDouble() + 0.5);
     EXPECT_EQ(FilesLeftBelow(clips), QStringList{kept});
+
+    // A clip asked for on the full disk does not start, and says why.
+    manager->ToolDlg().OnCommand(kRecCut);
+    EXPECT_FALSE(window.m_bRecCut);
+    ASSERT_EQ(boxes, 2);
+    EXPECT_TRUE(lastBox.startsWith(GetLangText(11125) + ' ')) << lastBox.toStdString();
+    EXPECT_TRUE(lastBox.contains(GetLangText(12480).arg(QDir::toNativeSeparators(QFileInfo(clip).path()))))
+        << lastBox.toStdString();
+    EXPECT_EQ(FilesLeftBelow(clips), QStringList{kept});
 }
 
 // Pictures taken at once (within one second) by one window and by two are files of their own,

@@ -21,15 +21,19 @@ ClipRecorder::~ClipRecorder() {
     forgetHistory();
 }
 
-bool ClipRecorder::start(const std::string& path, const media::AviStreams& streams, double shownSeconds) {
+bool ClipRecorder::start(const std::string& path, const media::AviStreams& streams, double shownSeconds, int* error) {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (error) *error = 0;
     if (m_file.isOpen() || path.empty()) return false;
     std::size_t first = m_history.size();
     for (std::size_t i = 0; i < m_history.size(); ++i)
         if (m_history[i].video && m_history[i].key && (first == m_history.size() || m_history[i].seconds <= shownSeconds + 1e-6))
             first = i;
     if (first == m_history.size()) return false;  // nothing to begin the clip with yet
-    if (!m_file.open(path, streams)) return false;
+    if (!m_file.open(path, streams)) {
+        if (error) *error = m_file.error();
+        return false;
+    }
     m_firstSeconds = m_lastSeconds = m_history[first].seconds;
     for (std::size_t i = first; i < m_history.size(); ++i) write(m_history[i]);
     return true;

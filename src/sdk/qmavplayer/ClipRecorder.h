@@ -21,8 +21,9 @@ public:
     ClipRecorder(const ClipRecorder&) = delete;
     ClipRecorder& operator=(const ClipRecorder&) = delete;
 
-    // Any thread. False when nothing was shown yet or the file cannot be created.
-    bool start(const std::string& path, const media::AviStreams& streams, double shownSeconds);
+    // Any thread. False when nothing was shown yet or the file cannot be created; error (when
+    // given) then holds why the file could not be written (ENOSPC a full disk ...), else 0.
+    bool start(const std::string& path, const media::AviStreams& streams, double shownSeconds, int* error = nullptr);
     // How a clip ended: whole, or cut short by a failed write (error: the system's error number,
     // ENOSPC a full disk, ENOENT the file or its folder removed) holding keptSeconds of the
     // askedSeconds played while it ran.

@@ -448,14 +448,15 @@ bool PlayerPort::snapshot(const std::string& path, QM_SnapshotDone done) {
     return true;
 }
 
-bool PlayerPort::startRecord(const std::string& path) {
+bool PlayerPort::startRecord(const std::string& path, int* error) {
+    if (error) *error = 0;
     double shownSeconds;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_shown) return false;
         shownSeconds = m_position;
     }
-    return m_source->clip().start(path, m_source->clipStreams(), shownSeconds);
+    return m_source->clip().start(path, m_source->clipStreams(), shownSeconds, error);
 }
 
 ClipRecorder::Ending PlayerPort::stopRecord() { return m_source->clip().stop(); }

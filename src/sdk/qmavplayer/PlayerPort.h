@@ -59,7 +59,7 @@ public:
     // is converted and written on the port's thread; then done (when given) runs there with the
     // outcome (QM_SnapshotDone).
     bool snapshot(const std::string& path, QM_SnapshotDone done);
-    bool startRecord(const std::string& path);
+    bool startRecord(const std::string& path, int* error = nullptr);
     ClipRecorder::Ending stopRecord();
     void setMessageCallback(QM_MsgCallBack callback, void* user);
     void setDecodeCallback(QM_DecodeCallBack callback, void* user);

@@ -240,9 +240,10 @@ int QM_Snapshot(int port, const char* path, int, QM_SnapshotDone done) {
     return OnPort(port, [&](PlayerPort& player) { return player.snapshot(path, std::move(done)) ? 0 : -1; });
 }
 
-int QM_StartRecord(int port, const char* path, int) {
+int QM_StartRecord(int port, const char* path, int, int* error) {
+    if (error) *error = 0;
     if (!path) return -1;
-    return OnPort(port, [&](PlayerPort& player) { return player.startRecord(path) ? 0 : -1; });
+    return OnPort(port, [&](PlayerPort& player) { return player.startRecord(path, error) ? 0 : -1; });
 }
 
 int QM_StopRecord(int port, QM_ClipEnd* end) {

@@ -60,7 +60,8 @@ int QM_CloseSound(int port);
 // with the outcome either way, also when the port is closed meanwhile.
 int QM_Snapshot(int port, const char* path, int reserved, QM_SnapshotDone done = nullptr);
 // A clip from the keyframe at or before the shown picture, packets copied as they are.
-int QM_StartRecord(int port, const char* path, int reserved);
+// error (when given): why the file could not be written (ENOSPC a full disk ...), else 0.
+int QM_StartRecord(int port, const char* path, int reserved, int* error = nullptr);
 // Ends the clip: 0 once it is whole on disk (or none ran); -1 when a write failed or the file went
 // away meanwhile, end (when given) then telling what is kept and why.
 int QM_StopRecord(int port, QM_ClipEnd* end = nullptr);
