@@ -2,11 +2,14 @@
 
 #include "devices/DayFolderRemoval.h"
 #include "devices/RecordFileRepair.h"
+#include "devices/RecordDiskTexts.h"
 #include "devices/RecordPathPart.h"
+#include "devices/TLogServer.h"
 
 #include "foundation/XmlDoc.h"
 #include "foundation/global.h"
 #include "platform/CodePage.h"
+#include "platform/DeletedFilesHeld.h"
 #include "platform/Drives.h"
 #include "platform/FilesInUse.h"
 #include "platform/Messages.h"
@@ -18,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,13 +44,23 @@ auto HoldingTrace(QStringList& lines, Work work) {
     return result;
 }
 
+// Bytes that deleted files this program still holds open (a recording played back while the
+// clean-up deleted its day) keep on the disk's file system: they are as good as free, and counting
+// them so keeps the next pass from deleting another day for space already given up.
+uint64_t HeldByDeletedFiles(QChar letter) {
+    struct stat info {};
+    const QString folder = DriveFolder(letter);
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &info) != 0) return 0;
+    return BytesHeldByDeletedOpenFiles(info.st_dev);
+}
+
 uint64_t StatvfsFreeMB(QChar letter) {
     const int64_t bytes = DriveFreeBytes(letter);
     if (bytes < 0) {
         VTRACE("%d", errno);
         return 0;
     }
-    return static_cast<uint64_t>(bytes) / 1048576u;
+    return (static_cast<uint64_t>(bytes) + HeldByDeletedFiles(letter)) / 1048576u;
 }
 
 QString RecordRoot(QChar letter, const char* kindFolder) {
@@ -106,13 +120,77 @@ DiskServerOptions TDiskServer::Options() const {
 }
 
 // The letters of the first N places of Disk, N being the number of fixed drives; empty places skipped.
-std::vector<QChar> TDiskServer::RecordDisks() const {
+std::vector<QChar> TDiskServer::ConfiguredDisks() const {
     std::lock_guard lock(m_settingsLock);
     std::vector<QChar> disks;
     const int places = std::min<int>(m_fixedDrives.size(), m_options.Disk.size());
     for (int i = 0; i < places; ++i)
         if (m_options.Disk[i] != QChar(0)) disks.push_back(m_options.Disk[i]);
     return disks;
+}
+
+QStringList TDiskServer::FixedDrives() const {
+    std::lock_guard lock(m_settingsLock);
+    return m_fixedDrives;
+}
+
+std::vector<QChar> TDiskServer::PresentDisks() const {
+    std::vector<QChar> disks = ConfiguredDisks();
+    std::erase_if(disks, [](QChar letter) { return !DriveFolderPresent(letter); });
+    return disks;
+}
+
+std::vector<QChar> TDiskServer::RecordDisks() const {
+    std::vector<QChar> disks = PresentDisks();
+    std::lock_guard lock(m_diskStateLock);
+    std::erase_if(disks, [this](QChar letter) { return m_failedDisks.count(letter) != 0; });
+    return disks;
+}
+
+void TDiskServer::TellAbsentDisks() {
+    if (!m_target) return;  // told once there is someone to tell
+    for (QChar letter : ConfiguredDisks()) {
+        const bool present = DriveFolderPresent(letter);
+        bool tell = false;
+        {
+            std::lock_guard lock(m_diskStateLock);
+            if (present && m_toldAbsent.erase(letter)) m_diskBack = true;
+            if (!present) tell = m_toldAbsent.insert(letter).second;
+        }
+        if (!tell) continue;
+        const QString root = DriveRootWithFolder(QStringLiteral("%1:\\").arg(letter));
+        Trace(QStringLiteral("record disk not there, not used until its folder is back [%1]").arg(root));
+        PostMsg(m_target, WM_DISK_ABSENT, letter.unicode(), 0);
+    }
+}
+
+bool TDiskServer::NoteWriteFailure(QChar letter) {
+    if (letter.isNull()) return false;
+    std::lock_guard lock(m_diskStateLock);
+    m_failedDisks.insert(letter);
+    return m_toldFailed.insert(letter).second;
+}
+
+void TDiskServer::NoteFileWhole(const QString& nativePath) {
+    const QChar letter = DriveLetterOf(nativePath);
+    std::lock_guard lock(m_diskStateLock);
+    m_toldFailed.erase(letter);
+}
+
+// A disk whose write failed takes files again once a pass finds it with room (a full disk that
+// the clean-up or the operator cleared); a disk that fails again is marked again.
+void TDiskServer::ClearWriteFailuresWithRoom() {
+    std::set<QChar> failed;
+    {
+        std::lock_guard lock(m_diskStateLock);
+        failed = m_failedDisks;
+    }
+    const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
+    for (QChar letter : failed) {
+        if (GetFreeSpaceMB(letter) <= reserve) continue;
+        std::lock_guard lock(m_diskStateLock);
+        m_failedDisks.erase(letter);
+    }
 }
 
 // The disk server's own trace file, one per start, beside the debug trace.
@@ -150,6 +228,7 @@ void TDiskServer::TraceUnlessRepeated(QString& lastState, const QString& state, 
 int TDiskServer::StartDiskSrvr() {
     OpenTraceFile();
     Trace(QStringLiteral("TDiskServer启动磁盘管理线程...\n"));
+    TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
     m_stopRequested = false;
     try {
@@ -210,6 +289,8 @@ void TDiskServer::RequestCleanup() {
 QDate TDiskServer::Today() const { return m_clock().date(); }
 
 void TDiskServer::RunCheckPass() {
+    TellAbsentDisks();
+    ClearWriteFailuresWithRoom();
     RetryPendingDeletions();
     if (Aborted()) return;
     CleanupExpired(1);
@@ -231,7 +312,9 @@ TDiskServer::FullDiskState TDiskServer::MeetFullDisk() {
         if (RoomForARecording()) m_stopTold = false;
         return FullDiskState::Room;
     }
-    const int procDiskFull = Options().ProcDiskFull;
+    // No record disk is there: nothing to delete on, and the recordings have nowhere to go.
+    const bool noDiskThere = !ConfiguredDisks().empty() && PresentDisks().empty();
+    const int procDiskFull = noDiskThere ? 0 : Options().ProcDiskFull;
     lines << QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!线程检查到磁盘满了，将根据配置进行下一步操作!!!!!!!!!!!!!!!!!!!!1")
           << (procDiskFull == 0
                   ? QStringLiteral("!!!!!!!!!!!!!!!!!!!!!!!!!!!!配置为停止录像文件，将通知停止所有录像!!!!!!!!!!!!!!!!!!!!1")
@@ -276,6 +359,15 @@ void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int c
     std::lock_guard lock(m_settingsLock);
     const QChar current = CurrentRecordDisk();
     if (changed == 0) {
+        // The start-up's settings: Drives.ini is read by now, and its letters are the fixed drives;
+        // what earlier runs met on the disks is nothing to this one.
+        GetFixedDrives(m_fixedDrives);
+        {
+            std::lock_guard diskState(m_diskStateLock);
+            m_failedDisks.clear();
+            m_toldFailed.clear();
+            m_toldAbsent.clear();
+        }
         m_options = options;
         m_currentDisk = ChooseRecordDisk().unicode();
         return;
@@ -331,7 +423,7 @@ bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
 
 bool TDiskServer::AnyDiskHasRoom() {
     const DiskServerOptions options = Options();
-    for (QChar disk : RecordDisks()) {
+    for (QChar disk : PresentDisks()) {
         const uint64_t free = GetFreeSpaceMB(disk);
         if (free == 0) {
             Trace(QStringLiteral("获取磁盘空间大小失败"));
@@ -357,6 +449,8 @@ QString TDiskServer::AllocRecordPath(const QString& name, const QString& address
 }
 
 QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind) {
+    TellAbsentDisks();
+    ChooseAgainWhenDisksChanged();
     // A relocation succeeds only onto a disk with room, so the loop ends at the second turn.
     for (;;) {
         const QChar disk = CurrentRecordDisk();
@@ -377,6 +471,19 @@ QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& a
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+void TDiskServer::ChooseAgainWhenDisksChanged() {
+    const QChar current = CurrentRecordDisk();
+    const std::vector<QChar> disks = RecordDisks();
+    const bool currentTakesFiles = std::find(disks.begin(), disks.end(), current) != disks.end();
+    const bool diskBack = m_diskBack.exchange(false);
+    if (disks.empty() || (currentTakesFiles && !diskBack)) return;
+    const QChar chosen = ChooseRecordDisk();
+    if (std::find(disks.begin(), disks.end(), chosen) == disks.end()) return;
+    m_currentDisk = chosen.unicode();
+    if (RecordsOn(current)) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
+    Trace(QStringLiteral("record disks changed, recording goes from [%1:] to [%2:]").arg(current).arg(chosen));
 }
 
 bool TDiskServer::RecordsOn(QChar disk) const {
@@ -438,7 +545,9 @@ void TDiskServer::ForEachDeviceFolder(QChar letter, const char* kindFolder, Visi
 void TDiskServer::CleanupExpired(int kind) {
     const char* kindFolder = kind == 1 ? kNormal : kind == 2 ? kAlarm : nullptr;
     if (!kindFolder) return;
-    for (const QString& drive : m_fixedDrives) {
+    for (const QString& drive : FixedDrives()) {
+        // A disk not mounted leaves its mount point, and whatever lies in it belongs to another disk.
+        if (!DriveFolderPresent(drive[0])) continue;
         ForEachDeviceFolder(drive[0], kindFolder, [&](const QString& deviceFolder) {
             const DiskServerOptions options = Options();
             DeleteExpiredDays(deviceFolder, kind == 1 ? options.NormalRecSaved : options.AlarmRecSaved);
@@ -460,7 +569,7 @@ void TDiskServer::DeleteExpiredDays(const QString& deviceFolder, int daysToKeep)
         const qint64 elapsedMs = QDateTime(date, QTime(0, 0)).msecsTo(now);
         if (elapsedMs <= 0) continue;
         const qint64 wholeDays = (elapsedMs + 500) / (86400 * 1000LL);
-        if (wholeDays > daysToKeep) DeleteDayFolder(deviceFolder + '\\' + day);
+        if (wholeDays > daysToKeep) DeleteDayFolder(deviceFolder + '\\' + day, DayDeletion::Expired);
     }
     if (days.isEmpty() && QDir().rmdir(native)) VTRACE("删除文件夹[%s]\n", deviceFolder.toUtf8().constData());
 }
@@ -476,7 +585,7 @@ struct TDiskServer::RecordedDay {
 std::vector<TDiskServer::RecordedDay> TDiskServer::RecordedDays() {
     const QDate today = Today();
     std::map<QDate, RecordedDay> days;
-    for (QChar disk : RecordDisks()) {
+    for (QChar disk : PresentDisks()) {
         ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
             for (const QString& day : SubFolders(ToNativePath(deviceFolder))) {
                 const QString path = deviceFolder + '\\' + day;
@@ -508,7 +617,7 @@ bool TDiskServer::DeleteOldestDay() {
     // recorded is a disk filled by something else, and deleting would only lose evidence.
     const size_t limit = days.size() / 2;
     std::map<QChar, uint64_t> freeBytes;
-    for (QChar disk : RecordDisks()) freeBytes[disk] = GetFreeSpaceMB(disk) * 1048576u;
+    for (QChar disk : PresentDisks()) freeBytes[disk] = GetFreeSpaceMB(disk) * 1048576u;
     size_t planned = 0;
     bool enough = false;
     while (!enough && planned < limit && days[planned].date < today) {
@@ -532,7 +641,7 @@ bool TDiskServer::DeleteOldestDay() {
 void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
     const QDate date = DayFolderDate(dayName);
     if (!date.isValid() || date >= Today()) return;  // today's recordings are never made room with
-    for (QChar disk : RecordDisks()) {
+    for (QChar disk : PresentDisks()) {
         ForEachDeviceFolder(disk, kNormal, [&](const QString& deviceFolder) {
             const QString path = deviceFolder + '\\' + dayName;
             if (!QFileInfo(ToNativePath(path)).isDir()) return;
@@ -543,7 +652,7 @@ void TDiskServer::DeleteDayEverywhere(const QString& dayName) {
     }
 }
 
-void TDiskServer::DeleteDayFolder(const QString& folder) {
+void TDiskServer::DeleteDayFolder(const QString& folder, DayDeletion why) {
     const QString native = ToNativePath(folder);
     if (native.isEmpty()) return;
     // Checked as it is deleted, through the folders themselves: what a camera folder turned into
@@ -551,25 +660,45 @@ void TDiskServer::DeleteDayFolder(const QString& folder) {
     const QString drive = DriveFolder(folder[0]);
     switch (RemoveDayFolder(drive, native.mid(drive.size()))) {
     case DayFolderRemoval::Removed:
+        RemoveFromRetryList(folder);
+        LogDayDeleted(folder, why, true);
+        return;
     case DayFolderRemoval::Missing:
         RemoveFromRetryList(folder);
+        LogDayDeleted(folder, why, false);
         return;
     case DayFolderRemoval::OutsideDrive:
         Trace(QStringLiteral("not deleted, it leads out of the record disk: [%1]").arg(folder));
         RemoveFromRetryList(folder);
+        LogDayDeleted(folder, why, false);
         return;
     case DayFolderRemoval::Kept:
-        // Files being recorded stay, and so does their folder: it is retried on later passes.
+        // Files being recorded stay, and so does their folder: it is retried on later passes. The
+        // rest of its recordings went now, and the log says so now.
         AddPending(folder);
+        LogDayDeleted(folder, why, true);
         Trace(QStringLiteral("文件夹[%1]没有被完成删除干净,加入队列进行下一次删除").arg(folder));
         return;
     }
 }
 
+// One log row per deleted day, however many passes its last files took: a day kept for files
+// being recorded is logged when its other recordings go, and not again when the folder follows.
+void TDiskServer::LogDayDeleted(const QString& folder, DayDeletion why, bool deleted) {
+    {
+        std::lock_guard lock(m_pendingLock);
+        const bool logged = m_loggedDays.remove(folder);
+        if (deleted && m_pending.contains(folder)) m_loggedDays.insert(folder);  // its last files go unlogged
+        if (!deleted || logged) return;
+    }
+    const int code = why == DayDeletion::Expired ? kRecordDayExpiredCode : kRecordDayForRoomCode;
+    LogServer().WriteLog(LOG_TYPE_DEVICE, code, RecordDayDeletedText(why, folder));
+}
+
 // ---- record files cut short ----
 
 void TDiskServer::RepairCutRecordings() {
-    for (const QString& drive : m_fixedDrives) {
+    for (const QString& drive : FixedDrives()) {
         for (const char* kind : {kNormal, kAlarm}) {
             ForEachDeviceFolder(drive[0], kind, [&](const QString& deviceFolder) {
                 RemoveRepairLeftovers(ToNativePath(deviceFolder));

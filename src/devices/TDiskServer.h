@@ -6,10 +6,12 @@
 // recordings are never deleted to make room, and a clean-up that would take more than half of
 // the recorded days is not begun: recording stops instead. Folders of the record tree:
 //   <disk>:\VOV\Record\{Normal|Alarm}\<name>(<address>_<port>)\<yyyy_mm_dd>\<files>
+#include "devices/RecordDiskTexts.h"
 #include "devices/TDiskServerOptions.h"
 #include "foundation/Log.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -62,6 +65,15 @@ public:
     // deletes nothing and the caller tries again later.
     QString AllocRecordPath(const QString& name, const QString& address, int port, int kind);
 
+    // A record file on the disk could not be written: the disk takes no new file until a check
+    // pass finds it with room again. True the first time in an episode, which the caller tells;
+    // the episode ends when a file on the disk is written whole (NoteFileWhole).
+    bool NoteWriteFailure(QChar letter);
+    void NoteFileWhole(const QString& nativePath);
+    // Record disks whose folder is missing or whose disk is not mounted are left out, and the main
+    // frame is told each once (WM_DISK_ABSENT, wParam the letter) until its folder is back.
+    void TellAbsentDisks();
+
     // The recorder registers every file it writes until it is closed; clean-up never deletes one.
     // (The same marks as MarkFileInUse, taking paths in either the "X:\..." or the native form.)
     void RegisterRecordingFile(const QString& path);
@@ -93,7 +105,8 @@ public:
     // cannot bring back the reserve.
     bool DeleteOldestDay();
     void DeleteDayEverywhere(const QString& dayName);
-    void DeleteDayFolder(const QString& folder);
+    // Deletes one day folder and writes the day's log row, saying why it went.
+    void DeleteDayFolder(const QString& folder, DayDeletion why = DayDeletion::ForRoom);
     bool RemoveFromRetryList(const QString& folder);
     QStringList PendingDeletions() const;
 
@@ -115,12 +128,24 @@ private:
     // Posts WM_DISK_STOP_RECORD once per episode of full disks.
     void TellRecordingToStop(int why);
     bool RoomForARecording() const;
+    // The letters of the settings' first N places, N being the number of fixed drives.
+    std::vector<QChar> ConfiguredDisks() const;
+    // Those whose folder is there: the clean-up's disks.
+    std::vector<QChar> PresentDisks() const;
+    // Those that take a new file: there, and no write failed on them since they last had room.
     std::vector<QChar> RecordDisks() const;
+    QStringList FixedDrives() const;
+    // The record disk is chosen again as at the start when the current one takes no file (not
+    // there, or a write failed on it) or a disk told as not there is back.
+    void ChooseAgainWhenDisksChanged();
+    void ClearWriteFailuresWithRoom();
     DiskServerOptions Options() const;
     void CheckThreadFunc();
     void RetryPendingDeletions();
     bool Aborted() const;
     void AddPending(const QString& folder);
+    // deleted: recordings of the day went (all, or all but files being recorded).
+    void LogDayDeleted(const QString& folder, DayDeletion why, bool deleted);
     void WriteDeleteInfo();
     void Trace(const QString& text);
     void TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines);
@@ -131,7 +156,7 @@ private:
     template <class Visit>
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
-    QStringList m_fixedDrives;  // "C:\" ... listed once at construction
+    QStringList m_fixedDrives;  // "C:\" ...: listed at construction and with the start-up's settings
     const QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // files written before it are no recorder's
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
@@ -156,7 +181,14 @@ private:
     int m_checkIntervalMs = kCheckIntervalMs;
     std::thread m_checkThread;
 
+    mutable std::mutex m_diskStateLock;
+    std::set<QChar> m_failedDisks;  // a write failed on them; no new file until they have room
+    std::set<QChar> m_toldFailed;   // their write failure was told; until a file there is whole
+    std::set<QChar> m_toldAbsent;   // told as not there; until their folder is back
+    std::atomic<bool> m_diskBack{false};  // a disk told as not there is back: choose again
+
     mutable std::recursive_mutex m_pendingLock;
+    QSet<QString> m_loggedDays;  // pending days whose log row is written
     QStringList m_pending;  // day folders in the "X:\..." form, in the order they were added
 
     TLog m_log;  // trace file, opened anew at every start

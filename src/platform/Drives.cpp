@@ -1,8 +1,10 @@
 #include "platform/Drives.h"
 
+#include "platform/MountTable.h"
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <map>
 #include <mutex>
@@ -114,6 +116,27 @@ QString ToNativePath(const QString& path) {
     const QString folder = DriveFolder(path[0]);
     if (folder.isEmpty()) return QString();
     return folder + belowDriveRoot(rest.mid(2));
+}
+
+bool DriveFolderPresent(QChar letter) {
+    const QString folder = DriveFolder(letter);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && UnmountedMountPointOver(folder).isEmpty();
+}
+
+bool IsShippedDriveFolder(QChar letter) {
+    return letter.toUpper() == QChar('C') && DriveFolder(letter) == GetProgramDir() + QStringLiteral("C/");
+}
+
+QChar DriveLetterOf(const QString& nativePath) {
+    std::lock_guard lock(g_mapMutex);
+    QChar found;
+    qsizetype longest = 0;
+    for (const auto& [letter, folder] : currentMap().folders)
+        if (folder.size() > longest && (nativePath + QLatin1Char('/')).startsWith(folder)) {
+            found = letter;
+            longest = folder.size();
+        }
+    return found;
 }
 
 int64_t DriveFreeBytes(QChar letter) { return statDrive(letter, true); }

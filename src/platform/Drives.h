@@ -23,6 +23,15 @@ QString DriveRootWithFolder(const QString& root);
 // A path on an unmapped letter stays recognisable but unusable (returned empty).
 QString ToNativePath(const QString& path);
 
+// Whether the letter's folder is there to keep recordings: mapped, an existing folder, and not on
+// a disk that /etc/fstab mounts but that is not mounted now (an archive disk's empty mount point).
+// The program never makes such a folder: what it wrote there would land on the disk below.
+bool DriveFolderPresent(QChar letter);
+// The one letter folder the program makes when it is missing: C beside the program, as shipped.
+bool IsShippedDriveFolder(QChar letter);
+// The mapped letter whose folder holds a native path (the longest such folder); null when none.
+QChar DriveLetterOf(const QString& nativePath);
+
 // Free bytes of the file system that holds the letter's folder; -1 when unknown.
 int64_t DriveFreeBytes(QChar letter);
 int64_t DriveTotalBytes(QChar letter);

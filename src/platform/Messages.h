@@ -26,6 +26,9 @@ constexpr unsigned WM_ALARM_ACTION = WM_USER + 1024;
 constexpr unsigned WM_DISK_STOP_RECORD = WM_USER + 1025;
 // The record disk was switched; close every recording file and go on in a new one.
 constexpr unsigned WM_DISK_RESTART_RECORD = WM_USER + 1026;
+// A record disk's folder is missing or its disk not mounted (wParam: the letter): it takes no
+// recordings until it is back.
+constexpr unsigned WM_DISK_ABSENT = WM_USER + 1210;
 constexpr unsigned WM_PLAY_IN_SELECTED_WINDOW = WM_USER + 1029;
 constexpr unsigned WM_TOGGLE_TALK = WM_USER + 1033;
 constexpr unsigned WM_TOGGLE_SOUND = WM_USER + 1034;

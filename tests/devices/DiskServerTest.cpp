@@ -3,6 +3,12 @@
 #include "ServiceReceiver.h"
 #include "devices/RecordPathPart.h"
 #include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
+#include "foundation/Database.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbCreate.h"
+#include "foundation/EventTextTable.h"
+#include "platform/MountTable.h"
 
 #include <QtCore/QDirIterator>
 #include <gtest/gtest.h>
@@ -671,4 +677,138 @@ TEST_F(DiskServerFixture, RepairCopiesLeftByAnEarlierRunAreRemoved) {
     server->StopDiskSrvr();
     EXPECT_TRUE(QFileInfo::exists(current));
     EXPECT_TRUE(QFileInfo::exists(recording));
+}
+
+// A record disk whose folder is missing takes no file and nothing makes its folder: the disk with
+// the most room is passed over at the start, the operator is told once, the disk is used again
+// once its folder is back, and losing it again between two files is told again.
+TEST_F(DiskServerFixture, AMissingRecordDiskFolderIsToldOnceTakesNoFileAndIsUsedAgainOnceBack) {
+    const QString onD = QStringLiteral("D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    const QString onE = QStringLiteral("E:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    ASSERT_TRUE(QDir(tree.driveFolder('D')).removeRecursively());
+    freeMB = {{'D', 100000}, {'E', 5000}};
+    server->OnRecordOptionsChanged(Options("DE"), 0);
+    EXPECT_EQ(server->CurrentRecordDisk(), QChar('E'));
+    EXPECT_EQ(Gate(), onE);
+    server->RunCheckPass();
+    server->RunCheckPass();
+    Deliver();
+    ASSERT_EQ(frame.count(WM_DISK_ABSENT), 1);
+    EXPECT_EQ(frame.messages.back().wParam, WPARAM('D'));
+    EXPECT_FALSE(QFileInfo::exists(tree.driveFolder('D')));
+
+    // Back: chosen again as at the start, the disk with the most room takes the next file.
+    ASSERT_TRUE(QDir().mkdir(tree.driveFolder('D')));
+    server->RunCheckPass();
+    EXPECT_EQ(Gate(), onD);
+
+    // Gone again before the next file: that file goes to E, and the operator hears of it again.
+    ASSERT_TRUE(QDir(tree.driveFolder('D')).removeRecursively());
+    freeMB['E'] = 80000;
+    frame.messages.clear();
+    EXPECT_EQ(Gate(), onE);
+    server->RunCheckPass();
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_ABSENT), 1);
+    EXPECT_FALSE(QFileInfo::exists(tree.driveFolder('D')));
+}
+
+// The archive disk is mounted by fstab at D's folder. Unmounted between two files, its mount point
+// is an empty folder of the disk below: it takes no file until the disk is mounted again.
+TEST_F(DiskServerFixture, AnEmptyMountPointTakesNoFileUntilItsDiskIsMountedAgain) {
+    const QString mountPoint = tree.driveFolder('D');
+    {
+        QFile fstab(tree.file("fstab"));
+        ASSERT_TRUE(fstab.open(QIODevice::WriteOnly));
+        fstab.write("# <file system> <mount point> <type> <options> <dump> <pass>\n"
+                    "UUID=0a1b2c3d / ext4 errors=remount-ro 0 1\n"
+                    "LABEL=archive " + QFile::encodeName(mountPoint) + " ext4 noauto,nofail 0 2\n");
+    }
+    SetFstabPath(tree.file("fstab"));
+    struct Restore {
+        ~Restore() { SetFstabPath({}); }
+    } restore;
+    const QString onD = QStringLiteral("D:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    const QString onE = QStringLiteral("E:\\VOV\\Record\\Normal\\Gate(192.168.1.64_554)");
+    freeMB = {{'D', 100000}, {'E', 5000}};
+    {
+        SmallDisk disk(mountPoint, "1m");
+        if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+        server->OnRecordOptionsChanged(Options("DE"), 0);
+        EXPECT_EQ(Gate(), onD);
+    }
+    ASSERT_TRUE(QFileInfo(mountPoint).isDir());
+    EXPECT_EQ(Gate(), onE);
+    Deliver();
+    ASSERT_EQ(frame.count(WM_DISK_ABSENT), 1);
+    EXPECT_EQ(frame.messages.back().wParam, WPARAM('D'));
+    server->RunCheckPass();
+    EXPECT_TRUE(QDir(mountPoint).isEmpty());
+
+    SmallDisk again(mountPoint, "1m");
+    ASSERT_TRUE(again.mounted());
+    EXPECT_EQ(Gate(), onD);
+    Deliver();
+    EXPECT_EQ(frame.count(WM_DISK_ABSENT), 1);
+}
+
+namespace {
+// The log rows of a kind that name a folder, as the log query shows them. (Earlier tests of this
+// program queued rows of their own trees, written once the log writer runs.)
+std::vector<std::string> LogDetails(int subtype, const QString& folder) {
+    std::vector<std::string> details;
+    for (Recordset r = OpenRecordset("select DETAIL from Log where LogSubType = ? and instr(DETAIL, ?) > 0 order by ID",
+                                     {subtype, folder});
+         !r.IsEOF(); r.MoveNext())
+        details.push_back(r.Field("DETAIL").toString().toStdString());
+    return details;
+}
+}  // namespace
+
+// Local playback holds a file of the oldest day open when the clean-up deletes that day: the file
+// system frees its blocks only when playback lets it go. The space counts as freed at once, so the
+// next pass deletes no second day; each deleted day has its one log row naming disk, camera and day.
+TEST_F(DiskServerFixture, AFileHeldOpenByPlaybackCountsAsFreedAndEachDeletedDayIsLogged) {
+    SmallDisk disk(tree.driveFolder('D'), "8m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    for (const char* name : {"SysConfig_ENU.sql", "Table.xml"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name, tree.file(name)));
+    ASSERT_EQ(g_EventTextTable.Load(), 1);
+    ASSERT_EQ(EnsureConfigDatabase(1, QStringLiteral("192.0.2.10")), ConfigDbBuild::Created);
+    ASSERT_TRUE(OpenConfigDatabase());
+    LogServer().StartLogSrvr();
+    server->SetFreeSpaceFn({});  // the kernel's free space
+    const QDate today = QDate::currentDate();
+    const QString camera = QStringLiteral("Gate(1.2.3.4_554)");
+    for (int back = 3; back >= 1; --back)
+        WriteFile(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-back))), "a_CH01_10_00_00.avi", 2 << 20);
+    WriteFile(tree.dayFolder('D', "Normal", camera, Day(today)), "a_CH01_08_00_00.avi", 1 << 20);
+    server->OnRecordOptionsChanged(Options("D", 1, 2), 0);
+    ASSERT_LE(server->GetFreeSpaceMB('D'), 2u);
+
+    QFile played(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-3))) + "/a_CH01_10_00_00.avi");
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    server->RunCheckPass();
+    EXPECT_FALSE(QFileInfo::exists(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-3)))));
+    for (int pass = 0; pass < 3; ++pass) server->RunCheckPass();
+    EXPECT_TRUE(QFileInfo::exists(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-2)))));
+    played.close();
+    server->RunCheckPass();
+    EXPECT_TRUE(QFileInfo::exists(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-2)))));
+
+    // Expiry deletes the next day, logged as such.
+    DiskServerOptions keepOne = Options("D", 1, 2);
+    keepOne.NormalRecSaved = 1;
+    server->OnRecordOptionsChanged(keepOne, 1);
+    server->RunCheckPass();
+    EXPECT_FALSE(QFileInfo::exists(tree.dayFolder('D', "Normal", camera, Day(today.addDays(-2)))));
+    LogServer().StopLogSrvr();
+    const QString dayOnD = "D:\\  " + tree.driveFolder('D') + "  VOV\\Record\\Normal\\" + camera + '\\';
+    const QString folder = tree.driveFolder('D');
+    EXPECT_EQ(LogDetails(60174, folder),
+              std::vector<std::string>{("Oldest recordings deleted to make room: " + dayOnD + Day(today.addDays(-3))).toStdString()});
+    EXPECT_EQ(LogDetails(60173, folder),
+              std::vector<std::string>{("Recordings past their days to keep deleted: " + dayOnD + Day(today.addDays(-2))).toStdString()});
+    Database::Shared().Close();
+    LogServer().StartLogSrvr();
 }

@@ -1,6 +1,7 @@
 #include "common/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
+#include "platform/MountTable.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -94,4 +95,53 @@ TEST(CodePage, ConversionsAreUtf8RoundTrips) {
     EXPECT_TRUE(AnsiToWide(static_cast<const char*>(nullptr)).isEmpty());
     EXPECT_TRUE(Utf8ToCString(nullptr).isEmpty());
     EXPECT_EQ(AnsiToWide(std::string("a\xff")), QString::fromUtf8("a\xef\xbf\xbd"));
+}
+
+TEST(MountTableTest, AFolderOnAnFstabMountPointThatIsNotMountedIsNamed) {
+    const QByteArray fstab = "# comment /mnt/commented\n"
+                             "UUID=1 / ext4 defaults 0 1\n"
+                             "UUID=2 none swap sw 0 0\n"
+                             "\t LABEL=archive  /mnt/archive  ext4  noauto  0  2\n"
+                             "LABEL=spaced /mnt/my\\040disk ext4 noauto 0 2\n"
+                             "LABEL=nested /mnt/archive/inner ext4 noauto 0 2\n";
+    const QByteArray none = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    const QByteArray archive = none + "90 22 8:17 / /mnt/archive rw,relatime shared:40 - ext4 /dev/sdb1 rw\n";
+    const QByteArray spaced = none + "91 22 8:33 / /mnt/my\\040disk rw shared:41 - ext4 /dev/sdc1 rw\n";
+    const struct {
+        const char* folder;
+        const QByteArray& mounted;
+        const char* unmounted;
+    } cases[] = {
+        {"/mnt/archive", none, "/mnt/archive"},           // the empty mount point itself
+        {"/mnt/archive/vantrel/", none, "/mnt/archive"},  // a folder on the disk
+        {"/mnt/archive/vantrel", archive, ""},            // mounted
+        {"/mnt/archive/inner/x", archive, "/mnt/archive/inner"},
+        {"/mnt/archived", none, ""},                      // a neighbour, not below it
+        {"/srv/vantrel", none, ""},                       // only the root above it
+        {"/mnt/commented/x", none, ""},
+        {"/mnt/my disk/x", none, "/mnt/my disk"},
+        {"/mnt/my disk/x", spaced, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnmountedMountPointOver(c.folder, fstab, c.mounted), QString(c.unmounted)) << c.folder;
+}
+
+TEST(Drives, TheLetterOfAFileAndWhetherItsFolderIsThere) {
+    TempProgramDir dir;
+    TempDir disk;
+    ASSERT_TRUE(QDir().mkdir(disk.path() + "e"));
+    writeDrivesIni(dir, "[Drives]\nD=" + disk.path().toUtf8() + "\nE=" + disk.path().toUtf8() + "e\nF=" +
+                            dir.path().toUtf8() + "archive/vantrel\n");
+    EXPECT_EQ(DriveLetterOf(disk.path() + "VOV/x.avi"), QChar('D'));
+    EXPECT_EQ(DriveLetterOf(disk.path() + "e/VOV/x.avi"), QChar('E'));  // the folder nearest the file
+    EXPECT_EQ(DriveLetterOf(disk.path() + "eve/x.avi"), QChar('D'));
+    EXPECT_TRUE(DriveLetterOf("/elsewhere/x.avi").isNull());
+    EXPECT_TRUE(DriveFolderPresent('D'));
+    EXPECT_TRUE(DriveFolderPresent('e'));
+    EXPECT_FALSE(DriveFolderPresent('F'));  // missing: never made by the program
+    EXPECT_FALSE(DriveFolderPresent('G'));  // not mapped
+    EXPECT_FALSE(DriveFolderPresent('C'));  // the shipped C is made at the first start
+    EXPECT_TRUE(IsShippedDriveFolder('C'));
+    EXPECT_FALSE(IsShippedDriveFolder('F'));
+    ReloadDriveMap();
 }

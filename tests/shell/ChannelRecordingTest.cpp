@@ -219,10 +219,11 @@ TEST_F(ChannelRecordingTest, ADayChangeGoesOnIntoTheNewDaysFileOnTheStreamItHold
         << going.firstSecond << " s";
 }
 
-// The record folder lies on a disk that fills up while the file grows: the recording ends, the
-// operator sees and the log keeps why, the record mark goes off, and the schedule scan starts
-// the channel again once there is room. The cut file reads back to its last whole frame.
-TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenEndsItsRecordingAndTheScanStartsItAgain) {
+// The record folder lies on a disk that fills up while the file grows, and no other record disk
+// can take the recording: the operator is told once that the disk is full, the recording ends with
+// its mark off, and the schedule scan starts the channel again once the disk has room. The cut
+// file reads back to its last whole frame.
+TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenIsToldForItsDiskAndEndsTheRecordingWithNoOtherDisk) {
     SimRtspProcess sim(1, "admin", "secret");
     ASSERT_TRUE(sim.isReady());
     const QString deviceFolder =
@@ -241,25 +242,26 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenEndsItsRecordingAndTheScanS
     ASSERT_EQ(frame->ToggleChannelRecord(channel), 1);
     ASSERT_NE(channel->IsRecording(), 0);
     const QString failed = channel->GetRecordFileName();
-    const int marksOff = Seen("icon 6 0");
 
-    const std::string told = QStringLiteral("info Recording stopped: the file could not be written Gate(127.0.0.1_%1):%2")
-                                 .arg(sim.port()).arg(failed).toStdString();
+    const std::string told = "info Recordings could not be written on record disk " +
+                             DriveRootWithFolder("C:\\").toStdString() + ": Disk full";
     ASSERT_TRUE(WaitFor([&] { return views->Has(told); }, 60000)) << ::testing::PrintToString(views->calls);
-    EXPECT_EQ(channel->IsRecording(), 0);
-    EXPECT_EQ(Seen("icon 6 0"), marksOff + 1);
+    EXPECT_TRUE(WaitFor([&] { return channel->IsRecording() == 0 && views->calls.back() == "icon 6 0"; }))
+        << ::testing::PrintToString(views->calls);
+    EXPECT_TRUE(views->Has(QStringLiteral("info Recording could not start Disk full Gate(127.0.0.1_%1)")
+                               .arg(sim.port()).toStdString()));
+    EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
     EXPECT_FALSE(IsFileInUse(failed));
-    EXPECT_TRUE(WaitFor([] {
-        return GetRecordCount("select * from Log where LogSubType = 60002 and DETAIL like ?",
-                              {QStringLiteral("%could not be written%")}) == 1;
-    }));
+    EXPECT_TRUE(WaitFor([] { return GetRecordCount("select * from Log where LogSubType = 60172") == 1; }));
     media::AviVideoHeader header;
     ASSERT_TRUE(media::ReadAviVideoHeaderFromFile(failed.toStdString(), header));
     EXPECT_GT(header.length, 0u);
     EXPECT_GE(VideoPacketsIn(failed), int(header.length));
 
-    // Room again: the schedule scan records anew at its next pass.
+    // Room again: the disk server's next check takes the disk back, and the schedule scan records
+    // anew at its next pass.
     ASSERT_TRUE(disk.resize("64m"));
+    DiskServer().RunCheckPass();
     SetNow(At(monday, 10, 0, 30));
     RecordAllMonday(channel);
     Scan();
@@ -270,6 +272,59 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenEndsItsRecordingAndTheScanS
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped: the file ends whole
     channel->StopLiveView();
     EXPECT_GT(VideoPacketsIn(next), 0);
+}
+
+// Record disk D (an archive disk of 1 MB) fills while two channels record on it; C has room. The
+// operator is told once that D is full, both recordings go on into files on C without an end the
+// operator must mend, and what D holds reads back.
+TEST_F(ChannelRecordingTest, AFullRecordDiskIsToldOnceAndTheRecordingsGoOnOnTheDiskWithRoom) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    const QString archive = dir.file("archive");
+    ASSERT_TRUE(QDir().mkpath(archive));
+    SmallDisk disk(archive, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    {
+        QFile drives(dir.file("Drives.ini"));
+        ASSERT_TRUE(drives.open(QIODevice::WriteOnly));
+        drives.write("[Drives]\nD=" + QFile::encodeName(archive) + "\n");
+    }
+    ReloadDriveMap();
+    DiskServer().SetFreeSpaceFn({});  // the kernel's free space
+    DiskServerOptions options = app->m_sysConfig.DiskOptions();
+    options.ResSize = 0;
+    options.Disk = "D";
+    DiskServer().OnRecordOptionsChanged(options, 0);
+    options.Disk = "DC";  // C too, while D stays the disk recorded on
+    DiskServer().OnRecordOptionsChanged(options, 1);
+    ASSERT_EQ(DiskServer().CurrentRecordDisk(), QChar('D'));
+
+    CChannel* gate = AddCamera("Gate", sim.port());
+    CChannel* hall = AddCamera("Hall", sim.port(), 0, kChannelId + 16);
+    SetNow(At(monday, 10, 0, 0));
+    ASSERT_EQ(frame->ToggleChannelRecord(gate), 1);
+    ASSERT_EQ(frame->ToggleChannelRecord(hall), 1);
+    const QString failed = gate->GetRecordFileName();
+    ASSERT_TRUE(failed.startsWith(archive + '/')) << failed.toStdString();
+
+    const std::string told =
+        "info Recordings could not be written on record disk " + DriveRootWithFolder("D:\\").toStdString() + ": Disk full";
+    ASSERT_TRUE(WaitFor([&] { return views->Has(told); }, 60000)) << ::testing::PrintToString(views->calls);
+    const QString onC = DriveFolder('C');
+    EXPECT_TRUE(WaitFor([&] {
+        return gate->GetRecordFileName().startsWith(onC) && hall->GetRecordFileName().startsWith(onC);
+    })) << gate->GetRecordFileName().toStdString() << " " << hall->GetRecordFileName().toStdString();
+    WaitFor([] { return false; }, 2000);  // some pictures on C
+    EXPECT_NE(gate->IsRecording(), 0);
+    EXPECT_NE(hall->IsRecording(), 0);
+    EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
+    EXPECT_TRUE(WaitFor([] { return GetRecordCount("select * from Log where LogSubType = 60172") == 1; }));
+    const QString onGate = gate->GetRecordFileName(), onHall = hall->GetRecordFileName();
+    EXPECT_EQ(frame->ToggleChannelRecord(gate), 1);
+    EXPECT_EQ(frame->ToggleChannelRecord(hall), 1);
+    EXPECT_GT(VideoPacketsIn(failed), 0);
+    EXPECT_GT(VideoPacketsIn(onGate), 0);
+    EXPECT_GT(VideoPacketsIn(onHall), 0);
 }
 
 // At midnight every recording channel closes its file and starts the next on the UI thread. A

@@ -202,18 +202,26 @@ TEST_F(SystemConfigFileTest, WriterWithAMissingItemWritesNothing) {
     EXPECT_EQ(ReadAll(path), xml);
 }
 
-TEST(RecordFoldersTest, EveryDiskAndFolder) {
+// Every record disk and folder is made below the letters' folders; of those only the shipped C
+// beside the program is made itself. E's folder lies on an archive disk not mounted: nothing is
+// made there, or it would land on the disk below.
+TEST(RecordFoldersTest, EveryDiskAndFolderBelowTheLettersFoldersThatAreThere) {
     TempProgramDir dir;
-    WriteAll(dir.file("Drives.ini"), QStringLiteral("[Drives]\nC=%1C\nD=%1D\n").arg(dir.path()).toUtf8());
+    WriteAll(dir.file("Drives.ini"),
+             QStringLiteral("[Drives]\nC=%1C\nD=%1D\nE=%1archive/vantrel\n").arg(dir.path()).toUtf8());
     ReloadDriveMap();
+    ASSERT_TRUE(QDir().mkdir(dir.path() + "D"));
+    ASSERT_TRUE(QDir().mkdir(dir.path() + "archive"));
     CVantrelApp app;
-    app.m_sysConfig.Disk = "CD";
+    app.m_sysConfig.Disk = "CDE";
     app.m_sysConfig.Picture = dir.path() + "pics/a/b";
     app.m_sysConfig.RecordCut = "D:\\clips\\x";
+    app.m_sysConfig.DownRecord = "E:\\downloads";
     app.CreateRecordFolders();
     for (const char* sub : {"C/VOV/Record/Normal", "C/VOV/Record/Alarm", "D/VOV/Record/Normal", "D/VOV/Record/Alarm",
                             "pics/a/b", "D/clips/x"})
         EXPECT_TRUE(QDir(dir.path() + sub).exists()) << sub;
+    EXPECT_TRUE(QDir(dir.path() + "archive").isEmpty());
     ReloadDriveMap();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/devicelink/ChannelRecorder.h"
 
 #include "devices/CIDevice.h"
+#include "devices/RecordDiskTexts.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
 #include "devices/TLogServer.h"
@@ -17,6 +18,9 @@
 #include "shell/devicelink/RecordFileName.h"
 #include "trees/TreeHooks.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <sys/statvfs.h>
 #include <vector>
 
 namespace {
@@ -29,6 +33,13 @@ constexpr int kAlarmRecordStartedText = 60104;
 constexpr int kAlarmRecordBegunText = 60105;    // event-text-ids: 60105
 constexpr int kAlarmRecordEndedText = 60114;    // event-text-ids: 60114
 constexpr int kVideoUnreachedText = 60135;      // event-text-ids: 60135
+
+// Whether the file system holding the file has no room left (less than a megabyte).
+bool FileSystemFull(const QString& file) {
+    struct statvfs info {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    return ::statvfs(folder.constData(), &info) == 0 && uint64_t(info.f_bavail) * info.f_frsize < (1u << 20);
+}
 
 int RecordFileSeconds() { return App().m_sysConfig.SwitchTime * 60; }
 
@@ -159,6 +170,7 @@ void ChannelRecorder::OnRecordPacketFinish(uint32_t uniqueId, const char* fileNa
     }
     const QString current = channel->GetRecordFileName();
     DiskServer().UnregisterRecordingFile(current);
+    DiskServer().NoteFileWhole(finished);
     if (finished != current) DiskServer().UnregisterRecordingFile(finished);
     Report(DeviceText(QStringLiteral("%1 %2( %3_%4):%5"), EventText(60113), DeviceTag::Of(channel), finished),
            QString());
@@ -174,14 +186,27 @@ void ChannelRecorder::OnRecordWriteError(uint32_t uniqueId, const std::string& f
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr;
     if (!channel) return;
     const QString failed = AnsiToWide(fileName);
-    // A late report of a file the channel no longer writes ends nothing that runs now.
-    const bool current = channel->IsRecording() && channel->GetRecordFileName() == failed;
-    if (current) channel->StopRecord();
     DiskServer().UnregisterRecordingFile(failed);
-    if (current) ShowRecordState(channel);
-    Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(kRecordWriteFailedText), DeviceTag::Of(channel),
-                      failed),
-           QString());
+    TellDiskWriteFailure(failed);
+    // A late report of a file the channel no longer writes ends nothing that runs now.
+    if (!channel->IsRecording() || channel->GetRecordFileName() != failed) return;
+    // The file keeps what was written, to its last whole picture; the log says where it ended.
+    LogServer().WriteLog(kLogDevices, kLogRecording,
+                         DeviceText(QStringLiteral("%1 %2(%3_%4)%5"), EventText(60113), DeviceTag::Of(channel), failed));
+    // The recording goes on in a new file where the disk server puts it now (another disk with
+    // room), or stops with its mark off when there is none.
+    if (!channel->EndRecordFileKeepingStream()) channel->StopRecord();
+    StartRecording(channel);
+    if (!channel->IsRecording()) ShowRecordState(channel);
+}
+
+// Every channel recording on a disk meets its failure: the operator is told once per disk.
+void ChannelRecorder::TellDiskWriteFailure(const QString& file) {
+    const QChar disk = DriveLetterOf(file);
+    if (!DiskServer().NoteWriteFailure(disk)) return;
+    const QString text = RecordDiskWriteFailedText(disk, FileSystemFull(file));
+    LogServer().WriteLog(kLogDevices, kRecordDiskWriteFailedCode, text);
+    m_views->ShowInfo(text);
 }
 
 void ChannelRecorder::ApplyRecordSchedule(CIDevice* channel) {
@@ -260,6 +285,7 @@ void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const Q
     channel->StopAlarmRecord();
     m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
     const DeviceTag device = DeviceTag::Of(channel);
+    if (why == AlarmEnd::WriteError) TellDiskWriteFailure(fileName);
     if (why == AlarmEnd::WriteError) Report(DeviceEventLine(kRecordWriteFailedText, device) + fileName, QString());
     else if (!begun && why == AlarmEnd::ProgramEnd) return;  // nothing was recorded; no fault to tell
     else if (!begun) Report(DeviceEventLine(kVideoUnreachedText, device), QString());

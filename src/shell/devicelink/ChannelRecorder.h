@@ -52,8 +52,9 @@ public:
 
     // The library closed a file: the next one starts in the folder allocated now.
     void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) override;
-    // A record file could not be written: that recording has ended. The schedule scan starts
-    // it again at its next pass, when the channel is inside its plan.
+    // A record file could not be written: the operator is told once per disk, the file keeps
+    // what it holds, and the recording goes on in a new file on a disk that can take it, or
+    // stops with its mark off when none can.
     void OnRecordWriteError(uint32_t uniqueId, const std::string& fileName);
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void StopAllDeviceRecord() override;
@@ -80,6 +81,7 @@ private:
     // Tree icon and window both show the channel as not recording.
     void ShowRecordState(CIDevice* channel);
     void Report(const QString& text, const QString& logDetail);
+    void TellDiskWriteFailure(const QString& file);
     // True the first time a channel's start is refused since it last started: the schedule scan
     // asks again every 2 seconds, and a full disk would otherwise write a log row each time.
     bool FirstRefusal(CIDevice* channel);

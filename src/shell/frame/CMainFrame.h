@@ -149,6 +149,7 @@ private:
     void RaiseDiskAlarm();
     void OnDiskRestartRecord();
     void ReportReserveUnmet();
+    void ReportDiskAbsent(QChar letter);
     void OnDayChangeTick();
     LPARAM OnDeviceMessage(const MsgEvent& msg);
     void ApplyRecordStreamState(unsigned msg, uint32_t id);

@@ -1,6 +1,7 @@
 // The main frame's message dispatch: every private message another thread or window posts to
 // the frame, and what the frame does with it.
 #include "devices/CIDevice.h"
+#include "devices/RecordDiskTexts.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
@@ -98,6 +99,9 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
         return 0;
     case WM_DISK_RESTART_RECORD:
         OnDiskRestartRecord();
+        return 0;
+    case WM_DISK_ABSENT:
+        ReportDiskAbsent(QChar(char16_t(msg.wParam())));
         return 0;
     case WM_STOP_ALARM:
         m_events->StopAlarmSound();
@@ -202,6 +206,14 @@ void CMainFrame::RaiseDiskAlarm() {
 void CMainFrame::ReportReserveUnmet() {
     const QString text = EventText(60132);  // event-text-ids: 60132
     LogServer().WriteLog(6, 60132, text);
+    if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
+}
+
+// A record disk whose folder is missing (its disk not mounted) takes no recordings until it is
+// back: the operator learns which, once.
+void CMainFrame::ReportDiskAbsent(QChar letter) {
+    const QString text = RecordDiskAbsentText(letter);
+    LogServer().WriteLog(LOG_TYPE_DEVICE, kRecordDiskAbsentCode, text);
     if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
 }
 

@@ -36,6 +36,7 @@
 #include "shell/startup/SystemConfigFile.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
@@ -362,6 +363,14 @@ bool CVantrelApp::SaveSystemConfig(bool withPageItems) {
 }
 
 void CVantrelApp::CreateRecordFolders() {
+    // A letter's folder is the operator's disk: only the shipped C beside the program is made
+    // here. Nothing is made on a letter whose folder is missing (its disk not mounted): it would
+    // land on the disk below. A record disk so is told by the disk server and used once it is back.
+    const auto letterFolderThere = [](const QString& path) {
+        if (path.size() < 2 || path[1] != QLatin1Char(':')) return true;
+        const QChar letter = path[0];
+        return DriveFolderPresent(letter) || (IsShippedDriveFolder(letter) && QDir().mkdir(DriveFolder(letter)));
+    };
     QStringList folders;
     for (const QChar letter : m_sysConfig.Disk) {
         if (letter.isNull()) continue;
@@ -370,6 +379,7 @@ void CVantrelApp::CreateRecordFolders() {
     }
     for (const QString* folder : {&m_sysConfig.RecordCut, &m_sysConfig.Picture, &m_sysConfig.DownRecord})
         if (!folder->isEmpty()) folders << *folder;
+    folders.removeIf([&](const QString& folder) { return !letterFolderThere(folder); });
     // One file in the way (a disk's "VOV" that is a file) blocks several folders: told once.
     // Every other folder that cannot be made or written is named in one notice.
     QStringList blockers, unwritable;
