@@ -1,6 +1,6 @@
 // A camera whose picture never ends: its RTSP server sends fragments of one picture, all with one
-// time and never the last, as fast as the connection takes them. The picture is dropped once it
-// passes the stated size, and the stream starts over; a camera that sends whole pictures is left
+// time and never the last, as fast as the connection takes them. The picture is dropped, being
+// over the stated size, and the stream starts over; a camera that sends whole pictures is left
 // alone. The server is a small one of the test's own, so it can send what no real camera would.
 #include "common/WaitFor.h"
 #include "sdk/media/AccessUnitJoiner.h"
