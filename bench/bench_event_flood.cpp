@@ -1,11 +1,16 @@
-// A recorder that floods its event channel, against the same program beside a quiet recorder.
+// Recorders that flood their event channels, against the same program beside a quiet recorder.
 // Two copies of the real program run as processes of their own (ProgramMain, offscreen, logged
-// in), each with one armed recorder of the maker's private model and no window open, so each
-// keeps its own event connection. One simulated recorder floods its channel with alarm records of
-// every kind, on and off in turn, with a share of garbage (SimEventFlood); the other sends nothing
-// but its pings. Measured on both, side by side: the UI thread's answer to a posted ping (every
-// 100 ms, its worst and 99th percentile), resident memory, Log and Alarm rows and the database's
-// bytes, and at the end, with the flood still running, the time from SIGTERM to the process's end.
+// in), each with armed recorders of the maker's private model and no window open, so each keeps
+// its own event connections. In the first, VANTREL_BENCH_RECORDERS simulated recorders (default 1)
+// of VANTREL_BENCH_CHANNELS channels each (default 1) flood their channels with alarm records of
+// every kind, on and off in turn, with a share of garbage (SimEventFlood), and one more recorder
+// stays quiet but for an alarm input raised and cleared every 2 s, on its channels in turn; the
+// second program has one recorder that sends nothing but its pings. With VANTREL_BENCH_ALARM_RECORD=1
+// every alarm's plan records, on streams whose device never answers, so alarm recordings start
+// and end on the UI thread all the while. Measured on both, side by side: the UI thread's answer to
+// a posted ping (every 100 ms, its worst and 99th percentile), resident memory, Log and Alarm rows
+// and the database's bytes, the quiet recorder's alarms that reached the Alarm table, and at the
+// end, with the flood still running, the time from SIGTERM to the process's end.
 //   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
 //   the connection takes them] [garbage percent, default 5]
 #include "foundation/MyMessageBox.h"
@@ -87,16 +92,30 @@ QByteArray GetBody(quint16 port, const QByteArray& path) {
 
 QJsonObject SimEventsState(quint16 port) { return QJsonDocument::fromJson(GetBody(port, "/sim/events")).object(); }
 
-// One armed recorder of the private model, one channel; its alarms ask for nothing but the row.
-bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort, QString& database) {
+int EnvInt(const char* name, int fallback) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? fallback : std::max(0, value.toInt());
+}
+
+// Armed recorders of the private model, one per HTTP port, each with `channels` channels whose
+// alarms of every kind ask for the row and, when `alarmRecord`, a 5 s alarm recording. Recorder i
+// answers no stream (its port 20000 + i is closed).
+bool PrepareInstallation(QTemporaryDir& dir, const std::vector<quint16>& httpPorts, int channels, bool alarmRecord,
+                         QString& database) {
     if (!BuildBenchInstallation(dir, 0, 0, {"LanTable.xml", "Table.xml", "Systemcfg.xml", "Verinfo.ini"})) return false;
-    const bool ok =
-        ExecuteSQL("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)") &&
-        ExecuteSQL("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName, LoginPsw,"
-                   " ChannelNum, DevModel, IsDefence) values (1, 1, 'Bench', '127.0.0.1', 1, ?, 'admin', 'bench', 1, 3, 1)",
-                   {httpPort}) &&
-        ExecuteSQL("insert into ChannelMng (DevID, ChNo, ChName, TriggerID_md) values (1, 1, 'Bench 1', 1)") &&
-        ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = 0, AlarmPreview = 0, Preset = 0 where ID = 1");
+    bool ok = ExecuteSQL("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)") &&
+              ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = ?, AlarmRecTime = 5, AlarmPreview = 0, Preset = 0"
+                         " where ID = 1",
+                         {alarmRecord ? 1 : 0});
+    for (std::size_t i = 0; ok && i < httpPorts.size(); ++i) {
+        ok = ExecuteSQL("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName, LoginPsw,"
+                        " ChannelNum, DevModel, IsDefence) values (1, 1, ?, '127.0.0.1', ?, ?, 'admin', 'bench', ?, 3, 1)",
+                        {QStringLiteral("Bench %1").arg(i + 1), int(20000 + i), httpPorts[i], channels});
+        for (int ch = 1; ok && ch <= channels; ++ch)
+            ok = ExecuteSQL("insert into ChannelMng (DevID, ChNo, ChName, TriggerID_md, TriggerID_input, TriggerID_vlost)"
+                            " values (?, ?, ?, 1, 1, 1)",
+                            {int(i + 1), ch, QStringLiteral("Bench %1-%2").arg(i + 1).arg(ch)});
+    }
     database = Database::Shared().Path();
     Database::Shared().Close();
     // The skin and sounds the program loads at start, as they lie beside the built program.
@@ -106,13 +125,13 @@ bool PrepareInstallation(QTemporaryDir& dir, quint16 httpPort, QString& database
     return ok;
 }
 
-long long CountRows(const QString& database, const char* table) {
+long long CountRows(const QString& database, const char* table, const std::string& where = {}) {
     sqlite3* db = nullptr;
     long long rows = -1;
     if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* statement = nullptr;
-        const std::string sql = std::string("select count(*) from ") + table;
+        const std::string sql = std::string("select count(*) from ") + table + (where.empty() ? "" : " where " + where);
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
             rows = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
@@ -134,7 +153,8 @@ struct Program {
 
     const char* name;
     QProcess sim;
-    quint16 simPort = 0;
+    quint16 simPort = 0;            // the first recorder's
+    std::vector<quint16> httpPorts;  // every recorder's, the quiet one last
     QTemporaryDir dir;
     QString database;
     QProcess process;
@@ -163,12 +183,31 @@ struct Program {
     }
 };
 
-bool Start(Program& p, const char* self) {
-    p.simPort = StartSimDevice(p.sim);
-    if (!p.simPort || !PrepareInstallation(p.dir, p.simPort, p.database)) {
+// One simdevice process with `recorders` recorders of `channels` channels; their HTTP ports.
+std::vector<quint16> StartRecorders(QProcess& sim, int recorders, int channels) {
+    QStringList arguments;
+    for (int i = 1; i <= recorders; ++i)
+        arguments << "--device" << QStringLiteral("name=r%1,kind=nvr,channels=%2,user=admin,password=bench").arg(i).arg(channels);
+    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice", arguments);
+    std::vector<quint16> ports;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
+        while (sim.canReadLine()) {
+            const QByteArray line = sim.readLine().trimmed();
+            if (line.startsWith("DEVICE ")) ports.push_back(quint16(line.mid(line.indexOf("http=") + 5).toUInt()));
+            if (line == "READY") return int(ports.size()) == recorders ? ports : std::vector<quint16>{};
+        }
+    }
+    return {};
+}
+
+bool Start(Program& p, const char* self, int recorders, int channels, bool alarmRecord) {
+    p.httpPorts = StartRecorders(p.sim, recorders, channels);
+    if (p.httpPorts.empty() || !PrepareInstallation(p.dir, p.httpPorts, channels, alarmRecord, p.database)) {
         std::fprintf(stderr, "%s: simdevice or installation failed\n", p.name);
         return false;
     }
+    p.simPort = p.httpPorts.front();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), p.dir.path());
@@ -191,7 +230,10 @@ bool WaitConnected(Program& p) {
             p.dir.setAutoRemove(false);
             return false;
         }
-        if (SimEventsState(p.simPort).value(QStringLiteral("clients")).toInt() > 0) return true;
+        const bool all = std::all_of(p.httpPorts.begin(), p.httpPorts.end(), [](quint16 port) {
+            return SimEventsState(port).value(QStringLiteral("clients")).toInt() > 0;
+        });
+        if (all) return true;
         QThread::msleep(200);
     }
     return false;
@@ -230,9 +272,15 @@ int main(int argc, char** argv) {
     const int rate = argc > 2 ? std::max(0, atoi(argv[2])) : 0;
     const int garbage = argc > 3 ? std::clamp(atoi(argv[3]), 0, 100) : 5;
 
+    const int recorders = std::max(1, EnvInt("VANTREL_BENCH_RECORDERS", 1));
+    const int channels = std::clamp(EnvInt("VANTREL_BENCH_CHANNELS", 1), 1, 64);
+    const bool alarmRecord = EnvInt("VANTREL_BENCH_ALARM_RECORD", 0) != 0;
+
     Program flood("flood"), idle("idle");
+    if (!Start(flood, argv[0], recorders + 1, channels, alarmRecord) || !Start(idle, argv[0], 1, 1, alarmRecord))
+        return 1;
     for (Program* p : {&flood, &idle})
-        if (!Start(*p, argv[0]) || !WaitConnected(*p)) {
+        if (!WaitConnected(*p)) {
             std::fprintf(stderr, "%s: the program's event connection did not stand\n", p->name);
             return 1;
         }
@@ -245,15 +293,30 @@ int main(int argc, char** argv) {
     }
     const QByteArray floodAsk = "/sim/flood?kinds=motion,videolost,alarmin,event201,event301&on=both&rate=" +
                                 QByteArray::number(rate) + "&garbage=" + QByteArray::number(garbage);
-    if (!Get(flood.simPort, floodAsk)) {
-        std::fprintf(stderr, "the flood did not start\n");
-        return 1;
-    }
-    std::printf("flood of %s records a second, %d %% garbage, for %d s\n",
-                rate ? QByteArray::number(rate).constData() : "as many", garbage, seconds);
+    for (int i = 0; i < recorders; ++i)
+        if (!Get(flood.httpPorts[i], floodAsk)) {
+            std::fprintf(stderr, "the flood did not start\n");
+            return 1;
+        }
+    const quint16 quiet = flood.httpPorts.back();
+    const std::string quietRows = "DETAIL like 'Bench " + std::to_string(recorders + 1) + "(%'";
+    const long long quietBefore = CountRows(flood.database, "Alarm", quietRows);
+    int quietRaised = 0;
+    std::printf("%d recorders x %d channels flooding %s records a second each, %d %% garbage, alarm recordings %s,"
+                " for %d s\n",
+                recorders, channels, rate ? QByteArray::number(rate).constData() : "as many", garbage,
+                alarmRecord ? "on" : "off", seconds);
     const Clock::time_point began = Clock::now();
     const int tellEvery = std::max(1, seconds / 10);
     for (int second = 1; second <= seconds; ++second) {
+        // The quiet recorder's alarm input: raised in even seconds, cleared in odd ones, each time
+        // on its next channel, so the program's 10 s repeat filter keeps none of them back.
+        const int quietChannel = 1 + (second / 2) % channels;
+        if (second % 2 == 0 && second + 1 < seconds && quietRaised < channels) {
+            if (Get(quiet, "/sim/alarm?ch=" + QByteArray::number(quietChannel) + "&kind=alarmin&on=1")) ++quietRaised;
+        } else if (second % 2 == 1) {
+            Get(quiet, "/sim/alarm?ch=" + QByteArray::number(quietChannel) + "&kind=alarmin&on=0");
+        }
         while (MsSince(began) < second * 1000.0) {
             for (Program* p : {&flood, &idle}) p->ReadPings(true);
             QThread::msleep(20);
@@ -266,7 +329,12 @@ int main(int argc, char** argv) {
                         CountRows(idle.database, "Log"));
         std::fflush(stdout);
     }
-    const long long sent = SimEventsState(flood.simPort).value(QStringLiteral("flooded")).toInteger();
+    long long sent = 0;
+    for (int i = 0; i < recorders; ++i)
+        sent += SimEventsState(flood.httpPorts[i]).value(QStringLiteral("flooded")).toInteger();
+    // The last alarm's row may still be on its way.
+    QThread::msleep(2000);
+    const long long quietHeard = CountRows(flood.database, "Alarm", quietRows) - quietBefore;
     for (Program* p : {&flood, &idle}) {
         p->ReadPings(true);
         p->endMb = ResidentMb(p->process.processId());
@@ -276,13 +344,14 @@ int main(int argc, char** argv) {
     }
     // The flood goes on while the flooded program is told to end.
     for (Program* p : {&flood, &idle}) EndWithSigterm(*p);
-    Get(flood.simPort, "/sim/flood?stop=1");
+    for (int i = 0; i < recorders; ++i) Get(flood.httpPorts[i], "/sim/flood?stop=1");
     for (Program* p : {&flood, &idle}) {
         p->sim.terminate();
         p->sim.waitForFinished(10000);
     }
 
-    std::printf("records sent by the flooding recorder: %lld (%.0f a second)\n", sent, sent / double(seconds));
+    std::printf("records sent by the flooding recorders: %lld (%.0f a second)\n", sent, sent / double(seconds));
+    std::printf("quiet recorder's alarm inputs in the Alarm table: %lld of %d\n", quietHeard, quietRaised);
     Report(flood, seconds);
     Report(idle, seconds);
     const double idleMax = std::max(1.0, Percentile(idle.pings, 1.0));

@@ -39,7 +39,13 @@ int TDeviceCache::Insert(ObjectMap& map, UtilsMutex& lock, CIDevice* object) {
     return map.emplace(object->GetUniqueID(), object).second ? 1 : 0;
 }
 
-int TDeviceCache::AddDevice(CIDevice* device) { return Insert(m_Devices, m_DeviceLock, device); }
+int TDeviceCache::AddDevice(CIDevice* device) {
+    if (!Insert(m_Devices, m_DeviceLock, device)) return 0;
+    const uint32_t owner = device->GetParent() ? device->GetParent()->GetUniqueID() : device->GetUniqueID();
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    m_deviceIdOf[device->GetUniqueID()] = owner;
+    return 1;
+}
 int TDeviceCache::AddArea(CIDevice* area) { return Insert(m_Areas, m_AreaLock, area); }
 
 void TDeviceCache::RemoveDevice(CIDevice* device) {
@@ -59,6 +65,7 @@ void TDeviceCache::RemoveDevice(CIDevice* device) {
             return;
         }
         map.erase(it);
+        if (!isArea) m_deviceIdOf.erase(uniqueId);
     }
     // Told outside the lock (a watcher may look other objects up) and before the object goes; a
     // copy, so that a watcher may end its own watch.
@@ -87,6 +94,12 @@ CIDevice* TDeviceCache::FindDevice(uint32_t uniqueId) {
     UtilsMutex::ScopedLock hold(m_DeviceLock);
     auto it = m_Devices.find(uniqueId);
     return it == m_Devices.end() ? nullptr : it->second;
+}
+
+uint32_t TDeviceCache::DeviceIdOf(uint32_t uniqueId) {
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    auto it = m_deviceIdOf.find(uniqueId);
+    return it == m_deviceIdOf.end() ? 0 : it->second;
 }
 
 CIDevice* TDeviceCache::FindNode(uint32_t uniqueId, int kindMask) {

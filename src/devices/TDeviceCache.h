@@ -39,6 +39,10 @@ public:
     void UnwatchRemovals(int watch);
 
     CIDevice* FindDevice(uint32_t uniqueId);
+    // The identifier of the device an object belongs to: a channel's parent, or the object itself;
+    // 0 for one not registered. Safe on any thread: it touches no object, only identifiers kept
+    // when the object was registered (a channel's parent is set before it is registered).
+    uint32_t DeviceIdOf(uint32_t uniqueId);
     // Devices and channels first; areas too when kindMask holds DEV_AREA.
     CIDevice* FindNode(uint32_t uniqueId, int kindMask);
     CIDevice* FindChannel(int channelId);
@@ -80,6 +84,7 @@ private:
     std::map<int, RemovalWatcher> m_watchers;
     int m_nextWatch = 1;
     ObjectMap m_Devices;
+    std::map<uint32_t, uint32_t> m_deviceIdOf;  // guarded by m_DeviceLock, as m_Devices
     UtilsMutex m_DeviceLock;
     ObjectMap m_Areas;
     UtilsMutex m_AreaLock;

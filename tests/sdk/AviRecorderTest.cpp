@@ -7,6 +7,7 @@
 #include "sdk/AviTestInput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/AviRecorder.h"
+#include "sdk/media/RecordBudget.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -94,6 +95,57 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
     EXPECT_EQ(Count(kBegin), 1);
     recorder.stop();
     EXPECT_GE(VideoPacketsIn(path), 2);
+}
+
+// A hostile device sends pictures far faster and larger than any camera, with a frame rate that
+// ends each clip at once: its alarm recordings write no more than the device's budget, however
+// many streams of it record. Each stream adds its share; every stream of the device draws on it.
+TEST_F(AviRecorderTest, AlarmRecordingsOfADeviceStayWithinItsBudget) {
+    struct Case {
+        const char* name;
+        int streams;
+        int clipSeconds;    // 0: one long file
+        int pictures;       // of 3 KB each, sent by every stream as fast as it can
+    } cases[] = {
+        {"one stream, one long file", 1, 0, 1500},
+        {"one stream, a clip at every keyframe", 1, 1, 1500},
+        {"three streams of one device", 3, 1, 1500},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<RecordBudgetHold>> holds;
+        std::vector<std::unique_ptr<AviRecorder>> recorders;
+        int begun = 0;
+        for (int s = 0; s < c.streams; ++s) {
+            holds.push_back(std::make_unique<RecordBudgetHold>("hostile:" + std::to_string(round)));
+            recorders.push_back(std::make_unique<AviRecorder>(kBegin, kFinish, kError, [&](int message, const std::string&) {
+                begun += message == kBegin;
+            }));
+            recorders.back()->setBudget(&holds.back()->budget());
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<QString> files;
+        for (int p = 0; p < c.pictures; ++p)
+            for (int s = 0; s < c.streams; ++s) {
+                AviRecorder& recorder = *recorders[s];
+                // Every picture a keyframe at a frame rate of 25: a 1 s clip is done after 25 of them.
+                if (!recorder.isRecording() || (c.clipSeconds && p % 25 == 0)) {
+                    files.push_back(dir.file(QString("budget-%1-%2-%3.avi").arg(round).arg(s).arg(p)));
+                    recorder.start(files.back().toStdString(), c.clipSeconds);
+                }
+                recorder.addVideo(packet, p * 0.04, streams);
+            }
+        for (auto& recorder : recorders) recorder->stop();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        qint64 bytes = 0;
+        for (const QString& file : files) bytes += QFileInfo(file).size();
+        const double allowed = c.streams * RecordBudget::kBytesPerSecond * (1 + seconds);
+        // Each file may overdraw by one picture and has its headers and index.
+        EXPECT_LE(bytes, allowed + begun * (3000 + 64 * 1024)) << c.name << " in " << seconds << " s";
+        EXPECT_LE(begun, c.streams * RecordBudget::kFilesPerMinute) << c.name;
+        EXPECT_GE(begun, 1) << c.name;
+        ++round;
+    }
 }
 
 // The packets of a raw H.264 file, one picture each, with the stream's parameters.

@@ -8,6 +8,7 @@
 #include "foundation/DbAccess.h"
 #include "shell/alarms/AlarmHandler.h"
 #include "shell/alarms/AlarmUnits.h"
+#include "sdk/media/IoDeadline.h"
 #include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include <QtCore/QFile>
@@ -209,6 +210,44 @@ TEST_F(ChannelEventsTest, ADeviceThatFloodsForLongIsToldOnce) {
     EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
     EXPECT_TRUE(views->Has("info Snapshot failed Gate( 127.0.0.1_554) (events merged into this entry: " +
                            std::to_string((kSaneEventsPerSecond + 1) * 3 * kSustainedFloodSeconds) + ")"));
+}
+
+// A device that floods is paced and loses reports of its own when its share is full, which it is
+// told once; another device's report, at a sane rate, reaches the frame at once, even right after
+// a delivery.
+TEST_F(ChannelEventsTest, AQuietDevicesReportComesAtOnceBesideAFloodThatIsToldItsDrops) {
+    constexpr uint32_t loud = 0x71002, quiet = 0x72002, loudMore = 0x80000;
+    LinkedChannel* loudChannel = AddCamera<LinkedChannel>("Loud", 554, 0, loud);
+    AddCamera<LinkedChannel>("Quiet", 555, 0, quiet);
+    // As many further channels of the loud device as its share holds, each reporting without a state.
+    for (uint32_t i = 1; i <= DeviceEventCoalescer::kSharePerDevice; ++i) {
+        DeviceRecord row;
+        row.ChNo = int(i) + 1;
+        row.UniqueID = loudMore + i;
+        auto* channel = new LinkedChannel(row);
+        channel->SetParent(loudChannel->GetParent());
+        app->m_pDeviceCache->AddDevice(channel);
+    }
+    const int64_t ms = media::IoDeadline::nowMs();
+    QueueDeviceEvent(loud, WM_DEV_EVENT_301, std::string(), ms);
+    for (uint32_t i = 1; i <= DeviceEventCoalescer::kSharePerDevice; ++i)
+        QueueDeviceEvent(loudMore + i, WM_DEV_EVENT_301, std::string(), ms);
+    QCoreApplication::sendPostedEvents(frame);
+    const std::string dropped =
+        "info Device sends more events than there is room for; some were dropped: Loud( 127.0.0.1_554) "
+        "(events dropped: 1)";
+    EXPECT_TRUE(views->Has(dropped));
+
+    views->calls.clear();
+    QueueDeviceEvent(quiet, WM_DEV_EVENT_301, State(true), ms);
+    QCoreApplication::sendPostedEvents(frame);
+    EXPECT_EQ(views->calls, std::vector<std::string>{"info Snapshot failed Quiet( 127.0.0.1_555)"});
+
+    // The loud device's entries still come, at its pace; its drops are not told again.
+    QueueDeviceEvent(loud, WM_DEV_EVENT_301, std::string(), ms);
+    WaitFor([] { return false; }, 1200);
+    QCoreApplication::sendPostedEvents(frame);
+    EXPECT_FALSE(views->Has(dropped));
 }
 
 TEST_F(ChannelEventsTest, OtherDevicesKeepNoPendingUnits) {

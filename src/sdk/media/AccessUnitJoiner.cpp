@@ -27,13 +27,9 @@ bool AccessUnitJoiner::continuesPicture(const AVPacket* packet) const {
     return m_codec && ContinuesPicture(packet->data, std::size_t(packet->size), *m_codec);
 }
 
-// No camera sends pictures this large; a stream that keeps adding to one is broken
-// or hostile, and the picture is dropped before it eats the memory.
-constexpr int kMaxPictureBytes = 32 << 20;
-
 static bool Append(AVPacket* into, const AVPacket* more) {
     const int oldSize = into->size;
-    if (more->size > kMaxPictureBytes - oldSize) return false;
+    if (more->size > AccessUnitJoiner::kMaxPictureBytes - oldSize) return false;
     if (av_grow_packet(into, more->size) < 0) return false;
     std::memcpy(into->data + oldSize, more->data, more->size);
     into->flags |= more->flags & AV_PKT_FLAG_KEY;
@@ -42,6 +38,10 @@ static bool Append(AVPacket* into, const AVPacket* more) {
 
 AVPacket* AccessUnitJoiner::push(const AVPacket* packet) {
     if (!packet || packet->size <= 0) return nullptr;
+    if (packet->size > kMaxPictureBytes) {
+        m_droppedOversized = true;
+        return nullptr;
+    }
     const int64_t pts = packet->pts;
     // A packet without a time starts a frame whose time comes with its next packet;
     // one with the time of the frame being gathered belongs to it.
@@ -52,6 +52,7 @@ AVPacket* AccessUnitJoiner::push(const AVPacket* packet) {
     if (joins) {
         if (!Append(m_pending, packet)) {
             m_droppedPts = pts;
+            m_droppedOversized = true;
             reset();
         }
         if (m_pending && m_pendingPts == AV_NOPTS_VALUE) {

@@ -15,6 +15,10 @@ namespace media {
 
 class AccessUnitJoiner {
 public:
+    // No camera sends pictures this large; a stream that keeps adding to one is broken or
+    // hostile, and the picture is dropped before it takes more memory than this.
+    static constexpr int kMaxPictureBytes = 16 << 20;
+
     // codec: how to tell a packet that goes on with the picture from one that begins
     // the next; without it only the time tells.
     explicit AccessUnitJoiner(std::optional<AnnexBCodec> codec = std::nullopt);
@@ -28,6 +32,8 @@ public:
     // The frame being gathered, when the stream ends or the caller stops.
     AVPacket* flush();
     void reset();
+    // True once a picture grew past kMaxPictureBytes and was dropped.
+    bool droppedOversized() const { return m_droppedOversized; }
 
 private:
     AVPacket* takePending();
@@ -36,6 +42,7 @@ private:
     AVPacket* m_pending = nullptr;  // joined packets of the frame being gathered
     int64_t m_pendingPts;
     int64_t m_droppedPts;  // a picture that grew too large; its remaining slices are skipped
+    bool m_droppedOversized = false;
 };
 
 }  // namespace media

@@ -1,6 +1,7 @@
 #include "AviRecorder.h"
 
 #include "KeyframeStart.h"
+#include "RecordBudget.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,6 +38,11 @@ bool HoldsPicture(const AVPacket* frame, const AVCodecParameters* video) {
     if (!video || (video->codec_id != AV_CODEC_ID_H264 && video->codec_id != AV_CODEC_ID_HEVC)) return true;
     const AnnexBCodec codec = video->codec_id == AV_CODEC_ID_H264 ? AnnexBCodec::H264 : AnnexBCodec::Hevc;
     return HoldsSlice(frame->data, std::size_t(frame->size), codec);
+}
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool CreateEmptyFile(const std::string& path) {
@@ -120,6 +126,12 @@ void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecPara
 bool AviRecorder::openPending(const AviStreams& streams) {
     if (m_pendingPath.empty() || m_held.empty()) return false;
     if (std::chrono::steady_clock::now() < m_pendingNotBefore) return false;
+    if (m_budget) {
+        std::int64_t bytes = 0;
+        for (const Held& held : m_held) bytes += held.packet->size;
+        if (!m_budget->BeginFile(bytes, NowMs())) return false;  // waits, gathering, for the budget
+        m_overBudget = false;
+    }
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
     if (!m_file.open(path, streams)) {
@@ -169,7 +181,7 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
         finishFile();
     }
     if (m_file.isOpen()) {
-        if (!m_file.writeVideo(frame)) failFile();
+        if (affords(frame, key) && !m_file.writeVideo(frame)) failFile();
     } else {
         openPending(streams);  // writes the held frames, this one included
     }
@@ -179,7 +191,14 @@ void AviRecorder::addAudio(const AVPacket* packet) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const double seconds = m_held.empty() ? 0 : m_held.back().seconds;
     hold(packet, seconds, nullptr);
-    if (m_file.isOpen() && !m_file.writeAudio(packet)) failFile();
+    if (m_file.isOpen() && affords(packet, false) && !m_file.writeAudio(packet)) failFile();
+}
+
+bool AviRecorder::affords(const AVPacket* packet, bool keyframe) {
+    if (!m_budget) return true;
+    if (m_overBudget && !keyframe) return false;  // a picture without its reference is no picture
+    m_overBudget = !m_budget->SpendBytes(packet->size, NowMs());
+    return !m_overBudget;
 }
 
 }  // namespace media

@@ -20,6 +20,8 @@ struct AVPacket;
 
 namespace media {
 
+class RecordBudget;
+
 class AviRecorder {
 public:
     using Report = std::function<void(int message, const std::string& text)>;
@@ -37,6 +39,10 @@ public:
     // picture is removed.
     void stop();
     bool isRecording() const;
+    // Before the first start: what this recorder writes is taken from `budget` (which outlives
+    // it). A file begins only when the budget allows a file; a picture over the budget is not
+    // written, nor is any after it up to a keyframe the budget allows.
+    void setBudget(RecordBudget* budget) { m_budget = budget; }
 
     // Stream thread: a whole video frame (time in seconds) or an audio packet.
     void addVideo(const AVPacket* frame, double seconds, const AviStreams& streams);
@@ -55,6 +61,8 @@ private:
     void finishFile();
     void failFile();
     void dropEmptyFile();
+    // Whether the budget lets this frame into the open file.
+    bool affords(const AVPacket* packet, bool keyframe);
 
     const int m_beginMessage, m_finishMessage, m_errorMessage;
     Report m_report;
@@ -68,6 +76,8 @@ private:
     std::deque<Held> m_held;   // from the latest keyframe on
     std::int64_t m_uncountedFrames = 0;  // of the open file, written from before its start
     std::size_t m_heldBytes = 0;
+    RecordBudget* m_budget = nullptr;
+    bool m_overBudget = false;  // frames are skipped until a keyframe the budget allows
 };
 
 }  // namespace media

@@ -9,6 +9,7 @@
 #include "FrameRateGuess.h"
 #include "IoDeadline.h"
 #include "PictureFile.h"
+#include "RecordBudget.h"
 #include "RtspUrl.h"
 #include "StreamStats.h"
 #include "TalkSender.h"
@@ -46,6 +47,9 @@ MediaStream::MediaStream(StreamOptions options)
                                                reporter);
     m_anotherRecorder = std::make_unique<AviRecorder>(MSG_RECORD_BEGIN_ANOTHER, MSG_RECORD_PACKET_FINISH_ANOTHER,
                                                       MSG_RECORD_WRITE_ERROR_ANOTHER, reporter);
+    // The device as the program names it: a recorder's channels share their recorder's budget.
+    m_alarmBudget = std::make_unique<RecordBudgetHold>(m_options.address + ':' + std::to_string(m_options.port));
+    m_anotherRecorder->setBudget(&m_alarmBudget->budget());
 }
 
 MediaStream::~MediaStream() { stop(); }
@@ -247,6 +251,12 @@ void MediaStream::readLoop() {
         if (packet->stream_index == m_videoIndex) handleVideo(packet);
         else if (packet->stream_index == m_audioIndex) handleAudio(packet);
         av_packet_unref(packet);
+        // A stream that sent a picture larger than any camera's is broken or hostile: what it
+        // sends next cannot be trusted to end either, so it starts over.
+        if (m_joiner->droppedOversized()) {
+            VTRACE("picture over %d bytes dropped, stream restarts", AccessUnitJoiner::kMaxPictureBytes);
+            break;
+        }
     }
     av_packet_free(&packet);
 }

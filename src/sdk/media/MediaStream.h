@@ -29,6 +29,7 @@ class AudioDecoder;
 class AudioOutput;
 class AviRecorder;
 class FrameConverter;
+class RecordBudgetHold;
 class FrameRateGuess;
 class IoDeadline;
 class StreamStats;
@@ -163,6 +164,8 @@ private:
     std::unique_ptr<FrameRateGuess> m_rateGuess;
 
     std::unique_ptr<VideoDecoder> m_decoder;
+    // The device's budget for alarm recordings; made before the recorders, so it outlives them.
+    std::unique_ptr<RecordBudgetHold> m_alarmBudget;
     std::unique_ptr<AviRecorder> m_recorder;
     std::unique_ptr<AviRecorder> m_anotherRecorder;
 

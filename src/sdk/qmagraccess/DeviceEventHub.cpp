@@ -5,7 +5,7 @@
 #include "sdk/media/ThreadReaper.h"
 
 #include <cstring>
-#include <set>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -51,6 +51,7 @@ long DeviceEventHub::Subscribe(const EventSource& source, const EventListener& l
         id = m_nextSubscription++;
         m_subscriptions[id] = Subscription{key, listener};
         Connection& connection = m_connections[key];
+        if (listener.channel > 0 && listener.callback) connection.listeners[listener.channel][id] = listener;
         if (connection.subscriptions++ == 0) {
             devevents::ChannelTarget target{source.address, source.port, source.user, source.password, m_waitMs};
             connection.channel = std::make_unique<devevents::DeviceEventChannel>(
@@ -70,8 +71,15 @@ void DeviceEventHub::Unsubscribe(long subscription) {
         auto found = m_subscriptions.find(subscription);
         if (found == m_subscriptions.end()) return;
         auto connection = m_connections.find(found->second.deviceKey);
+        const int channel = found->second.listener.channel;
         m_subscriptions.erase(found);
-        if (connection == m_connections.end() || --connection->second.subscriptions > 0) return;
+        if (connection == m_connections.end()) return;
+        auto listeners = connection->second.listeners.find(channel);
+        if (listeners != connection->second.listeners.end()) {
+            listeners->second.erase(subscription);
+            if (listeners->second.empty()) connection->second.listeners.erase(listeners);
+        }
+        if (--connection->second.subscriptions > 0) return;
         closed = std::move(connection->second.channel);
         m_connections.erase(connection);
     }
@@ -141,17 +149,25 @@ bool DeviceEventHub::IsRefused(const EventSource& source) {
     return found != m_connections.end() && found->second.channel && found->second.channel->IsRefused();
 }
 
+void DeviceEventHub::Deliver(const EventSource& source, const devevents::EventRecord& record) {
+    Deliver(DeviceKey(source), record);
+}
+
 void DeviceEventHub::Deliver(const std::string& deviceKey, const devevents::EventRecord& record) {
     if (record.type != devevents::EventRecord::Type::Alarm) return;
+    // Only the record's channel's listeners are looked at, so the lock is held for a lookup
+    // however many subscriptions the program holds.
     std::vector<EventListener> targets;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        std::set<std::uint32_t> heard;
-        for (const auto& [id, subscription] : m_subscriptions) {
-            const EventListener& listener = subscription.listener;
-            if (subscription.deviceKey != deviceKey || listener.channel != record.channel || !listener.callback)
-                continue;
-            if (heard.insert(listener.userValue).second) targets.push_back(listener);
+        auto connection = m_connections.find(deviceKey);
+        if (connection == m_connections.end()) return;
+        auto listeners = connection->second.listeners.find(record.channel);
+        if (listeners == connection->second.listeners.end()) return;
+        for (const auto& [id, listener] : listeners->second) {
+            const bool heard = std::any_of(targets.begin(), targets.end(),
+                                           [&](const EventListener& t) { return t.userValue == listener.userValue; });
+            if (!heard) targets.push_back(listener);
         }
     }
     // Each callback gets its own copy of the state: nothing it may keep points into a buffer

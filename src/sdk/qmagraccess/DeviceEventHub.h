@@ -61,11 +61,17 @@ public:
     // True while the source's connection stands refused by the device (wrong credentials); it
     // then asks again once a minute.
     bool IsRefused(const EventSource& source);
+    // What the source's connection does with each record it reads: an alarm goes to the
+    // subscriptions of its channel. Public for tests and benchmarks, which play records of their own.
+    void Deliver(const EventSource& source, const devevents::EventRecord& record);
 
 private:
     struct Connection {
         std::unique_ptr<devevents::DeviceEventChannel> channel;
         int subscriptions = 0;
+        // Who hears each channel's alarms, by channel and subscription: a record finds its
+        // listeners without a walk of every subscription.
+        std::map<int, std::map<long, EventListener>> listeners;
     };
     struct Subscription {
         std::string deviceKey;

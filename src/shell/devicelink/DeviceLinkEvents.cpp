@@ -31,6 +31,8 @@ constexpr int kRecordStreamReconnecting = 4;
 constexpr int kRecordWriteFailedText = 60131;  // event-text-ids: 60131
 constexpr int kEventsMergedText = 60151;        // event-text-ids: 60151
 constexpr int kEventFloodText = 60152;          // event-text-ids: 60152
+constexpr int kEventsDroppedFloodText = 60155;  // event-text-ids: 60155
+constexpr int kEventsDroppedText = 60156;       // event-text-ids: 60156
 
 CIDevice* DeviceOf(CIDevice* channel) { return channel->GetParent() ? channel->GetParent() : channel; }
 
@@ -84,6 +86,7 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM val
     // A merged event's second value counts the records merged into it.
     case WM_DEV_EVENT_301: return OnDeviceEvent301(channel, value);
     case WM_DEV_EVENT_FLOOD: return OnDeviceEventFlood(channel);
+    case WM_DEV_EVENTS_DROPPED: return OnDeviceEventsDropped(channel, value);
     case WM_DEV_MOTION_DETECT:
     case WM_DEV_EVENT_201:
     case WM_DEV_VIDEO_LOST:
@@ -188,6 +191,12 @@ void DeviceLinkEvents::OnDeviceEvent301(CIDevice* channel, long long folded) {
 void DeviceLinkEvents::OnDeviceEventFlood(CIDevice* channel) {
     if (!m_floodTold.insert(DeviceOf(channel)->GetUniqueID()).second) return;
     Report(kLogLink, DeviceEventLine(kEventFloodText, DeviceTag::Of(channel)));
+}
+
+void DeviceLinkEvents::OnDeviceEventsDropped(CIDevice* channel, long long dropped) {
+    if (!m_dropTold.insert(DeviceOf(channel)->GetUniqueID()).second) return;
+    Report(kLogLink, DeviceEventLine(kEventsDroppedFloodText, DeviceTag::Of(channel)) + QStringLiteral(" (") +
+                         EventText(kEventsDroppedText) + QString::number(dropped) + ')');
 }
 
 void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState) {

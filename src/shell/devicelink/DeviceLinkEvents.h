@@ -48,6 +48,8 @@ public:
     void OnDeviceEvent301(CIDevice* channel, long long folded = 1);
     // The channel's device sends more events than can be followed: told once per device.
     void OnDeviceEventFlood(CIDevice* channel);
+    // Some of the device's events were dropped for want of room in its share: told once per device.
+    void OnDeviceEventsDropped(CIDevice* channel, long long dropped);
     // Builds the alarm record of one of the four alarm messages and queues it to the worker.
     void RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const std::string& alarmState);
 
@@ -64,6 +66,7 @@ private:
     MainFrameEventList& m_parts;
     EventRepeatFilter m_repeats;
     std::set<uint32_t> m_floodTold;  // devices told that they flood
+    std::set<uint32_t> m_dropTold;   // devices told that events of theirs were dropped
 };
 
 // Whether the channel's device is reached through a transfer server that has a public address

@@ -1,9 +1,12 @@
 #include "shell/devicelink/DeviceMessageCallbacks.h"
 
 #include "devices/CIDevice.h"
+#include "devices/TDeviceCache.h"
+#include "foundation/TGlobal.h"
 #include "platform/Trace.h"
 
 #include "sdk/media/IoDeadline.h"
+#include "shell/devicelink/DeliveryPace.h"
 #include "shell/devicelink/EventRateWatch.h"
 
 #include <QtCore/QTimer>
@@ -20,17 +23,21 @@ namespace {
 std::mutex g_targetLock;
 QObject* g_target = nullptr;
 
-// At most this many merged entries per delivery, and a delivery at most this often: the UI
-// thread spends a bounded share of its time on device events whatever the devices send.
+// At most this many merged entries per delivery, so one delivery is a short slice of the UI
+// thread; a device over its rate (kSaneDeviceEventsPerSecond) gets a delivery at most every
+// pause, so whatever it sends it costs the UI thread a bounded share of its time. A device at a
+// sane rate has its events delivered at once.
 constexpr std::size_t kEventsPerDelivery = 64;
 constexpr int kDeliveryPauseMs = 100;
 
 // The queue between the library threads and the frame.
 struct EventQueue {
     std::mutex lock;
-    DeviceEventCoalescer coalescer;
+    DeviceEventCoalescer coalescer{DeviceEventCoalescer::kSharePerDevice, WM_DEV_EVENTS_DROPPED};
     EventRateWatch rates{kSaneEventsPerSecond, kSustainedFloodSeconds};
-    bool wakePosted = false;  // a WM_DEV_EVENTS_QUEUED is on its way or a delivery is due
+    DeliveryPace pace{kSaneDeviceEventsPerSecond, kDeliveryPauseMs};
+    bool wakePosted = false;  // a WM_DEV_EVENTS_QUEUED is on its way
+    bool timerArmed = false;  // the frame waits to deliver to a paced device
 };
 
 EventQueue& Queue() {
@@ -126,16 +133,31 @@ unsigned PostedDeviceMessage(int libraryMessage, uint32_t userValue) {
     }
 }
 
+namespace {
+
+// The device whose share a channel's events take: its parent in the registry, or the source
+// itself when it is not registered.
+uint32_t DeviceOfSource(uint32_t userValue) {
+    const uint32_t object = userValue & ~kRecordStreamUserBit;
+    const uint32_t device = g_pDeviceCache ? g_pDeviceCache->DeviceIdOf(object) : 0;
+    return device ? device : object;
+}
+
+}  // namespace
+
 void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload, int64_t nowMs) {
     std::lock_guard<std::mutex> targetGuard(g_targetLock);
     if (!g_target) return;
+    const uint32_t device = DeviceOfSource(userValue);
     EventQueue& queue = Queue();
     bool wake = false;
     {
         std::lock_guard<std::mutex> guard(queue.lock);
-        if (queue.rates.Count(userValue, nowMs)) queue.coalescer.Add(userValue, WM_DEV_EVENT_FLOOD, std::string());
-        queue.coalescer.Add(userValue, message, std::move(payload));
-        wake = !queue.wakePosted && !queue.coalescer.Empty();
+        queue.pace.Count(device, nowMs);
+        if (queue.rates.Count(userValue, nowMs)) queue.coalescer.AddNotice(device, userValue, WM_DEV_EVENT_FLOOD);
+        queue.coalescer.Add(device, userValue, message, std::move(payload));
+        // The frame's timer serves a paced device; any other is served at once.
+        wake = !queue.wakePosted && (!queue.timerArmed || queue.pace.Due(device, nowMs));
         if (wake) queue.wakePosted = true;
     }
     if (wake) PostMsg(g_target, WM_DEV_EVENTS_QUEUED);
@@ -143,28 +165,44 @@ void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload,
 
 namespace {
 
-std::vector<QueuedDeviceEvent> TakeQueuedDeviceEvents(std::size_t most) {
+// What is due now, and when to look again: now (more is due than one delivery takes), at a paced
+// device's next turn, or never (-1: nothing waits).
+std::vector<QueuedDeviceEvent> TakeDueDeviceEvents(int64_t nowMs, int64_t& nextMs) {
     EventQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.lock);
-    return queue.coalescer.Take(most);
-}
-
-// True when entries wait; otherwise the next record posts a new wake message.
-bool DeviceEventsRemain() {
-    EventQueue& queue = Queue();
-    std::lock_guard<std::mutex> guard(queue.lock);
-    queue.wakePosted = !queue.coalescer.Empty();
-    return queue.wakePosted;
+    std::vector<uint32_t> served;
+    std::vector<QueuedDeviceEvent> taken = queue.coalescer.Take(
+        kEventsPerDelivery, [&](uint32_t device) { return queue.pace.Due(device, nowMs); }, &served);
+    for (uint32_t device : served) queue.pace.Delivered(device, nowMs);
+    const std::vector<uint32_t> waiting = queue.coalescer.WaitingDevices();
+    nextMs = waiting.empty() && queue.coalescer.Empty() ? -1 : queue.pace.NextDueMs(waiting, nowMs);
+    queue.wakePosted = nextMs == nowMs;
+    queue.timerArmed = nextMs > nowMs;
+    return taken;
 }
 
 }  // namespace
 
 void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const MsgEvent&)>& handle) {
-    for (QueuedDeviceEvent& event : TakeQueuedDeviceEvents(kEventsPerDelivery))
+    const int64_t nowMs = media::IoDeadline::nowMs();
+    int64_t nextMs = -1;
+    for (QueuedDeviceEvent& event : TakeDueDeviceEvents(nowMs, nextMs))
         handle(MsgEvent(event.message, event.source, event.folded,
                         std::make_shared<std::string>(std::move(event.payload))));
-    QTimer::singleShot(kDeliveryPauseMs, frame, [frame, handle] {
-        if (DeviceEventsRemain()) DeliverQueuedDeviceEvents(frame, handle);
+    if (nextMs < 0) return;
+    // More is due at once: a message of its own lets the UI thread's other work in between.
+    if (nextMs == nowMs) {
+        PostMsg(frame, WM_DEV_EVENTS_QUEUED);
+        return;
+    }
+    QTimer::singleShot(static_cast<int>(nextMs - nowMs), frame, [frame, handle] {
+        EventQueue& queue = Queue();
+        {
+            std::lock_guard<std::mutex> guard(queue.lock);
+            // A wake message already on its way delivers instead.
+            if (queue.wakePosted || !queue.timerArmed) return;
+        }
+        DeliverQueuedDeviceEvents(frame, handle);
     });
 }
 
@@ -175,6 +213,7 @@ void SetDeviceMessageTarget(QObject* frame) {
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.coalescer.Clear();
     queue.wakePosted = false;
+    queue.timerArmed = false;
     g_target = frame;
 }
 

@@ -18,6 +18,9 @@ class QObject;
 constexpr unsigned WM_DEV_EVENTS_QUEUED = WM_USER + 1071;
 // A channel's device has sent events faster than they can be followed for a sustained time.
 constexpr unsigned WM_DEV_EVENT_FLOOD = WM_USER + 1072;
+// A device's events were dropped for want of room in its share of the queue (told once per
+// device; its second value counts the records dropped by then).
+constexpr unsigned WM_DEV_EVENTS_DROPPED = WM_USER + 1073;
 
 // Bytes of a device's alarm state that an alarm message copies: channel, kind, on (1 while the
 // alarm lasts, 0 when it ended), reserved.
@@ -37,18 +40,21 @@ void SetDeviceMessageTarget(QObject* frame);
 QObject* DeviceMessageTarget();
 
 // Alarm records do not travel one message each: they are merged per channel and kind in one
-// bounded queue (DeviceEventCoalescer), and one WM_DEV_EVENTS_QUEUED stands for the lot until the
-// frame takes them. A channel whose records come faster than kSaneEventsPerSecond for
-// kSustainedFloodSeconds gets one WM_DEV_EVENT_FLOOD entry in the same queue.
+// bounded queue (DeviceEventCoalescer) in which every device has a share of its own, and one
+// WM_DEV_EVENTS_QUEUED stands for the lot until the frame takes them. A channel whose records come
+// faster than kSaneEventsPerSecond for kSustainedFloodSeconds gets one WM_DEV_EVENT_FLOOD entry in
+// the same queue. A device sending more than kSaneDeviceEventsPerSecond is paced (DeliveryPace).
 constexpr int kSaneEventsPerSecond = 50;
 constexpr int kSustainedFloodSeconds = 10;
+constexpr int kSaneDeviceEventsPerSecond = 200;
 // Queues one record (the callbacks do; tests may too) and posts the wake message when none is
 // outstanding. `nowMs` is a monotonic clock.
 void QueueDeviceEvent(uint32_t userValue, unsigned message, std::string payload, int64_t nowMs);
-// The frame's side of WM_DEV_EVENTS_QUEUED: hands a bounded batch of merged entries to `handle`,
-// oldest first, each as the message it stands for (its second value: how many records were
-// merged into it), then looks again after a pause, so a flooding device cannot keep the UI
-// thread busy. The pause's timer belongs to `frame`.
+// The frame's side of WM_DEV_EVENTS_QUEUED: hands a bounded batch of the merged entries that are
+// due to `handle`, each device's oldest first and the devices in turn, each as the message it
+// stands for (its second value: how many records were merged into it). What remains due goes in
+// a next message; a device over its rate waits for its turn on a timer of `frame`, so a flooding
+// device cannot keep the UI thread busy nor hold back another's alarm.
 void DeliverQueuedDeviceEvents(QObject* frame, const std::function<void(const MsgEvent&)>& handle);
 
 void DeviceMessageCallback(intptr_t loginHandle, int message, intptr_t value, uint32_t userValue);

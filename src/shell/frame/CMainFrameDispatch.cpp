@@ -138,6 +138,7 @@ LPARAM CMainFrame::OnMessage(const MsgEvent& msg) {
     case WM_DEV_SHOT_FINISHED:
     case WM_DEV_EVENT_301:
     case WM_DEV_EVENT_FLOOD:
+    case WM_DEV_EVENTS_DROPPED:
         return OnDeviceMessage(msg);
     case WM_DEV_EVENTS_QUEUED:
         DeliverQueuedDeviceEvents(this, [this](const MsgEvent& event) { OnDeviceMessage(event); });
