@@ -177,6 +177,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     TellStartupNotice(registryNotice);
     for (const StartupNotice& notice : importNotices) TellStartupNotice(notice);
     TellStartupNotice(settingsNotice);
+    TellStartupNotice(UnusableSettingsNotice(SystemConfigPath(), m_sysConfig.unusable));
     if (m_endRequested) return StartupEnd::EndRequested;
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
