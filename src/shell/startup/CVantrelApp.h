@@ -44,6 +44,7 @@ enum class StartupEnd {
     DatabaseCreateFailed,
     ScriptFailed,
     OtherInstance,
+    InstanceLockFailed,  // the lock file could not be made: told, and the program does not run
     DatabaseOpenFailed,
     UserListUnreadable,  // the user count failed: told, and no registration is offered
     LoginCancelled,
