@@ -545,12 +545,18 @@ void TDiskServer::ForEachDeviceFolder(QChar letter, const char* kindFolder, Visi
 void TDiskServer::CleanupExpired(int kind) {
     const char* kindFolder = kind == 1 ? kNormal : kind == 2 ? kAlarm : nullptr;
     if (!kindFolder) return;
+    const auto daysToKeep = [kind](const DiskServerOptions& options) {
+        return kind == 1 ? options.NormalRecSaved : options.AlarmRecSaved;
+    };
+    // Days outside what the settings page allows come from a value that could not be used:
+    // every recording of that kind is kept until the operator corrects it.
+    if (!DiskServerOptions::UsableDaysToKeep(daysToKeep(Options()))) return;
     for (const QString& drive : FixedDrives()) {
         // A disk not mounted leaves its mount point, and whatever lies in it belongs to another disk.
         if (!DriveFolderPresent(drive[0])) continue;
         ForEachDeviceFolder(drive[0], kindFolder, [&](const QString& deviceFolder) {
-            const DiskServerOptions options = Options();
-            DeleteExpiredDays(deviceFolder, kind == 1 ? options.NormalRecSaved : options.AlarmRecSaved);
+            const int days = daysToKeep(Options());
+            if (DiskServerOptions::UsableDaysToKeep(days)) DeleteExpiredDays(deviceFolder, days);
         });
         if (Aborted()) return;
     }

@@ -31,7 +31,15 @@ QString PasswordHash::Hash(const QString& password) {
 
 bool PasswordHash::IsHash(const QString& stored) { return stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)); }
 
+bool PasswordHash::IsValidHash(const QString& stored) {
+    if (!IsHash(stored) || !SodiumReady()) return false;
+    // -1: not a hash string libsodium can read at all.
+    return crypto_pwhash_str_needs_rehash(stored.toLatin1().constData(), kOpsLimit, kMemLimit) != -1;
+}
+
 PasswordHash::Check PasswordHash::Verify(const QString& stored, const QString& password) {
+    // An empty password is no password: '' would equal an empty row's ''.
+    if (password.isEmpty() || stored.isEmpty()) return Check::Wrong;
     const QByteArray typed = password.toUtf8();
     if (!IsHash(stored))
         return SameClearText(stored.toUtf8(), typed) ? Check::RightNeedsRehash : Check::Wrong;

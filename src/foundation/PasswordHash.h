@@ -1,7 +1,8 @@
 #pragma once
 // How UserList.UserPsw keeps a password: a salted Argon2id hash (libsodium's text form,
 // "$argon2id$..."), never the password. Rows written before hashing still hold the
-// password itself; such a row is accepted once and re-hashed on the spot.
+// password itself; such a row is accepted once at the desktop login and re-hashed on the spot.
+// No check accepts an empty password, and an empty stored text matches nothing.
 #include <QtCore/QString>
 
 class PasswordHash {
@@ -13,8 +14,11 @@ public:
 
     // True when the stored text is a hash rather than a clear-text password.
     static bool IsHash(const QString& stored);
+    // True when the stored text is a whole hash of ours, one a right password can match.
+    static bool IsValidHash(const QString& stored);
 
-    // Compares a typed password with a stored text (hash or clear text, case-sensitive).
+    // Compares a typed password with a stored text (hash or clear text, case-sensitive). An
+    // empty password, or an empty stored text, is always wrong.
     static Check Verify(const QString& stored, const QString& password);
 
     // The login, exit and HTTP checks: verifies the typed password against the user's

@@ -1,6 +1,5 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/PrivateFile.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QCryptographicHash>
@@ -10,6 +9,11 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QWidget>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,22 +55,45 @@ SingleInstance::SingleInstance(const QString& programFolder, QObject* parent)
 
 SingleInstance::~SingleInstance() { Release(); }
 
+namespace {
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The process id, for a person who looks at the file; no start reads it.
+void WriteOwner(int fd) {
+    const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) != owner.size())
+        VTRACE("instance lock: the process id could not be written (%s)", std::strerror(errno));
+}
+
+}  // namespace
+
 bool SingleInstance::Claim() {
     if (m_server) return true;
-    auto lock = std::make_unique<QLockFile>(m_lockPath);
-    // A lock left by a crashed instance is recognised by its dead process and taken over.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        MakeFilePrivate(m_lockPath);
-        m_lock = std::move(lock);
-    } else if (lock->error() == QLockFile::LockFailedError) {
-        askOtherInstanceToShow();
+    m_lockError.clear();
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    // Never through a link: the lock is the program folder's own file.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_lockError = SystemError(errno);
+        VTRACE("instance lock %s cannot be made: %s", path.constData(), qUtf8Printable(m_lockError));
         return false;
-    } else {
-        // The lock cannot be written (a full disk, a folder that cannot be written) and no other
-        // instance holds it: the start goes on and tells what is wrong with the folder.
-        VTRACE("instance lock %s cannot be written (%d)", qUtf8Printable(m_lockPath), int(lock->error()));
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            askOtherInstanceToShow();
+            return false;
+        }
+        m_lockError = SystemError(error);
+        VTRACE("instance lock %s cannot be locked: %s", path.constData(), qUtf8Printable(m_lockError));
+        return false;
+    }
+    m_lockFd = fd;
+    // A file left by another user's umask, or by an earlier version, becomes the owner's alone.
+    ::fchmod(fd, 0600);
+    WriteOwner(fd);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_socketName);  // a socket file a crash left behind
@@ -83,9 +110,10 @@ void SingleInstance::Release() {
         delete m_server;
         m_server = nullptr;
     }
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
+    // Closing drops the lock; the file stays, for removing it would race a start that opened it.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 

@@ -314,6 +314,28 @@ TEST_F(StartupFilesTest, ADatabaseLeftReadableByOthersIsTheOwnersAfterTheStart) 
     EndRun(app);
 }
 
+// Days to keep that the settings page would refuse, written into the file by hand: the start
+// tells it once, naming each item with its text; nothing deletes by them, and the exit leaves them
+// in the file as written, for the operator to correct on the settings page.
+TEST_F(StartupFilesTest, DaysToKeepThePageWouldRefuseAreToldAndKept) {
+    FirstStart();
+    QByteArray own = ReadFileBytes(dir.file("Systemcfg.xml"));
+    own.replace("<NormalRecSaved>30</NormalRecSaved>", "<NormalRecSaved>0</NormalRecSaved>");
+    own.replace("<AlarmRecSaved>60</AlarmRecSaved>", "<AlarmRecSaved>3O</AlarmRecSaved>");
+    ASSERT_TRUE(own.contains("<NormalRecSaved>0<") && own.contains("<AlarmRecSaved>3O<"));
+    WriteBytes(dir.file("Systemcfg.xml"), own);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12631, {dir.file("Systemcfg.xml"), "NormalRecSaved \"0\", AlarmRecSaved \"3O\""}));
+    EXPECT_EQ(app->m_sysConfig.NormalRecSaved, 0);
+    EXPECT_EQ(app->m_sysConfig.AlarmRecSaved, 0);
+    EndRun(*app);
+    const QByteArray after = ReadFileBytes(dir.file("Systemcfg.xml"));
+    EXPECT_TRUE(after.contains("<NormalRecSaved>0<") && after.contains("<AlarmRecSaved>3O<"));
+}
+
 // A staged settings file cut off on its way is refused before it replaces anything: the program
 // starts with the operator's own settings (a retention of 90 days stays 90), the cut file is kept
 // under a dated name, and the message names both.

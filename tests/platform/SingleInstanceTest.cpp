@@ -1,13 +1,18 @@
 #include "platform/SingleInstance.h"
 
+#include "common/ReadOnlyPath.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(SingleInstance, SecondInstanceBringsTheFirstToFrontMaximised) {
     TempDir folder;
@@ -70,4 +75,77 @@ TEST(SingleInstance, TheLockIsInTheProgramFolderWhateverTheEnvironment) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// What a power cut or another version leaves as the lock file does not keep the program from
+// starting: only a running process's flock does. A lock that cannot be made at all stops the
+// start with the system's reason, for a second copy would then run on the same files.
+TEST(SingleInstance, OnlyALiveHolderOrAnUnmakeableLockKeepsTheProgramFromStarting) {
+    enum class Expect { Starts, OtherInstance, CannotLock };
+    struct Case {
+        const char* state;
+        std::function<void(const QString& lock)> prepare;
+        Expect expect;
+    };
+    QProcess holder;
+    const Case cases[] = {
+        {"empty file", [](const QString& lock) { QFile(lock).open(QIODevice::WriteOnly); }, Expect::Starts},
+        {"garbage",
+         [](const QString& lock) {
+             QFile file(lock);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray("\xff\x00\x13garbage", 10));
+         },
+         Expect::Starts},
+        {"a live foreign process's id",
+         [](const QString& lock) {
+             QFile file(lock);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray::number(qint64(::getppid())) + "\nvantrel\nthis-host\n");
+         },
+         Expect::Starts},
+        {"held by a live process",
+         [&holder](const QString& lock) {
+             holder.start("flock", {"--exclusive", "--no-fork", lock, "-c", "echo held; exec sleep 30"});
+             ASSERT_TRUE(holder.waitForReadyRead(5000));
+         },
+         Expect::OtherInstance},
+        {"a folder in its place", [](const QString& lock) { QDir().mkpath(lock); }, Expect::CannotLock},
+        {"a link in its place",
+         [](const QString& lock) { QFile::link(QFileInfo(lock).path() + "/elsewhere", lock); }, Expect::CannotLock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        TempDir folder;
+        const QString lock = SingleInstance::LockPathForProgramFolder(folder.path());
+        c.prepare(lock);
+        SingleInstance instance(folder.path());
+        const bool claimed = instance.Claim();
+        EXPECT_EQ(claimed, c.expect == Expect::Starts);
+        EXPECT_EQ(instance.LockError().isEmpty(), c.expect != Expect::CannotLock);
+        if (claimed) {
+            // Held now by this process: a second claim of the folder finds it held.
+            SingleInstance second(folder.path());
+            EXPECT_FALSE(second.Claim());
+            EXPECT_TRUE(second.LockError().isEmpty());
+        }
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished();
+            // The holder gone, the same file is taken over.
+            EXPECT_TRUE(instance.Claim());
+        }
+    }
+}
+
+// A program folder that cannot be written (a read-only file system) gives no lock: the start
+// is refused with the reason rather than run beside another copy.
+TEST(SingleInstance, AFolderThatCannotBeWrittenRefusesTheStart) {
+    TempDir folder;
+    ReadOnlyPath readOnly(folder.path());
+    if (!readOnly.refused()) GTEST_SKIP() << "the folder could not be made read-only";
+    SingleInstance instance(folder.path());
+    EXPECT_FALSE(instance.Claim());
+    EXPECT_FALSE(instance.LockError().isEmpty());
+    EXPECT_FALSE(instance.IsClaimed());
 }

@@ -9,6 +9,7 @@
 #include "shell/alarms/QtAlarmSoundPlayer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QUrl>
 #include <QtMultimedia/QSoundEffect>
 #include <atomic>
@@ -120,15 +121,20 @@ TEST(AlarmOutputsPart, IsTheProgramsAlarmOutputsWhileItLives) {
     GetAlarmOutputs().PlayAlarmSound("/s/off.wav", 7);  // the do-nothing default again
 }
 
-// With or without an audio device the real player loops the shipped sound once the UI thread
-// runs (the sound thread only queues), stops it, and turns down a file that is not there.
+// With or without an audio device the real player loops the shipped sound (from its own copy)
+// once the UI thread runs (the sound thread only queues), stops it, and turns down a file that is
+// not there, telling it.
 TEST(QtAlarmSoundPlayer, LoopsTheShippedSoundUntilStoppedAndRefusesAMissingFile) {
     const std::string shipped = VANTREL_SOURCE_DIR "/data/Sound/Alarm1.wav";
-    QtAlarmSoundPlayer player;
+    std::vector<QString> told;
+    QtAlarmSoundPlayer player([&](const QString& file, const QString&) { told.push_back(file); });
     std::thread([&] { player.Play(shipped); }).join();
     EXPECT_EQ(player.Effect(), nullptr);  // queued for the UI thread, nothing played yet
     ASSERT_TRUE(WaitFor([&] { return player.Effect() && player.Effect()->status() == QSoundEffect::Ready; }));
-    EXPECT_EQ(player.Effect()->source(), QUrl::fromLocalFile(QString::fromStdString(shipped)));
+    const QString copy = player.Effect()->source().toLocalFile();
+    QFile played(copy), original(QString::fromStdString(shipped));
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly)) << copy.toStdString();
+    EXPECT_EQ(played.readAll(), original.readAll());
     EXPECT_EQ(player.Effect()->loopCount(), int(QSoundEffect::Infinite));
     EXPECT_TRUE(player.Effect()->isPlaying());
 
@@ -136,6 +142,8 @@ TEST(QtAlarmSoundPlayer, LoopsTheShippedSoundUntilStoppedAndRefusesAMissingFile)
     ASSERT_TRUE(WaitFor([&] { return !player.Effect()->isPlaying(); }));
 
     player.Play(VANTREL_SOURCE_DIR "/data/Sound/missing.wav");
-    ASSERT_TRUE(WaitFor([&] { return player.Effect()->status() == QSoundEffect::Error; }));
+    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<QString>{QStringLiteral(VANTREL_SOURCE_DIR "/data/Sound/missing.wav")});
     EXPECT_FALSE(player.Effect()->isPlaying());
+    EXPECT_EQ(player.Effect()->source().toLocalFile(), copy);  // the missing file was never handed over
 }

@@ -31,6 +31,30 @@ TEST_F(HttpServerTest, UserCheckAnswers) {
         EXPECT_EQ(client->Get("/vb.htm?paratest=authority", c.headers), c.answer) << c.what;
 }
 
+// Rows that hold no password hash of ours (an empty password, an old clear-text one, a damaged
+// hash) open nothing over HTTP, the device list with its passwords least of all; the clear-text
+// row is left as it is, for its next desktop login to convert. Each pair fails once (five
+// failures, within what one address may fail without waiting).
+TEST_F(HttpServerTest, RowsWithoutAHashOfOursOpenNothing) {
+    const auto insertRow = [](const char* name, const char* stored) {
+        return InsertFixtureRow("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values (?,?,?,?)",
+                                {name, stored, 255, 1});
+    };
+    insertRow("empty", "");
+    const int plain = insertRow("plain", "plain-pass");
+    insertRow("broken", "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$junk");
+    const std::pair<std::string, std::string> pairs[] = {
+        {"empty", ""}, {"empty", "x"}, {"plain", "plain-pass"}, {"broken", ""}, {"admin", ""}};
+    for (const auto& [user, password] : pairs) {
+        const std::string header = Basic::BasicHeader(user, password);
+        EXPECT_EQ(client->Get("/vb.htm?paratest=authority", header), UnauthorizedReply()) << user << "/" << password;
+        EXPECT_EQ(client->Get("/vb.htm?cmd=get&device=all&username=" + user, header), UnauthorizedReply())
+            << user << "/" << password;
+    }
+    Recordset row = OpenRecordset(QStringLiteral("select UserPsw from UserList where UserID = ?"), {plain});
+    EXPECT_EQ(VariantToString(row.Field(QStringLiteral("UserPsw"))), QStringLiteral("plain-pass"));
+}
+
 TEST_F(HttpServerTest, ARememberedCheckEndsWithAPasswordChange) {
     const std::string header = Basic::BasicHeader("guard", "guard-pass");
     EXPECT_EQ(client->Get("/vb.htm?paratest=authority", header), PlainOk("OK authority=7\r\n"));

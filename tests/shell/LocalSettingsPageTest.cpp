@@ -2,6 +2,7 @@
 // the real settings file and the application's record, the language change and its restart.
 #include "Style/CCheckListCtrl.h"
 #include "Style/CPngButton.h"
+#include "common/FileBytes.h"
 #include "common/OperatorActions.h"
 #include "common/WaitFor.h"
 #include "e2e/StartupFixture.h"
@@ -250,6 +251,27 @@ TEST_F(LocalSettingsPageTest, EveryRefusalShowsItsMessageAndKeepsWhatWasStoredBe
         EXPECT_EQ(ReadFileBytes(SystemConfigPath()), before) << c.what;
         EXPECT_EQ(app->m_sysConfig.Disk, "C") << c.what;
     }
+}
+
+// Days to keep the file held but the program could not use are shown on the page as the file
+// holds them, refused as they stand, and once corrected saved like any other value.
+TEST_F(LocalSettingsPageTest, AValueTheFileHeldButCouldNotBeUsedIsShownToCorrect) {
+    QByteArray settings = ReadFileBytes(SystemConfigPath());
+    ASSERT_TRUE(settings.contains("<NormalRecSaved>30</NormalRecSaved>"));
+    WriteFile(SystemConfigPath(), settings.replace("<NormalRecSaved>30<", "<NormalRecSaved>3O<"));
+    Start();
+    EXPECT_TRUE(LastBox().contains(QStringLiteral("NormalRecSaved \"3O\""))) << LastBox().toStdString();
+    CDlgPath* page = OpenPage();
+    EXPECT_EQ(page->NormalDaysEdit()->text(), QStringLiteral("3O"));
+    page->ReserveEdit()->setText("10240");
+    EXPECT_FALSE(page->OnSave());
+    EXPECT_EQ(LastBox(), Text(11971));
+    EXPECT_EQ(Element("NormalRecSaved"), "3O");
+    page->NormalDaysEdit()->setText("45");
+    ASSERT_TRUE(page->OnSave());
+    EXPECT_EQ(Element("NormalRecSaved"), "45");
+    EXPECT_EQ(app->m_sysConfig.NormalRecSaved, 45);
+    EXPECT_TRUE(app->m_sysConfig.unusable.empty());
 }
 
 TEST_F(LocalSettingsPageTest, DiskRefusalsKeepEverySettingAsItWas) {

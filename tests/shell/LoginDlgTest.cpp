@@ -55,6 +55,30 @@ TEST_F(ShellDialogTest, LoginRefusesUntilNameAndPasswordMatchExactly) {
     EXPECT_EQ(Field(2, "DefaultUser"), QStringLiteral("0"));
 }
 
+// A row whose stored text is no hash of ours (empty, or a damaged hash) lets nobody in at the
+// desktop, neither with the remembered-password mask nor with anything typed.
+TEST_F(ShellDialogTest, ARowWithoutAPasswordHashLetsNobodyIn) {
+    for (const char* stored : {"", "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$junk"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from UserList")));
+        const int id = AddUser(QStringLiteral("guard"), QString::fromLatin1(stored), /*remember*/ true,
+                               /*isDefault*/ true, /*clearText*/ true);
+        CLoginDlg dlg;
+        dlg.Initialise();
+        dlg.show();
+        const bool masked = dlg.ShowsRememberedMask();
+        QTest::mouseClick(dlg.loginButton(), Qt::LeftButton);  // the mask, if one is shown
+        EXPECT_EQ(TakeMessage(), Text(masked ? 10012 : 10010));
+        for (const char* typed : {"x", stored}) {
+            typeLogin(dlg, QStringLiteral("guard"), QString::fromLatin1(typed));
+            EXPECT_FALSE(TakeMessage().isEmpty()) << typed;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), IDOK);
+        EXPECT_EQ(Field(id, "UserPsw"), QString::fromLatin1(stored));
+    }
+}
+
 // A database that cannot be written (told at start) still lets the operator in to watch; the
 // login choice is not kept and no database box stands in the way.
 TEST_F(ShellDialogTest, LoginGoesOnWithADatabaseThatCannotBeWritten) {

@@ -105,7 +105,7 @@ TEST_F(SystemConfigFileTest, EmptyTextsGiveTheirOwnValues) {
     Read(xml, {"D:\\", "E:\\"});
     EXPECT_EQ(record.ResSize, 256u);
     EXPECT_EQ(record.SwitchTime, 30);
-    EXPECT_EQ(record.AlarmLogSaved, 30);
+    EXPECT_EQ(record.AlarmLogSaved, 0);  // no number: every row is kept, and the page shows the gap
     EXPECT_EQ(record.ConnectionTime, 0);
     EXPECT_EQ(record.ping_interval, 50);
     EXPECT_EQ(record.PreviewWndSave, 1);
@@ -115,13 +115,13 @@ TEST_F(SystemConfigFileTest, EmptyTextsGiveTheirOwnValues) {
     EXPECT_EQ(record.Disk, "D");  // empty text: the first fixed drive
 }
 
-// A number of days typed into the file by hand is kept to what the settings page allows; a
-// retention of 0 or less keeps its meaning.
+// A number of days typed into the file by hand is taken only within what the settings page
+// allows; anything else reads as 0, which deletes nothing.
 TEST_F(SystemConfigFileTest, DaysToKeepAreBoundedOnReading) {
     struct Case {
         const char* written;
         int read;
-    } cases[] = {{"1", 1}, {"36500", 36500}, {"36501", 36500}, {"2147483647", 36500}, {"0", 0}};
+    } cases[] = {{"1", 1}, {"36500", 36500}, {"36501", 0}, {"2147483647", 0}, {"0", 0}};
     for (const Case& c : cases) {
         QByteArray xml = ShippedSettings();
         for (const char* name : {"NormalRecSaved", "AlarmRecSaved", "AlarmLogSaved", "OperateLogSaved"}) {
@@ -145,7 +145,11 @@ TEST_F(SystemConfigFileTest, MissingElementStopsReading) {
     const auto result = Read(xml);
     EXPECT_EQ(result.stepsTaken, 4);
     EXPECT_EQ(record.ResSize, 512u);       // read before the gap
-    EXPECT_EQ(record.AlarmLogSaved, 20);   // after it: built-in
+    EXPECT_EQ(record.ping_interval, 40);   // after it: built-in
+    EXPECT_EQ(record.AlarmLogSaved, 0);    // a days-to-keep never read deletes nothing
+    ASSERT_TRUE(record.Unusable("AlarmLogSaved"));
+    EXPECT_EQ(record.Unusable("AlarmLogSaved")->text, "99");
+    EXPECT_TRUE(record.Unusable("SwitchTime")->missing);
     EXPECT_TRUE(record.Disk.isEmpty());
     EXPECT_EQ(view.m_nLanguage, 0);
 }

@@ -10,6 +10,7 @@
 #include "foundation/TextTable.h"
 #include "platform/Drives.h"
 #include "platform/ProgramDir.h"
+#include "platform/SoundFileCopies.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QUrl>
@@ -34,6 +35,8 @@ constexpr int kRingTimes = 10619;
 constexpr int kRecordTimes = 10620;
 constexpr int kNoPresetText = 11109;
 constexpr int kSavedEvent = 10109;  // event-text-ids: 10109
+constexpr int kSoundFileRefused = 12634;
+constexpr int kCaptionNotice = 10292;
 
 TAlarmScheduleDlg::SoundPlayer& TestSoundPlayer() {
     static TAlarmScheduleDlg::SoundPlayer player;
@@ -279,6 +282,7 @@ void TAlarmScheduleDlg::OnBrowseSound() {
     m_fields.soundFile->setText(dialog.Path());
 }
 
+// ui-text-ids: 12634 10292
 void TAlarmScheduleDlg::OnTestSound() {
     const QString file = m_fields.soundFile->text();
     if (file.isEmpty()) return;
@@ -286,9 +290,18 @@ void TAlarmScheduleDlg::OnTestSound() {
         TestSoundPlayer()(file);
         return;
     }
+    // A private copy, read only from a regular file: a FIFO named here must not hold the effect's
+    // loader (and the program's exit) for ever.
+    if (!m_testSoundCopies) m_testSoundCopies = std::make_unique<SoundFileCopies>();
+    QString why;
+    const QString copy = m_testSoundCopies->CopyOf(ToNativePath(file), &why);
+    if (copy.isEmpty()) {
+        MyMessageBox(GetLangText(kSoundFileRefused).arg(file, why), GetLangText(kCaptionNotice), MB_OK, this).DoModal();
+        return;
+    }
     if (!m_testSound) m_testSound = std::make_unique<QSoundEffect>();
     m_testSound->stop();
-    m_testSound->setSource(QUrl::fromLocalFile(ToNativePath(file)));
+    m_testSound->setSource(QUrl::fromLocalFile(copy));
     m_testSound->setLoopCount(1);
     m_testSound->play();
 }

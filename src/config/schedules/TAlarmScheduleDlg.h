@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSoundEffect;
+class SoundFileCopies;
 class QTreeWidget;
 
 class TAlarmScheduleDlg : public TBaseDialog {
@@ -68,5 +69,6 @@ private:
     Fields m_fields;
     int m_selectedRow = -1;
     bool m_listFilled = false;
+    std::unique_ptr<SoundFileCopies> m_testSoundCopies;  // before the effect, which plays them
     std::unique_ptr<QSoundEffect> m_testSound;
 };

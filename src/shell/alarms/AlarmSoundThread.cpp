@@ -66,10 +66,14 @@ void AlarmSoundThread::Run() {
         ++m_passes;
         if (Due(m_ticks())) {
             if (m_file != m_current) {
-                // Another file (or the first): it starts from its beginning.
-                m_player.Stop();
+                // Another file (or the first): it starts from its beginning. The player reads the
+                // file; a request meanwhile must not wait for that, and is met at the next pass.
                 m_current = m_file;
-                m_player.Play(m_current);
+                const std::string file = m_current;
+                lock.unlock();
+                m_player.Stop();
+                m_player.Play(file);
+                lock.lock();
             }
             m_wake.wait_for(lock, std::chrono::milliseconds(m_checkPeriodMs), wokenOrQuit);
         } else {

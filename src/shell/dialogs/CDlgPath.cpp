@@ -255,7 +255,7 @@ void CDlgPath::LoadFieldsFromRecord() {
     m_download->setText(r.DownRecord);
     m_clip->setText(r.RecordCut);
     m_reserve->setText(Number(r.ResSize));
-    m_switchTime->setText(Number(r.SwitchTime));
+    m_switchTime->setText(r.ShownText(QStringLiteral("SwitchTime"), r.SwitchTime));
     m_previewSave->setChecked(r.PreviewWndSave != 0);
     m_showPicture->setChecked(r.ShowPicture != 0);
     m_popupAlarm->setChecked(r.PopupAlarmWnd != 0);
@@ -263,11 +263,11 @@ void CDlgPath::LoadFieldsFromRecord() {
     m_autoLock->setChecked(r.AutoLockSrceen != 0);
     m_lockMinutes->setText(Number(r.Interval));
     m_lockMinutes->setEnabled(r.AutoLockSrceen != 0);
-    m_normalDays->setText(Number(r.NormalRecSaved));
-    m_alarmDays->setText(Number(r.AlarmRecSaved));
+    m_normalDays->setText(r.ShownText(QStringLiteral("NormalRecSaved"), r.NormalRecSaved));
+    m_alarmDays->setText(r.ShownText(QStringLiteral("AlarmRecSaved"), r.AlarmRecSaved));
     m_autoRun->setChecked(r.AutoRun != 0);
-    m_alarmLogDays->setText(Number(r.AlarmLogSaved));
-    m_operateLogDays->setText(Number(r.OperateLogSaved));
+    m_alarmLogDays->setText(r.ShownText(QStringLiteral("AlarmLogSaved"), r.AlarmLogSaved));
+    m_operateLogDays->setText(r.ShownText(QStringLiteral("OperateLogSaved"), r.OperateLogSaved));
     for (int text : {10399, 10410, 11058}) m_recordStream->addItem(GetLangText(text));
     m_appliedStreamType = r.RecordStreamType;
     m_recordStream->setCurrentIndex(r.RecordStreamType >= 0 && r.RecordStreamType < 3 ? r.RecordStreamType : -1);

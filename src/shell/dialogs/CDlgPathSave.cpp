@@ -100,22 +100,26 @@ bool CDlgPath::CheckFields(SystemConfigRecord& next) {
     unsigned lockMinutes = 0;
     if (!CheckLockMinutes(lockMinutes)) return false;
 
-    auto resetTo = [](QLineEdit* field, qint64 value) { field->setText(QString::number(value)); };
+    // A refused field shows again what the record holds, or the file's text it could not use.
+    auto resetTo = [&r](QLineEdit* field, const char* element, qint64 value) {
+        field->setText(r.ShownText(QLatin1String(element), value));
+    };
     constexpr unsigned kMaxDays = unsigned(SystemConfigRecord::kMaxKeepDays);
     if (reserve < kMinReserveMb) {
-        resetTo(m_reserve, r.ResSize);
+        resetTo(m_reserve, "ResSize", r.ResSize);
         return Refuse(10823, kCaptionError, m_reserve);
     }
-    if (switchTime < 10 || switchTime > 60) {
-        resetTo(m_switchTime, r.SwitchTime);
+    if (switchTime < unsigned(SystemConfigRecord::kMinSwitchTime) ||
+        switchTime > unsigned(SystemConfigRecord::kMaxSwitchTime)) {
+        resetTo(m_switchTime, "SwitchTime", r.SwitchTime);
         return Refuse(10824, kCaptionError, m_switchTime);
     }
     if (normalDays < 1 || normalDays > kMaxDays) {
-        resetTo(m_normalDays, r.NormalRecSaved);
+        resetTo(m_normalDays, "NormalRecSaved", r.NormalRecSaved);
         return Refuse(10835, 0, m_normalDays);
     }
     if (alarmDays < 1 || alarmDays > kMaxDays) {
-        resetTo(m_alarmDays, r.AlarmRecSaved);
+        resetTo(m_alarmDays, "AlarmRecSaved", r.AlarmRecSaved);
         return Refuse(10836, kCaptionError, m_alarmDays);
     }
     if (alarmLogDays < 1 || alarmLogDays > kMaxDays) return Refuse(10837, kCaptionError, m_alarmLogDays);
@@ -144,6 +148,7 @@ bool CDlgPath::CheckFields(SystemConfigRecord& next) {
     next.AutoRun = m_autoRun->isChecked() ? 1 : 0;
     next.ConnectionTime = ConnectionTimeOfIndex(m_reconnect->currentIndex());
     next.Disk = disks;
+    next.unusable.clear();  // every item the file could not give is now the page's, checked above
     return true;
 }
 

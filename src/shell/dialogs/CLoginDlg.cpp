@@ -1,5 +1,7 @@
 #include "shell/dialogs/CLoginDlg.h"
 
+#include "foundation/PasswordHash.h"
+
 #include "shell/dialogs/LoginSession.h"
 #include "shell/dialogs/LoginUserList.h"
 #include "Style/CColorStatic.h"
@@ -180,7 +182,9 @@ void CLoginDlg::OnLogin() {
     if (!row) return ShowTextMessage(this, 10011, 10122);
     const QString typed = m_passwordEdit->text();
     if (typed.isEmpty()) return ShowTextMessage(this, 10010, 10122);
-    const bool remembered = m_maskedUserId == row->userId && typed == kRememberedMask;
+    // The mask stands for a password checked at an earlier login: only a row holding its hash has one.
+    const bool remembered =
+        m_maskedUserId == row->userId && typed == kRememberedMask && PasswordHash::IsValidHash(row->storedPassword);
     if (!remembered && !LoginUserList::CheckPassword(*row, typed)) {
         // The next try starts from an empty field, not after the wrong password's dots.
         m_passwordEdit->clear();

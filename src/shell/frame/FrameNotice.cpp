@@ -5,6 +5,6 @@
 #include "shell/startup/CVantrelApp.h"
 
 void ShowFrameNotice(int kind, const QString& text, const QString& extra) {
-    CMainFrame* frame = App().GetMainWnd();
+    CMainFrame* frame = RunningApp() ? RunningApp()->GetMainWnd() : nullptr;
     if (frame && frame->DlgInfo()) frame->DlgInfo()->ShowInfo(kind, text, extra);
 }

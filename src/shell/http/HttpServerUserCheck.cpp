@@ -117,7 +117,12 @@ HttpUserCheckResult HttpServerUserCheck::Check(HttpServerCredentialCache& memory
         const HttpServerCredentialCache::ClientStanding standing = memory.StandingOf(wideClient, Clock::now());
         if (standing.wait > Clock::duration::zero()) return BusyFor(memory, wideClient, standing.wait);
         if (!claim.TakeSlot(standing.failedLately)) return BusyFor(memory, wideClient, Clock::duration::zero());
-        const bool right = CurrentVerifier()(row.userId, row.stored, widePassword) && known;
+        // Only a hash of ours is checked here: a clear-text row (converted at its next desktop
+        // login) or an empty one costs the hash an unknown name costs, and opens nothing.
+        const bool hashed = PasswordHash::IsValidHash(row.stored);
+        const bool right = CurrentVerifier()(hashed ? row.userId : kNoUserId, hashed ? row.stored : UnknownUserStored(),
+                                             widePassword) &&
+                           known && hashed;
         if (right) {
             memory.Remember(wideUser, widePassword, row.stored);
             memory.ForgetClientFailures(wideClient);

@@ -91,6 +91,8 @@ bool LoadTextTables() {
     return true;
 }
 
+constexpr int kInstanceLockFailed = 12633;
+
 }  // namespace
 
 int StartupExitCode(StartupEnd end) {
@@ -116,6 +118,8 @@ QStringList FixedDriveRoots() {
 }  // namespace
 
 CVantrelApp& App() { return *g_app; }
+
+CVantrelApp* RunningApp() { return g_app; }
 
 bool CommandLineShowsSplash(const QStringList& arguments) {
     static const QStringList kNoSplash = {"embedding", "automation", "p", "pt", "dde", "regserver", "unregserver",
@@ -159,7 +163,8 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // Nothing is written before this process is the one instance: a second start must leave the
     // running instance's settings, staged files, database and device libraries alone. Only the
     // text tables, which the message needs, are read before.
-    if (!ClaimSingleInstance()) return StartupEnd::OtherInstance;
+    if (!ClaimSingleInstance())
+        return m_instance->LockError().isEmpty() ? StartupEnd::OtherInstance : StartupEnd::InstanceLockFailed;
 
     // The libraries start before the settings are read, with the built-in wait setting.
     if (!StartNetworkSdks(m_sysConfig.ConnectionTime)) return StartupEnd::SdkStartFailed;
@@ -178,6 +183,7 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     TellStartupNotice(registryNotice);
     for (const StartupNotice& notice : importNotices) TellStartupNotice(notice);
     TellStartupNotice(settingsNotice);
+    TellStartupNotice(UnusableSettingsNotice(SystemConfigPath(), m_sysConfig.unusable));
     if (m_endRequested) return StartupEnd::EndRequested;
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
@@ -212,12 +218,19 @@ std::vector<StartupNotice> CVantrelApp::ApplyStagedConfiguration() {
     return StagedImportNotices(import, report, m_programDir);
 }
 
+// ui-text-ids: 10123 12633
 bool CVantrelApp::ClaimSingleInstance() {
     m_instance = std::make_unique<SingleInstance>(m_programDir);
     if (m_instance->Claim()) return true;
     // Told in the running instance's language, read from its settings without writing anything.
     SetUiLanguage(ReadSystemConfigLanguage(SystemConfigPath(), m_nLanguage));
-    MyMessageBox(GetLangText(10123), GetLangText(10292), MB_OK, nullptr).DoModal();
+    // Without the lock nothing keeps a second copy off this folder's database and recordings.
+    const QString text = m_instance->LockError().isEmpty()
+                             ? GetLangText(10123)
+                             : StartupNoticeText({kInstanceLockFailed, {SingleInstance::LockPathForProgramFolder(
+                                                                            m_programDir),
+                                                                        m_instance->LockError()}});
+    MyMessageBox(text, GetLangText(10292), MB_OK, nullptr).DoModal();
     return false;
 }
 

@@ -44,6 +44,7 @@ enum class StartupEnd {
     DatabaseCreateFailed,
     ScriptFailed,
     OtherInstance,
+    InstanceLockFailed,  // the lock file could not be made: told, and the program does not run
     DatabaseOpenFailed,
     UserListUnreadable,  // the user count failed: told, and no registration is offered
     LoginCancelled,
@@ -155,6 +156,8 @@ private:
 
 // The one application object of the run.
 CVantrelApp& App();
+// The application object while one exists; null before and after (tools, tests of parts).
+CVantrelApp* RunningApp();
 
 // Whether the command line asks for the splash: the automation, embedding and print switches
 // of the window framework turn it off.

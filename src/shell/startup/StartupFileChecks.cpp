@@ -38,6 +38,8 @@ constexpr int kStagedImportNotCopied = 12358;
 constexpr int kStagedImportInPart = 12359;
 constexpr int kFileDamaged = 12381;
 constexpr int kFileCutOff = 12382;
+constexpr int kUnusableSettings = 12631;
+constexpr int kSettingMissing = 12632;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -126,6 +128,19 @@ StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const 
 
 StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, const QString& aside) {
     return {kSettingsFileSetAside, {path, reason, aside}};
+}
+
+// ui-text-ids: 12631 12632
+std::optional<StartupNotice> UnusableSettingsNotice(const QString& path, const std::vector<UnusableSetting>& items) {
+    if (items.empty()) return std::nullopt;
+    QStringList named;
+    for (const UnusableSetting& item : items) {
+        // A line of the file at most, so one wild value cannot fill the screen.
+        const QString shown = item.missing ? GetLangText(kSettingMissing)
+                                           : QStringLiteral("\"%1\"").arg(item.text.left(40));
+        named << QStringLiteral("%1 %2").arg(item.element, shown);
+    }
+    return StartupNotice{kUnusableSettings, {path, named.join(QStringLiteral(", "))}};
 }
 
 bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }

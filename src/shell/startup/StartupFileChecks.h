@@ -5,6 +5,7 @@
 // start-up does, one message box per notice.
 #include "foundation/XmlDoc.h"
 #include "shell/startup/StagedImport.h"
+#include "shell/startup/SystemConfigRecord.h"
 
 #include <QtCore/QByteArray>
 #include <vector>
@@ -43,6 +44,10 @@ StartupNotice KeyFileSetAside(const QString& path, const QString& reason, const 
 
 // "Systemcfg.xml" was unreadable and renamed to aside; the program runs with the shipped settings.
 StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, const QString& aside);
+
+// Items of the settings file at path that could not be used, each named with the text the file
+// holds (or as missing); nothing deletes by them until they are corrected. Nothing for none.
+std::optional<StartupNotice> UnusableSettingsNotice(const QString& path, const std::vector<UnusableSetting>& items);
 
 // What became of a staged database: taken or refused, where the refused one and the working one's
 // dated copy are. Nothing when no database was staged, or a refused one stays staged (the import

@@ -11,7 +11,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -88,10 +91,56 @@ void TakeFolder(const std::string& text, QString& field, const QString& fallback
 
 int NumberOr(const std::string& text, int emptyValue) { return text.empty() ? emptyValue : ParseConfigNumber(text); }
 
-// A file written by hand or by an older version may hold any number of days; what is kept is
-// bounded as the settings page bounds it (0 or less keeps its meaning, "keep every log row").
-int KeepDaysOr(const std::string& text, int emptyValue) {
-    return std::min(NumberOr(text, emptyValue), SystemConfigRecord::kMaxKeepDays);
+// The items the settings page bounds, and what their field holds when the file's text cannot be
+// used. A value that decides what is deleted falls back to one that deletes nothing: days 0 keep
+// every recording and log row, ProcDiskFull 0 stops recording on a full disk instead of deleting.
+struct BoundedItem {
+    const char* element;
+    int min;
+    int max;
+    int SystemConfigRecord::*field;
+    int unusableValue;
+};
+
+constexpr int kKeepEverything = 0;
+constexpr int kMaxDays = SystemConfigRecord::kMaxKeepDays;
+constexpr BoundedItem kBoundedItems[] = {
+    {"SwitchTime", SystemConfigRecord::kMinSwitchTime, SystemConfigRecord::kMaxSwitchTime,
+     &SystemConfigRecord::SwitchTime, 30},
+    {"ProcDiskFull", 0, 1, &SystemConfigRecord::ProcDiskFull, 0},
+    {"NormalRecSaved", 1, kMaxDays, &SystemConfigRecord::NormalRecSaved, kKeepEverything},
+    {"AlarmRecSaved", 1, kMaxDays, &SystemConfigRecord::AlarmRecSaved, kKeepEverything},
+    {"AlarmLogSaved", 1, kMaxDays, &SystemConfigRecord::AlarmLogSaved, kKeepEverything},
+    {"OperateLogSaved", 1, kMaxDays, &SystemConfigRecord::OperateLogSaved, kKeepEverything},
+};
+
+const BoundedItem& Bounded(const char* element) {
+    for (const BoundedItem& item : kBoundedItems)
+        if (std::string_view(item.element) == element) return item;
+    std::abort();  // only the table's own names are asked for
+}
+
+// A bounded item's text taken into its field, or, when it cannot be used, listed as unusable.
+void TakeBounded(const std::string& text, const char* element, SystemConfigRecord& r) {
+    const BoundedItem& item = Bounded(element);
+    if (const std::optional<int> value = ParseBoundedConfigNumber(text, item.min, item.max)) {
+        r.*item.field = *value;
+        return;
+    }
+    r.*item.field = item.unusableValue;
+    r.unusable.push_back({QString::fromLatin1(element), QString::fromUtf8(text.c_str(), int(text.size())), false});
+}
+
+// A bounded item the reading stopped at or before: its text was never checked, so it is not used.
+void ListUnreadBoundedItem(const TXmlDoc& doc, const char* element, SystemConfigRecord& r) {
+    for (const BoundedItem& item : kBoundedItems) {
+        if (std::string_view(item.element) != element) continue;
+        std::string text;
+        const bool present = ReadItem(doc, item.element, nullptr, text);
+        r.*item.field = item.unusableValue;
+        r.unusable.push_back({QString::fromLatin1(element),
+                              present ? QString::fromUtf8(text.c_str(), int(text.size())) : QString(), !present});
+    }
 }
 
 struct ReadStep {
@@ -143,6 +192,25 @@ int ParseConfigNumber(const std::string& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+std::optional<int> ParseBoundedConfigNumber(const std::string& text, int min, int max) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    bool negative = false;
+    if (begin < end && (text[begin] == '-' || text[begin] == '+')) negative = text[begin++] == '-';
+    // Ten digits carry every int; more can only be out of bounds (or leading zeros nobody types).
+    if (begin == end || end - begin > 10) return std::nullopt;
+    long long value = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value < min || value > max) return std::nullopt;
+    return int(value);
+}
+
 namespace {
 // The items the program reads, in reading order, each with what taking its text does.
 std::vector<ReadStep> ReadSteps(const QString& programDir, const QStringList& fixedRoots, SystemConfigRecord& r,
@@ -152,15 +220,15 @@ std::vector<ReadStep> ReadSteps(const QString& programDir, const QStringList& fi
         {"DownRecord", nullptr, [&](auto& t) { TakeFolder(t, r.DownRecord, programDir + "DownLoad/", false); }},
         {"RecordCut", nullptr, [&](auto& t) { TakeFolder(t, r.RecordCut, programDir + "RecordCut/", false); }},
         {"ResSize", nullptr, [&](auto& t) { r.ResSize = static_cast<unsigned>(NumberOr(t, 256)); }},
-        {"SwitchTime", nullptr, [&](auto& t) { r.SwitchTime = NumberOr(t, 30); }},
-        {"ProcDiskFull", nullptr, [&](auto& t) { r.ProcDiskFull = NumberOr(t, 0); }},
+        {"SwitchTime", nullptr, [&](auto& t) { TakeBounded(t, "SwitchTime", r); }},
+        {"ProcDiskFull", nullptr, [&](auto& t) { TakeBounded(t, "ProcDiskFull", r); }},
         {"RecordStreamType", nullptr, [&](auto& t) { r.RecordStreamType = NumberOr(t, 0); }},
-        {"NormalRecSaved", nullptr, [&](auto& t) { r.NormalRecSaved = KeepDaysOr(t, 30); }},
-        {"AlarmRecSaved", nullptr, [&](auto& t) { r.AlarmRecSaved = KeepDaysOr(t, 60); }},
+        {"NormalRecSaved", nullptr, [&](auto& t) { TakeBounded(t, "NormalRecSaved", r); }},
+        {"AlarmRecSaved", nullptr, [&](auto& t) { TakeBounded(t, "AlarmRecSaved", r); }},
         {"Disk", nullptr,
          [&](auto& t) { r.Disk = KeepFixedDriveLetters(ToWide(t), fixedRoots, SystemConfigRecord::kMaxDisks); }},
-        {"AlarmLogSaved", nullptr, [&](auto& t) { r.AlarmLogSaved = KeepDaysOr(t, 30); }},
-        {"OperateLogSaved", nullptr, [&](auto& t) { r.OperateLogSaved = KeepDaysOr(t, 30); }},
+        {"AlarmLogSaved", nullptr, [&](auto& t) { TakeBounded(t, "AlarmLogSaved", r); }},
+        {"OperateLogSaved", nullptr, [&](auto& t) { TakeBounded(t, "OperateLogSaved", r); }},
         {"ConnectionTime", nullptr, [&](auto& t) { r.ConnectionTime = NumberOr(t, 0); }},
         {"AutoRun", nullptr, [&](auto& t) { r.AutoRun = NumberOr(t, 0); }},
         {"ping_interval", nullptr, [&](auto& t) { r.ping_interval = NumberOr(t, 50); }},
@@ -193,12 +261,16 @@ SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& prog
     TXmlDoc doc;
     if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return result;
     result.loaded = true;
-    for (const ReadStep& step : ReadSteps(programDir, fixedRoots, r, view)) {
+    r.unusable.clear();
+    const std::vector<ReadStep> steps = ReadSteps(programDir, fixedRoots, r, view);
+    for (const ReadStep& step : steps) {
         std::string text;
         if (!ReadItem(doc, step.element, step.attribute, text)) break;
         step.take(text);
         ++result.stepsTaken;
     }
+    for (size_t i = size_t(result.stepsTaken); i < steps.size(); ++i)
+        if (!steps[i].attribute) ListUnreadBoundedItem(doc, steps[i].element, r);
     return result;
 }
 
@@ -220,6 +292,17 @@ bool IsProgramSettingsFile(const QString& path, QString* why) {
             *why = QStringLiteral("the settings lack %1%2")
                        .arg(QLatin1String(step.element),
                             step.attribute ? QStringLiteral(" %1").arg(QLatin1String(step.attribute)) : QString());
+        return false;
+    }
+    for (const BoundedItem& item : kBoundedItems) {
+        std::string text;
+        ReadItem(doc, item.element, nullptr, text);
+        if (ParseBoundedConfigNumber(text, item.min, item.max)) continue;
+        if (why)
+            *why = QStringLiteral("the settings hold \"%1\" for %2, outside %3 to %4")
+                       .arg(QString::fromUtf8(text.c_str(), int(text.size())).left(40), QLatin1String(item.element))
+                       .arg(item.min)
+                       .arg(item.max);
         return false;
     }
     return true;
@@ -269,6 +352,8 @@ bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const A
         std::string current;
         if (!ReadItem(doc, item.element, item.attribute, current)) return false;
         if (current == item.value) continue;  // an unchanged item keeps its bytes (entities, spacing)
+        // What could not be used stays as the operator wrote it, to be corrected on the settings page.
+        if (!item.attribute && r.Unusable(QLatin1String(item.element))) continue;
         const int index = FindFirstElement(doc, item.element);
         const bool ok = item.attribute ? doc.SetAttributeAt(index, item.attribute, item.value)
                                        : doc.SetTextAt(index, item.value);

@@ -8,6 +8,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <optional>
+#include <string>
 
 // "Systemcfg.xml" in the program folder: the one path every reader and writer uses.
 QString SystemConfigPath();
@@ -26,19 +28,27 @@ bool ReplaceUnreadableSystemConfig(const QString& path, QString* aside = nullptr
 // other character; 0 without digits.
 int ParseConfigNumber(const std::string& text);
 
+// A number of an item the settings page bounds: blanks around an optional sign and digits, and
+// nothing else, within min..max; nothing when the text is anything else ("3O", "", "36501").
+std::optional<int> ParseBoundedConfigNumber(const std::string& text, int min, int max);
+
 struct SystemConfigReadResult {
     bool loaded = false;      // the file was read and parsed
     int stepsTaken = 0;       // elements read before the first missing one (25 = all)
 };
 
 // Reads the file into the record and the view settings. Values before a missing element are
-// taken, the rest keep what they hold. Empty folder texts become the program's own folders,
+// taken, the rest keep what they hold. An item the settings page bounds (the record's file
+// length, full-disk choice and days to keep) whose text is not a number within the page's
+// bounds, or that was not reached, is listed in record.unusable and holds a value that deletes
+// nothing. Empty folder texts become the program's own folders,
 // which are created (see the .cpp). fixedRoots are the PC's fixed drives ("C:\" ...).
 SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
                                         SystemConfigRecord& record, AppViewSettings& view);
 
-// Whether the file parses and holds every item ReadSystemConfig reads (a restored settings file
-// must: a missing item would leave the rest of the reading undone). *why names the first gap.
+// Whether the file parses, holds every item ReadSystemConfig reads (a restored settings file
+// must: a missing item would leave the rest of the reading undone) and every bounded item within
+// the settings page's bounds. *why names the first gap or the first value out of bounds.
 bool IsProgramSettingsFile(const QString& path, QString* why);
 
 // The UI language index the file selects, read without touching anything; fallback when the
@@ -48,6 +58,6 @@ int ReadSystemConfigLanguage(const QString& path, int fallback);
 // Writes the twenty owned items in one replacement of the file; withPageItems adds the four the
 // local settings page also keeps there (log days, reconnection, auto-start), so a page save is one
 // write. False (and the file untouched) when the file does not load, an item is missing or the
-// save fails.
+// save fails. Items listed in record.unusable keep the file's text.
 bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view,
                        bool withPageItems = false);

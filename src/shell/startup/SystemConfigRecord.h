@@ -5,13 +5,26 @@
 #include "devices/TDiskServerOptions.h"
 
 #include <QtCore/QString>
+#include <vector>
+
+// An item of the settings file whose text could not be used: not a number, outside what the
+// settings page allows, or not read at all. text is the item's text as the file holds it.
+struct UnusableSetting {
+    QString element;
+    QString text;
+    bool missing = false;  // the element is not in the file
+    bool operator==(const UnusableSetting&) const = default;
+};
 
 struct SystemConfigRecord {
     static constexpr int kMaxDisks = 64;
     static constexpr int kMaxFolderLength = 259;
     // The most days recordings and logs are kept: a hundred years, which is what an operator who
     // types a larger number means, and what the date arithmetic is sure to carry.
-    static constexpr int kMaxKeepDays = 36500;
+    static constexpr int kMaxKeepDays = DiskServerOptions::kMaxKeepDays;
+    // Minutes per record file the settings page allows.
+    static constexpr int kMinSwitchTime = 10;
+    static constexpr int kMaxSwitchTime = 60;
 
     int SwitchTime = 30;        // minutes per local record file
     int ProcDiskFull = 0;       // no disk with room: 0 stop all recording, else delete the oldest day
@@ -34,6 +47,21 @@ struct SystemConfigRecord {
     QString Picture;            // snapshot folder
     QString DownRecord;         // download folder
     QString RecordCut;          // clip folder
+
+    // Items read from the file that could not be used. Their fields hold a value that deletes
+    // nothing (days 0: keep everything; ProcDiskFull 0: stop rather than delete) or the built-in
+    // one; the writer leaves their text in the file and the settings page shows it to correct.
+    std::vector<UnusableSetting> unusable;
+    const UnusableSetting* Unusable(const QString& element) const {
+        for (const UnusableSetting& item : unusable)
+            if (item.element == element) return &item;
+        return nullptr;
+    }
+    // What the settings page shows for a field: its number, or the file's text it could not use.
+    QString ShownText(const QString& element, qint64 value) const {
+        const UnusableSetting* item = Unusable(element);
+        return item ? item->text : QString::number(value);
+    }
 
     DiskServerOptions DiskOptions() const {
         DiskServerOptions o;
