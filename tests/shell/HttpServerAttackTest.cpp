@@ -77,6 +77,24 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
     }
 }
 
+// Silent connections from 200 addresses, twice as many as the gate may hold, reconnecting as soon
+// as one is closed: what the gate holds with what waits for it never passes its stated cap, and
+// the operator is answered.
+TEST_F(HttpServerAttackTest, AFloodFrom200AddressesNeverHoldsMoreThanTheCap) {
+    const std::size_t cap = server->Gate().ConnectionCap();
+    const HttpAttackers attackers(server->ListeningPort(), {int(2 * cap), 200, std::string(), 0ms, true});
+    ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(4 * cap); }));
+    std::size_t most = 0;
+    for (int sample = 0; sample < 200; ++sample) {
+        most = std::max(most, server->Gate().HeldWithWaiting());
+        QThread::msleep(2);
+    }
+    EXPECT_LE(most, cap);
+    EXPECT_GE(most, cap / 2);  // the flood stood
+    const std::vector<std::string> misses = OperatorMisses();
+    EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
+}
+
 // One address connecting and closing again as fast as two threads can: the operator is answered,
 // and a stop in the middle of it ends every thread the server started and gives back every
 // descriptor, those of connections accepted but not yet taken by the gate's thread too.
