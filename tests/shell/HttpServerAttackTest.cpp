@@ -77,17 +77,18 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
     }
 }
 
-// Silent connections from 200 addresses, twice as many as the gate may hold, reconnecting as soon
-// as one is closed: what the gate holds with what waits for it never passes its stated cap, and
-// the operator is answered.
+// Connections from 200 addresses, eight times as many as the gate may hold, each sending the start
+// of a request that never ends and connecting again as soon as one is closed: what the gate holds
+// with what waits for it never passes its stated cap, and the operator is answered.
 TEST_F(HttpServerAttackTest, AFloodFrom200AddressesNeverHoldsMoreThanTheCap) {
     const std::size_t cap = server->Gate().ConnectionCap();
-    const HttpAttackers attackers(server->ListeningPort(), {int(2 * cap), 200, std::string(), 0ms, true});
-    ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(4 * cap); }));
+    const HttpAttackers attackers(server->ListeningPort(),
+                                  {int(8 * cap), 200, "GET /vb.htm?getweblanguage HTTP/1.1\r\n", 0ms, true});
+    ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(16 * cap); }));
     std::size_t most = 0;
-    for (int sample = 0; sample < 200; ++sample) {
+    for (int sample = 0; sample < 1000; ++sample) {
         most = std::max(most, server->Gate().HeldWithWaiting());
-        QThread::msleep(2);
+        QThread::usleep(500);
     }
     EXPECT_LE(most, cap);
     EXPECT_GE(most, cap / 2);  // the flood stood
