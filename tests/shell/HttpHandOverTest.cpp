@@ -4,6 +4,7 @@
 // anything waits.
 #include "shell/http/HttpHandOver.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kBound = 100;
+const std::atomic<std::size_t> kNoneHeld{0};
 
 int NewDescriptor() { return open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
@@ -25,11 +27,12 @@ bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 // Offers count connections from address; how many were refused (their descriptors closed here).
 int OfferMany(HttpHandOver& handOver, const std::string& address, std::size_t count, std::size_t held) {
+    const std::atomic<std::size_t> heldNow{held};
     int refused = 0;
     for (std::size_t i = 0; i < count; ++i) {
         AcceptedConnection connection{NewDescriptor(), address};
         const int fd = connection.fd;
-        if (!handOver.Offer(std::move(connection), held)) {
+        if (!handOver.Offer(std::move(connection), heldNow)) {
             ++refused;
             close(fd);
         }
@@ -57,7 +60,7 @@ TEST(HttpHandOver, WhatTheGateHoldsAndWhatWaitsStayWithinTheBoundWhateverTheAddr
         {"one address at the bound: its newcomer is refused", 90, 1, 20, "127.1.0.1", true, 10},
         {"one address at the bound: another's newcomer takes a place", 90, 1, 20, "127.0.0.1", false, 10},
         {"200 addresses never pass the bound", 90, 200, 400, "127.0.0.1", false, 10},
-        {"an address with the most waiting, in a tie, is refused", 90, 2, 10, "127.1.0.2", true, 10},
+        {"an address holding the most, in a tie, is refused", 90, 2, 10, "127.1.0.2", true, 10},
         {"the gate full to the bound and nothing waiting: refused", 100, 1, 0, "127.0.0.1", true, 0},
     };
     for (const auto& c : cases) {
@@ -70,11 +73,29 @@ TEST(HttpHandOver, WhatTheGateHoldsAndWhatWaitsStayWithinTheBoundWhateverTheAddr
         }
         EXPECT_EQ(OfferMany(handOver, c.newcomer, 1, c.held), c.refused ? 1 : 0);
         EXPECT_EQ(handOver.Waiting(), c.waiting);
-        // The newcomer that took a place is the newest; the one it replaced was the flood's newest.
+        // The newcomer that took a place waits last in line.
         const std::vector<AcceptedConnection> taken = handOver.Take(kBound);
         if (!c.refused && c.waiting > 0) EXPECT_EQ(taken.back().address, c.newcomer);
         CloseAll(taken);
     }
+}
+
+// Connections the gate's thread has taken count toward the bound until it holds or closes them.
+TEST(HttpHandOver, ConnectionsTakenButNotYetPlacedCountTowardTheBound) {
+    HttpHandOver handOver;
+    ASSERT_TRUE(handOver.Open(kBound));
+    std::atomic<std::size_t> held{kBound - 10};
+    EXPECT_EQ(OfferMany(handOver, "127.1.0.1", 10, held), 0);
+    const std::vector<AcceptedConnection> taken = handOver.Take(4);
+    EXPECT_EQ(handOver.HeldWithWaiting(held), kBound);
+    EXPECT_EQ(OfferMany(handOver, "127.1.0.1", 1, held), 1);  // at the bound still
+    handOver.Placed(&held, "127.1.0.1");
+    for (int i = 0; i < 3; ++i) handOver.Placed(nullptr, "127.1.0.1");
+    EXPECT_EQ(held, kBound - 9);
+    EXPECT_EQ(handOver.HeldWithWaiting(held), kBound - 3);
+    EXPECT_EQ(OfferMany(handOver, "127.1.0.1", 4, held), 1);
+    CloseAll(taken);
+    CloseAll(handOver.Take(kBound));
 }
 
 TEST(HttpHandOver, AWaitingConnectionWhoseClientClosedIsLetGo) {
@@ -96,7 +117,7 @@ TEST(HttpHandOver, AWaitingConnectionWhoseClientClosedIsLetGo) {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
         ours.push_back(pair[0]);
         theirs.push_back(pair[1]);
-        ASSERT_TRUE(handOver.Offer({pair[0], client.what}, 0));
+        ASSERT_TRUE(handOver.Offer({pair[0], client.what}, kNoneHeld));
     }
     EXPECT_FALSE(Readable(handOver.ClosedFd()));
     for (size_t i = 0; i < std::size(clients); ++i) {
@@ -123,7 +144,7 @@ TEST(HttpHandOver, HandsOverOldestFirstAndShowsReadyWhileAnyWait) {
     ASSERT_TRUE(handOver.Open(kBound));
     EXPECT_FALSE(Readable(handOver.ReadyFd()));
     for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3"})
-        ASSERT_TRUE(handOver.Offer({NewDescriptor(), address}, 0));
+        ASSERT_TRUE(handOver.Offer({NewDescriptor(), address}, kNoneHeld));
     EXPECT_TRUE(Readable(handOver.ReadyFd()));
     std::vector<AcceptedConnection> taken = handOver.Take(2);
     ASSERT_EQ(taken.size(), 2u);
@@ -141,7 +162,7 @@ TEST(HttpHandOver, ClosingClosesWhatStillWaits) {
     HttpHandOver handOver;
     ASSERT_TRUE(handOver.Open(kBound));
     const int fd = NewDescriptor();
-    ASSERT_TRUE(handOver.Offer({fd, "127.0.0.1"}, 0));
+    ASSERT_TRUE(handOver.Offer({fd, "127.0.0.1"}, kNoneHeld));
     handOver.Close();
     EXPECT_FALSE(IsOpen(fd));
     EXPECT_EQ(handOver.ReadyFd(), -1);

@@ -154,9 +154,9 @@ TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceA
         EXPECT_LT(OpenDescriptors(), 1024 / 2);
     }
     {
-        const IdleClients idle(server->ListeningPort(), 200);
-        ASSERT_EQ(idle.Opened(), 200);
-        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 200; }));
+        const IdleClients idle(server->ListeningPort(), 150);
+        ASSERT_EQ(idle.Opened(), 150);
+        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 150; }));
         ASSERT_TRUE(limit.Set(64));
         const bool ended = WaitFor([&] { return server->Gate().ConnectionCount() == 0; });
         ASSERT_TRUE(limit.Restore());

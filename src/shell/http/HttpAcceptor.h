@@ -27,7 +27,9 @@ public:
     // Readable while connections wait to be taken.
     int ReadyFd() const { return m_handOver.ReadyFd(); }
     std::vector<AcceptedConnection> Take(std::size_t most) { return m_handOver.Take(most); }
-    std::size_t Waiting() const { return m_handOver.Waiting(); }
+    void Placed(std::atomic<std::size_t>* held, const std::string& address) { m_handOver.Placed(held, address); }
+    void Released(const std::string& address) { m_handOver.Released(address); }
+    std::size_t HeldWithWaiting(const std::atomic<std::size_t>& held) const { return m_handOver.HeldWithWaiting(held); }
 
 private:
     void Run();

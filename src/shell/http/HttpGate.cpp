@@ -175,9 +175,11 @@ std::size_t HttpGate::ConnectionCapFor(std::size_t descriptorLimit, std::size_t 
 }
 
 std::size_t HttpGate::WaitingRoomFor(std::size_t cap) {
-    constexpr std::size_t kMostWaitingRoom = 64;  // about one round of the gate's
+    // Where many addresses flood, a newcomer waits for as many arrivals as the room holds before it
+    // may be pushed out: enough for a few of the gate's rounds.
+    constexpr std::size_t kMostWaitingRoom = 256;
     if (cap < 2) return 0;
-    return std::clamp<std::size_t>(cap / 8, 1, kMostWaitingRoom);
+    return std::clamp<std::size_t>(cap / 4, 1, kMostWaitingRoom);
 }
 
 void HttpGate::Run() {
@@ -266,9 +268,13 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 }
 
 void HttpGate::Accept() {
-    for (AcceptedConnection& accepted : m_acceptor.Take(kAcceptsPerRound)) {
+    // At most half the waiting room a round: what it has taken counts toward the cap until placed,
+    // so the other half still has room for a newcomer while the round places its batch.
+    const std::size_t batch = std::clamp<std::size_t>(WaitingRoomFor(m_limits.maxConnections) / 2, 1, kAcceptsPerRound);
+    for (AcceptedConnection& accepted : m_acceptor.Take(batch)) {
         if (m_connections.size() >= m_ownCap && !MakeRoom(accepted.address)) {
             close(accepted.fd);  // refused at once
+            m_acceptor.Placed(nullptr, accepted.address);
             continue;
         }
         Connection& connection = m_connections.emplace_back();
@@ -279,7 +285,7 @@ void HttpGate::Accept() {
         connection.deadline = Clock::now() + m_limits.requestWait;
         connection.clientWatch.owner = connection.serverWatch.owner = &connection;
         Track(connection);
-        ++m_connectionCount;
+        m_acceptor.Placed(&m_connectionCount, connection.clientAddress);
         if (!Settle(connection)) Remove(connection.self);
     }
 }
@@ -586,6 +592,7 @@ void HttpGate::Remove(ConnectionIt it) {
     if (c.client >= 0) close(c.client);
     m_deadlines.erase({c.filedDeadline, &c});
     Untrack(c);
+    m_acceptor.Released(c.clientAddress);
     m_connections.erase(it);
     --m_connectionCount;
 }

@@ -73,7 +73,7 @@ public:
     // Connections held now (for tests and traces). Any thread.
     std::size_t ConnectionCount() const { return m_connectionCount; }
     // Connections held now with those waiting to be taken: never above ConnectionCap. Any thread.
-    std::size_t HeldWithWaiting() const { return m_connectionCount + m_acceptor.Waiting(); }
+    std::size_t HeldWithWaiting() const { return m_acceptor.HeldWithWaiting(m_connectionCount); }
     std::size_t ConnectionCap() const { return m_limits.maxConnections; }
     // What of the cap the gate's thread keeps for connections waiting to be taken.
     static std::size_t WaitingRoomFor(std::size_t cap);

@@ -28,16 +28,17 @@ void HttpHandOver::Close() {
     m_waiting.clear();
     m_byFd.clear();
     m_waitingFrom.clear();
-    m_addressesWaiting.clear();
+    m_heldFrom.clear();
+    m_taken = 0;
     for (int* fd : {&m_ready, &m_closedWatch}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
     }
 }
 
-bool HttpHandOver::Offer(AcceptedConnection&& connection, std::size_t held) {
+bool HttpHandOver::Offer(AcceptedConnection&& connection, const std::atomic<std::size_t>& held) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (held + m_waiting.size() >= m_bound) {
+    if (held + m_waiting.size() + m_taken >= m_bound) {
         const Waiting_::iterator replaced = ReplaceableFor(connection.address);
         if (replaced == m_waiting.end()) return false;
         const int fd = replaced->fd;
@@ -64,7 +65,29 @@ std::vector<AcceptedConnection> HttpHandOver::Take(std::size_t most) {
         taken.push_back(m_waiting.front());
         Remove(m_waiting.begin());
     }
+    m_taken += taken.size();
     return taken;
+}
+
+void HttpHandOver::Placed(std::atomic<std::size_t>* held, const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (held) {
+        ++*held;
+        ++m_heldFrom[address];
+    }
+    if (m_taken > 0) --m_taken;
+}
+
+void HttpHandOver::Released(const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_heldFrom.find(address);
+    if (found == m_heldFrom.end()) return;
+    if (--found->second == 0) m_heldFrom.erase(found);
+}
+
+std::size_t HttpHandOver::HeldWithWaiting(const std::atomic<std::size_t>& held) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return held + m_waiting.size() + m_taken;
 }
 
 void HttpHandOver::LetGoClosed() {
@@ -94,15 +117,17 @@ std::size_t HttpHandOver::Waiting() const {
 }
 
 HttpHandOver::Waiting_::iterator HttpHandOver::ReplaceableFor(const std::string& address) {
-    if (m_waiting.empty()) return m_waiting.end();
-    const std::size_t most = m_addressesWaiting.rbegin()->first;
-    if (WaitingFrom(address) >= most) return m_waiting.end();
-    // The newest of an address with the most, looked for from the newest back: a flood's own
-    // connections are the last to come.
-    for (auto it = std::prev(m_waiting.end());; --it) {
-        if (WaitingFrom(it->address) == most) return it;
-        if (it == m_waiting.begin()) return m_waiting.end();
+    // The oldest waiting of the address holding the most: a walk of the waiting room, which is short.
+    Waiting_::iterator chosen = m_waiting.end();
+    std::size_t most = HoldOf(address);
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        const std::size_t hold = HoldOf(it->address);
+        if (hold > most) {
+            chosen = it;
+            most = hold;
+        }
     }
+    return chosen;
 }
 
 void HttpHandOver::Remove(Waiting_::iterator connection) {
@@ -113,22 +138,20 @@ void HttpHandOver::Remove(Waiting_::iterator connection) {
     if (m_waiting.empty()) SetReady(false);
 }
 
+std::size_t HttpHandOver::HoldOf(const std::string& address) const {
+    const auto held = m_heldFrom.find(address);
+    return WaitingFrom(address) + (held == m_heldFrom.end() ? 0 : held->second);
+}
+
 std::size_t HttpHandOver::WaitingFrom(const std::string& address) const {
     const auto found = m_waitingFrom.find(address);
     return found == m_waitingFrom.end() ? 0 : found->second;
 }
 
-// Keeps the count per address and how many addresses have each count, so the most any address
-// has waiting is one step away for every newcomer at the bound.
 void HttpHandOver::Count(const std::string& address, int change) {
     std::size_t& count = m_waitingFrom[address];
-    if (count > 0 && --m_addressesWaiting[count] == 0) m_addressesWaiting.erase(count);
     count = std::size_t(std::ptrdiff_t(count) + change);
-    if (count == 0) {
-        m_waitingFrom.erase(address);
-        return;
-    }
-    ++m_addressesWaiting[count];
+    if (count == 0) m_waitingFrom.erase(address);
 }
 
 // The descriptor's counter is set while connections wait and read back to zero when none do; both
