@@ -26,15 +26,20 @@ protected:
         HttpServerTest::SetUp();
         QFile large(programDir.file("www/large.bin"));
         ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(kLargeFileBytes));
+        ASSERT_TRUE(RestartWithCap(32));
+        client = std::make_unique<HttpServerTestClient>(server->ListeningPort());
+    }
+
+    // The server again with short limits and a gate that holds at most cap connections.
+    bool RestartWithCap(std::size_t cap) {
         server->Stop();
         HttpGate::Limits limits;
         limits.requestWait = 800ms;
         limits.queueWait = 800ms;
         limits.unreadWait = 400ms;
-        limits.maxConnections = 32;
+        limits.maxConnections = cap;
         server->SetGateLimits(limits);
-        ASSERT_TRUE(server->Start(config));
-        client = std::make_unique<HttpServerTestClient>(server->ListeningPort());
+        return server->Start(config);
     }
 
     // Asks a few times, one request after another; the answers that were not exact or came late.
@@ -81,14 +86,7 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
 // start of a request that never ends and connecting again as soon as one is closed: what the gate
 // holds with what waits for it never passes its stated cap.
 TEST_F(HttpServerAttackTest, AFloodFrom200AddressesNeverHoldsMoreThanTheCap) {
-    server->Stop();
-    HttpGate::Limits limits;
-    limits.requestWait = 800ms;
-    limits.queueWait = 800ms;
-    limits.unreadWait = 400ms;
-    limits.maxConnections = 256;
-    server->SetGateLimits(limits);
-    ASSERT_TRUE(server->Start(config));
+    ASSERT_TRUE(RestartWithCap(256));
     const std::size_t cap = server->Gate().ConnectionCap();
     ASSERT_EQ(cap, 256u);
     const HttpAttackers attackers(server->ListeningPort(),
