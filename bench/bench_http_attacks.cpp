@@ -10,7 +10,8 @@
 // the operator asks as above. Reported: answers, those within a second, median, 90th percentile and
 // slowest, the median's ratio to the operator alone, the flood's connections a second and the
 // descriptors the server held through the flood (median of samples: one per connection the gate
-// holds, and a few of its own).
+// holds, and a few of its own). Last, a connect flood from 120 addresses, one thread each, against
+// a server with a descriptor limit of 20,000: the server's descriptors against the gate's cap.
 //   build/bench/bench_http_attacks [seconds per phase, default 10] [flood threads, default 12]
 // VANTREL_BENCH_HTTP_PORT=<port>: attack a server already listening on that loopback port instead
 // (the shipped program, another server under trial); VANTREL_BENCH_HTTP_FILE names a large file
@@ -45,6 +46,7 @@ using namespace std::chrono_literals;
 constexpr rlim_t kServerDescriptorLimit = 1024;
 constexpr rlim_t kHighestDescriptorLimit = RLIM_INFINITY;
 constexpr int kFloodThreads = 12;
+constexpr int kFloodAddresses = 120;
 constexpr std::size_t kGateCap = 4096;
 constexpr int kFloodHeldBeyondCap = 4096;  // over all threads: the gate never drops below its cap
 constexpr double kOperatorBoundMs = 1000;
@@ -182,6 +184,23 @@ void RaiseOwnDescriptorLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The operator beside an attack, with the server's descriptors sampled all the while.
+OperatorFigures RunOperatorSampling(const ServerChild& child, const AttackRow& row, std::chrono::seconds phase,
+                                    std::vector<long long>& descriptors) {
+    std::atomic<bool> operatorDone{false};
+    std::thread sampler([&] {
+        while (!operatorDone) {
+            const long long now = child.Descriptors();
+            if (now >= 0) descriptors.push_back(now);
+            std::this_thread::sleep_for(kDescriptorSamplePause);
+        }
+    });
+    const OperatorFigures figures = RunOperator(child.Port(), row, phase);
+    operatorDone = true;
+    sampler.join();
+    return figures;
+}
+
 // The one-address connect flood against a server whose gate may hold its whole cap.
 void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** argv) {
     const ServerChild child(kHighestDescriptorLimit, argc, argv);
@@ -203,17 +222,7 @@ void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** a
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the gate reaches its cap
         const long long before = flood.Connections();
         const auto start = std::chrono::steady_clock::now();
-        std::atomic<bool> operatorDone{false};
-        std::thread sampler([&] {
-            while (!operatorDone) {
-                const long long now = child.Descriptors();
-                if (now >= 0) descriptors.push_back(now);
-                std::this_thread::sleep_for(kDescriptorSamplePause);
-            }
-        });
-        attacked = RunOperator(child.Port(), row, phase);
-        operatorDone = true;
-        sampler.join();
+        attacked = RunOperatorSampling(child, row, phase, descriptors);
         connections = flood.Connections() - before;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         connections = (long long)(double(connections) / seconds);
@@ -230,6 +239,45 @@ void RunConnectFlood(std::chrono::seconds phase, int threads, int argc, char** a
                 attacked.asked, attacked.withinBound, attacked.medianMs, attacked.p90Ms, attacked.slowestMs, ratio,
                 connections, medianDescriptors);
     std::printf("\nflood: operator answered within 1 s %d of %d\n", attacked.withinBound, attacked.asked);
+}
+
+// A connect flood from many addresses (127.0.0.2 on, one thread each) against a server with the
+// descriptor limit of 20,000 (or the highest this session allows, when lower): the gate states a
+// cap of a quarter of it (at most 4,096 connections), which what it holds and what waits for it
+// must never pass whatever the number of addresses. Reported: the server's descriptors, the most
+// sampled and the median, against that cap, and the operator as above.
+void RunManyAddressFlood(std::chrono::seconds phase, int addresses, int argc, char** argv) {
+    constexpr rlim_t kFloodedLimit = 20000;
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    const rlim_t limit = std::min(kFloodedLimit, own.rlim_max);
+    const ServerChild child(limit, argc, argv);
+    if (child.Port() == 0) {
+        std::fprintf(stderr, "cannot start the server for the many-address flood\n");
+        return;
+    }
+    const std::size_t cap = HttpGate::ConnectionCapFor(std::size_t(limit), kGateCap);
+    const AttackRow row{"many-address connect flood", {}};
+    const long long before = child.Descriptors();
+    OperatorFigures attacked;
+    std::vector<long long> descriptors;
+    {
+        const int heldPerAddress = int(cap + kFloodHeldBeyondCap) / addresses + 1;
+        std::vector<std::unique_ptr<HttpConnectFlood>> floods;
+        for (int i = 0; i < addresses; ++i)
+            floods.push_back(std::make_unique<HttpConnectFlood>(child.Port(), 1, heldPerAddress,
+                                                                "127.0.0." + std::to_string(2 + i)));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        attacked = RunOperatorSampling(child, row, phase, descriptors);
+    }
+    std::sort(descriptors.begin(), descriptors.end());
+    const long long most = descriptors.empty() ? -1 : descriptors.back();
+    const long long median = descriptors.empty() ? -1 : descriptors[descriptors.size() / 2];
+    std::printf("\n%d-address connect flood, descriptor limit %llu, gate cap %zu (the server's own before: %lld)\n",
+                addresses, static_cast<unsigned long long>(limit), cap, before);
+    std::printf("server descriptors: most %lld, median %lld; operator answered %d of %d, within 1 s %d, median %.1f ms\n",
+                most, median, attacked.answered, attacked.asked, attacked.withinBound, attacked.medianMs);
+    std::printf("many-address flood: server descriptors most %lld of cap %zu\n", most, cap);
 }
 
 }  // namespace
@@ -281,6 +329,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\nworst median ratio %.1f; operator requests unanswered: %d\n", worstRatio, unanswered);
     child.reset();
-    if (qEnvironmentVariableIsEmpty("VANTREL_BENCH_HTTP_PORT")) RunConnectFlood(phase, floodThreads, argc, argv);
+    if (qEnvironmentVariableIsEmpty("VANTREL_BENCH_HTTP_PORT")) {
+        RunConnectFlood(phase, floodThreads, argc, argv);
+        RunManyAddressFlood(phase, kFloodAddresses, argc, argv);
+    }
     return 0;
 }

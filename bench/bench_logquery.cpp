@@ -1,6 +1,11 @@
 // The history dialog listing 100,000 alarm rows: from the search until the last row is in its
 // list (statement, batches, kind texts, model). Baseline, in the same run: a plain SQLite query
 // through the database helpers reading the same columns of the same rows.
+// Then the operation log with N rows, one a second (2,000,000 unless VANTREL_BENCH_LOG_ROWS says
+// otherwise): a rare kind (one row in 100,000) read by the reader tick after tick, its longest tick
+// against the reader's old tick (the statement read until 2,000 matches or its end at once); and
+// a kind that matches nearly every row, the rows the list holds once reading pauses against the
+// matches the old reader listed in all.
 //   build/bench/bench_logquery [rounds, default 5]
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
@@ -9,6 +14,8 @@
 #include "foundation/EventTextTable.h"
 #include "localplay/LogQueryStatement.h"
 #include "localplay/LogRowModel.h"
+#include "localplay/LogRowReader.h"
+#include "foundation/DbStatement.h"
 #include "localplay/TLogDlg.h"
 #include "platform/ProgramDir.h"
 
@@ -21,6 +28,8 @@
 #include <QtWidgets/QTimeEdit>
 
 #include <algorithm>
+#include <climits>
+#include <sqlite3.h>
 #include <cstdio>
 #include <vector>
 
@@ -32,6 +41,86 @@ const QDateTime kFirst(QDate(2026, 1, 1), QTime(0, 0, 0), Qt::UTC);
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The reader's ticks over the whole range of code, until the end: the longest and the total.
+struct Ticks {
+    double longestMs = 0;
+    double totalMs = 0;
+    int ticks = 0;
+    int rows = 0;
+};
+
+LogQueryStatement WholeRange(int code) {
+    LogQueryRequest request;
+    request.code = code;
+    request.start = QStringLiteral("2000-01-01 00:00:00");
+    request.end = QStringLiteral("2100-01-01 00:00:00");
+    return BuildLogQuery(request);
+}
+
+Ticks ReadTickByTick(int code) {
+    Ticks ticks;
+    LogRowReader reader;
+    reader.onRows = [&](std::vector<LogRow>&& rows) { ticks.rows += int(rows.size()); };
+    QString error;
+    if (!reader.Start(WholeRange(code), &error)) return ticks;
+    reader.WantRows(INT_MAX);
+    while (reader.IsReading()) {
+        QElapsedTimer tick;
+        tick.start();
+        reader.ReadSome();
+        const double ms = tick.nsecsElapsed() / 1e6;
+        ticks.longestMs = std::max(ticks.longestMs, ms);
+        ticks.totalMs += ms;
+        ++ticks.ticks;
+    }
+    return ticks;
+}
+
+// The reader's tick before: the statement stepped until 2,000 rows or its end, the database held.
+double OldTickMs(int code) {
+    const LogQueryStatement statement = WholeRange(code);
+    QElapsedTimer tick;
+    tick.start();
+    Database& db = Database::Shared();
+    std::lock_guard lock(db.Mutex());
+    DbStatement old(db.Handle());
+    QString error;
+    if (!old.Prepare(statement.sql, &error) || !old.Bind(statement.params, &error)) return 0;
+    QVariantList values;
+    for (int rows = 0; rows < LogRowReader::kWindowRows && old.Step() == SQLITE_ROW; ++rows) {
+        values.clear();
+        old.AppendRowValues(&values);
+    }
+    return tick.nsecsElapsed() / 1e6;
+}
+
+void ReportRareKind() {
+    const int rows = qEnvironmentVariableIsSet("VANTREL_BENCH_LOG_ROWS") ? qEnvironmentVariableIntValue("VANTREL_BENCH_LOG_ROWS")
+                                                                         : 2000000;
+    constexpr int kRareKind = 60003, kCommonKind = 60001;
+    ExecuteSQL(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                              "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
+                              "select datetime('2026-01-01 00:00:00', '+' || i || ' seconds'), 'admin', 6, "
+                              "case when i % 100000 = 50000 then ? else ? end, 'Snapshot failed Gate( 10.0.0.7_80)', 1 from n"),
+               {rows, kRareKind, kCommonKind});
+    const Ticks rare = ReadTickByTick(kRareKind);
+    const double old = OldTickMs(kRareKind);
+    std::printf("\n%d Log rows; rare kind: %d rows in %d ticks, longest tick %.1f ms, all ticks %.0f ms\n", rows,
+                rare.rows, rare.ticks, rare.longestMs, rare.totalMs);
+    std::printf("the reader's old tick (2,000 matches or the end at once): %.1f ms\n", old);
+    std::printf("ratio rare-kind longest tick ours / old %.3f\n", rare.longestMs / std::max(0.001, old));
+    // The list of a kind that nearly every row is: what it holds once reading pauses.
+    LogRowReader reader;
+    int held = 0;
+    reader.onRows = [&](std::vector<LogRow>&& batch) { held += int(batch.size()); };
+    QString error;
+    reader.Start(WholeRange(kCommonKind), &error);
+    while (reader.IsReading() && held < LogRowReader::kWindowRows) reader.ReadSome();
+    const int matches = GetRecordCount(QStringLiteral("select 1 from Log where LogSubType = ?"), {kCommonKind});
+    std::printf("common kind: the list holds %d rows when reading pauses, of %d matches (the old reader listed all)\n", held,
+                matches);
 }
 
 }  // namespace
@@ -91,6 +180,7 @@ int main(int argc, char** argv) {
     std::printf("rows %d, rounds %d\ndialog lists them: median %.1f ms\nplain query reads them: median %.1f ms\n"
                 "ratio %.2f (goal <= 3)\n",
                 kRows, rounds, ours, base, ours / base);
+    ReportRareKind();
     Database::Shared().Close();
     return 0;
 }

@@ -6,12 +6,16 @@
 // beyond its tick, and the longest its own read waited. Baselines in the same run: the same ticks
 // for as long with nothing purged (the machine's floor), and on the same rows the one delete
 // statement the purge used to run on the UI thread, which stalls it for as long as it takes.
+// Then the same number of rows of today: the tick with nothing to purge, against the statement
+// that read every row's time as a date.
 //   build/bench/bench_purge_stall [rounds, default 1]
 #include "foundation/MyMessageBox.h"
 #include "shell/alarms/AlarmHandler.h"
+#include "shell/alarms/AlarmLog.h"
 #include "shell/startup/SystemConfigRecord.h"
 #include "bench_installation.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -19,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -94,6 +100,38 @@ Stall Tick(const std::function<void()>& start, const std::function<bool(double e
     return stall;
 }
 
+double MedianMs(const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer took;
+        took.start();
+        run();
+        times.push_back(double(took.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The tick of every 30 seconds when nothing is old enough: rows of today only, as many as the
+// aged ones were. Baseline: the statement that compared every row's time as a date.
+void ReportIdleTick(int rows) {
+    ExecuteSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                              "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
+                              "select datetime('now', 'localtime'), 'admin', 6, 60003, 'Snapshot failed', 1 from n"),
+               {rows});
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    const QString cutoff = *PurgeCutoffText(now, 30);
+    const double ours = MedianMs([&] { PurgeOldRecords(30, 30, now); });
+    const double baseline = MedianMs([&] {
+        ExecuteSQL(QStringLiteral("delete from [Log] where rowid in (select rowid from [Log] where "
+                                  "julianday(OperationTime) < julianday(?) limit 5000)"),
+                   {cutoff});
+    });
+    std::printf("tick with nothing to purge on %d Log rows: %.3f ms; each row's time read as a date (baseline): %.1f ms\n",
+                GetRecordCount(QStringLiteral("select 1 from Log")), ours, baseline);
+    std::printf("ratio idle tick ours / baseline %.4f\n", ours / std::max(0.001, baseline));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +169,7 @@ int main(int argc, char** argv) {
         std::printf("one statement on the UI thread (baseline): longest UI wait %.0f ms\n", baseline.longestWaitMs);
         std::printf("ratio UI wait ours / baseline %.3f\n", ours.longestWaitMs / std::max(1.0, baseline.longestWaitMs));
     }
+    ReportIdleTick(rows);
     Database::Shared().Close();
     return 0;
 }

@@ -1,9 +1,10 @@
 // The record server through an idle-connection attack. The program's record server on a loopback
 // port, over a record folder of one day with one recording; a visitor from 127.0.0.2 connects and
 // searches that day, one visit after another 100 ms apart, first alone (the baseline), then while
-// strangers hold connections that never ask for anything, connecting again whenever the server
-// closes one. Reported per attack: the visits answered to their end, their median and slowest
-// times, and the median's ratio to the visitor alone.
+// strangers hold connections that never ask for anything (or send only a command that serves
+// nothing: an empty stop, an unknown command), connecting again whenever the server closes one.
+// Reported per attack: the visits answered to their end, their median and slowest times, and the
+// median's ratio to the visitor alone.
 //   build/bench/bench_recordserver_idle [seconds per phase, default 10]
 #include "common/TempDir.h"
 #include "platform/Drives.h"
@@ -33,11 +34,16 @@ struct Attack {
     const char* name;
     int addresses;
     int perAddress;
+    QByteArray opening;  // what each connection sends first, then nothing more
 };
 
 const Attack kAttacks[] = {
-    {"one address, 64 idle connections", 1, 64},
-    {"8 addresses, 8 idle connections each", 8, 8},
+    {"one address, 64 idle connections", 1, 64, {}},
+    {"8 addresses, 8 idle connections each", 8, 8, {}},
+    {"2 addresses, 16 connections each sending an empty stop", 2, CKVFileServer::kMaxClientsPerAddress,
+     nvr::EncodeMessage(nvr::kStopSending, {})},
+    {"2 addresses, 16 connections each sending an unknown command", 2, CKVFileServer::kMaxClientsPerAddress,
+     nvr::EncodeMessage(0x1234, {})},
 };
 
 struct VisitFigures {
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
         {
             std::vector<std::string> addresses;
             for (int i = 0; i < attack.addresses; ++i) addresses.push_back("127.0.0." + std::to_string(10 + i));
-            const IdleStrangers strangers(server.Port(), addresses, attack.perAddress);
+            const IdleStrangers strangers(server.Port(), addresses, attack.perAddress, attack.opening);
             std::this_thread::sleep_for(500ms);  // the strangers hold what they can
             attacked = Visit(server.Port(), phase);
             connections = strangers.Connections();

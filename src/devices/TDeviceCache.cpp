@@ -133,6 +133,13 @@ CIDevice* TDeviceCache::FindByPinID(int pinId) {
     return FindFirst([pinId](CIDevice& d) { return d.GetPinID() == pinId; });
 }
 
+CIDevice* TDeviceCache::FindFirstAfter(uint32_t uniqueId, const std::function<bool(CIDevice&)>& match) {
+    UtilsMutex::ScopedLock hold(m_DeviceLock);
+    for (auto it = m_Devices.upper_bound(uniqueId); it != m_Devices.end(); ++it)
+        if (it->second && match(*it->second)) return it->second;
+    return nullptr;
+}
+
 int TDeviceCache::RenameDevice(CIDevice* device, const QString& name) {
     Q_ASSERT(device);
     if (!device) return 0;

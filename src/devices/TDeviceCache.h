@@ -51,6 +51,9 @@ public:
     CIDevice* FindDeviceByID(int devId) { return FindDeviceByDevID(devId); }
     // The first device or channel whose e-map pin has that identifier.
     CIDevice* FindByPinID(int pinId);
+    // The first device or channel above uniqueId, in ascending identifier order, that match takes.
+    // The walk starts at uniqueId's place: it costs the objects it passes, not the registry's size.
+    CIDevice* FindFirstAfter(uint32_t uniqueId, const std::function<bool(CIDevice&)>& match);
 
     int RenameDevice(CIDevice* device, const QString& name);
 

@@ -27,13 +27,16 @@ LogQueryStatement BuildLogQuery(const LogQueryRequest& r) {
     s.alarmTable = IsAlarmKindCode(r.code);
     s.timeColumn = s.alarmTable ? QStringLiteral("AlarmTime") : QStringLiteral("OperationTime");
     s.kindColumn = s.alarmTable ? QStringLiteral("AlarmType") : QStringLiteral("LogSubType");
-    const QString table = s.alarmTable ? QStringLiteral("[Alarm]") : QStringLiteral("[Log]");
+    s.table = s.alarmTable ? QStringLiteral("Alarm") : QStringLiteral("Log");
+    const QString table = QLatin1Char('[') + s.table + QLatin1Char(']');
     QString where;
     if (r.userLevel != 1) {
         where += QStringLiteral("UserID = ? and ");
         s.params << r.userId;
     }
     where += s.timeColumn + QStringLiteral(" > ? and ") + s.timeColumn + QStringLiteral(" < ?");
+    s.startParam = int(s.params.size());
+    s.endParam = s.startParam + 1;
     s.params << r.start << r.end;
     bool hostFiltered = false;
     if (s.alarmTable) {

@@ -23,6 +23,11 @@ struct LogQueryStatement {
     DbParams params;
     QString timeColumn;  // OperationTime or AlarmTime
     QString kindColumn;  // LogSubType or AlarmType
+    QString table;       // Log or Alarm
+    // Where the range's start and end stand in params: a reader may run the statement over a part
+    // of the range at a time, newest first, with its own bounds there (both exclusive).
+    int startParam = -1;
+    int endParam = -1;
 };
 
 // 4 and 40001..60000 read the alarm table, every other code the operation log.

@@ -49,3 +49,9 @@ QVariant LogRowModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= int(m_columns.size())) return {};
     return m_columns[size_t(section)].heading;
 }
+
+bool LogRowModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && canFetch && canFetch(); }
+
+void LogRowModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid() && fetch) fetch();
+}

@@ -1,9 +1,11 @@
 #pragma once
 // The history dialog's result list as a model: rows appended in batches while the statement is
-// read, numbered from 1 (newest first), with the columns the UI text gives.
+// read, numbered from 1 (newest first), with the columns the UI text gives. A list scrolled to the
+// end of what is read asks for more through canFetch and fetch.
 #include "localplay/LogQueryStatement.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 struct LogRow {
@@ -28,6 +30,11 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    std::function<bool()> canFetch;
+    std::function<void()> fetch;
 
 private:
     std::vector<ListColumn> m_columns;

@@ -5,42 +5,66 @@
 #include "foundation/DbStatement.h"
 #include "foundation/EventTextTable.h"
 
+#include <QtCore/QElapsedTimer>
+#include <algorithm>
+#include <climits>
 #include <sqlite3.h>
+
+namespace {
+
+// Just above a time in the column's text order: a bound that keeps the rows of that very time.
+QString JustAbove(const QString& time) { return time + QChar(1); }
+
+}  // namespace
 
 LogRowReader::LogRowReader(QObject* parent) : QObject(parent) {
     m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &LogRowReader::ReadBatch);
+    connect(&m_timer, &QTimer::timeout, this, &LogRowReader::ReadSome);
 }
 
 LogRowReader::~LogRowReader() { Stop(); }
 
 bool LogRowReader::Start(const LogQueryStatement& statement, QString* error) {
     Stop();
+    const int params = int(statement.params.size());
+    if (statement.startParam < 0 || statement.endParam < 0 || statement.startParam >= params ||
+        statement.endParam >= params) {
+        if (error) *error = QStringLiteral("the statement has no time range");
+        return false;
+    }
     Database& db = Database::Shared();
     std::lock_guard lock(db.Mutex());
-    auto prepared = std::make_unique<DbStatement>(db.Handle());
-    if (!db.IsOpen() || !prepared->Prepare(statement.sql, error) || !prepared->Bind(statement.params, error))
-        return false;
-    const QStringList columns = prepared->ColumnNames();
+    DbStatement prepared(db.Handle());
+    if (!db.IsOpen() || !prepared.Prepare(statement.sql, error) || !prepared.Bind(statement.params, error)) return false;
+    const QStringList columns = prepared.ColumnNames();
     m_timeAt = columns.indexOf(statement.timeColumn);
     m_userAt = columns.indexOf(QStringLiteral("UserName"));
     m_kindAt = columns.indexOf(statement.kindColumn);
     m_detailAt = columns.indexOf(QStringLiteral("DETAIL"));
-    m_statement = std::move(prepared);
+    m_statement = statement;
+    m_start = statement.params[statement.startParam].toString();
+    m_top = statement.params[statement.endParam].toString();
+    m_sliceRows = std::min(m_pace.mostSliceRows, std::max(m_pace.leastSliceRows, 5000));
+    m_reading = true;
     m_rows = 0;
+    m_wanted = kWindowRows;
     m_timer.start();
     return true;
 }
 
 void LogRowReader::Stop() {
     m_timer.stop();
-    if (!m_statement) return;
-    std::lock_guard lock(Database::Shared().Mutex());
-    m_statement.reset();
+    m_reading = false;
+}
+
+void LogRowReader::WantRows(int rows) {
+    m_wanted = std::max(m_wanted, rows);
+    if (m_reading && m_rows < m_wanted && !m_timer.isActive()) m_timer.start();
 }
 
 void LogRowReader::ReadToEnd() {
-    while (m_statement) ReadBatch();
+    m_wanted = INT_MAX;
+    while (m_reading) ReadSome();
 }
 
 QString LogRowReader::KindText(int code) {
@@ -51,37 +75,92 @@ QString LogRowReader::KindText(int code) {
     return m_kindTexts[code] = QString::fromStdString(text);
 }
 
-void LogRowReader::ReadBatch() {
-    if (!m_statement) return;
-    std::vector<LogRow> batch;
-    batch.reserve(kBatchRows);
+void LogRowReader::ReadSome() {
+    if (!m_reading) return;
+    QElapsedTimer tick;
+    tick.start();
+    std::vector<LogRow> rows;
     QString error;
-    bool done = false;
-    {
-        std::lock_guard lock(Database::Shared().Mutex());
-        QVariantList values;
-        while (int(batch.size()) < kBatchRows) {
-            const int step = m_statement->Step();
-            if (step == SQLITE_DONE) {
-                done = true;
-                break;
-            }
-            if (step != SQLITE_ROW) {
-                error = m_statement->ErrorText();
-                done = true;
-                break;
-            }
-            values.clear();
-            m_statement->AppendRowValues(&values);
-            const auto at = [&values](int i) { return i >= 0 && i < values.size() ? VariantToString(values[i]) : QString(); };
-            batch.push_back({at(m_timeAt), at(m_userAt), KindText(LeadingInt(at(m_kindAt))), at(m_detailAt)});
+    bool failed = false;
+    while (m_reading && m_rows + int(rows.size()) < m_wanted) {
+        if (!ReadSlice(rows, &error)) {
+            failed = true;
+            break;
         }
-        if (done) m_statement.reset();
+        if (tick.elapsed() >= m_pace.tickMs) break;
     }
-    m_rows += int(batch.size());
-    if (!batch.empty() && onRows) onRows(std::move(batch));
-    if (done) {
-        m_timer.stop();
-        if (onDone) onDone(m_rows, error);
+    m_rows += int(rows.size());
+    if (!rows.empty() && onRows) onRows(std::move(rows));
+    if (failed || !m_reading) return Finish(error);
+    if (m_rows >= m_wanted) m_timer.stop();  // paused until more are asked for
+}
+
+void LogRowReader::Finish(const QString& error) {
+    m_timer.stop();
+    m_reading = false;
+    if (onDone) onDone(m_rows, error);
+}
+
+bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, QString* error) {
+    QElapsedTimer took;
+    took.start();
+    Database& db = Database::Shared();
+    std::lock_guard lock(db.Mutex());
+    if (!db.IsOpen()) return false;
+    const std::optional<QString> floor = SliceFloor(error);
+    if (!error->isEmpty()) return false;
+    DbParams params = m_statement.params;
+    params[m_statement.startParam] = floor ? *floor : m_start;
+    params[m_statement.endParam] = m_top;
+    DbStatement slice(db.Handle());
+    if (!slice.Prepare(m_statement.sql, error) || !slice.Bind(params, error)) return false;
+    QVariantList values;
+    for (;;) {
+        const int step = slice.Step();
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) {
+            *error = slice.ErrorText();
+            return false;
+        }
+        values.clear();
+        slice.AppendRowValues(&values);
+        const auto at = [&values](int i) { return i >= 0 && i < values.size() ? VariantToString(values[i]) : QString(); };
+        rows.push_back({at(m_timeAt), at(m_userAt), KindText(LeadingInt(at(m_kindAt))), at(m_detailAt)});
     }
+    if (floor) m_top = JustAbove(*floor);
+    else m_reading = false;
+    // The next slice is sized from this one's time: about the target on this machine.
+    const qint64 ms = took.elapsed();
+    const qint64 sized = ms <= 0 ? qint64(m_sliceRows) * 2 : std::min<qint64>(qint64(m_sliceRows) * m_pace.sliceMs / ms, qint64(m_sliceRows) * 2);
+    m_sliceRows = int(std::clamp<qint64>(sized, m_pace.leastSliceRows, m_pace.mostSliceRows));
+    return true;
+}
+
+std::optional<QString> LogRowReader::SliceFloor(QString* error) {
+    const QString table = QLatin1Char('[') + m_statement.table + QLatin1Char(']');
+    const QString column = m_statement.timeColumn;
+    // Through the time index alone: the row a slice's size below the top.
+    std::optional<QString> floor =
+        QueryTime(QStringLiteral("select %1 from %2 where %1 > ? and %1 < ? order by %1 desc limit 1 offset ?").arg(column, table),
+                  {m_start, m_top, m_sliceRows}, error);
+    // More rows of one time than a slice holds: the slice takes them all, down to the time below.
+    if (floor && JustAbove(*floor) == m_top)
+        floor = QueryTime(QStringLiteral("select max(%1) from %2 where %1 > ? and %1 < ?").arg(column, table), {m_start, *floor},
+                          error);
+    return floor;
+}
+
+std::optional<QString> LogRowReader::QueryTime(const QString& sql, const DbParams& params, QString* error) {
+    DbStatement statement(Database::Shared().Handle());
+    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return std::nullopt;
+    const int step = statement.Step();
+    if (step == SQLITE_DONE) return std::nullopt;
+    if (step != SQLITE_ROW) {
+        *error = statement.ErrorText();
+        return std::nullopt;
+    }
+    QVariantList values;
+    statement.AppendRowValues(&values);
+    if (values.isEmpty() || values[0].isNull()) return std::nullopt;
+    return values[0].toString();
 }

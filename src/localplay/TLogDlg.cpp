@@ -137,6 +137,9 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     FillHostList();
 
     m_reader = new LogRowReader(this);
+    // The list asks for more as it is scrolled to the end of what is read.
+    m_rows->canFetch = [this] { return m_reader->IsReading(); };
+    m_rows->fetch = [this] { m_reader->WantRows(m_rows->rowCount() + LogRowReader::kWindowRows); };
     m_reader->onRows = [this](std::vector<LogRow>&& rows) {
         m_rows->Append(std::move(rows));
         WidenShortColumns();

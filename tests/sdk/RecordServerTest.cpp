@@ -13,6 +13,8 @@
 #include <QtCore/QFile>
 #include <chrono>
 #include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace nvr;
@@ -303,4 +305,61 @@ TEST_F(RecordServerTest, ClosesAConnectionThatAsksForNothingLongBeforeTheIdleLim
     ASSERT_EQ(asking.search(5, 1, "2015_05_18").size(), 1u);
     EXPECT_TRUE(silent.closedByServer(3000));
     EXPECT_FALSE(asking.closedByServer(500));
+}
+
+// A place is for what the server serves. A connection whose first command serves nothing (an
+// empty stop, start or seek with no file open, an unknown command, a cancel before any search)
+// is closed at once. Two addresses whose connections searched and then idle hold every place: a
+// visitor from a third is answered once one of them has been idle past the minimum, not before.
+TEST_F(RecordServerTest, TwoAddressesHoldingEveryPlaceLeaveAThirdAnswered) {
+    server.StopService();
+    ferrimo::SessionLimits limits;
+    limits.idleBeforeGivingWayMs = 1500;
+    server.SetLimits(limits);
+    ASSERT_EQ(server.StartService(0, nullptr), 0);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } empties[] = {
+        {"an empty stop", EncodeMessage(kStopSending, {})},
+        {"an empty start", EncodeMessage(kStartSending, StartBody())},
+        {"an empty seek", EncodeMessage(kSeek, EncodeSeekBody(5))},
+        {"an unknown command", EncodeMessage(0x1234, {})},
+        {"a cancel before any search", EncodeMessage(kCancelSearch, {})},
+    };
+    for (const auto& empty : empties) {
+        Client client(server.Port());
+        ASSERT_TRUE(client.sendRaw(empty.bytes));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(client.closedByServer(3000)) << empty.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << empty.what;
+    }
+
+    const SearchRequest ask{5, 1, "2015_05_18"};
+    std::vector<int> held;
+    for (const char* holder : {"127.0.0.10", "127.0.0.11"})
+        for (int i = 0; i < CKVFileServer::kMaxClientsPerAddress; ++i) {
+            int fd = -1;
+            ASSERT_EQ(SearchFrom(holder, server.Port(), ask, 5000, &fd).entries, 1);
+            held.push_back(fd);
+        }
+    // Each holder has just been heard from (a cancel after its search is taken and serves nothing).
+    for (int fd : held) ASSERT_EQ(::send(fd, EncodeMessage(kCancelSearch, {}).constData(), kHeaderSize, MSG_NOSIGNAL), kHeaderSize);
+    QThread::msleep(100);
+    struct Visit {
+        const char* what;
+        const char* from;
+        int waitMs;   // before the visit, after the last
+        int entries;  // -1: closed without an answer
+    } visits[] = {
+        {"every place taken, none idle long enough", "127.0.0.12", 0, -1},
+        {"a holder at its share is refused", "127.0.0.10", 1800, -1},
+        {"the idle longest gives way to a third address", "127.0.0.12", 0, 1},
+        {"and again to the next", "127.0.0.13", 0, 1},
+    };
+    for (const Visit& visit : visits) {
+        QThread::msleep(visit.waitMs);
+        EXPECT_EQ(SearchFrom(visit.from, server.Port(), ask, 3000).entries, visit.entries) << visit.what;
+    }
+    for (int fd : held) ::close(fd);
 }

@@ -60,6 +60,11 @@ int ConnectFrom(const std::string& from, unsigned short port, int timeoutMs) {
 }
 
 TimedSearch SearchFrom(const std::string& from, unsigned short port, const nvr::SearchRequest& ask, int timeoutMs) {
+    return SearchFrom(from, port, ask, timeoutMs, nullptr);
+}
+
+TimedSearch SearchFrom(const std::string& from, unsigned short port, const nvr::SearchRequest& ask, int timeoutMs,
+                       int* kept) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
     TimedSearch timed;
@@ -81,13 +86,15 @@ TimedSearch SearchFrom(const std::string& from, unsigned short port, const nvr::
             ++entries;
         }
     }
-    if (fd >= 0) close(fd);
+    if (kept && timed.entries >= 0) *kept = fd;
+    else if (fd >= 0) close(fd);
     timed.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return timed;
 }
 
-IdleStrangers::IdleStrangers(unsigned short port, std::vector<std::string> addresses, int perAddress)
-    : m_port(port), m_addresses(std::move(addresses)), m_perAddress(perAddress) {
+IdleStrangers::IdleStrangers(unsigned short port, std::vector<std::string> addresses, int perAddress,
+                             QByteArray opening)
+    : m_port(port), m_addresses(std::move(addresses)), m_perAddress(perAddress), m_opening(std::move(opening)) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -103,14 +110,17 @@ void IdleStrangers::Run() {
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i] >= 0) continue;
             fds[i] = ConnectFrom(m_addresses[i / std::size_t(m_perAddress)], m_port, kStrangerConnectMs);
-            if (fds[i] >= 0) ++m_connections;
+            if (fds[i] < 0) continue;
+            ++m_connections;
+            if (!m_opening.isEmpty())
+                send(fds[i], m_opening.constData(), std::size_t(m_opening.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         watched.clear();
         for (int fd : fds) watched.push_back({fd, POLLIN, 0});
         poll(watched.data(), watched.size(), kStrangersPollMs);
         int held = 0;
         for (std::size_t i = 0; i < fds.size(); ++i) {
-            // A stranger sends nothing, so anything readable is the server closing it.
+            // A stranger asks for nothing, so anything readable is the server closing it.
             if (fds[i] >= 0 && watched[i].revents) {
                 close(fds[i]);
                 fds[i] = -1;

@@ -1,7 +1,8 @@
 #pragma once
 // Clients of the record server from loopback addresses of their own (127.0.0.x stand for distinct
 // machines), for its tests and its benchmark: strangers that hold connections and never ask for
-// anything, connecting again whenever the server closes one, and a visitor whose search is timed.
+// anything (or only a command that serves nothing), connecting again whenever the server closes
+// one, and a visitor whose search is timed.
 #include "sdk/brevon/NvrProtocol.h"
 
 #include <atomic>
@@ -19,11 +20,15 @@ struct TimedSearch {
     double ms = 0;
 };
 TimedSearch SearchFrom(const std::string& from, unsigned short port, const nvr::SearchRequest& ask, int timeoutMs);
+// The same, keeping the connection open after a search that ended: its descriptor goes to kept.
+TimedSearch SearchFrom(const std::string& from, unsigned short port, const nvr::SearchRequest& ask, int timeoutMs,
+                       int* kept);
 
 class IdleStrangers {
 public:
-    // perAddress connections from each address, held until the strangers go out of scope.
-    IdleStrangers(unsigned short port, std::vector<std::string> addresses, int perAddress);
+    // perAddress connections from each address, held until the strangers go out of scope. Each
+    // sends `opening` once connected (nothing when empty), then nothing more.
+    IdleStrangers(unsigned short port, std::vector<std::string> addresses, int perAddress, QByteArray opening = {});
     ~IdleStrangers();
     IdleStrangers(const IdleStrangers&) = delete;
     IdleStrangers& operator=(const IdleStrangers&) = delete;
@@ -37,6 +42,7 @@ private:
     const unsigned short m_port;
     const std::vector<std::string> m_addresses;
     const int m_perAddress;
+    const QByteArray m_opening;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_held{0};
     std::atomic<long long> m_connections{0};

@@ -23,6 +23,7 @@
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/SystemConfigRecord.h"
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -276,6 +277,45 @@ TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {
         EXPECT_EQ(GetRecordCount(countLog), c.logsLeft) << c.logDays;
     }
     EXPECT_EQ(PurgeCutoffText(LocalSeconds(2024, 3, 10, 12, 0, 0), 7), "2024-03-03 12:00:00");
+}
+
+// The purge runs every 30 seconds holding the database that the UI thread, the log writer and the
+// HTTP logins share: it reaches its rows through the time column's index, so a tick with nothing
+// to delete is one probe however many rows the table holds. The cost is counted in the database's
+// own steps (a callback every 100 of them); a walk of the 20,000 rows takes hundreds of thousands.
+TEST_F(AlarmHandlerTest, APurgeTickFindsItsRowsThroughTheTimeIndex) {
+    const struct {
+        const char* table;
+        const char* column;
+        const char* index;
+    } tables[] = {{"Log", "OperationTime", "idx_Log_OperationTime"}, {"Alarm", "AlarmTime", "idx_Alarm_AlarmTime"}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        const Recordset plan = OpenRecordset(QStringLiteral("explain query plan ") + PurgeStatement(t.table, t.column),
+                                             {QStringLiteral("2024-03-03 12:00:00"), QStringLiteral("2024-03-03 12:00:00"), 100});
+        QStringList steps;
+        for (Recordset row = plan; !row.IsEOF(); row.MoveNext()) steps << row.Field(QStringLiteral("detail")).toString();
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_TRUE(steps.filter(QStringLiteral("SCAN %1").arg(t.table)).isEmpty()) << steps.join('\n').toStdString();
+        EXPECT_EQ(steps.filter(QStringLiteral("INDEX %1 (%2<?)").arg(t.index, t.column)).size(), 1)
+            << steps.join('\n').toStdString();
+    }
+
+    nowMs = LocalSeconds(2024, 3, 10, 12, 0, 0) * 1000;
+    ASSERT_TRUE(ExecuteSQL("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                           "insert into Log (OperationTime, LogType) select '2024-03-09 00:00:00', 6 from n"));
+    // Times that do not read as dates are kept, whichever side of the cut-off they sort on.
+    for (const char* odd : {"", "yesterday", "2024-3-1 1:00:00"})
+        ASSERT_TRUE(ExecuteSQL("insert into Log (OperationTime, LogType) values (?, 6)", {odd}));
+    long long callbacks = 0;
+    sqlite3_progress_handler(Database::Shared().Handle(), 100, [](void* count) {
+        ++*static_cast<long long*>(count);
+        return 0;
+    }, &callbacks);
+    PurgeOldRecords(7, 7, nowMs / 1000);
+    sqlite3_progress_handler(Database::Shared().Handle(), 0, nullptr, nullptr);
+    EXPECT_LT(callbacks, 20);
+    EXPECT_EQ(GetRecordCount("select * from Log"), 20003);
 }
 
 // A purge sized by time keeps each statement near its target whatever the machine's speed: a slow

@@ -191,6 +191,43 @@ TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval
               1);
 }
 
+// 240 snapshot failures, then the device goes quiet: the first is told at once, and when the
+// repeat interval ends the rest are told with their count, though no event comes to carry them.
+TEST_F(ChannelEventsTest, WhatTheRepeatFilterHeldBackIsToldWhenItsIntervalEnds) {
+    int64_t nowMs = 1000;
+    auto* links = frame->Parts().Find<DeviceLinkEvents>();
+    links->SetClock([&nowMs] { return nowMs; });
+    CIDevice* channel = AddCamera<LinkedChannel>("Gate", 554, 0, 0x80002);
+    const std::string gate = "info Snapshot failed Gate( 127.0.0.1_554)";
+    struct Step {
+        const char* what;
+        int64_t atMs;
+        int events;
+        std::vector<std::string> told;
+    } steps[] = {
+        {"the first of a burst", 1000, 240, {gate}},
+        {"inside the interval", 10999, 0, {}},
+        {"the interval's end", 11000, 0, {gate + " (events merged into this entry: 239)"}},
+        {"quiet: nothing more", 40000, 0, {}},
+        {"after the quiet, the next passes at once", 41000, 1, {gate}},
+        {"one held back is told as one", 42000, 1, {}},
+        {"its interval's end", 51000, 0, {gate}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        views->calls.clear();
+        nowMs = step.atMs;
+        for (int i = 0; i < step.events; ++i) links->OnDeviceEvent301(channel);
+        frame->Parts().OnTimerWork(DeviceLinkEvents::kRepeatTimer);
+        EXPECT_EQ(views->calls, step.told);
+    }
+    EXPECT_TRUE(WaitFor([] {
+        return GetRecordCount("select * from Log where LogSubType = 60003 and DETAIL = ?",
+                              {QStringLiteral("Snapshot failed Gate( 127.0.0.1_554) (events merged into this entry: 239)")}) == 1;
+    }));
+    links->SetClock(nullptr);
+}
+
 // A device over the sane rate for a sustained time is told once; its events still come.
 TEST_F(ChannelEventsTest, ADeviceThatFloodsForLongIsToldOnce) {
     constexpr uint32_t id = 0x70002;

@@ -26,15 +26,20 @@ protected:
         HttpServerTest::SetUp();
         QFile large(programDir.file("www/large.bin"));
         ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(kLargeFileBytes));
+        ASSERT_TRUE(RestartWithCap(32));
+        client = std::make_unique<HttpServerTestClient>(server->ListeningPort());
+    }
+
+    // The server again with short limits and a gate that holds at most cap connections.
+    bool RestartWithCap(std::size_t cap) {
         server->Stop();
         HttpGate::Limits limits;
         limits.requestWait = 800ms;
         limits.queueWait = 800ms;
         limits.unreadWait = 400ms;
-        limits.maxConnections = 32;
+        limits.maxConnections = cap;
         server->SetGateLimits(limits);
-        ASSERT_TRUE(server->Start(config));
-        client = std::make_unique<HttpServerTestClient>(server->ListeningPort());
+        return server->Start(config);
     }
 
     // Asks a few times, one request after another; the answers that were not exact or came late.
@@ -75,6 +80,25 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
         EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
         EXPECT_GT(attackers.Connections(), 0);
     }
+}
+
+// Three connections from each of 200 addresses, more than the gate may hold, each sending the
+// start of a request that never ends and connecting again as soon as one is closed: what the gate
+// holds with what waits for it never passes its stated cap.
+TEST_F(HttpServerAttackTest, AFloodFrom200AddressesNeverHoldsMoreThanTheCap) {
+    ASSERT_TRUE(RestartWithCap(256));
+    const std::size_t cap = server->Gate().ConnectionCap();
+    ASSERT_EQ(cap, 256u);
+    const HttpAttackers attackers(server->ListeningPort(),
+                                  {3 * 200, 200, "GET /vb.htm?getweblanguage HTTP/1.1\r\n", 0ms, true});
+    ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(16 * cap); }));
+    std::size_t most = 0;
+    for (int sample = 0; sample < 1000; ++sample) {
+        most = std::max(most, server->Gate().HeldWithWaiting());
+        QThread::usleep(500);
+    }
+    EXPECT_LE(most, cap);
+    EXPECT_GE(most, cap / 2);  // the flood stood
 }
 
 // One address connecting and closing again as fast as two threads can: the operator is answered,

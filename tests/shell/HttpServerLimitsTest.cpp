@@ -146,16 +146,17 @@ TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceA
     {
         const IdleClients idle(server->ListeningPort(), 600);
         ASSERT_EQ(idle.Opened(), 600);
-        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 256; }));
+        // The gate's thread holds all but the waiting room of the cap.
+        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 256 - HttpGate::WaitingRoomFor(256); }));
         EXPECT_EQ(asker.Get(target, login), PlainOk("OK authority=255\r\n"));
-        EXPECT_LE(server->Gate().ConnectionCount(), 256u);
+        EXPECT_LE(server->Gate().HeldWithWaiting(), 256u);
         // Most of the limit is still left to the rest of the program.
         EXPECT_LT(OpenDescriptors(), 1024 / 2);
     }
     {
-        const IdleClients idle(server->ListeningPort(), 200);
-        ASSERT_EQ(idle.Opened(), 200);
-        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 200; }));
+        const IdleClients idle(server->ListeningPort(), 150);
+        ASSERT_EQ(idle.Opened(), 150);
+        ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 150; }));
         ASSERT_TRUE(limit.Set(64));
         const bool ended = WaitFor([&] { return server->Gate().ConnectionCount() == 0; });
         ASSERT_TRUE(limit.Restore());

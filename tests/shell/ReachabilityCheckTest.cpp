@@ -100,25 +100,81 @@ CIPCamera* Camera(uint32_t id, const char* ip, QTreeWidget& tree) {
 
 }  // namespace
 
-TEST(ReachabilityCheck, ChoosesTheNextDueObjectAboveTheCurrentOne) {
-    using C = ReachabilityCheck::Candidate;
-    const std::vector<C> list = {{10, 0}, {20, 5000}, {30, 30000}};
+TEST(ReachabilityCheck, AnObjectIsDueOnceTheIntervalHasPassedSinceItsLastCheck) {
     struct Case {
         const char* name;
-        uint32_t current, now;
-        int expected;
+        uint32_t lastCheck, now;
+        bool due;
     } cases[] = {
-        {"start of a pass: never checked comes first", 0, 60000, 0},
-        {"above the current one only", 10, 60000, 1},
-        {"checked too recently is skipped", 10, 44000, -1},
-        {"exactly the interval counts as due", 20, 70000, 2},
-        {"past the last one: no target", 30, 900000, -1},
+        {"never checked", 0, 1000, true},
+        {"checked too recently", 5000, 44000, false},
+        {"exactly the interval counts as due", 30000, 70000, true},
+        {"the tick wrapped: 0x1000 before the wrap and 0x9000 after it", 0xFFFFF000u, 0x9000, true},
+        {"the tick wrapped, not yet due", 0xFFFFF000u, 0x8000, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReachabilityCheck::ChooseNextTarget(list, c.current, 40000, c.now), c.expected) << c.name;
-    // The tick wrapped since the last check: 0x1000 before the wrap plus 0x9000 after it.
-    EXPECT_EQ(ReachabilityCheck::ChooseNextTarget({{20, 0xFFFFF000u}}, 0, 40000, 0x9000), 0);
-    EXPECT_EQ(ReachabilityCheck::ChooseNextTarget({{20, 0xFFFFF000u}}, 0, 41000, 0x9000), -1);
+    for (const Case& c : cases) EXPECT_EQ(ReachabilityCheck::IsDue(c.lastCheck, 40000, c.now), c.due) << c.name;
+    EXPECT_FALSE(ReachabilityCheck::IsDue(0xFFFFF000u, 41000, 0x9000));
+}
+
+// Each answer picks the next due object above the current one. With 3,000 recorders of four
+// channels, an answer's cost is the objects it passes on the way, never the whole registry.
+TEST(ReachabilityCheck, TheNextTargetIsFoundFromTheCurrentOnesPlace) {
+    constexpr uint32_t kObjects = 12000;
+    TDeviceCache cache;
+    SetGlobalDeviceCache(&cache);
+    std::vector<CIPCamera*> objects;
+    for (uint32_t id = 1; id <= kObjects; ++id) {
+        DeviceRecord row;
+        row.UniqueID = id * 10;
+        row.nType = DEV_IPC;
+        row.DevIP = QStringLiteral("127.0.0.1");
+        objects.push_back(new CIPCamera(row));
+        cache.AddDevice(objects.back());
+    }
+    struct Case {
+        const char* name;
+        uint32_t current;
+        std::vector<uint32_t> checkedRecently;
+        uint32_t expected;  // 0: none due, the pass ends
+        int passed;         // objects the walk looks at
+    } cases[] = {
+        {"the start of a pass", 0, {}, 10, 1},
+        {"the one above the current", 5000, {}, 5010, 1},
+        {"objects checked too recently are passed", 5000, {5010, 5020}, 5030, 3},
+        {"the current one's place, deleted or not", 5005, {}, 5010, 1},
+        {"past the last: the pass ends", kObjects * 10, {}, 0, 0},
+        {"every object above checked too recently", kObjects * 10 - 30, {kObjects * 10 - 20, kObjects * 10 - 10, kObjects * 10}, 0, 3},
+    };
+    const uint32_t now = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CIPCamera* object : objects) object->SetLastCheckTick(0);
+        for (uint32_t id : c.checkedRecently) cache.FindDevice(id)->SetLastCheckTick(now - 1000);
+        int passed = 0;
+        CIDevice* next = cache.FindFirstAfter(c.current, [&](CIDevice& object) {
+            ++passed;
+            return ReachabilityCheck::IsDue(object.GetLastCheckTick(), 40000, now);
+        });
+        EXPECT_EQ(next ? next->GetUniqueID() : 0u, c.expected);
+        EXPECT_EQ(passed, c.passed);
+    }
+
+    // The check itself walks the registry in that order, one answer after another.
+    for (CIPCamera* object : objects) object->SetLastCheckTick(0);
+    FrameStandIn frame;
+    ReachabilityCheck::Options options;
+    options.echo = [](const std::string&, int) { return true; };
+    options.tickMs = [&] { return now; };
+    options.intervalSeconds = [] { return 40; };
+    ReachabilityCheck check(&frame, options);  // not started: the answers come from here
+    cache.FindDevice(30)->SetLastCheckTick(now - 1000);
+    std::vector<uint32_t> targets;
+    for (int answer = 0; answer < 4; ++answer) {
+        check.OnPingResult(true);
+        targets.push_back(check.TargetId());
+    }
+    EXPECT_EQ(targets, (std::vector<uint32_t>{10, 20, 40, 50}));
+    SetGlobalDeviceCache(nullptr);
 }
 
 TEST(ReachabilityCheck, ACameraThatStopsAnsweringGoesOffLineAndComesBack) {

@@ -74,24 +74,39 @@ int CKVFileServer::heldBy(const std::string& address) const {
     return held;
 }
 
-bool CKVFileServer::makeRoomFor(const std::string& address) {
-    const int newcomerHeld = heldBy(address);
-    if (newcomerHeld >= kMaxClientsPerAddress) return false;
-    int held = 0;
-    for (const Client& client : m_clients) held += !client.done && !client.givenUp;
-    if (held < kMaxClients) return true;
-    // The oldest connection that has asked for nothing, from the address that holds the most
-    // (never fewer than the newcomer's plus its own place).
+CKVFileServer::Client* CKVFileServer::unservedToGiveWay(int newcomerHeld) {
     Client* chosen = nullptr;
     int chosenHeld = newcomerHeld + 1;
     for (Client& client : m_clients) {
-        if (client.done || client.givenUp || client.asked) continue;
+        if (client.done || client.givenUp || client.activity.served) continue;
         const int clientHeld = heldBy(client.address);
         if (clientHeld > chosenHeld) {
             chosen = &client;
             chosenHeld = clientHeld;
         }
     }
+    return chosen;
+}
+
+CKVFileServer::Client* CKVFileServer::idleToGiveWay(const std::string& newcomer) {
+    const std::int64_t idleBefore = ferrimo::SessionActivity::NowMs() - m_limits.idleBeforeGivingWayMs;
+    Client* chosen = nullptr;
+    for (Client& client : m_clients) {
+        if (client.done || client.givenUp || client.activity.busy || client.address == newcomer) continue;
+        const std::int64_t lastActive = client.activity.lastActiveMs;
+        if (lastActive <= idleBefore && (!chosen || lastActive < chosen->activity.lastActiveMs)) chosen = &client;
+    }
+    return chosen;
+}
+
+bool CKVFileServer::makeRoomFor(const std::string& address) {
+    const int newcomerHeld = heldBy(address);
+    if (newcomerHeld >= kMaxClientsPerAddress) return false;
+    int held = 0;
+    for (const Client& client : m_clients) held += !client.done && !client.givenUp;
+    if (held < kMaxClients) return true;
+    Client* chosen = unservedToGiveWay(newcomerHeld);
+    if (!chosen) chosen = idleToGiveWay(address);
     if (!chosen) return false;
     chosen->givenUp = true;
     ::shutdown(chosen->fd, SHUT_RDWR);  // its session sees the end and its thread finishes
@@ -120,8 +135,9 @@ void CKVFileServer::acceptLoop() {
         Client& client = m_clients.emplace_back();
         client.fd = fd;
         client.address = address;
+        client.activity.Touch();
         client.thread = std::thread([this, &client] {
-            ferrimo::RecordSession(client.fd, m_catalog, m_stopping, m_limits, &client.asked).run();
+            ferrimo::RecordSession(client.fd, m_catalog, m_stopping, m_limits, &client.activity).run();
             // The client sees the end now; the descriptor is closed when the thread is joined.
             ::shutdown(client.fd, SHUT_RDWR);
             client.done = true;

@@ -2,9 +2,13 @@
 // The program's record server: serves the recordings of its own record tree to other clients'
 // remote playback, in the PC NVR form of the record protocol (see docs/device-protocol.md,
 // "Record server"). One thread accepts; each client gets a thread of its own, up to a limit.
-// Places are shared between client addresses: one address holds at most a share of them, and a
-// connection that has not asked for anything yet gives its place to a newcomer from an address
-// that holds fewer, so no stranger's idle connections keep another address out.
+// Places are shared between client addresses: one address holds at most a share of them. A
+// connection has its place for something the server serves (a search, a file): one that sends an
+// empty or unknown command is closed. When every place is taken, a connection that has not asked
+// for anything yet gives its place to a newcomer from an address that holds fewer; failing that,
+// the connection idle longest, once idle for the limits' idleBeforeGivingWayMs (so a paused
+// playback keeps its place), gives way to a newcomer from another address. No stranger's idle
+// connections keep another address out for longer than that.
 #include "sdk/ferrimo/RecordSession.h"
 
 #include <atomic>
@@ -41,14 +45,19 @@ private:
         std::string address;
         std::thread thread;
         std::atomic<bool> done{false};
-        std::atomic<bool> asked{false};  // has begun a request: never closed to make room
-        bool givenUp = false;            // closed to make room; its thread is ending
+        ferrimo::SessionActivity activity;
+        bool givenUp = false;  // closed to make room; its thread is ending
     };
     void acceptLoop();
     void reapFinished();
-    // Whether a newcomer from the address may have a place, closing one that has asked for nothing
-    // at the address holding the most when every place is taken. Lock held.
+    // Whether a newcomer from the address may have a place, closing one to make room when every
+    // place is taken (see above). Lock held.
     bool makeRoomFor(const std::string& address);
+    // The oldest connection that has asked for nothing, at an address holding more than the
+    // newcomer's would with its place. Lock held.
+    Client* unservedToGiveWay(int newcomerHeld);
+    // The connection idle longest, past the limits' minimum, of another address. Lock held.
+    Client* idleToGiveWay(const std::string& newcomer);
     // Connections of the address that still count (not ended, not given up). Lock held.
     int heldBy(const std::string& address) const;
 

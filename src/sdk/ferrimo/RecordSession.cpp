@@ -3,6 +3,7 @@
 #include "sdk/brevon/NvrStreamSocket.h"
 
 #include <algorithm>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -15,7 +16,6 @@ namespace {
 constexpr std::uint32_t kMaxSearchText = 64 * 1024;
 constexpr std::uint32_t kMaxOpenName = 1024;
 constexpr std::uint32_t kMaxSmallBody = 64;
-constexpr std::uint32_t kMaxUnknownBody = 64 * 1024;
 
 void SetSendTimeout(int fd, int ms) {
     timeval tv{ms / 1000, (ms % 1000) * 1000};
@@ -23,9 +23,14 @@ void SetSendTimeout(int fd, int ms) {
 }
 }  // namespace
 
+std::int64_t SessionActivity::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 RecordSession::RecordSession(int fd, RecordCatalog& catalog, const std::atomic<bool>& stopping, SessionLimits limits,
-                             std::atomic<bool>* asked)
-    : m_fd(fd), m_catalog(catalog), m_stopping(stopping), m_limits(limits), m_asked(asked) {}
+                             SessionActivity* activity)
+    : m_fd(fd), m_catalog(catalog), m_stopping(stopping), m_limits(limits), m_activity(activity) {}
 
 RecordSession::~RecordSession() = default;
 
@@ -34,10 +39,19 @@ bool RecordSession::waitReadable(int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 
+void RecordSession::MarkServed() {
+    m_served = true;
+    if (m_activity) m_activity->served = true;
+}
+
+void RecordSession::Touch() {
+    if (m_activity) m_activity->Touch();
+}
+
 void RecordSession::run() {
     nvr::SetReceiveTimeout(m_fd, m_limits.requestMs);
     SetSendTimeout(m_fd, m_limits.sendStallMs);
-    bool asked = false;
+    Touch();
     while (!m_stopping) {
         if (m_streaming) {
             // Commands take turns with frames, so a seek or stop is seen between two units.
@@ -45,14 +59,17 @@ void RecordSession::run() {
                 if (!streamStep()) return;
                 continue;
             }
-        } else if (!waitReadable(asked ? m_limits.idleMs : std::min(m_limits.firstRequestMs, m_limits.idleMs))) {
-            return;  // idle too long, or never asked anything
+        } else if (!waitReadable(m_served ? m_limits.idleMs : std::min(m_limits.firstRequestMs, m_limits.idleMs))) {
+            return;  // idle too long, or never asked for anything served
         }
         std::uint8_t raw[nvr::kHeaderSize];
         if (nvr::ReceiveExactly(m_fd, sizeof raw, raw) != static_cast<int>(sizeof raw)) return;
-        if (!asked && m_asked) *m_asked = true;
-        asked = true;
-        if (!handle(*nvr::DecodeHeader(raw))) return;
+        if (m_activity) m_activity->busy = true;
+        Touch();
+        const bool goesOn = handle(*nvr::DecodeHeader(raw));
+        Touch();
+        if (m_activity) m_activity->busy = false;
+        if (!goesOn) return;
     }
 }
 
@@ -66,30 +83,36 @@ bool RecordSession::handle(const nvr::MsgHeader& header) {
     QByteArray body;
     switch (header.command) {
     case nvr::kPcSearch:
+        MarkServed();
         return header.length == nvr::kSearchRequestSize && readBody(header.length, header.length, body) &&
                search(body);
     case nvr::kOpenFile:
+        MarkServed();
         return readBody(header.length, kMaxOpenName, body) && open(body);
     case nvr::kStartSending:
-        if (!readBody(header.length, kMaxSmallBody, body)) return false;
-        m_streaming = m_file != nullptr;
+        if (!m_file || !readBody(header.length, kMaxSmallBody, body)) return false;
+        m_streaming = true;
         return true;
     case nvr::kSeek: {
-        if (header.length < nvr::kSeekBodySize || !readBody(header.length, kMaxSmallBody, body)) return false;
+        if (!m_file || header.length < nvr::kSeekBodySize || !readBody(header.length, kMaxSmallBody, body)) return false;
         m_streaming = false;  // the client starts again after the answer
-        if (m_file) m_file->seekSeconds(*nvr::DecodeSeekBody(nvr::AsBytes(body)));
+        m_file->seekSeconds(*nvr::DecodeSeekBody(nvr::AsBytes(body)));
         return nvr::SendMessage(m_fd, nvr::kSeekDone, nullptr, 0);
     }
     case nvr::kStopSending:
+        if (!m_file) return false;
         m_streaming = false;
         m_file.reset();
         return readBody(header.length, kMaxSmallBody, body);
     case nvr::kDownload:
+        MarkServed();
         return header.length >= nvr::kDownloadRequestSize && readBody(header.length, kMaxOpenName, body) &&
                download(body);
+    case nvr::kCancelSearch:
+        // Nothing runs to cancel here: the search it meant has ended.
+        return m_served && readBody(header.length, kMaxSmallBody, body);
     default:
-        // Cancel (nothing runs to cancel here) and commands of other forms: skip their bodies.
-        return readBody(header.length, kMaxUnknownBody, body);
+        return false;  // serves nothing
     }
 }
 
@@ -138,6 +161,7 @@ bool RecordSession::open(const QByteArray& body) {
 }
 
 bool RecordSession::sendUnit(const RecordUnit& unit) {
+    Touch();
     QByteArray body = nvr::EncodeFrameHeader(unit.header);
     body.append(reinterpret_cast<const char*>(unit.data.data()), static_cast<qsizetype>(unit.data.size()));
     return nvr::SendMessage(m_fd, nvr::kFrame, body);

@@ -31,12 +31,10 @@ std::optional<QString> LocalTimeText(int64_t seconds) {
                              tm.tm_min, tm.tm_sec);
 }
 
-// Deletes the rows of `table` whose `column` is a date before `cutoff`, batch by batch, oldest first by
-// row id; the lock is let go between two statements. False when stopped or refused.
+// Deletes the rows of `table` whose `column` is a date before `cutoff`, batch by batch; the lock is
+// let go between two statements. False when stopped or refused.
 bool DeleteRowsBefore(const QString& table, const QString& column, const QString& cutoff, const PurgeBatches& batches) {
-    const QString sql =
-        QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where julianday(%2) < julianday(?) limit ?)")
-            .arg(table, column);
+    const QString sql = PurgeStatement(table, column);
     const int most = batches.batchRows > 0 ? batches.batchRows : PurgeBatches::kDefaultRows;
     // Sized by time, a purge starts small: the first statement's cost is not known yet.
     int batchRows = batches.statementMs > 0 ? std::min(most, 500) : most;
@@ -45,7 +43,7 @@ bool DeleteRowsBefore(const QString& table, const QString& column, const QString
         int changed = 0;
         QElapsedTimer took;
         took.start();
-        if (!Database::Shared().Execute(sql, {cutoff, batchRows}, &error, nullptr, &changed)) {
+        if (!Database::Shared().Execute(sql, {cutoff, cutoff, batchRows}, &error, nullptr, &changed)) {
             ReportDatabaseError(error);
             return false;
         }
@@ -77,6 +75,17 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
     return ExecuteSQL(QStringLiteral("Insert into Alarm(AlarmTime,UserName,AlarmType,DETAIL, UserID) "
                                      "values(?,?,?,?,?)"),
                       {NowText(), user.name, QString::number(alarm.AlarmType), source, user.userId});
+}
+
+QString PurgeStatement(const QString& table, const QString& column) {
+    // Times are written "YYYY-MM-DD HH:MM:SS", which sorts as it reads: the text comparison walks the
+    // column's index from its oldest entry to the cut-off, so a tick with nothing to delete costs one
+    // probe however many rows the table holds. Of the rows it finds, only those that read as a date
+    // before the cut-off go: a time that does not read as one (written by hand, or by another
+    // program) is kept, as before.
+    return QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where %2 < ? and "
+                          "julianday(%2) < julianday(?) limit ?)")
+        .arg(table, column);
 }
 
 std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days) {

@@ -23,6 +23,10 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 // none when that is before year 1, older than any row can be.
 std::optional<QString> PurgeCutoffText(int64_t nowSeconds, int days);
 
+// The purge's statement for one table: its parameters are the cut-off twice and the batch's rows.
+// It finds the rows through the index on the time column (a test checks its query plan).
+QString PurgeStatement(const QString& table, const QString& column);
+
 // How a purge deletes: at most `batchRows` rows per statement, so the database's lock is held for
 // one batch at a time and the UI thread's own statements wait for at most that long. `afterBatch`
 // runs between two batches; it returns false to stop the purge there (the rest goes next time).

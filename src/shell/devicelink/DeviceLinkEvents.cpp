@@ -54,7 +54,7 @@ bool HasPublicTransferServer(CIDevice* channel) {
 
 DeviceLinkEvents::DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts)
     // Reports of one kind from one device repeat no more often than the alarm worker acts on alarms.
-    : m_views(std::move(views)), m_parts(parts), m_repeats(TActionServer::kRepeatMs) {
+    : m_views(std::move(views)), m_parts(parts), m_repeats(TActionServer::kRepeatMs), m_clock(&media::IoDeadline::nowMs) {
     SetDeviceMessageTarget(frame);
     CIDevice::SetMsgCallback(&DeviceMessageCallback);
     CIDevice::SetServerMsgCallback(&DvsServerMessageCallback);
@@ -64,6 +64,10 @@ DeviceLinkEvents::~DeviceLinkEvents() {
     CIDevice::SetMsgCallback(nullptr);
     CIDevice::SetServerMsgCallback(nullptr);
     SetDeviceMessageTarget(nullptr);
+}
+
+void DeviceLinkEvents::SetClock(std::function<int64_t()> clock) {
+    m_clock = clock ? std::move(clock) : std::function<int64_t()>(&media::IoDeadline::nowMs);
 }
 
 ChannelRecorder* DeviceLinkEvents::Recorder() const { return m_parts.Find<ChannelRecorder>(); }
@@ -212,12 +216,24 @@ void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const s
 }
 
 void DeviceLinkEvents::ReportRepeating(CIDevice* channel, int subtype, int textCode, long long folded) {
+    m_repeatSubtypes[textCode] = subtype;
     const long long standsFor =
-        m_repeats.Admit(DeviceOf(channel)->GetUniqueID(), textCode, media::IoDeadline::nowMs(), folded);
-    if (standsFor == 0) return;
+        m_repeats.Admit(DeviceOf(channel)->GetUniqueID(), textCode, m_clock(), folded, channel->GetUniqueID());
+    if (standsFor > 0) ReportRepeated(channel, textCode, standsFor);
+}
+
+void DeviceLinkEvents::ReportRepeated(CIDevice* channel, int textCode, long long standsFor) {
     QString line = DeviceEventLine(textCode, DeviceTag::Of(channel));
     if (standsFor > 1) line += QStringLiteral(" (") + EventText(kEventsMergedText) + QString::number(standsFor) + ')';
-    Report(subtype, line);
+    Report(m_repeatSubtypes[textCode], line);
+}
+
+void DeviceLinkEvents::OnTimerWork(int timerId) {
+    if (timerId != kRepeatTimer) return;
+    for (const EventRepeatFilter::Owed& owed : m_repeats.TakeOwed(m_clock())) {
+        // The channel that raised the last of them names the row; a deleted one's count goes with it.
+        if (CIDevice* channel = FindObject(owed.source)) ReportRepeated(channel, owed.kind, owed.count);
+    }
 }
 
 void DeviceLinkEvents::Report(int subtype, const QString& text) {

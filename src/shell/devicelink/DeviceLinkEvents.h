@@ -8,6 +8,8 @@
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QString>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -26,12 +28,19 @@ public:
 
     // Tests put their own views in place.
     void SetViews(std::shared_ptr<ChannelViews> views) { m_views = std::move(views); }
+    // The monotonic milliseconds the repeat interval is measured in; tests set their own, null
+    // restores the steady clock.
+    void SetClock(std::function<int64_t()> clock);
 
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& payload) override;
     // The channel's recording state word from its record connection or its record messages.
     void SetRecordStreamState(uint32_t channelId, int state) override;
     // A live link of a QMAGRAccess device dropped: its pending motion alarm ends.
     void ClearPendingAlarm(uint32_t uniqueId) override;
+    // The frame's one-second timer: repeating reports whose interval ended with events held back
+    // are written now, with their count, whether or not another event comes.
+    void OnTimerWork(int timerId) override;
+    static constexpr int kRepeatTimer = 114;
 
     void OnDeviceLinkOk(CIDevice* channel);
     void OnDeviceConnecting(CIDevice* channel);
@@ -60,11 +69,14 @@ private:
     // A report that repeats per device and kind: at most one row and notice per repeat interval,
     // which says how many events it stands for when more than one.
     void ReportRepeating(CIDevice* channel, int subtype, int textCode, long long folded);
+    void ReportRepeated(CIDevice* channel, int textCode, long long standsFor);
     void EndAlarmRecordingOnLinkLoss(CIDevice* channel);
 
     std::shared_ptr<ChannelViews> m_views;
     MainFrameEventList& m_parts;
     EventRepeatFilter m_repeats;
+    std::function<int64_t()> m_clock;
+    std::map<int, int> m_repeatSubtypes;  // the log subtype of each repeating report's text
     std::set<uint32_t> m_floodTold;  // devices told that they flood
     std::set<uint32_t> m_dropTold;   // devices told that events of theirs were dropped
 };

@@ -95,46 +95,31 @@ void ReachabilityCheck::Run() {
     }
 }
 
-int ReachabilityCheck::ChooseNextTarget(const std::vector<Candidate>& candidates, uint32_t currentId,
-                                        uint32_t intervalMs, uint32_t now) {
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& c = candidates[i];
-        if (c.uniqueId <= currentId) continue;
-        // The tick wraps after 49 days; the difference stays right across the wrap.
-        if (c.lastCheckTick == 0 || now - c.lastCheckTick >= intervalMs) return static_cast<int>(i);
-    }
-    return -1;
+bool ReachabilityCheck::IsDue(uint32_t lastCheckTick, uint32_t intervalMs, uint32_t now) {
+    // The tick wraps after 49 days; the difference stays right across the wrap.
+    return lastCheckTick == 0 || now - lastCheckTick >= intervalMs;
 }
 
 void ReachabilityCheck::OnPingResult(bool reachable) {
-    std::vector<CIDevice*> objects;
-    if (g_pDeviceCache) g_pDeviceCache->GetAllDevices(0, objects);
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (objects.empty()) {
-        ResetTarget();
-        return Signal();
-    }
-    if (m_hasTarget) {
+    if (m_hasTarget && g_pDeviceCache) {
         // A target deleted meanwhile updates nothing.
         if (CIDevice* target = g_pDeviceCache->FindDevice(m_targetId)) ApplyAnswer(target, reachable);
     }
-    m_hasTarget = true;
-
-    std::vector<Candidate> candidates;
-    candidates.reserve(objects.size());
-    for (CIDevice* object : objects) candidates.push_back({object->GetUniqueID(), object->GetLastCheckTick()});
     const uint32_t now = m_options.tickMs();
     const uint32_t intervalMs = static_cast<uint32_t>(std::max(0, m_options.intervalSeconds())) * 1000u;
-    const int next = ChooseNextTarget(candidates, m_targetId, intervalMs, now);
-    if (next < 0) {
-        ResetTarget();  // the next pass starts again from the lowest identifier
-    } else {
-        CIDevice* object = objects[next];
-        m_targetId = object->GetUniqueID();
-        m_address = WideToAnsi(object->GetIP()).substr(0, kMaxAddressBytes);
-        m_port = object->GetPort();
-        object->SetLastCheckTick(now == 0 ? 1 : now);
+    CIDevice* next = g_pDeviceCache ? g_pDeviceCache->FindFirstAfter(m_hasTarget ? m_targetId : 0, [&](CIDevice& object) {
+        return IsDue(object.GetLastCheckTick(), intervalMs, now);
+    }) : nullptr;
+    if (!next) {
+        ResetTarget();  // the thread rests; the next pass starts again from the lowest identifier
+        return Signal();
     }
+    m_hasTarget = true;
+    m_targetId = next->GetUniqueID();
+    m_address = WideToAnsi(next->GetIP()).substr(0, kMaxAddressBytes);
+    m_port = next->GetPort();
+    next->SetLastCheckTick(now == 0 ? 1 : now);
     Signal();
 }
 

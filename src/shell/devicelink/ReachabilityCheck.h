@@ -5,7 +5,8 @@
 // which updates the object (tree icon and on-line flag of an IP camera; the off-line sound when
 // the object asks for it), picks the next target and wakes the thread. Objects are visited in
 // ascending order of their unique identifiers, each at most once per ping interval; a pass
-// without a due object makes the thread rest a second.
+// without a due object makes the thread rest a second. An answer finds its object and the next
+// target by identifier in the registry, so its cost does not grow with the installation.
 #include "shell/frame/MainFrameEvents.h"
 
 #include <condition_variable>
@@ -53,14 +54,8 @@ public:
     static void SetDefaultEcho(EchoFn echo);
     static bool SystemEcho(const std::string& address, int port);
 
-    struct Candidate {
-        uint32_t uniqueId;
-        uint32_t lastCheckTick;  // 0: never checked
-    };
-    // Index of the first candidate (in the given, ascending order) whose identifier is above
-    // currentId and whose last check lies at least intervalMs back; -1 when none is due.
-    static int ChooseNextTarget(const std::vector<Candidate>& candidates, uint32_t currentId, uint32_t intervalMs,
-                                uint32_t now);
+    // Whether an object last checked at lastCheckTick (0: never) is due again at now.
+    static bool IsDue(uint32_t lastCheckTick, uint32_t intervalMs, uint32_t now);
 
 private:
     void Run();

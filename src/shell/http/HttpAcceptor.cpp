@@ -22,13 +22,13 @@ constexpr int kPauseAfterFailureMs = 100;
 
 }  // namespace
 
-bool HttpAcceptor::Start(int listening, std::size_t cap, const std::atomic<std::size_t>& held) {
+bool HttpAcceptor::Start(int listening, std::size_t bound, const std::atomic<std::size_t>& held) {
     if (m_thread.joinable()) return true;
     m_listen = listening;
     m_held = &held;
     m_stop = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (m_stop < 0 || m_spare < 0 || !m_handOver.Open(cap)) {
+    if (m_stop < 0 || m_spare < 0 || !m_handOver.Open(bound)) {
         Stop();
         return false;
     }
@@ -51,9 +51,9 @@ void HttpAcceptor::Stop() {
 }
 
 void HttpAcceptor::Run() {
-    pollfd watched[2] = {{m_stop, POLLIN, 0}, {m_listen, POLLIN, 0}};
+    pollfd watched[3] = {{m_stop, POLLIN, 0}, {m_listen, POLLIN, 0}, {m_handOver.ClosedFd(), POLLIN, 0}};
     for (;;) {
-        if (poll(watched, 2, -1) < 0) {
+        if (poll(watched, 3, -1) < 0) {
             if (errno == EINTR) continue;
             VTRACE("HTTP gate: the accepting thread's poll failed (%s)\n", strerror(errno));
             pollfd stop{m_stop, POLLIN, 0};
@@ -61,6 +61,7 @@ void HttpAcceptor::Run() {
             continue;
         }
         if (watched[0].revents) return;
+        if (watched[2].revents & POLLIN) m_handOver.LetGoClosed();
         if (watched[1].revents & POLLIN) AcceptWaiting();
     }
 }

@@ -19,13 +19,17 @@ public:
     HttpAcceptor& operator=(const HttpAcceptor&) = delete;
 
     // Accepts from listening (nonblocking; the caller keeps it open until Stop) for a gate that
-    // holds at most cap connections, held of them now. False when it cannot start.
-    bool Start(int listening, std::size_t cap, const std::atomic<std::size_t>& held);
+    // holds, with the connections waiting for it, at most bound connections, held of them now.
+    // False when it cannot start.
+    bool Start(int listening, std::size_t bound, const std::atomic<std::size_t>& held);
     // Ends the thread and closes the connections not taken yet.
     void Stop();
     // Readable while connections wait to be taken.
     int ReadyFd() const { return m_handOver.ReadyFd(); }
     std::vector<AcceptedConnection> Take(std::size_t most) { return m_handOver.Take(most); }
+    void Placed(std::atomic<std::size_t>* held, const std::string& address) { m_handOver.Placed(held, address); }
+    void Released(const std::string& address) { m_handOver.Released(address); }
+    std::size_t HeldWithWaiting(const std::atomic<std::size_t>& held) const { return m_handOver.HeldWithWaiting(held); }
 
 private:
     void Run();

@@ -110,6 +110,7 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     rlimit descriptors{};
     if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY)
         m_limits.maxConnections = ConnectionCapFor(std::size_t(descriptors.rlim_cur), limits.maxConnections);
+    m_ownCap = m_limits.maxConnections - WaitingRoomFor(m_limits.maxConnections);
     m_serverPort = serverPort;
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
@@ -130,7 +131,7 @@ bool HttpGate::Start(const std::string& address, int port, int serverPort, const
     HoldSilentConnectionsInTheKernel();
     // Both ends of every connection held, the wake pipe and the hand-over can be ready at once.
     if (!m_acceptor.Start(m_listen, m_limits.maxConnections, m_connectionCount) ||
-        !m_watch.Open(2 * m_limits.maxConnections + 2) || !m_watch.Watch(m_wake[0], m_wakeWatch, EPOLLIN) ||
+        !m_watch.Open(2 * m_ownCap + 2) || !m_watch.Watch(m_wake[0], m_wakeWatch, EPOLLIN) ||
         !m_watch.Watch(m_acceptor.ReadyFd(), m_handOverWatch, EPOLLIN)) {
         Stop();
         return false;
@@ -171,6 +172,14 @@ void HttpGate::Stop() {
 std::size_t HttpGate::ConnectionCapFor(std::size_t descriptorLimit, std::size_t wanted) {
     constexpr std::size_t kLeastCap = 8;  // below this the interface could not work at all
     return std::clamp<std::size_t>(descriptorLimit / 4, std::min(kLeastCap, wanted), wanted);
+}
+
+std::size_t HttpGate::WaitingRoomFor(std::size_t cap) {
+    // Where many addresses flood, a newcomer waits for as many arrivals as the room holds before it
+    // may be pushed out: enough for a few of the gate's rounds.
+    constexpr std::size_t kMostWaitingRoom = 256;
+    if (cap < 2) return 0;
+    return std::clamp<std::size_t>(cap / 4, 1, kMostWaitingRoom);
 }
 
 void HttpGate::Run() {
@@ -259,9 +268,13 @@ bool HttpGate::Serve(Connection& c, short clientEvents, short serverEvents, Cloc
 }
 
 void HttpGate::Accept() {
-    for (AcceptedConnection& accepted : m_acceptor.Take(kAcceptsPerRound)) {
-        if (m_connections.size() >= m_limits.maxConnections && !MakeRoom(accepted.address)) {
+    // At most half the waiting room a round: what it has taken counts toward the cap until placed,
+    // so the other half still has room for a newcomer while the round places its batch.
+    const std::size_t batch = std::clamp<std::size_t>(WaitingRoomFor(m_limits.maxConnections) / 2, 1, kAcceptsPerRound);
+    for (AcceptedConnection& accepted : m_acceptor.Take(batch)) {
+        if (m_connections.size() >= m_ownCap && !MakeRoom(accepted.address)) {
             close(accepted.fd);  // refused at once
+            m_acceptor.Placed(nullptr, accepted.address);
             continue;
         }
         Connection& connection = m_connections.emplace_back();
@@ -272,7 +285,7 @@ void HttpGate::Accept() {
         connection.deadline = Clock::now() + m_limits.requestWait;
         connection.clientWatch.owner = connection.serverWatch.owner = &connection;
         Track(connection);
-        ++m_connectionCount;
+        m_acceptor.Placed(&m_connectionCount, connection.clientAddress);
         if (!Settle(connection)) Remove(connection.self);
     }
 }
@@ -579,6 +592,7 @@ void HttpGate::Remove(ConnectionIt it) {
     if (c.client >= 0) close(c.client);
     m_deadlines.erase({c.filedDeadline, &c});
     Untrack(c);
+    m_acceptor.Released(c.clientAddress);
     m_connections.erase(it);
     --m_connectionCount;
 }

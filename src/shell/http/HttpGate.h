@@ -41,9 +41,11 @@ public:
         std::size_t answerStep = 16384;
         std::size_t maxHeadBytes = 16384;  // more: refused by the gate
         std::size_t maxBodyBytes = 4096;   // the interface's requests have none; more is refused
-        // Connections held at once; Start lowers it to what the descriptor limit leaves (see
-        // ConnectionCapFor). At the cap a new one takes the place of one from the address that
-        // holds the most (one that has sent nothing first, then the oldest not at the server
+        // Connections held at once, those waiting to be taken by the gate's thread included;
+        // Start lowers it to what the descriptor limit leaves (see ConnectionCapFor). The gate's
+        // thread holds all but a waiting room of it (WaitingRoomFor), so a newcomer finds a place
+        // while the gate is full. At its cap a new one takes the place of one from the address
+        // that holds the most (one that has sent nothing first, then the oldest not at the server
         // now), unless another address holds no more than its own; then it is refused at once.
         std::size_t maxConnections = 4096;
         std::size_t maxPassed = 16;     // at the server at once; the rest wait their turn
@@ -70,7 +72,11 @@ public:
     std::string ClientOf(int gatePort) const;
     // Connections held now (for tests and traces). Any thread.
     std::size_t ConnectionCount() const { return m_connectionCount; }
+    // Connections held now with those waiting to be taken: never above ConnectionCap. Any thread.
+    std::size_t HeldWithWaiting() const { return m_acceptor.HeldWithWaiting(m_connectionCount); }
     std::size_t ConnectionCap() const { return m_limits.maxConnections; }
+    // What of the cap the gate's thread keeps for connections waiting to be taken.
+    static std::size_t WaitingRoomFor(std::size_t cap);
     // Rounds whose wait failed since the start (each is tried again).
     int WaitFailures() const { return m_waitFailures; }
 
@@ -193,6 +199,7 @@ private:
     void Remove(ConnectionIt connection);
 
     Limits m_limits;
+    std::size_t m_ownCap = 0;  // connections the gate's thread holds at most
     int m_listen = -1;
     int m_wake[2] = {-1, -1};
     int m_port = 0;

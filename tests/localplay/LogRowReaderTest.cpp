@@ -1,0 +1,143 @@
+// The history reader over a real database of 60,000 operation-log rows, one a second: what each of
+// its ticks costs the UI thread in the database's own steps (counted through SQLite's progress
+// callback, so the figure does not depend on the machine's speed), that the slices together list
+// every matching row once, newest first, ties of one second across slices included, and that it
+// pauses once the rows asked for are read and goes on when more are asked for.
+#include "foundation/Database.h"
+#include "foundation/DbAccess.h"
+#include "foundation/DbTestFixture.h"
+#include "localplay/LogQueryStatement.h"
+#include "localplay/LogRowReader.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 60000;
+constexpr int kRareKind = 60003;  // one row in 10,000
+constexpr int kTiedRows = 2500;   // rows of one second, more than a slice holds
+
+class LogRowReaderTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        // A row a second from 2026-03-01 00:00:00 on; every 10,000th of the rare kind; and a burst
+        // of rows of one second in the middle, one of them rare.
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral(
+                                   "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                                   "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
+                                   "select datetime('2026-03-01 00:00:00', '+' || i || ' seconds'), 'admin', 6, "
+                                   "case when i % 10000 = 5000 then ? else 60001 end, 'row ' || i, 1 from n"),
+                               {kRows, kRareKind}));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral(
+                                   "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                                   "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
+                                   "select '2026-03-01 08:00:00', 'admin', 6, case when i = 7 then ? else 60001 end, "
+                                   "'tied ' || i, 1 from n"),
+                               {kTiedRows, kRareKind}));
+    }
+
+    static LogQueryStatement Query(int code) {
+        LogQueryRequest request;
+        request.code = code;
+        request.start = QStringLiteral("2026-02-01 00:00:00");
+        request.end = QStringLiteral("2026-04-01 00:00:00");
+        return BuildLogQuery(request);
+    }
+
+    // The details of every row the reader lists, tick by tick, with the most database steps
+    // (in thousands) one tick took.
+    struct Listed {
+        QStringList details;
+        long long mostStepsK = 0;
+        int ticks = 0;
+    };
+    static Listed ReadAll(LogRowReader& reader, const LogQueryStatement& statement) {
+        Listed listed;
+        reader.onRows = [&](std::vector<LogRow>&& rows) {
+            for (const LogRow& row : rows) listed.details << row.detail;
+        };
+        QString error;
+        EXPECT_TRUE(reader.Start(statement, &error)) << error.toStdString();
+        while (reader.IsReading()) {
+            long long stepsK = 0;
+            sqlite3_progress_handler(Database::Shared().Handle(), 1000, [](void* count) {
+                ++*static_cast<long long*>(count);
+                return 0;
+            }, &stepsK);
+            reader.WantRows(INT_MAX);
+            reader.ReadSome();
+            sqlite3_progress_handler(Database::Shared().Handle(), 0, nullptr, nullptr);
+            listed.mostStepsK = std::max(listed.mostStepsK, stepsK);
+            ++listed.ticks;
+        }
+        return listed;
+    }
+
+    // What the whole statement lists at once, for comparison.
+    static QStringList AllAtOnce(const LogQueryStatement& statement) {
+        QStringList details;
+        for (Recordset rs = OpenRecordset(statement.sql, statement.params); !rs.IsEOF(); rs.MoveNext())
+            details << VariantToString(rs.Field(QStringLiteral("DETAIL")));
+        return details;
+    }
+};
+
+}  // namespace
+
+// One slice of 1,000 index rows a tick: a rare kind among 62,500 rows costs each tick about what
+// 1,000 rows cost, however far apart its rows lie; read in one go it cost the whole table.
+TEST_F(LogRowReaderTest, EachTickReadsASliceOfTheRangeAndTheSlicesListEveryRowOnce) {
+    const struct {
+        const char* what;
+        int code;
+        int rows;
+    } cases[] = {
+        {"a rare kind", kRareKind, kRows / 10000 + 1},
+        {"a common kind", 60001, kRows + kTiedRows - kRows / 10000 - 1},
+        {"no match", 60004, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogRowReader reader;
+        reader.SetPace({0, 10, 1000, 1000});
+        const LogQueryStatement statement = Query(c.code);
+        const Listed listed = ReadAll(reader, statement);
+        EXPECT_EQ(listed.details.size(), c.rows);
+        EXPECT_EQ(listed.details, AllAtOnce(statement));
+        // 1,000 rows of the index and of the table, and the tie's 2,500 once: far below the
+        // 62,500 rows' 1,500 thousand steps the whole statement takes.
+        EXPECT_LT(listed.mostStepsK, 400);
+        EXPECT_GE(listed.ticks, (kRows + kTiedRows) / 1000 - 10);
+    }
+}
+
+// Reading stops once the rows asked for are read, and goes on when more are asked for; a new
+// search or a stop ends it.
+TEST_F(LogRowReaderTest, ReadsAWindowAheadAndMoreAsItIsAskedFor) {
+    LogRowReader reader;
+    reader.SetPace({50, 10, 1000, 1000});
+    int listed = 0;
+    bool done = false;
+    reader.onRows = [&](std::vector<LogRow>&& rows) { listed += int(rows.size()); };
+    reader.onDone = [&](int, const QString&) { done = true; };
+    QString error;
+    ASSERT_TRUE(reader.Start(Query(60001), &error));
+    for (int tick = 0; tick < 50; ++tick) QCoreApplication::processEvents();
+    EXPECT_GE(listed, LogRowReader::kWindowRows);
+    EXPECT_LT(listed, LogRowReader::kWindowRows + 1000 + kTiedRows);
+    EXPECT_TRUE(reader.IsReading());
+    const int paused = listed;
+    for (int tick = 0; tick < 20; ++tick) QCoreApplication::processEvents();
+    EXPECT_EQ(listed, paused);
+
+    reader.WantRows(listed + LogRowReader::kWindowRows);
+    for (int tick = 0; tick < 50; ++tick) QCoreApplication::processEvents();
+    EXPECT_GE(listed, paused + LogRowReader::kWindowRows);
+    EXPECT_FALSE(done);
+    reader.ReadToEnd();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(listed, kRows + kTiedRows - kRows / 10000 - 1);
+}
