@@ -34,6 +34,12 @@ public:
 
     // Loading.
     void LoadAreas(QTreeWidgetItem* parentItem, int parentAreaId);
+    struct AreaLevel {
+        QTreeWidgetItem* item;
+        int areaId;
+    };
+    void LoadAreaLevel(QTreeWidgetItem* parentItem, int parentAreaId, std::vector<QTreeWidgetItem*>* detached,
+                       std::vector<AreaLevel>& children);
     void LoadDevices(QTreeWidgetItem* areaItem, int areaId);
     void LoadChannels(QTreeWidgetItem* deviceItem, int devId, int areaId, CIDevice* device);
     void LoadAssignments();
