@@ -183,7 +183,7 @@ bool RebuildUnpackedDatabase(const QString& folder, const QString& scriptPath, Q
     const QString rebuilt = unpacked + QStringLiteral(".rows");
     ImportFailure failure = ImportFailure::None;
     if (!ImportConfigurationDatabase(unpacked, scriptPath, rebuilt, why, &failure)) {
-        if (failure == ImportFailure::Target) side = RestoreRefusal::FolderRefused;
+        side = failure == ImportFailure::Target ? RestoreRefusal::FolderRefused : RestoreRefusal::DatabaseRefused;
         return false;
     }
     if (std::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(unpacked).constData()) == 0) return true;

@@ -86,7 +86,8 @@ quint64 RestoreEntryLimit(const QString& name);
 // settingsCheck judges the unpacked settings file (IsSettingsFile when empty).
 // refusal, when given, receives which side refused: the archive, or the program folder.
 using SettingsCheck = std::function<bool(const QString& path, QString* why)>;
-enum class RestoreRefusal { None, NotAUsableBackup, FolderRefused };
+// DatabaseRefused: the archive's database holds what the program cannot take; *why names the table.
+enum class RestoreRefusal { None, NotAUsableBackup, FolderRefused, DatabaseRefused };
 // The unpacked database is taken only as the copy ImportConfigurationDatabase makes of its rows in
 // a database built from scriptPath (the program's creation script); that copy is what waits.
 bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const QString& scriptPath,

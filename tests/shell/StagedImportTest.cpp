@@ -458,9 +458,12 @@ TEST_F(StagedImportTest, HostileDatabasesAreTakenOnlyAsTheirRowsOrRefusedWhole) 
                                            {"SystempConfig/SysConfig.mdb", hostileBytes}}));
         TempDir target;
         QString why;
-        const bool restored = configbackup::RestoreConfiguration(archive, target.path(), kScript, {}, &why);
+        configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
+        const bool restored =
+            configbackup::RestoreConfiguration(archive, target.path(), kScript, {}, &why, {}, &refusal);
         EXPECT_EQ(restored, c.refusedTable == nullptr) << why.toStdString();
         if (c.refusedTable) {
+            EXPECT_EQ(refusal, configbackup::RestoreRefusal::DatabaseRefused);
             EXPECT_TRUE(why.contains(c.refusedTable)) << why.toStdString();
             EXPECT_TRUE(QDir(target.path()).isEmpty());
         } else {

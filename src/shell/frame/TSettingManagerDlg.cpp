@@ -273,8 +273,11 @@ void TSettingManagerDlg::OnRestoreConfig() {
         VTRACE("restore refused: %s", qUtf8Printable(why));
         ShowNotice(10874);
         // The operator's own Cancel needs no reason; a refusal says which side refused.
+        // A database refused for what it holds is named with its table.
+        const QString detail = refusal == configbackup::RestoreRefusal::DatabaseRefused ? '\n' + why : QString();
         if (!progress.WasCancelled())
-            MyMessageBox(GetLangText(10874) + '\n' + GetLangText(RefusalText(refusal)), GetLangText(10292), MB_OK, this)
+            MyMessageBox(GetLangText(10874) + '\n' + GetLangText(RefusalText(refusal)) + detail, GetLangText(10292), MB_OK,
+                         this)
                 .DoModal();
         return;
     }
