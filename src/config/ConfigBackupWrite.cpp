@@ -186,7 +186,9 @@ bool BackupConfiguration(const QString& programDir, Database& database, const QS
                                                    : RefuseAsFullOr(refusal, folder, error, databaseBytes);
     // The archive holds the database as a restore would take it: what it cannot take is told now.
     ImportFailure failure = ImportFailure::None;
-    if (!ImportConfigurationDatabase(liveCopy, scriptPath, staging + QStringLiteral("SysConfig.mdb"), &error, &failure)) {
+    if (!ImportConfigurationDatabase(liveCopy, scriptPath, staging + QStringLiteral("SysConfig.mdb"), &error, &failure,
+                                     Part(progress, 0.4, 0.6))) {
+        if (error == QLatin1String("cancelled")) return Refuse(refusal, 0, {}, error);
         if (failure == ImportFailure::Target) return RefuseAsFullOr(refusal, folder, error, databaseBytes);
         return Refuse(refusal, kDatabaseNotCarried, {error}, error);
     }

@@ -118,15 +118,28 @@ bool IsPlainTable(sqlite3* source, const QString& table) {
     return tables == 1 && others == 0;
 }
 
+// How far the copy is, for the progress box of a large database.
+struct CopyProgress {
+    const std::function<bool(double)>* report = nullptr;
+    qint64 total = 0;
+    qint64 done = 0;
+    // False when the operator cancelled.
+    bool Step() {
+        ++done;
+        if (!*report || total <= 0 || done % 4096 != 0) return true;
+        return (*report)(double(done) / double(total));
+    }
+};
+
 // Counted no further than one row past the bound: a table of millions is refused at once.
-bool RowsWithinLimit(sqlite3* source, const Table& table, QString* why) {
+bool RowsWithinLimit(sqlite3* source, const Table& table, QString* why, qint64* rows) {
     const int limit = RowLimitOf(table.name);
     Statement count(source, QStringLiteral("select count(*) from (select 1 from main.%1 limit ?)").arg(Quoted(table.name)));
     if (!count) return Fail(why, QStringLiteral("the table %1 cannot be read").arg(table.name));
     sqlite3_bind_int64(count.Get(), 1, sqlite3_int64(limit) + 1);
     if (sqlite3_step(count.Get()) != SQLITE_ROW) return Fail(why, QStringLiteral("the table %1 cannot be read").arg(table.name));
-    if (sqlite3_column_int64(count.Get(), 0) > limit)
-        return Fail(why, QStringLiteral("the table %1 holds more than %2 rows").arg(table.name).arg(limit));
+    *rows = sqlite3_column_int64(count.Get(), 0);
+    if (*rows > limit) return Fail(why, QStringLiteral("the table %1 holds more than %2 rows").arg(table.name).arg(limit));
     return true;
 }
 
@@ -158,7 +171,7 @@ bool BindValue(sqlite3_stmt* from, int index, const Column& column, sqlite3_stmt
                              SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool CopyRows(sqlite3* source, sqlite3* target, const Table& table, QString* why) {
+bool CopyRows(sqlite3* source, sqlite3* target, const Table& table, CopyProgress& progress, QString* why) {
     QStringList names, marks;
     for (const Column& column : table.columns) {
         names << Quoted(column.name);
@@ -183,6 +196,7 @@ bool CopyRows(sqlite3* source, sqlite3* target, const Table& table, QString* why
         }
         sqlite3_reset(write.Get());
         sqlite3_clear_bindings(write.Get());
+        if (!progress.Step()) return Fail(why, QStringLiteral("cancelled"));
     }
     return step == SQLITE_DONE ||
            Fail(why, QStringLiteral("the table %1 cannot be read: %2").arg(table.name, QString::fromUtf8(sqlite3_errmsg(source))));
@@ -237,16 +251,18 @@ bool AreasFormATree(sqlite3* target, QString* why) {
     return true;
 }
 
-bool ImportInto(sqlite3* source, sqlite3* target, const QString& scriptPath, QString* why) {
+bool ImportInto(sqlite3* source, sqlite3* target, const QString& scriptPath, CopyProgress& progress, QString* why) {
     if (!CreateSchema(target, scriptPath, why)) return false;
     const std::vector<Table> tables = ProgramTables(target);
     // Every table is looked at before a row is copied: a bound is told without reading millions.
     for (const Table& table : tables) {
         if (!IsPlainTable(source, table.name)) return Fail(why, QStringLiteral("%1 is no plain table").arg(table.name));
-        if (!RowsWithinLimit(source, table, why)) return false;
+        qint64 rows = 0;
+        if (!RowsWithinLimit(source, table, why, &rows)) return false;
+        progress.total += rows;
     }
     for (const Table& table : tables)
-        if (!CopyRows(source, target, table, why)) return false;
+        if (!CopyRows(source, target, table, progress, why)) return false;
     CarrySequences(source, target);
     return AreasFormATree(target, why);
 }
@@ -270,7 +286,7 @@ int RowLimitOf(const QString& table) {
 }
 
 bool ImportConfigurationDatabase(const QString& sourcePath, const QString& scriptPath, const QString& targetPath,
-                                 QString* why, ImportFailure* failure) {
+                                 QString* why, ImportFailure* failure, const std::function<bool(double)>& progress) {
     ImportFailure ignored;
     ImportFailure& side = failure ? *failure : ignored;
     side = ImportFailure::Refused;
@@ -285,7 +301,8 @@ bool ImportConfigurationDatabase(const QString& sourcePath, const QString& scrip
         if (target.Open(QFile::encodeName(targetPath), SQLITE_OPEN_READWRITE)) {
             QString reason;
             const bool begun = Exec(target.Get(), QStringLiteral("begin"), &reason);
-            const bool copied = begun && ImportInto(source.Get(), target.Get(), scriptPath, &reason);
+            CopyProgress copying{&progress};
+            const bool copied = begun && ImportInto(source.Get(), target.Get(), scriptPath, copying, &reason);
             imported = copied && Exec(target.Get(), QStringLiteral("commit"), &reason);
             // A refusal is the file's; a transaction that cannot begin or commit is the target's
             // (a full disk, a folder that takes no writes).

@@ -6,6 +6,8 @@
 // built from the program's own creation script; everything else it holds stays behind.
 #include <QtCore/QString>
 
+#include <functional>
+
 namespace configbackup {
 
 // The most rows each table may bring; a table over its bound refuses the whole import. Tables not
@@ -36,8 +38,10 @@ int RowLimitOf(const QString& table);
 // type than its column's (an integer outside 32 bits included), a key twice or below 1, a text longer
 // than kMaxTextBytes, or areas that nest in a cycle or deeper than kMaxAreaDepth.
 // failure, when given, tells which side failed: the imported file (Refused) or the target (Target).
+// progress, when given, hears the share of rows copied (0..1) now and then; false cancels.
 enum class ImportFailure { None, Refused, Target };
 bool ImportConfigurationDatabase(const QString& sourcePath, const QString& scriptPath, const QString& targetPath,
-                                 QString* why, ImportFailure* failure = nullptr);
+                                 QString* why, ImportFailure* failure = nullptr,
+                                 const std::function<bool(double)>& progress = {});
 
 }  // namespace configbackup
