@@ -4,7 +4,8 @@
 //                                       1,000,000 Log rows, 20 maps of 5 MB), the staged folder
 //                                       <dir>/staged/SystempConfig and the archive <dir>/ours.conf,
 //                                       and prints how often each progress box moved
-//   bench_config_backup backup <dir>    stages and packs <dir>/program into <dir>/out.conf
+//   bench_config_backup backup <dir>    backs <dir>/program up into <dir>/out.conf as the section does
+//                                       (checks, database copy and row check, packing, flush)
 //   bench_config_backup restore <dir>   checks, unpacks and puts <dir>/ours.conf in place in
 //                                       <dir>/target, then removes it again
 // Baselines: `zip -q -r -6 ../zip.conf SystempConfig` in <dir>/staged and
@@ -29,6 +30,7 @@ int EnvCount(const char* name, int fallback) {
 }
 
 constexpr int kDefaultMaps = 20;
+const QString kScript = QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql");
 constexpr int kDefaultLogRows = 1000000;
 constexpr int kMapBytes = 5 << 20;
 
@@ -88,7 +90,7 @@ int Prepare(const QString& dir) {
         return 1;
     QDir().mkpath(dir + "target");
     QString why;
-    if (!configbackup::RestoreConfiguration(dir + "ours.conf", dir + "target/", [&](double) { return ++unpackSteps > 0; },
+    if (!configbackup::RestoreConfiguration(dir + "ours.conf", dir + "target/", kScript, [&](double) { return ++unpackSteps > 0; },
                                             &why)) {
         std::fprintf(stderr, "restore refused: %s\n", qUtf8Printable(why));
         return 1;
@@ -101,15 +103,16 @@ int Prepare(const QString& dir) {
 
 int Backup(const QString& dir) {
     if (!OpenProgram(dir + "program/")) return 1;
-    QTemporaryDir work;
-    const QString staging = work.path() + "/";
-    if (!Stage(dir + "program/", staging)) return 1;
-    return kaspo::zipDir(staging + "SystempConfig/", dir + "out.conf") ? 0 : 1;
+    configbackup::BackupRefusal refusal;
+    if (configbackup::BackupConfiguration(dir + "program/", Database::Shared(), dir + "out.conf", kScript, {}, &refusal))
+        return 0;
+    std::fprintf(stderr, "backup refused: %s\n", qUtf8Printable(refusal.detail));
+    return 1;
 }
 
 int Restore(const QString& dir) {
     QString why;
-    if (!configbackup::RestoreConfiguration(dir + "ours.conf", dir + "target/", {}, &why)) return 1;
+    if (!configbackup::RestoreConfiguration(dir + "ours.conf", dir + "target/", kScript, {}, &why)) return 1;
     return QDir(dir + "target/SystempConfig").removeRecursively() ? 0 : 1;
 }
 

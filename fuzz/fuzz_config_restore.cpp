@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir().mkpath(programDir);
 
     QString why;
-    const bool restored = configbackup::RestoreConfiguration(archive, programDir, {}, &why);
+    const bool restored = configbackup::RestoreConfiguration(
+        archive, programDir, QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql"), {}, &why);
     Check(restored || !why.isEmpty(), "a refusal without a reason");
     for (const QString& name : Below(programDir)) {
         Check(restored, "a refused restore left something");

@@ -1,5 +1,7 @@
 #include "config/ConfigBackup.h"
 
+#include "config/ConfigDatabaseImport.h"
+
 #include "foundation/Database.h"
 #include "foundation/MapPictureFiles.h"
 #include "foundation/XmlDoc.h"
@@ -12,9 +14,12 @@
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -86,9 +91,39 @@ QString MissingFromSchema(sqlite3* db) {
     return {};
 }
 
+// A staged copy is a step on the way to the archive, which is flushed to the disk as a whole: the
+// copy itself is not (a sync per map picture made a backup of many maps take seconds). The source
+// is opened as itself, without blocking: only a regular file is copied, never what a link names.
 bool ReplaceWithCopy(const QString& source, const QString& target) {
     QFile::remove(target);
-    return QFile::copy(source, target);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat info {};
+    const int out = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode)
+                        ? ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                        : -1;
+    off_t copied = 0;
+    // The kernel copies within one file system; between two (a tmpfs and a disk) it refuses, and
+    // the bytes go through a buffer.
+    bool byKernel = true;
+    std::vector<char> buffer;
+    while (out >= 0 && copied < info.st_size) {
+        ssize_t n = byKernel ? ::copy_file_range(in, nullptr, out, nullptr, size_t(info.st_size - copied), 0) : -1;
+        if (n < 0 && byKernel && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            byKernel = false;
+            buffer.resize(1 << 20);
+        }
+        if (!byKernel) {
+            n = ::read(in, buffer.data(), buffer.size());
+            if (n > 0 && ::write(out, buffer.data(), size_t(n)) != n) n = -1;
+        }
+        if (n <= 0) break;
+        copied += n;
+    }
+    const bool whole = out >= 0 && copied == info.st_size && ::close(out) == 0;
+    if (out >= 0 && !whole) QFile::remove(target);
+    ::close(in);
+    return whole;
 }
 
 void CopyOrNote(const QString& source, const QString& target, StageReport& report) {
@@ -109,8 +144,8 @@ void StageMapPictures(Database& database, const QString& stagingFolder, StageRep
         ++staged;
         const QString path = MapPicturePath(maps.Field(QStringLiteral("MapPath")).toString());
         const QString name = MapPictureFileName(path);
-        // A link in the map folder would carry off whatever it names.
-        if (name.isEmpty() || !IsRegularFile(path)) continue;
+        // A link in the map folder would carry off whatever it names; a sub-folder gives no path.
+        if (name.isEmpty() || !IsRegularMapFile(path)) continue;
         CopyOrNote(path, mapFolder + name, report);
     }
     if (staged == 0) QDir(mapFolder).removeRecursively();
@@ -139,6 +174,22 @@ bool CheckUnpacked(const QString& folder, const SettingsCheck& settingsCheck, QS
     if (!QFileInfo(folder + kSettingsFile).isFile()) return Fail(why, QStringLiteral("the archive holds no settings"));
     if (!IsConfigurationDatabase(folder + kDatabaseFile, why)) return false;
     return settingsCheck ? settingsCheck(folder + kSettingsFile, why) : IsSettingsFile(folder + kSettingsFile, why);
+}
+
+// The unpacked database gives way to the copy of its rows: what waits for the next start holds
+// nothing the archive brought beyond them.
+bool RebuildUnpackedDatabase(const QString& folder, const QString& scriptPath, QString* why, RestoreRefusal& side) {
+    const QString unpacked = folder + kDatabaseFile;
+    const QString rebuilt = unpacked + QStringLiteral(".rows");
+    ImportFailure failure = ImportFailure::None;
+    if (!ImportConfigurationDatabase(unpacked, scriptPath, rebuilt, why, &failure)) {
+        side = failure == ImportFailure::Target ? RestoreRefusal::FolderRefused : RestoreRefusal::DatabaseRefused;
+        return false;
+    }
+    if (std::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(unpacked).constData()) == 0) return true;
+    QFile::remove(rebuilt);
+    side = RestoreRefusal::FolderRefused;
+    return Fail(why, QStringLiteral("the checked database cannot take the unpacked one's place"));
 }
 
 // A database entry that is no SQLite file is told before a byte of it is unpacked, however large
@@ -177,7 +228,7 @@ bool PutInPlace(const QString& unpacked, const QString& waiting, const QString& 
 
 }  // namespace
 
-bool CopyDatabase(Database& database, const QString& targetPath, QString* error) {
+bool CopyDatabase(Database& database, const QString& targetPath, QString* error, const kaspo::Progress& progress) {
     QFile::remove(targetPath);
     // Made before SQLite opens it, which would create it readable by everybody.
     if (!CreatePrivateFile(targetPath, error)) return false;
@@ -189,27 +240,40 @@ bool CopyDatabase(Database& database, const QString& targetPath, QString* error)
         return false;
     }
     int result = SQLITE_ERROR;
+    sqlite3_backup* backup = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(database.Mutex());
-        sqlite3_backup* backup = database.Handle() ? sqlite3_backup_init(target, "main", database.Handle(), "main") : nullptr;
-        if (backup) {
-            do result = sqlite3_backup_step(backup, kPagesPerStep);
-            while (result == SQLITE_OK);
-            sqlite3_backup_finish(backup);
-        }
+        backup = database.Handle() ? sqlite3_backup_init(target, "main", database.Handle(), "main") : nullptr;
     }
-    const bool copied = result == SQLITE_DONE;
-    if (!copied && error) *error = QString::fromUtf8(sqlite3_errmsg(target));
+    bool cancelled = false;
+    if (backup) {
+        // One step under the lock at a time: a write between two steps through the same connection
+        // is carried into the copy by SQLite itself.
+        do {
+            {
+                std::lock_guard<std::recursive_mutex> lock(database.Mutex());
+                result = sqlite3_backup_step(backup, kPagesPerStep);
+            }
+            const int total = sqlite3_backup_pagecount(backup);
+            if (result == SQLITE_OK && progress && total > 0)
+                cancelled = !progress(double(total - sqlite3_backup_remaining(backup)) / total);
+        } while ((result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED) && !cancelled);
+        std::lock_guard<std::recursive_mutex> lock(database.Mutex());
+        sqlite3_backup_finish(backup);
+    }
+    const bool copied = result == SQLITE_DONE && !cancelled;
+    if (!copied && error) *error = cancelled ? QStringLiteral("cancelled") : QString::fromUtf8(sqlite3_errmsg(target));
     sqlite3_close(target);
     if (!copied) QFile::remove(targetPath);
     return copied;
 }
 
-StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder) {
+StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder,
+                               StagedParts parts) {
     StageReport report;
     CopyOrNote(programDir + kSettingsFile, stagingFolder + kSettingsFile, report);
     QString error;
-    if (!CopyDatabase(database, stagingFolder + kDatabaseFile, &error)) {
+    if (parts == StagedParts::All && !CopyDatabase(database, stagingFolder + kDatabaseFile, &error)) {
         VTRACE("backup: database not copied: %s", qUtf8Printable(error));
         report.failedCopies << programDir + kDatabaseFile;
     }
@@ -226,9 +290,9 @@ bool IsRestoreEntry(const QString& name) {
 }
 
 quint64 RestoreEntryLimit(const QString& name) {
-    if (name.endsWith(kDatabaseFile)) return quint64(4) << 30;
-    if (name.endsWith(kSettingsFile)) return quint64(16) << 20;
-    return quint64(64) << 20;  // a map picture: larger ones are never loaded
+    if (name.endsWith(kDatabaseFile)) return kMaxDatabaseBytes;
+    if (name.endsWith(kSettingsFile)) return kMaxSettingsBytes;
+    return kMaxMapPictureBytes;
 }
 
 bool IsConfigurationDatabase(const QString& path, QString* why) {
@@ -268,14 +332,15 @@ bool IsSettingsFile(const QString& path, QString* why) {
     return true;
 }
 
-bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const kaspo::Progress& progress,
-                          QString* why, const SettingsCheck& settingsCheck, RestoreRefusal* refusal,
+bool RestoreConfiguration(const QString& archivePath, const QString& programDir, const QString& scriptPath,
+                          const kaspo::Progress& progress, QString* why, const SettingsCheck& settingsCheck, RestoreRefusal* refusal,
                           quint64 keepFreeBytes) {
     RestoreRefusal ignored;
     RestoreRefusal& side = refusal ? *refusal : ignored;
     side = RestoreRefusal::NotAUsableBackup;
     kaspo::UnzipLimits limits;
-    limits.maxTotalBytes = quint64(6) << 30;
+    limits.maxEntries = kMaxArchiveEntries;
+    limits.maxTotalBytes = kMaxArchiveBytes;
     const kaspo::ArchiveListing listing = kaspo::ListArchive(archivePath, limits);
     if (!listing.refusal.isEmpty()) return Fail(why, listing.refusal);
     quint64 unpackedBytes = 0;
@@ -312,6 +377,7 @@ bool RestoreConfiguration(const QString& archivePath, const QString& programDir,
     }
     const QString unpacked = work.filePath(QString::fromLatin1(kStagingName));
     if (!CheckUnpacked(unpacked + '/', settingsCheck, why)) return false;
+    if (!RebuildUnpackedDatabase(unpacked + '/', scriptPath, why, side)) return false;
     side = RestoreRefusal::FolderRefused;
     if (!PutInPlace(unpacked, programDir + kStagingName, work.path(), why)) return false;
     side = RestoreRefusal::None;

@@ -13,6 +13,7 @@
 #include "foundation/TGlobal.h"
 #include "foundation/TextTable.h"
 #include "foundation/global.h"
+#include "foundation/MapPictureFiles.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -89,6 +90,8 @@ void CMapView::OnInitialUpdate() {
 // ---- Picture and zoom -------------------------------------------------------------------
 
 bool CMapView::LoadPicture(const QString& path) {
+    // Only a regular file directly in the map folder, judged without blocking on what it is.
+    if (!IsRegularMapFile(path)) return false;
     // Loaded aside first: a picture that does not load changes nothing.
     CPicture next;
     if (!next.Load(path)) return false;

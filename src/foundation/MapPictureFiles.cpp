@@ -3,7 +3,11 @@
 #include "platform/ProgramDir.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +38,23 @@ QString MapPicturePathIn(const QString& mapFolder, const QString& stored) {
     // A full path is never opened where it points: a restored or staged row could name any file
     // (a backup would carry it off). The picture of that name in the map folder is the map's.
     if (IsFullPath(stored)) return InFolder(mapFolder, stored);
-    const QString joined = QDir::cleanPath(mapFolder + stored);
-    return joined.startsWith(QDir::cleanPath(mapFolder) + QLatin1Char('/')) ? joined : InFolder(mapFolder, stored);
+    const QString folder = QDir::cleanPath(mapFolder);
+    const QString joined = QDir::cleanPath(mapFolder + QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!joined.startsWith(folder + QLatin1Char('/'))) return InFolder(mapFolder, stored);
+    // A picture lies directly in the map folder: a sub-folder (or a link named like one) is never
+    // looked into, so a row naming one shows no picture.
+    return joined.indexOf(QLatin1Char('/'), folder.size() + 1) < 0 ? joined : QString();
+}
+
+bool IsRegularMapFile(const QString& path) {
+    if (path.isEmpty()) return false;
+    // Without blocking: a FIFO or a device in the map folder must not hold the caller in open().
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 QString MapPicturePath(const QString& stored) { return MapPicturePathIn(MapFolder(), stored); }

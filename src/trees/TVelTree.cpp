@@ -15,6 +15,7 @@
 #include "trees/TreeRules.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr int kIconSize = 18;
@@ -89,15 +90,38 @@ void TVelTree::ReadChannelPins() {
     }
 }
 
-// Items are built below a detached area item and then put into the tree in one step, so the
-// view is told once per top-level area instead of once per item.
+// Items are built below a detached top-level area item and then put into the tree in one step,
+// so the view is told once per top-level area instead of once per item. The area table is read
+// once and walked with a list of its own, not by recursion: however deep the areas nest, the stack
+// stays flat and no query runs per area.
 void TVelTree::LoadAreas(QTreeWidgetItem* parentItem, int parentAreaId) {
+    AreasByParent areas;
     DeviceRowSet rows;
-    if (!rows.Open(QStringLiteral("SELECT * FROM [AreaMng] where ParentAreaID=? order by AreaID asc"), {parentAreaId}))
-        return;
+    if (!rows.Open(QStringLiteral("SELECT * FROM [AreaMng] order by AreaID asc"))) return;
     for (; !rows.IsEOF(); rows.MoveNext()) {
         DeviceRecord record;
         FillAreaRecord(rows, record);
+        areas[record.ParentID].push_back(record);
+    }
+    std::vector<AreaLevel> pending{{parentItem, parentAreaId}};
+    std::vector<QTreeWidgetItem*> detached;
+    while (!pending.empty()) {
+        const AreaLevel level = pending.back();
+        pending.pop_back();
+        std::vector<AreaLevel> children;
+        LoadAreaLevel(areas.value(level.areaId), level.item, level.areaId,
+                      level.item == parentItem ? &detached : nullptr, children);
+        // Pushed last first, so the first area's sub-areas come first, as the rows are ordered.
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    for (QTreeWidgetItem* item : detached) parentItem->addChild(item);
+}
+
+// One level: the areas directly in parentAreaId, each with its devices. Their items go into
+// detached when given (the top level), else under parentItem; children receives them in order.
+void TVelTree::LoadAreaLevel(const std::vector<DeviceRecord>& level, QTreeWidgetItem* parentItem, int parentAreaId,
+                             std::vector<QTreeWidgetItem*>* detached, std::vector<AreaLevel>& children) {
+    for (DeviceRecord record : level) {
         if (!m_userSeesAll && !IsAreaAssigned(record.ID)) continue;
         record.ParentID = parentAreaId;
         record.AreaID = parentAreaId;
@@ -110,9 +134,10 @@ void TVelTree::LoadAreas(QTreeWidgetItem* parentItem, int parentAreaId) {
         VTRACE("InsertItem Area hCurItem = %p name = %s pDevice=%p\n", static_cast<void*>(item),
                qPrintable(record.Name), static_cast<void*>(object));
         const bool devicesLoaded = LoadDeviceRows(item, record.ID);
-        if (devicesLoaded) LoadAreas(item, record.ID);
-        parentItem->addChild(item);
+        if (detached) detached->push_back(item);
+        else parentItem->addChild(item);
         if (!devicesLoaded) return;  // a failed device query ends this level
+        children.push_back({item, record.ID});
     }
 }
 

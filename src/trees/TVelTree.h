@@ -34,6 +34,14 @@ public:
 
     // Loading.
     void LoadAreas(QTreeWidgetItem* parentItem, int parentAreaId);
+    struct AreaLevel {
+        QTreeWidgetItem* item;
+        int areaId;
+    };
+    // The area rows by their parent's AreaID, each list in AreaID order.
+    using AreasByParent = QHash<int, std::vector<DeviceRecord>>;
+    void LoadAreaLevel(const std::vector<DeviceRecord>& level, QTreeWidgetItem* parentItem, int parentAreaId,
+                       std::vector<QTreeWidgetItem*>* detached, std::vector<AreaLevel>& children);
     void LoadDevices(QTreeWidgetItem* areaItem, int areaId);
     void LoadChannels(QTreeWidgetItem* deviceItem, int devId, int areaId, CIDevice* device);
     void LoadAssignments();

@@ -139,9 +139,12 @@ TEST_F(ConfigBackupOperatorTest, ARestoreThatFindsTheFolderFullSaysSo) {
     // All but a little of the disk taken by another file.
     QFile ballast(dir.file("ballast"));
     ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
-    const QByteArray block(64 * 1024, 'b');
-    while (QStorageInfo(dir.path()).bytesAvailable() > 2 * block.size())
-        ASSERT_TRUE(ballast.write(block) == block.size() && ballast.flush());
+    // In large blocks, then in pages, so what is left is surely less than the database.
+    for (const qsizetype size : {64 * 1024, 4 * 1024}) {
+        const QByteArray block(size, 'b');
+        while (QStorageInfo(dir.path()).bytesAvailable() > 2 * block.size())
+            ASSERT_TRUE(ballast.write(block) == block.size() && ballast.flush());
+    }
     ASSERT_LT(QStorageInfo(dir.path()).bytesAvailable(), QFileInfo(dir.file("SysConfig.mdb")).size());
 
     OpenFileDialog::SetAnswerFunction([&](const QString&, const QString&) { return archive; });

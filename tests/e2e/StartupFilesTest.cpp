@@ -383,3 +383,25 @@ TEST_F(StartupFilesTest, AStagedImportThatCannotBeAppliedIsToldAndStaysStaged) {
     EXPECT_EQ(ReadFileBytes(dir.file("SystempConfig/Systemcfg.xml")), settings);
     EndRun(*app);
 }
+
+// A link in the staging folder's place is told at the start, naming it; the folder it names keeps
+// every file, and the program starts on its own configuration.
+TEST_F(StartupFilesTest, AStagingFolderThatIsALinkIsToldAndNothingIsTakenOrDeletedThroughIt) {
+    FirstStart();
+    const QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
+    const QByteArray database = ReadFileBytes(dir.file("SysConfig.mdb"));
+    TempDir outside;
+    WriteBytes(outside.file("Systemcfg.xml"), settings);
+    WriteBytes(outside.file("SysConfig.mdb"), database);
+    WriteBytes(outside.file("notes.txt"), "the operator's notes");
+    ASSERT_TRUE(QFile::link(outside.path(), dir.file("SystempConfig")));
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12541, {dir.file("SystempConfig")}));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), (QStringList{"notes.txt", "SysConfig.mdb", "Systemcfg.xml"}));
+    EXPECT_EQ(ReadFileBytes(outside.file("notes.txt")), "the operator's notes");
+    EXPECT_EQ(ReadFileBytes(outside.file("SysConfig.mdb")), database);
+    EndRun(*app);
+}

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 inline QString SourceDataFile(const QString& name) { return QStringLiteral(VANTREL_SOURCE_DIR "/data/") + name; }
+// The creation script an import rebuilds a database from.
+inline const QString kEnglishScript = SourceDataFile(QStringLiteral("SysConfig_ENU.sql"));
 
 class DbTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(MapPictureFiles, ARowFindsItsPictureWhereverItWasWritten) {
     TempDir dir;
@@ -34,6 +35,16 @@ TEST(MapPictureFiles, ARowFindsItsPictureWhereverItWasWritten) {
         {"D:/VOV/MAP/yard.png", maps + "yard.png"},
         {"\\\\server\\maps\\yard.png", maps + "yard.png"},
         {"/srv/maps/", ""},
+        {"sub/secret.png", ""},                            // never below the map folder
+        {"sub\\secret.png", ""},
+        {"./yard.png", maps + "yard.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(MapPicturePathIn(maps, c.stored), c.found) << c.stored.toStdString();
+
+    // Only a regular file is a picture; a FIFO is judged without waiting for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(maps + "fifo.png").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(maps + "yard.png", maps + "link.png"));
+    EXPECT_TRUE(IsRegularMapFile(maps + "yard.png"));
+    for (const char* name : {"fifo.png", "link.png", "gone.png", ""}) EXPECT_FALSE(IsRegularMapFile(maps + name)) << name;
+    EXPECT_FALSE(IsRegularMapFile(dir.file("MAP")));
 }

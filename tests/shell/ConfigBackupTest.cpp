@@ -1,6 +1,7 @@
 #include "shell/ArchiveFixtures.h"
 #include "common/FileBytes.h"
 #include "common/FileSizeLimit.h"
+#include "common/SmallDisk.h"
 #include "foundation/DbTestFixture.h"
 
 #include "common/OperatorActions.h"
@@ -22,7 +23,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <functional>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace configbackup;
 
@@ -148,7 +153,7 @@ TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppli
     TempDir other;
     ASSERT_TRUE(WriteFile(other.file("SystempConfig/Systemcfg.xml"), "an older waiting one"));
     QString why;
-    ASSERT_TRUE(RestoreConfiguration(archive, other.path(), {}, &why)) << why.toStdString();
+    ASSERT_TRUE(RestoreConfiguration(archive, other.path(), kEnglishScript, {}, &why)) << why.toStdString();
     EXPECT_EQ(ReadAll(other.file("SystempConfig/Systemcfg.xml")), ReadAll(programDir.file("Systemcfg.xml")));
     EXPECT_EQ(ReadAll(other.file("SystempConfig/Map/site plan.png")), QByteArray(5000, 'p'));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -157,7 +162,7 @@ TEST_F(ConfigBackupTest, RestoreIntoAnotherInstallationWaitsAndTheNextStartAppli
     EXPECT_EQ(QDir(other.file("SystempConfig")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '),
               "Map SysConfig.mdb Systemcfg.xml");
 
-    ASSERT_EQ(ApplyStagedImport(other.path(), {}), StagedImportResult::Applied);
+    ASSERT_EQ(ApplyStagedImport(other.path(), {}, kEnglishScript), StagedImportResult::Applied);
     EXPECT_EQ(CountRows(other.file("SysConfig.mdb"), "select count(*) from AreaMng where AreaName = 'Yard \"north\"'"), 1);
     EXPECT_EQ(ReadAll(other.file("MAP/site plan.png")), QByteArray(5000, 'p'));
     EXPECT_FALSE(QFileInfo::exists(other.file("Map")));  // one map folder, the one maps read
@@ -196,8 +201,8 @@ TEST_F(ConfigBackupTest, ARestoredBackupShowsEveryMapWithItsPicture) {
             ASSERT_TRUE(QFile::remove(programDir.file("MAP/blue.png")));
         }
         QString why;
-        ASSERT_TRUE(RestoreConfiguration(archive, folder.path(), {}, &why)) << why.toStdString();
-        ASSERT_EQ(ApplyStagedImport(folder.path(), {}), StagedImportResult::Applied);
+        ASSERT_TRUE(RestoreConfiguration(archive, folder.path(), kEnglishScript, {}, &why)) << why.toStdString();
+        ASSERT_EQ(ApplyStagedImport(folder.path(), {}, kEnglishScript), StagedImportResult::Applied);
         ASSERT_TRUE(OpenConfigDatabase());
 
         CDlgMapMng panel;
@@ -316,7 +321,7 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
         const QStringList before = FolderListing(programDir.path());
         QString why;
         RestoreRefusal refusal = RestoreRefusal::None;
-        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal));
+        EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), kEnglishScript, {}, &why, {}, &refusal));
         EXPECT_FALSE(why.isEmpty());
         EXPECT_EQ(refusal, RestoreRefusal::NotAUsableBackup) << why.toStdString();
         EXPECT_EQ(FolderListing(programDir.path()), before);
@@ -328,7 +333,7 @@ TEST_F(ConfigBackupTest, HostileArchivesAreRefusedAndTheProgramFolderStaysAsItWa
     QByteArray bytes = ReadAll(good);
     ASSERT_TRUE(WriteFile(good, bytes.left(bytes.size() / 2)));
     QString why;
-    EXPECT_FALSE(RestoreConfiguration(good, programDir.path(), {}, &why));
+    EXPECT_FALSE(RestoreConfiguration(good, programDir.path(), kEnglishScript, {}, &why));
     EXPECT_EQ(ReadAll(programDir.file("SystempConfig/Systemcfg.xml")), "a restore already waiting");
 }
 
@@ -352,13 +357,153 @@ TEST_F(ConfigBackupTest, AGoodBackupTheFolderCannotTakeIsRefusedAsTheFolders) {
         {
             std::optional<FileSizeLimit> full;
             if (c.fileSizeLimit > 0) full.emplace(c.fileSizeLimit);
-            EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, &refusal, c.keepFree));
+            EXPECT_FALSE(RestoreConfiguration(archive, programDir.path(), kEnglishScript, {}, &why, {}, &refusal, c.keepFree));
         }
         EXPECT_EQ(refusal, RestoreRefusal::FolderRefused) << why.toStdString();
         EXPECT_EQ(FolderListing(programDir.path()), before);
     }
     QString why;
-    EXPECT_TRUE(RestoreConfiguration(archive, programDir.path(), {}, &why, {}, nullptr, 1ull << 20)) << why.toStdString();
+    EXPECT_TRUE(RestoreConfiguration(archive, programDir.path(), kEnglishScript, {}, &why, {}, nullptr, 1ull << 20)) << why.toStdString();
 }
 
 }  // namespace
+
+namespace {
+
+class BackupLimitsTest : public ConfigBackupTest {
+protected:
+    // The section's backup as a whole: the checks, the copies beside the archive, the archive.
+    bool FullBackup(const QString& archive, BackupRefusal* refusal, const kaspo::Progress& progress = {}) {
+        return BackupConfiguration(programDir.path(), Database::Shared(), archive, kEnglishScript, progress, refusal);
+    }
+    void AddMaps(int count) {
+        for (int i = 1; i <= count; ++i) ASSERT_TRUE(WriteFile(MapFolder() + QStringLiteral("m%1.png").arg(i), "p"));
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                              "insert into MapMng(MapName,ParentMapID,MapPath,DefaultMap) "
+                                              "select 'm' || i, -1, 'm' || i || '.png', 'FALSE' from n"),
+                               {count}));
+    }
+};
+
+}  // namespace
+
+// What a backup writes its restore takes: at each limit the archive is written and restores; one
+// past it, or a picture it may not carry, is told before any archive is named, and nothing of the
+// work is left beside the archive.
+TEST_F(BackupLimitsTest, ABackupAtEachLimitRestoresAndOnePastItIsToldBeforeAnythingIsWritten) {
+    const QString outsideSecret = elsewhere.file("outside/secret.png");
+    ASSERT_TRUE(WriteFile(outsideSecret, "not the operator's map"));
+    const struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int refusedText;  // 0: written and restored
+    } cases[] = {
+        {"a picture of the largest size",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(MapFolder()));
+             QFile big(MapFolder() + "big.png");  // sparse: quick to make, read as zeros
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(kMaxMapPictureBytes)));
+             AddMap("big.png");
+         },
+         0},
+        {"a picture one byte larger",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(MapFolder()));
+             QFile big(MapFolder() + "big.png");  // sparse: quick to make, read as zeros
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(kMaxMapPictureBytes) + 1));
+             AddMap("big.png");
+         },
+         12543},
+        {"the most maps", [&] { AddMaps(kMaxMaps); }, 0},
+        {"one map more", [&] { AddMaps(kMaxMaps + 1); }, 12542},
+        {"a map picture that is a link",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(MapFolder()));
+             ASSERT_TRUE(QFile::link(outsideSecret, MapFolder() + "linked.png"));
+             AddMap("linked.png");
+         },
+         12543},
+        {"a map row naming a sub-folder that is a link",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(MapFolder()));
+             ASSERT_TRUE(QFile::link(elsewhere.file("outside"), MapFolder() + "sub"));
+             AddMap("sub/secret.png");
+         },
+         12543},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("delete from MapMng")));
+        QDir(MapFolder()).removeRecursively();
+        c.prepare();
+        TempDir target;
+        const QString archive = target.file("SysConfig.conf");
+        BackupRefusal refusal;
+        const bool written = FullBackup(archive, &refusal);
+        EXPECT_EQ(written, c.refusedText == 0) << refusal.detail.toStdString();
+        EXPECT_EQ(refusal.textId, c.refusedText);
+        if (!written) {
+            EXPECT_TRUE(QDir(target.path()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"SysConfig.conf"});
+        EXPECT_FALSE(UnzipListing(archive).join(' ').contains("secret"));
+        TempDir restored;
+        QString why;
+        EXPECT_TRUE(RestoreConfiguration(archive, restored.path(), kEnglishScript, {}, &why)) << why.toStdString();
+    }
+}
+
+// A backup or restore killed midway leaves its copies of the database beside the archive and in the
+// program folder; the next start removes them, and only them.
+TEST_F(BackupLimitsTest, CopiesAKillLeftAreRemovedAtTheNextStart) {
+    TempDir target;
+    const QString archive = target.file("SysConfig.conf");
+    ASSERT_TRUE(WriteFile(target.file("operator's file.txt"), "kept"));
+    const auto killedMidway = [](const std::function<void(const kaspo::Progress&)>& work) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            work([](double done) {
+                if (done >= 0.5) ::raise(SIGKILL);
+                return true;
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    ASSERT_TRUE(killedMidway([&](const kaspo::Progress& progress) { FullBackup(archive, nullptr, progress); }));
+    EXPECT_EQ(QDir(target.path()).entryList({".SysConfig-backup-*"}, QDir::Dirs | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+
+    ASSERT_TRUE(FullBackup(archive, nullptr));
+    ASSERT_TRUE(killedMidway([&](const kaspo::Progress& progress) {
+        RestoreConfiguration(archive, programDir.path(), kEnglishScript, progress, nullptr);
+    }));
+    EXPECT_EQ(QDir(programDir.path()).entryList({".restore-*"}, QDir::Dirs | QDir::Hidden).size(), 1);
+
+    RemoveLeftoverWork(programDir.path());
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"operator's file.txt", "SysConfig.conf"}));
+    EXPECT_TRUE(QDir(programDir.path()).entryList({".restore-*", ".backup-work*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(programDir.file("SysConfig.mdb")));
+}
+
+// A disk that fills while the archive is written is told as a full disk, naming its folder, and
+// keeps nothing of the work.
+TEST_F(BackupLimitsTest, AFullDiskIsToldAsOneAndKeepsNothing) {
+    TempDir target;
+    SmallDisk disk(target.path(), "3m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small disk needs root";
+    QByteArray picture(4 << 20, Qt::Uninitialized);  // does not compress
+    for (int i = 0; i < picture.size(); ++i) picture[i] = char((i * 2654435761u) >> 13);
+    ASSERT_TRUE(WriteFile(MapFolder() + "plan.png", picture));
+    AddMap("plan.png");
+    BackupRefusal refusal;
+    EXPECT_FALSE(FullBackup(target.file("SysConfig.conf"), &refusal));
+    EXPECT_EQ(refusal.textId, 12545) << refusal.detail.toStdString();
+    EXPECT_EQ(refusal.args, QStringList{QFileInfo(target.file("SysConfig.conf")).absolutePath()});
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+}

@@ -8,6 +8,7 @@
 #include "config/ConfigBackup.h"
 #include "foundation/Database.h"
 #include "foundation/DbCreate.h"
+#include "foundation/DbTestFixture.h"
 #include "platform/RegistryFile.h"
 #include "sdk/kaspo/Kaspo.h"
 #include "shell/startup/LanguageDatabase.h"
@@ -77,7 +78,7 @@ std::vector<Road> Roads() {
                                                 {root + "Map/", {}, true, S_IFDIR | 0777},
                                                 {root + "Map/plan.png", "png", false, S_IFREG | 0666}}));
              QString why;
-             ASSERT_TRUE(configbackup::RestoreConfiguration(archive, dir.path(), {}, &why)) << why.toStdString();
+             ASSERT_TRUE(configbackup::RestoreConfiguration(archive, dir.path(), kEnglishScript, {}, &why)) << why.toStdString();
              expected = {{dir.file("SystempConfig"), 0700},
                          {dir.file("SystempConfig/SysConfig.mdb"), 0600},
                          {dir.file("SystempConfig/Systemcfg.xml"), 0600},
@@ -91,7 +92,7 @@ std::vector<Road> Roads() {
              const QString staged = BuildDatabase(dir, dir.file("staged.mdb"));
              ASSERT_TRUE(WriteFile(dir.file("SystempConfig/SysConfig.mdb"), ReadAll(staged)));
              SetMode(dir.file("SystempConfig/SysConfig.mdb"), 0644);
-             ASSERT_EQ(ApplyStagedImport(dir.path(), {"C:\\"}), StagedImportResult::Applied);
+             ASSERT_EQ(ApplyStagedImport(dir.path(), {"C:\\"}, kEnglishScript), StagedImportResult::Applied);
              expected = {{working, 0600}, {OnlySibling(dir.path(), "SysConfig_20*.mdb"), 0600}};
          }},
         {"a language change keeps the old database beside the new one",

@@ -1,15 +1,20 @@
 // The staged configuration import: all or nothing, the record-disk list adapted to this PC.
 #include "common/TempDir.h"
 #include "common/FileBytes.h"
+#include "config/ConfigBackup.h"
+#include "shell/ArchiveFixtures.h"
 #include "foundation/Database.h"
 #include "foundation/DbCreate.h"
+#include "foundation/Recordset.h"
 #include "shell/startup/RegistryLanguage.h"
 #include "shell/startup/StagedImport.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +47,16 @@ QByteArray Configuration(const char* area) {
     return ReadAll(path);
 }
 
+// The names of the areas a database holds, in id order: what tells the staged rows from ours.
+QString AreasIn(const QString& path) {
+    Database db;
+    Recordset rows;
+    if (!db.Open(path) || !db.Query(QStringLiteral("select AreaName from AreaMng order by AreaID"), {}, &rows, nullptr)) return "?";
+    QStringList names;
+    for (const QVariant& value : rows.Values()) names << value.toString();
+    return names.join(',');
+}
+
 int ModeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
@@ -55,7 +70,7 @@ protected:
     }
     QString Staged(const QString& name) const { return dir.path() + "SystempConfig/" + name; }
     StagedImportResult Apply(StagedImportReport* report = nullptr) {
-        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, report);
+        return ApplyStagedImport(dir.path(), {"C:\\", "D:\\"}, kScript, report);
     }
     // The files of the program folder whose names the pattern matches.
     QStringList Beside(const QString& pattern) const {
@@ -65,6 +80,7 @@ protected:
     }
     TempDir dir;
     static inline QByteArray ours, theirs;
+    static inline const QString kScript = QStringLiteral(VANTREL_SOURCE_DIR "/data/SysConfig_ENU.sql");
 };
 
 }  // namespace
@@ -108,7 +124,7 @@ TEST_F(StagedImportTest, DatabaseAndMapPicturesReplaceOursAndTheOldOneIsKeptWith
     StagedImportReport report;
     ASSERT_EQ(Apply(&report), StagedImportResult::Applied);
     const StagedFileOutcome& database = report.database;
-    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
+    EXPECT_EQ(AreasIn(dir.file("SysConfig.mdb")), "theirs");
     EXPECT_FALSE(QFile::exists(dir.file("SysConfig.mdb-wal")));
     EXPECT_EQ(database.outcome, StagedFileOutcome::Outcome::Taken);
     EXPECT_EQ(database.stagedPath, Staged("SysConfig.mdb"));
@@ -147,7 +163,7 @@ TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {
     StagedImportReport report;
     EXPECT_EQ(Apply(&report), StagedImportResult::MoveFailed);
     EXPECT_EQ(report.failedPath, Staged("Map/a.jpg"));
-    EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);  // renamed over before the failure
+    EXPECT_EQ(AreasIn(dir.file("SysConfig.mdb")), "theirs");  // renamed over before the failure
     EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg/keep.txt")), "keep");
     EXPECT_EQ(ReadAll(Staged("SysConfig.mdb")), theirs);
     EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), "A");
@@ -206,7 +222,7 @@ TEST_F(StagedImportTest, OnlyAConfigurationIsTakenAndTheWorkingDatabaseIsKeptEit
             }
             if (c.taken) {
                 EXPECT_EQ(database.outcome, StagedFileOutcome::Outcome::Taken);
-                EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), theirs);
+                EXPECT_EQ(AreasIn(dir.file("SysConfig.mdb")), "theirs");
                 EXPECT_EQ(ModeOf(dir.file("SysConfig.mdb")), 0600);
                 EXPECT_TRUE(Beside("SysConfig-staged_*.mdb").isEmpty());
                 continue;
@@ -316,7 +332,10 @@ TEST_F(StagedImportTest, EachStagedFileIsCheckedAsARestoreChecksItAndNothingIsLo
         EXPECT_EQ(report.settings.outcome, c.settings);
         EXPECT_EQ(report.database.outcome, c.database);
         EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), c.settings == Outcome::Taken ? theirSettings : ownSettings);
-        EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), c.database == Outcome::Taken ? theirs : ours);
+        if (c.database == Outcome::Taken)
+            EXPECT_EQ(AreasIn(dir.file("SysConfig.mdb")), "theirs");
+        else
+            EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
         if (c.settings == Outcome::Taken) {
             ASSERT_EQ(Beside("Systemcfg_20*.xml"), QStringList{report.settings.previousKeptAs});
             EXPECT_EQ(ReadAll(report.settings.previousKeptAs), ownSettings);
@@ -331,5 +350,186 @@ TEST_F(StagedImportTest, EachStagedFileIsCheckedAsARestoreChecksItAndNothingIsLo
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), outsideBefore);
         for (int i = 0; i < outsideBefore.size(); ++i)
             EXPECT_EQ(ModeOf(outside.file(outsideBefore[i])), outsideModes[i]) << outsideBefore[i].toStdString();
+    }
+}
+
+namespace {
+
+// Runs several statements on a database file; false on the first that fails.
+bool RunStatements(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
+// The schema objects of a database (tables, views, triggers, indexes) by kind and name.
+QStringList SchemaOf(const QString& path) {
+    Database db;
+    Recordset rows;
+    if (!db.Open(path) || !db.Query(QStringLiteral("select type || ' ' || name from sqlite_master order by 1"), {}, &rows, nullptr))
+        return {"?"};
+    QStringList objects;
+    for (const QVariant& value : rows.Values()) objects << value.toString();
+    return objects;
+}
+
+}  // namespace
+
+// A database from outside is taken only as its rows, copied into one built from our script, and
+// only when the program can hold them: each hostile file of this table is either stripped of what
+// it carries beyond its rows or refused whole, naming the table, by the staged import and by a
+// restore alike. The working database stays as it was when refused.
+TEST_F(StagedImportTest, HostileDatabasesAreTakenOnlyAsTheirRowsOrRefusedWhole) {
+    const struct Case {
+        const char* what;
+        const char* sql;
+        const char* refusedTable;  // nullptr: taken, without anything of its own
+    } cases[] = {
+        {"a trigger that empties the devices after a log row and one that adds an administrator",
+         "insert into DevMng (ServerName, DevIP) values ('dvr', '192.0.2.7');"
+         "create trigger wipe after insert on Log begin delete from DevMng; delete from ChannelMng; end;"
+         "create trigger admin after insert on Alarm begin insert into UserList (UserName, UserPsw, UserRight, "
+         "UserLevel) values ('x', '', -1, 1); end;",
+         nullptr},
+        {"tables, views and indexes of its own",
+         "create table Evil (x); create view Peek as select * from UserList; create index LogDetail on Log (DETAIL);",
+         nullptr},
+        {"UserList as a view",
+         "create table Users2 as select * from UserList; drop table UserList; "
+         "create view UserList as select * from Users2;",
+         "UserList"},
+        {"two devices with one DevID",
+         "create table D2 as select * from DevMng; drop table DevMng; alter table D2 rename to DevMng; "
+         "insert into DevMng (DevID, AreaID, ServerName, DevIP) values (5, 1, 'a', '192.0.2.1'), (5, 1, 'b', '192.0.2.2');",
+         "DevMng"},
+        {"a DevID beyond 32 bits",
+         "insert into DevMng (DevID, ServerName, DevIP) values (9223372036854775807, 'big', '192.0.2.3');", "DevMng"},
+        {"a port that is no number", "insert into DevMng (ServerName, DevIP, DevPort) values ('p', '192.0.2.4', 'abc');",
+         "DevMng"},
+        {"two areas inside each other",
+         "insert into AreaMng (AreaID, AreaName, ParentAreaID) values (10, 'a', 11), (11, 'b', 10);", "AreaMng"},
+        {"9,000 areas each inside the last",
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
+         "insert into AreaMng (AreaID, AreaName, ParentAreaID) select i + 100, 'deep', i + 99 from n;",
+         "AreaMng"},
+        {"more areas than the trees hold",
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10001) "
+         "insert into AreaMng (AreaName) select 'many' from n;",
+         "AreaMng"},
+        {"more channels than the trees hold",
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100001) "
+         "insert into ChannelMng (DevID, ChNo) select 1, i from n;",
+         "ChannelMng"},
+    };
+    TempDir work;
+    const QString fresh = work.file("fresh.mdb");
+    WriteAll(fresh, ours);
+    const QStringList ourSchema = SchemaOf(fresh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString hostile = work.file("hostile.mdb");
+        QFile::remove(hostile);
+        WriteAll(hostile, theirs);
+        ASSERT_TRUE(RunStatements(hostile, c.sql));
+        const QByteArray hostileBytes = ReadAll(hostile);
+
+        // The next start's import.
+        QDir(dir.path()).removeRecursively();
+        WriteAll(dir.file("SysConfig.mdb"), ours);
+        WriteAll(Staged("SysConfig.mdb"), hostileBytes);
+        StagedImportReport report;
+        ASSERT_EQ(Apply(&report), StagedImportResult::Applied);
+        if (c.refusedTable) {
+            EXPECT_EQ(report.database.outcome, StagedFileOutcome::Outcome::Refused);
+            EXPECT_TRUE(report.database.refusal.contains(c.refusedTable)) << report.database.refusal.toStdString();
+            EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
+        } else {
+            EXPECT_EQ(report.database.outcome, StagedFileOutcome::Outcome::Taken) << report.database.refusal.toStdString();
+            EXPECT_EQ(SchemaOf(dir.file("SysConfig.mdb")), ourSchema);
+            EXPECT_EQ(AreasIn(dir.file("SysConfig.mdb")), "theirs");
+        }
+
+        // A restore of an archive holding it.
+        const QString archive = work.file("hostile.conf");
+        QFile::remove(archive);
+        ASSERT_TRUE(WriteArchive(archive, {{"SystempConfig/Systemcfg.xml", SettingsWithDisks("C")},
+                                           {"SystempConfig/SysConfig.mdb", hostileBytes}}));
+        TempDir target;
+        QString why;
+        configbackup::RestoreRefusal refusal = configbackup::RestoreRefusal::None;
+        const bool restored =
+            configbackup::RestoreConfiguration(archive, target.path(), kScript, {}, &why, {}, &refusal);
+        EXPECT_EQ(restored, c.refusedTable == nullptr) << why.toStdString();
+        if (c.refusedTable) {
+            EXPECT_EQ(refusal, configbackup::RestoreRefusal::DatabaseRefused);
+            EXPECT_TRUE(why.contains(c.refusedTable)) << why.toStdString();
+            EXPECT_TRUE(QDir(target.path()).isEmpty());
+        } else {
+            EXPECT_EQ(SchemaOf(target.file("SystempConfig/SysConfig.mdb")), ourSchema);
+        }
+    }
+}
+
+namespace {
+
+// Every file below a folder with its bytes: what "untouched" means for a folder outside.
+QStringList FilesWithBytes(const QString& folder) {
+    QStringList listing;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        listing << path + ' ' + QString::fromLatin1(ReadAll(path).toHex());
+    }
+    listing.sort();
+    return listing;
+}
+
+}  // namespace
+
+// A link in the staging folder's place, or in its Map's, is refused and named: nothing is imported
+// from the folder it names and nothing in it is deleted; a link inside the staging folder goes
+// with the folder as a link.
+TEST_F(StagedImportTest, LinksInTheStagingAreaAreRefusedAndNothingIsDeletedThroughThem) {
+    TempDir outside;
+    WriteAll(outside.file("Systemcfg.xml"), SettingsWithDisks("C"));
+    WriteAll(outside.file("SysConfig.mdb"), theirs);
+    WriteAll(outside.file("plan.png"), "outside picture");
+    WriteAll(outside.file("keep/deep.txt"), "kept");
+    const QStringList outsideBefore = FilesWithBytes(outside.path());
+    const QByteArray ownSettings = SettingsWithDisks("D");
+
+    const struct {
+        const char* what;
+        const char* link;  // below the program folder
+        StagedImportResult result;
+    } cases[] = {
+        {"the staging folder is a link", "SystempConfig", StagedImportResult::LinkRefused},
+        {"its Map is a link", "SystempConfig/Map", StagedImportResult::Applied},
+        {"a folder inside it is a link", "SystempConfig/other", StagedImportResult::Applied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.path()).removeRecursively();
+        WriteAll(dir.file("Systemcfg.xml"), ownSettings);
+        WriteAll(dir.file("SysConfig.mdb"), ours);
+        QDir().mkpath(dir.file("MAP"));
+        if (QString::fromLatin1(c.link) != "SystempConfig") QDir().mkpath(Staged(""));
+        ASSERT_TRUE(QFile::link(outside.path(), dir.file(c.link)));
+
+        StagedImportReport report;
+        EXPECT_EQ(Apply(&report), c.result);
+        EXPECT_EQ(FilesWithBytes(outside.path()), outsideBefore);
+        EXPECT_TRUE(QDir(dir.file("MAP")).isEmpty());  // no picture of the folder a link names
+        EXPECT_EQ(ReadAll(dir.file("Systemcfg.xml")), ownSettings);
+        EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
+        if (c.result == StagedImportResult::LinkRefused) {
+            EXPECT_EQ(report.refusedLink, dir.file("SystempConfig"));
+            EXPECT_TRUE(QFileInfo(dir.file("SystempConfig")).isSymLink());  // left for the operator, and told
+        } else {
+            EXPECT_EQ(report.refusedLink.isEmpty(), QString::fromLatin1(c.link) != "SystempConfig/Map");
+            EXPECT_FALSE(QFileInfo::exists(Staged("")) || QFileInfo(Staged("")).isSymLink());
+        }
     }
 }

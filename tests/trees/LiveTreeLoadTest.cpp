@@ -263,3 +263,27 @@ TEST_F(LiveTreeLoad, TheRegistryHoldsExactlyTheTreesObjects) {
         EXPECT_EQ(m_cache->FindDeviceByID(s.frontCam) != nullptr, c.seesFrontCamera) << c.name;
     }
 }
+
+// Areas nested far deeper than any import takes (a database changed by hand) fill the tree without
+// recursion: the innermost area and its device are there, and nothing overflows the stack.
+TEST_F(LiveTreeLoad, AreasNestedFourteenThousandDeepAreAllLoaded) {
+    constexpr int kDepth = 14000;
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                          "insert into AreaMng (AreaID, AreaName, ParentAreaID) "
+                                          "select i, 'level ' || i, i - 1 from n"),
+                           {kDepth}));
+    const int camera = InsertDevice(kDepth, 4, "Deep camera", "127.0.0.24", 1);
+    InsertChannel(camera, 1, "Deep");
+    TVelTree tree;
+    ASSERT_TRUE(tree.InitTree());
+    int depth = 0;
+    const QTreeWidgetItem* item = tree.invisibleRootItem();
+    while (item->childCount() > 0 && item->child(item->childCount() - 1)->text(0).startsWith(QLatin1String("level"))) {
+        item = item->child(item->childCount() - 1);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(item->text(0), QStringLiteral("level %1").arg(kDepth));
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), "Deep camera");
+}

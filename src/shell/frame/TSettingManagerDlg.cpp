@@ -10,9 +10,11 @@
 #include "config/schedules/TTimeScheduleDlg.h"
 #include "devices/TDiskServer.h"
 #include "foundation/Database.h"
+#include "foundation/DbCreate.h"
 #include "foundation/IniFile.h"
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "foundation/TextTableFile.h"
 #include "platform/ProgramDir.h"
 #include "platform/Trace.h"
 #include "shell/dialogs/LoginSession.h"
@@ -213,34 +215,39 @@ void TSettingManagerDlg::OnCommand(int command) {
     m_archiveBusy = false;
 }
 
-// The copies are staged in a private folder, never in the program folder's "SystempConfig", which
-// may hold a restored configuration waiting for the next start.
+// What the archive cannot carry is told before the operator chooses its place; the copies are
+// staged beside the archive, never in the program folder's "SystempConfig", which may hold a
+// restored configuration waiting for the next start. The database is copied and checked off the
+// UI thread, under the progress box, and the archive is announced only once it is whole on disk.
 // ui-text-ids: 10122 10885 10886 11960
 void TSettingManagerDlg::OnBackupConfig() {
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        ShowNotice(10886);
+    const QString programDir = GetProgramDir();
+    configbackup::BackupRefusal refusal;
+    QString mapListError;
+    if (!configbackup::CheckBackupCarries(programDir, Database::Shared(), &refusal, &mapListError)) {
+        TellBackupRefused(refusal);
         return;
     }
-    const QString staging = work.filePath(QString::fromLatin1(configbackup::kStagingName)) + '/';
-    QDir().mkpath(staging);
-    const configbackup::StageReport report =
-        configbackup::StageConfiguration(GetProgramDir(), Database::Shared(), staging);
-    if (!report.mapListError.isEmpty()) MyMessageBox(report.mapListError, GetLangText(10122), MB_OK, this).DoModal();
-    // An archive without one of its files would be announced as a backup and could not restore
-    // what it lacks: no archive is written and the failure is said.
-    if (!report.failedCopies.isEmpty()) {
-        for (const QString& path : report.failedCopies) VTRACE("backup: not copied: %s", qUtf8Printable(path));
-        ShowNotice(10886);
-        return;
-    }
+    if (!mapListError.isEmpty()) MyMessageBox(mapListError, GetLangText(10122), MB_OK, this).DoModal();
     SaveFileDialog dialog(QString::fromLatin1(kArchiveFilter), QString::fromLatin1(kArchiveName), this);
     if (!dialog.DoModal()) return;
     const QString archive = dialog.Path();
+    const QString script = programDir + SysConfigScriptName(GetUiLanguage());
     ArchiveProgress progress(this, 11960);
-    const bool packed =
-        progress.Run([&](const kaspo::Progress& step) { return kaspo::zipDir(staging, archive, step) != 0; });
-    ShowNotice(packed ? 10885 : 10886);
+    const bool packed = progress.Run([&](const kaspo::Progress& step) {
+        return configbackup::BackupConfiguration(programDir, Database::Shared(), archive, script, step, &refusal);
+    });
+    if (packed) return ShowNotice(10885);
+    if (progress.WasCancelled()) return;
+    TellBackupRefused(refusal);
+}
+
+void TSettingManagerDlg::TellBackupRefused(const configbackup::BackupRefusal& refusal) {
+    ShowNotice(10886);
+    if (refusal.textId == 0) return;
+    QString text = GetLangText(refusal.textId);
+    for (const QString& arg : refusal.args) text = text.arg(arg);
+    MyMessageBox(text, GetLangText(10292), MB_OK, this).DoModal();
 }
 
 // ui-text-ids: 10872 10873 10874 11961 12310 12311
@@ -255,17 +262,22 @@ void TSettingManagerDlg::OnRestoreConfig() {
     // The program folder may share its disk with a record disk: the restore leaves the room that
     // disk keeps free for recording.
     const quint64 keepFree = DiskServer().ReserveBytes();
+    // What waits holds only the rows of the archive's database, in a database built from our script.
+    const QString script = programDir + SysConfigScriptName(GetUiLanguage());
     // Unpacking and the database check take a while on a large installation: off the UI thread.
     const bool restored = progress.Run([&](const kaspo::Progress& step) {
-        return configbackup::RestoreConfiguration(archive, programDir, step, &why, IsProgramSettingsFile, &refusal,
-                                                  keepFree);
+        return configbackup::RestoreConfiguration(archive, programDir, script, step, &why, IsProgramSettingsFile,
+                                                  &refusal, keepFree);
     });
     if (!restored) {
         VTRACE("restore refused: %s", qUtf8Printable(why));
         ShowNotice(10874);
         // The operator's own Cancel needs no reason; a refusal says which side refused.
+        // A database refused for what it holds is named with its table.
+        const QString detail = refusal == configbackup::RestoreRefusal::DatabaseRefused ? '\n' + why : QString();
         if (!progress.WasCancelled())
-            MyMessageBox(GetLangText(10874) + '\n' + GetLangText(RefusalText(refusal)), GetLangText(10292), MB_OK, this)
+            MyMessageBox(GetLangText(10874) + '\n' + GetLangText(RefusalText(refusal)) + detail, GetLangText(10292), MB_OK,
+                         this)
                 .DoModal();
         return;
     }

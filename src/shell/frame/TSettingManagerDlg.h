@@ -3,6 +3,7 @@
 // device management, the time schedules, the alarm-linkage plans and the tour groups, and a menu
 // with the configuration backup and restore. It paints its own rows and hover bar.
 #include "Style/CMyMenu.h"
+#include "config/ConfigBackup.h"
 #include "shell/frame/SettingManagerBands.h"
 
 #include <QtWidgets/QWidget>
@@ -68,6 +69,8 @@ protected:
 
 private:
     void RunAction(SettingManager::Action action);
+    // The notice that no backup was written and, when known, why.
+    void TellBackupRefused(const configbackup::BackupRefusal& refusal);
     void ShowBackupMenu();
 
     bool m_bExpanded = false;

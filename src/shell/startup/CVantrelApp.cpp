@@ -32,6 +32,7 @@
 #include "shell/startup/LanguageDatabase.h"
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/RegistryLanguage.h"
+#include "config/ConfigBackup.h"
 #include "shell/startup/StagedImport.h"
 #include "shell/startup/SystemConfigFile.h"
 
@@ -175,6 +176,8 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // Checked before anything reads or writes it; told once the operator's language is known.
     const std::optional<StartupNotice> registryNotice = CheckRegistryFile(RegistryFile().filePath());
     ApplyRegistryLanguage(SystemConfigPath());
+    // A backup or restore killed midway left copies of the database: they go before anything else.
+    configbackup::RemoveLeftoverWork(m_programDir);
     const std::vector<StartupNotice> importNotices = ApplyStagedConfiguration();
 
     const std::optional<StartupNotice> settingsNotice = LoadSystemConfig();
@@ -208,11 +211,16 @@ std::vector<StartupNotice> CVantrelApp::ApplyStagedConfiguration() {
     const int chosenLanguage = ReadSystemConfigLanguage(SystemConfigPath(), -1);
     const int restoredLanguage = ReadSystemConfigLanguage(StagedSettingsPath(), -1);
     StagedImportReport report;
-    const StagedImportResult import = ApplyStagedImport(m_programDir, FixedDriveRoots(), &report);
+    // The new database is built from the script of the language the settings choose: the rows
+    // replace the shipped ones whichever it is, and the language step below then fits it.
+    const int scriptLanguage = chosenLanguage >= 0 ? chosenLanguage : m_nLanguage;
+    const StagedImportResult import =
+        ApplyStagedImport(m_programDir, FixedDriveRoots(), m_programDir + SysConfigScriptName(scriptLanguage), &report);
     if (import == StagedImportResult::Applied)
         KeepChosenLanguage(chosenLanguage, restoredLanguage,
                            report.database.outcome == StagedFileOutcome::Outcome::Taken);
-    if (import == StagedImportResult::CopyFailed || import == StagedImportResult::MoveFailed)
+    if (import == StagedImportResult::CopyFailed || import == StagedImportResult::MoveFailed ||
+        import == StagedImportResult::LinkRefused)
         VTRACE("the staged configuration was not fully imported: %s; it stays staged for the next start",
                qUtf8Printable(report.failedPath));
     return StagedImportNotices(import, report, m_programDir);

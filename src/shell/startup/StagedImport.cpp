@@ -1,6 +1,7 @@
 #include "shell/startup/StagedImport.h"
 
 #include "config/ConfigBackup.h"
+#include "config/ConfigDatabaseImport.h"
 #include "foundation/MapPictureFiles.h"
 #include "foundation/XmlDoc.h"
 #include "platform/AtomicFile.h"
@@ -12,8 +13,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,6 +39,52 @@ struct StagedFile {
 
 using configbackup::IsRegularFile;
 
+// How deep the staging folder's own sub-folders are removed; nothing the program stages is deeper.
+constexpr int kMaxRemovalDepth = 16;
+
+// A folder of the staging area, opened as itself: a link in its place (to whatever it names) is
+// not opened, so nothing is read, copied or deleted through it.
+enum class FolderState { Missing, Folder, NotAFolder };
+FolderState StateOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return FolderState::Folder;
+    }
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? FolderState::NotAFolder : FolderState::Missing;
+}
+
+// Removes the entry `name` of the folder open at parentFd: a folder with what it holds, anything else
+// (a link included) as the entry itself. Every step is relative to a folder opened without
+// following links, so a link met on the way is removed and what it names stays.
+bool RemoveEntryAt(int parentFd, const char* name, int depth) {
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return false;
+    }
+    bool removed = depth < kMaxRemovalDepth;
+    while (removed) {
+        const dirent* entry = ::readdir(folder);
+        if (!entry) break;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        removed = RemoveEntryAt(::dirfd(folder), entry->d_name, depth + 1);
+    }
+    ::closedir(folder);
+    return removed && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+bool RemoveStagingFolder(const QString& programDir) {
+    const int parent = ::open(QFile::encodeName(programDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return false;
+    const bool removed = RemoveEntryAt(parent, "SystempConfig", 0);
+    ::close(parent);
+    return removed;
+}
+
 bool EntryExists(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
@@ -45,7 +97,8 @@ std::vector<StagedFile> CollectStagedFiles(const QString& staging, const QString
     if (EntryExists(staging + kDatabaseName))
         files.push_back({staging + kDatabaseName, programDir + kDatabaseName, Kind::Database});
     // Only files directly in Map/; sub-folders and links are not part of the import.
-    // They go to the one folder maps read their pictures from.
+    // They go to the one folder maps read their pictures from. A Map that is a link is not read.
+    if (StateOf(staging + "Map") != FolderState::Folder) return files;
     const QDir map(staging + "Map");
     for (const QFileInfo& entry : map.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
         if (IsRegularFile(entry.filePath()))
@@ -64,12 +117,25 @@ bool PassesRestoreCheck(const StagedFile& file, QString* why) {
     return IsProgramSettingsFile(file.source, why);
 }
 
+// The staged database is never taken as a file: its rows go into a new database beside the
+// working one, built from the program's script. A refusal is the staged file's; a copy that could
+// not be written is the folder's, and stops the import as a failed copy does.
+enum class DatabaseCopy { Made, Refused, Failed };
+DatabaseCopy CopyDatabaseRows(const StagedFile& file, const QString& scriptPath, QString* why) {
+    const QString part = file.destination + kPartSuffix;
+    QFile::remove(part);
+    configbackup::ImportFailure failure = configbackup::ImportFailure::None;
+    if (configbackup::ImportConfigurationDatabase(file.source, scriptPath, part, why, &failure)) return DatabaseCopy::Made;
+    return failure == configbackup::ImportFailure::Target ? DatabaseCopy::Failed : DatabaseCopy::Refused;
+}
+
 StagedFileOutcome& OutcomeOf(const StagedFile& file, StagedImportReport& report) {
     return file.kind == Kind::Database ? report.database : report.settings;
 }
 
-// Refused files leave the list, to be set aside once the rest is in place.
-void CheckStagedFiles(std::vector<StagedFile>& files, StagedImportReport& report) {
+// Refused files leave the list, to be set aside once the rest is in place. The database's copy of
+// its rows is made here; false when it could not be written (*failedPath names it).
+bool CheckStagedFiles(std::vector<StagedFile>& files, const QString& scriptPath, StagedImportReport& report) {
     for (auto it = files.begin(); it != files.end();) {
         if (it->kind == Kind::MapPicture) {
             ++it;
@@ -77,21 +143,35 @@ void CheckStagedFiles(std::vector<StagedFile>& files, StagedImportReport& report
         }
         StagedFileOutcome& outcome = OutcomeOf(*it, report);
         outcome.stagedPath = it->source;
-        if (PassesRestoreCheck(*it, &outcome.refusal)) {
+        bool passes = PassesRestoreCheck(*it, &outcome.refusal);
+        if (passes && it->kind == Kind::Database) {
+            const DatabaseCopy copy = CopyDatabaseRows(*it, scriptPath, &outcome.refusal);
+            if (copy == DatabaseCopy::Failed) {
+                VTRACE("Import: the rows of %s could not be written: %s\n", qPrintable(it->source),
+                       qUtf8Printable(outcome.refusal));
+                outcome.refusal.clear();
+                report.failedPath = it->source;
+                return false;
+            }
+            passes = copy == DatabaseCopy::Made;
+        }
+        if (passes) {
             ++it;
             continue;
         }
         outcome.outcome = StagedFileOutcome::Outcome::Refused;
         it = files.erase(it);
     }
+    return true;
 }
 
-// The database holds the logins: its copy is the owner's alone from the first byte on.
+// The database's copy is made by the check (above).
 bool CopyBeside(const StagedFile& file) {
+    if (file.kind == Kind::Database) return true;
     const QString part = file.destination + kPartSuffix;
     QFile::remove(part);
     QDir().mkpath(QFileInfo(file.destination).path());
-    return file.kind == Kind::Database ? CopyFilePrivately(file.source, part) : QFile::copy(file.source, part);
+    return QFile::copy(file.source, part);
 }
 
 void RemoveParts(const std::vector<StagedFile>& files) {
@@ -215,15 +295,28 @@ StagedImportResult PutInPlace(const QString& programDir, const QStringList& fixe
 }  // namespace
 
 StagedImportResult ApplyStagedImport(const QString& programDir, const QStringList& fixedRoots,
-                                     StagedImportReport* given) {
+                                     const QString& scriptPath, StagedImportReport* given) {
     const QString staging = programDir + kStagingFolder;
-    if (!QFileInfo(staging).isDir()) return StagedImportResult::NothingStaged;
-
     StagedImportReport ignored;
     StagedImportReport& report = given ? *given : ignored;
     report = {};
+    const QString stagingFolder = programDir + QString::fromLatin1(kStagingFolder).chopped(1);
+    switch (StateOf(stagingFolder)) {
+    case FolderState::Missing: return StagedImportResult::NothingStaged;
+    case FolderState::NotAFolder:
+        // A link (or a file) in the staging folder's place: nothing is imported from what it names,
+        // and nothing is deleted through it.
+        report.refusedLink = stagingFolder;
+        return StagedImportResult::LinkRefused;
+    case FolderState::Folder: break;
+    }
+    if (StateOf(staging + "Map") == FolderState::NotAFolder) report.refusedLink = staging + "Map";
     std::vector<StagedFile> files = CollectStagedFiles(staging, programDir);
-    CheckStagedFiles(files, report);
+    if (!CheckStagedFiles(files, scriptPath, report)) {
+        RemoveParts(files);
+        QFile::remove(programDir + kDatabaseName + kPartSuffix);
+        return StagedImportResult::CopyFailed;
+    }
     for (const StagedFile& file : files) {
         if (!CopyBeside(file)) {
             VTRACE("Import CopyFile %s failed\n", qPrintable(file.source));
@@ -241,7 +334,7 @@ StagedImportResult ApplyStagedImport(const QString& programDir, const QStringLis
     // On any failure the staging folder stays whole, so the next start imports it again.
     if (result == StagedImportResult::MoveFailed)
         RemoveParts(files);
-    else
-        QDir(staging).removeRecursively();
+    else if (!RemoveStagingFolder(programDir))
+        VTRACE("Import: the staging folder %s could not be removed whole\n", qPrintable(staging));
     return result;
 }

@@ -17,7 +17,7 @@ namespace {
 
 // UI texts of the notices.
 // ui-text-ids: 12301 12302 12303 12304 12305 12306 12307 12309 12350 12351 12352 12353 12354 12355 12356
-// ui-text-ids: 12357 12358 12359 12381 12382
+// ui-text-ids: 12357 12358 12359 12381 12382 12541 12546
 constexpr int kDatabaseCannotOpen = 12301;
 constexpr int kDatabaseReadOnly = 12302;
 constexpr int kDatabaseCannotBuild = 12303;
@@ -40,6 +40,8 @@ constexpr int kFileDamaged = 12381;
 constexpr int kFileCutOff = 12382;
 constexpr int kUnusableSettings = 12631;
 constexpr int kSettingMissing = 12632;
+constexpr int kStagedFolderIsLink = 12541;
+constexpr int kStagedMapIsLink = 12546;
 
 bool CanWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
@@ -170,6 +172,9 @@ std::vector<StartupNotice> StagedImportNotices(StagedImportResult result, const 
         notices.push_back({kStagedImportNotCopied, {staging, report.failedPath, programDir}});
     if (result == StagedImportResult::MoveFailed)
         notices.push_back({kStagedImportInPart, {staging, report.failedPath, programDir}});
+    if (!report.refusedLink.isEmpty())
+        notices.push_back({result == StagedImportResult::LinkRefused ? kStagedFolderIsLink : kStagedMapIsLink,
+                           {report.refusedLink}});
     const StagedFileOutcome& settings = report.settings;
     if (settings.outcome == StagedFileOutcome::Outcome::Refused && !settings.keptAs.isEmpty())
         notices.push_back({kStagedSettingsRefused, {settings.stagedPath, settings.refusal, settings.keptAs}});
