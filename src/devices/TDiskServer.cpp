@@ -230,6 +230,9 @@ int TDiskServer::StartDiskSrvr() {
     Trace(QStringLiteral("TDiskServer启动磁盘管理线程...\n"));
     TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
+    // The drive map of this start: the server outlives a program closed and started again in one
+    // process (the end-to-end tests), and Drives.ini may have changed in between.
+    GetFixedDrives(m_fixedDrives);
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);

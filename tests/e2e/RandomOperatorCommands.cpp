@@ -130,7 +130,9 @@ public:
 // The window's record button; a channel in the recording plan records by the plan only.
 class ClickRecord : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.GridShown() && m.cameraUp && !m.planTicked); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.GridShown() && m.cameraUp && !m.planTicked && !m.recordDriveAbsent);
+    }
     void apply(OperatorModel& m) const override { m.handRecording = !m.handRecording; }
     void Act(RandomOperatorWorld& w) const override { w.ClickRecord(); }
     std::string Line() const override { return "record"; }
@@ -159,7 +161,8 @@ class RaiseAlarm : public OperatorStep {
 public:
     void checkPreconditions(const OperatorModel& m) const override {
         // Behind a transfer server the program hears no alarms of the device.
-        RC_PRE(m.cameraUp && m.deviceListed && !m.relayed && m.alarms < AlarmsAtMost());
+        // The alarm's recording needs its record letter's folder.
+        RC_PRE(m.cameraUp && m.deviceListed && !m.relayed && m.alarms < AlarmsAtMost() && !m.recordDriveAbsent);
     }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
@@ -315,7 +318,9 @@ public:
 // change, so every stream of the device reopens, and a recording goes on in a new file.
 class SaveDeviceConnection : public OperatorStep {
 public:
-    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.deviceListed && !m.fullScreen); }
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.deviceListed && !m.fullScreen && !m.recordDriveAbsent);
+    }
     void Act(RandomOperatorWorld& w) const override { w.SaveDeviceConnection(); }
     std::string Line() const override { return "save device page connection"; }
 };
@@ -362,7 +367,7 @@ public:
     explicit ChooseTransferServer(bool relay) : m_relay(relay) {}
     explicit ChooseTransferServer(const OperatorModel& m) : m_relay(!m.relayed) {}
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(m.deviceListed && !m.fullScreen && m.relayed != m_relay);
+        RC_PRE(m.deviceListed && !m.fullScreen && m.relayed != m_relay && !m.recordDriveAbsent);
     }
     void apply(OperatorModel& m) const override { m.relayed = m_relay; }
     void Act(RandomOperatorWorld& w) const override { w.ChooseTransferServer(m_relay); }
@@ -463,8 +468,92 @@ public:
 // The program's clock runs over midnight: recordings go on into the new day's files.
 class PassMidnight : public OperatorStep {
 public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.recordDriveAbsent); }
     void Act(RandomOperatorWorld& w) const override { w.PassMidnight(); }
     std::string Line() const override { return "pass midnight"; }
+};
+
+// ---- The world under the program (RandomOperatorWorldUnhealthy.cpp) ----------------------
+
+// The capture folder's disk, a size-limited file system of its own, filled to its last byte, and
+// freed again. Left out of the draw where no such file system can be mounted.
+class CaptureDiskFull : public OperatorStep {
+public:
+    explicit CaptureDiskFull(bool full) : m_full(full) {}
+    explicit CaptureDiskFull(const OperatorModel& m) : m_full(!m.captureDiskFull) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(RandomOperatorWorld::SmallDisksMountable() && m.captureDiskFull != m_full);
+    }
+    void apply(OperatorModel& m) const override { m.captureDiskFull = m_full; }
+    void Act(RandomOperatorWorld& w) const override { w.FillCaptureDisk(m_full); }
+    std::string Line() const override { return m_full ? "disk full captures" : "disk freed captures"; }
+
+private:
+    bool m_full;
+};
+
+// The record letter's folder goes, as a disk not mounted yet leaves its empty mount point's place,
+// and comes back with what it held. It goes while nothing records: a recording begun then must
+// not make it again.
+class RecordDrive : public OperatorStep {
+public:
+    explicit RecordDrive(bool absent) : m_absent(absent) {}
+    explicit RecordDrive(const OperatorModel& m) : m_absent(!m.recordDriveAbsent) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.recordDriveAbsent != m_absent && (!m_absent || !m.Recording()));
+    }
+    void apply(OperatorModel& m) const override { m.recordDriveAbsent = m_absent; }
+    void Act(RandomOperatorWorld& w) const override { w.SetRecordDriveAbsent(m_absent); }
+    std::string Line() const override { return m_absent ? "drive absent" : "drive back"; }
+
+private:
+    bool m_absent;
+};
+
+// The power goes: the files the program held open for writing are left cut, to nothing or to a
+// part of what was written, and the program is started again and logged in.
+class PowerCut : public OperatorStep {
+public:
+    explicit PowerCut(bool toNothing) : m_toNothing(toNothing) {}
+    explicit PowerCut(const OperatorModel&) : m_toNothing(*rc::gen::arbitrary<bool>()) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.Restartable()); }
+    void Act(RandomOperatorWorld& w) const override { w.PowerCut(m_toNothing); }
+    std::string Line() const override { return m_toNothing ? "power cut to nothing" : "power cut to a part"; }
+
+private:
+    bool m_toNothing;
+};
+
+// The program closed, the days to keep normal recordings written in the settings file as a person
+// with an editor might, and started again.
+class EditSettings : public OperatorStep {
+public:
+    explicit EditSettings(std::string value) : m_value(std::move(value)) {}
+    explicit EditSettings(const OperatorModel&) : m_value(*rc::gen::element<std::string>("0", "-1", "999999999", "3O", "missing")) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.Restartable()); }
+    void Act(RandomOperatorWorld& w) const override { w.EditKeepDays(m_value); }
+    std::string Line() const override { return "settings edited days to keep " + m_value; }
+    static bool IsValue(const std::string& value) {
+        return value == "0" || value == "-1" || value == "999999999" || value == "3O" || value == "missing";
+    }
+
+private:
+    std::string m_value;
+};
+
+// The other recorders of the installation send events on every channel and of every kind, some
+// of them garbage, as fast as the program takes them; then they are quiet again.
+class Flood : public OperatorStep {
+public:
+    explicit Flood(bool on) : m_on(on) {}
+    explicit Flood(const OperatorModel& m) : m_on(!m.flooding) {}
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(m.flooding != m_on); }
+    void apply(OperatorModel& m) const override { m.flooding = m_on; }
+    void Act(RandomOperatorWorld& w) const override { w.Flood(m_on); }
+    std::string Line() const override { return m_on ? "flood on" : "flood off"; }
+
+private:
+    bool m_on;
 };
 
 rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorModel& model) {
@@ -473,7 +562,8 @@ rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorMo
                                              ChooseLayout, FullScreen, SwapWindows, AdjustColour,
                                              PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
                                              PassMidnight, SimulatorDown, SimulatorUp, RenameDevice,
-                                             SaveDeviceConnection, DeleteDevice, AddDevice, ChooseTransferServer>()(
+                                             SaveDeviceConnection, DeleteDevice, AddDevice, ChooseTransferServer,
+                                             CaptureDiskFull, RecordDrive, PowerCut, EditSettings, Flood>()(
         model);
 }
 
@@ -563,6 +653,17 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "add device") return std::make_shared<AddDevice>();
     if (line == "transfer server relay") return std::make_shared<ChooseTransferServer>(true);
     if (line == "transfer server direct") return std::make_shared<ChooseTransferServer>(false);
+    if (line == "disk full captures") return std::make_shared<CaptureDiskFull>(true);
+    if (line == "disk freed captures") return std::make_shared<CaptureDiskFull>(false);
+    if (line == "drive absent") return std::make_shared<RecordDrive>(true);
+    if (line == "drive back") return std::make_shared<RecordDrive>(false);
+    if (line == "power cut to nothing") return std::make_shared<PowerCut>(true);
+    if (line == "power cut to a part") return std::make_shared<PowerCut>(false);
+    if (const std::string settings = "settings edited days to keep "; line.rfind(settings, 0) == 0 &&
+                                                                      EditSettings::IsValue(line.substr(settings.size())))
+        return std::make_shared<EditSettings>(line.substr(settings.size()));
+    if (line == "flood on") return std::make_shared<Flood>(true);
+    if (line == "flood off") return std::make_shared<Flood>(false);
     if (line.rfind("wait ", 0) == 0) {
         const int seconds = std::atoi(line.c_str() + 5);
         if (seconds > 0 && seconds <= 600) return std::make_shared<PassTime>(seconds);

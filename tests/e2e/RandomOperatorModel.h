@@ -31,6 +31,12 @@ struct OperatorModel {
     // The device page reaches the camera through the installation's transfer server. The relay
     // keeps one upstream a connection, so Clients() holds either way.
     bool relayed = false;
+    // The world under the program (RandomOperatorWorldUnhealthy.cpp): the capture folder's disk
+    // filled to its last byte, the record letter's folder taken away (a disk not mounted), and the
+    // other recorders flooding the program with events.
+    bool captureDiskFull = false;
+    bool recordDriveAbsent = false;
+    bool flooding = false;
 
     static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
     const char* DeviceName() const { return DeviceNameOf(renamed); }
@@ -39,6 +45,14 @@ struct OperatorModel {
     bool GridShown() const { return gridOpen && gridWindow < layout; }
     static int TourLayout(int group) { return group == 0 ? 4 : 1; }
     bool Recording() const { return planTicked || handRecording; }
+    // A recording that writes: none while its letter's folder is absent.
+    bool RecordingWritten() const { return Recording() && !recordDriveAbsent; }
+    // The program may be closed and started again (a power cut, the settings edited): nothing
+    // that a start does not bring back is open.
+    bool Restartable() const {
+        return deviceListed && !gridOpen && !popupOpen && !handRecording && !fullScreen && !touring && layout == 4 &&
+               !flooding && !recordDriveAbsent;
+    }
     // The streams the simulator should serve: {main, sub} clients. A recording takes the main
     // stream; the windows take the view's type; holders of one type share one stream.
     std::pair<int, int> Clients() const {

@@ -24,6 +24,7 @@
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -32,10 +33,22 @@ namespace {
 
 const QString kSequences = QStringLiteral(RANDOM_OPERATOR_SEQUENCES);
 
+// Whether a sequence lets the installation's other recorders flood: only then are they set up.
+bool FloodsIn(const OperatorSteps& steps) {
+    return std::any_of(steps.begin(), steps.end(), [](const auto& step) {
+        std::ostringstream line;
+        step->show(line);
+        return line.str().rfind("flood", 0) == 0;
+    });
+}
+
 // The world of one case, started and ended around its steps whatever they do.
 class StartedWorld {
 public:
-    StartedWorld() { m_world.SetUp(); }
+    explicit StartedWorld(bool withFlooders) {
+        m_world.withFlooders = withFlooders;
+        m_world.SetUp();
+    }
     ~StartedWorld() { m_world.TearDown(); }
     RandomOperatorWorld& operator*() { return m_world; }
 
@@ -66,7 +79,7 @@ void RunGeneratedCase() {
         {
             ::testing::ScopedFakeTestPartResultReporter reporter(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-            world = std::make_unique<StartedWorld>();
+            world = std::make_unique<StartedWorld>(FloodsIn(steps));
         }
         for (int i = 0; i < results.size(); ++i) setupFailures += results.GetTestPartResult(i).message();
         if (!setupFailures.empty()) RC_FAIL("the program or the simulators did not start: " + setupFailures);
@@ -187,6 +200,7 @@ void TakeSteps(const OperatorSteps& steps) {
     const OperatorModel initial;
     ASSERT_TRUE(rc::state::isValidSequence(steps, initial)) << "a step the operator cannot take there";
     RandomOperatorWorld world;
+    world.withFlooders = FloodsIn(steps);
     world.SetUp();
     if (!::testing::Test::HasFatalFailure()) {
         OperatorModel model = initial;
@@ -239,8 +253,14 @@ OperatorSteps DrawnSteps(uint64_t seed, int size) {
 }
 
 // The seeds CI runs: each draws a sequence of several kinds of step, and each passes on a sound
-// program. A seed whose sequence fails is a fault to mend, not a seed to drop.
-constexpr uint64_t kFixedSeeds[] = {145, 96};
+// program. A seed whose sequence fails is a fault to mend, not a seed to drop. 1037 fills and frees
+// the capture disk, takes the record letter's folder away and back, and floods; 540 edits the
+// days to keep.
+constexpr uint64_t kFixedSeeds[] = {145, 96, 1037, 540};
+// Seeds whose sequences meet faults not mended on this tree; each joins the run once its fault is
+// mended (the instantiation below loses its DISABLED_): 268 cuts the power (the instance lock it
+// leaves), 100 edits the days to keep to 0.
+constexpr uint64_t kFixedSeedsAwaitingMends[] = {268, 100};
 constexpr int kFixedSize = 8;
 
 class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};
@@ -254,6 +274,7 @@ TEST_P(DrawnSequence, Passes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomOperator, DrawnSequence, ::testing::ValuesIn(kFixedSeeds));
+INSTANTIATE_TEST_SUITE_P(DISABLED_RandomOperatorAwaitingMends, DrawnSequence, ::testing::ValuesIn(kFixedSeedsAwaitingMends));
 
 // Prints what the seeds 1..RANDOM_OPERATOR_SEEDS draw, to choose the fixed ones.
 TEST(RandomOperator, DISABLED_ShowDrawnSequences) {

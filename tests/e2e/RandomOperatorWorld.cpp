@@ -107,7 +107,7 @@ std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
 
 QMap<QString, qint64> RandomOperatorWorld::RecordSizes(const QString& kind) {
     QMap<QString, qint64> sizes;
-    const QString folder = DriveFolder('C') + QStringLiteral("/VOV/Record/") + kind;
+    const QString folder = DriveFolder('D') + QStringLiteral("VOV/Record/") + kind;
     for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
         sizes[file] = QFileInfo(file).size();
@@ -120,7 +120,8 @@ void RandomOperatorWorld::SetUp() {
     ASSERT_TRUE(m_rtsp.isReady());
     // The pictures go to a folder of their own, named as an operator might (a space, a letter
     // beyond ASCII): whatever the program writes elsewhere is found.
-    m_captureFolder = dir.path() + QStringLiteral("Gate pictures \u00e5");
+    m_captureFolder = dir.path() + QStringLiteral("pictures disk/Gate pictures \u00e5");
+    ASSERT_NO_FATAL_FAILURE(PrepareUnhealthyWorld());
     QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
     ASSERT_TRUE(settings.contains("<Picture></Picture>"));
     settings.replace("<Picture></Picture>", "<Picture>" + m_captureFolder.toUtf8() + "</Picture>");
@@ -143,6 +144,7 @@ void RandomOperatorWorld::SetUp() {
                                  WriteTransferServer();
                                  WriteTourGroups(ids);
                                  WriteMapWithPin(ids);
+                                 RegisterFlooders();
                              });
     StartShown(seams);
     ASSERT_TRUE(view);
@@ -169,6 +171,7 @@ void RandomOperatorWorld::TearDown() {
     SetClockSource({});  // a step may have moved the program's clock
     m_probe.reset();
     ShownProgramFixture::TearDown();
+    UnmountSmallDisks();
 }
 
 // ---- The operator's steps ---------------------------------------------------------------
@@ -395,23 +398,34 @@ void RandomOperatorWorld::Capture(int times) {
     const QString noticeBefore = info ? info->Message() : QString();
     ASSERT_TRUE(Click(window));
     for (int i = 0; i < times; ++i) ASSERT_TRUE(Click(button));
-    // Each picture opens a viewer titled with its file, and the notice names the last one.
+    // Each picture opens a viewer titled with its file, and the notice names the last one. On a
+    // full disk a picture may fail, and then the notice tells it.
+    const bool full = m_before.captureDiskFull;
     std::vector<CPreview*> viewers;
-    const bool shown = WaitFor([&] { return int((viewers = ShownViewers()).size()) >= times; }, kSettleMs);
+    const bool shown = WaitFor([&] { return int((viewers = ShownViewers()).size()) >= times; }, full ? 6000 : kSettleMs);
     QStringList named;
     for (CPreview* viewer : viewers) named << viewer->windowTitle();
-    if (info && info->Message() != noticeBefore) {
+    const bool told = info && info->Message() != noticeBefore;
+    if (told) {
         const int at = info->Message().indexOf(m_captureFolder);
         if (at >= 0) named << info->Message().mid(at);
     }
     named.removeDuplicates();
     for (const QString& path : named) {
         EXPECT_TRUE(path.startsWith(m_captureFolder + '/')) << path.toStdString() << " is not in the capture folder";
+        const QString notWhole = WhyNotWholePicture(path);
+        EXPECT_TRUE(notWhole.isEmpty()) << "the program named a picture that is not whole: " << notWhole.toStdString()
+                                        << (told ? " (the notice says \"" + info->Message().toStdString() + "\")" : "");
         if (!m_pictures.contains(path)) m_pictures[path] = Md5Of(path);
         EXPECT_FALSE(m_pictures[path].isEmpty()) << "no picture at " << path.toStdString() << ", which the program named";
     }
-    EXPECT_TRUE(shown) << times << " captures opened " << viewers.size() << " viewers";
-    EXPECT_EQ(named.size(), times) << times << " captures named " << Text(named).toStdString();
+    if (full) {
+        EXPECT_TRUE(named.size() == times || told) << times << " captures on the full disk named " << Text(named).toStdString()
+                                                   << " and told nothing";
+    } else {
+        EXPECT_TRUE(shown) << times << " captures opened " << viewers.size() << " viewers";
+        EXPECT_EQ(named.size(), times) << times << " captures named " << Text(named).toStdString();
+    }
     for (CPreview* viewer : viewers) ASSERT_TRUE(CloseWithTitleBar(viewer));
     QStringList written;
     for (const QString& file : FilesOutsideCaptures())
@@ -464,6 +478,7 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckPictures(step);
     CheckPopupsInUse(model, step);
     CheckRelay(model, step);
+    CheckRecordDrive(model, step);
 }
 
 void RandomOperatorWorld::CheckPictures(const std::string& step) {
@@ -475,7 +490,7 @@ void RandomOperatorWorld::CheckPictures(const std::string& step) {
 // The recordings come and go by themselves while a capture is taken; any other file new below
 // the program folder came from the capture.
 QStringList RandomOperatorWorld::FilesOutsideCaptures() {
-    const QString records = DriveFolder('C') + QStringLiteral("VOV/Record/");
+    const QString records = DriveFolder('D') + QStringLiteral("VOV/Record/");
     QStringList files;
     for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
@@ -487,22 +502,28 @@ QStringList RandomOperatorWorld::FilesOutsideCaptures() {
 // Files growing = listed in "Recording management" = marked in the tree and the window, at most
 // one; the simulator serves exactly the distinct streams the holders hold.
 void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const std::string& step) {
-    const int growing = model.Recording() && model.cameraUp ? 1 : 0;
+    const int growing = model.RecordingWritten() && model.cameraUp ? 1 : 0;
     const int marked = model.Recording() && model.GridShown() ? 1 : 0;
+    // While its letter's folder is absent a recording has nowhere to be: whether the program
+    // shows it waiting, and holds the stream meanwhile, is its own matter; nothing may grow.
+    const bool waitingForDrive = model.Recording() && model.recordDriveAbsent;
     Seen seen;
     const bool settled = WaitFor([&] {
         seen = Look();
         // While the camera is away the tree shows the channel's lost link in place of its record mark.
-        const bool treeAsExpected = !model.cameraUp || seen.treeMarked == model.Recording();
-        return seen.growing.size() == growing && seen.marked == marked && treeAsExpected &&
-               seen.clients == model.Clients();
+        const bool treeAsExpected = !model.cameraUp || waitingForDrive || seen.treeMarked == model.Recording();
+        const bool clientsAsExpected = waitingForDrive ? seen.clients.second == model.Clients().second : seen.clients == model.Clients();
+        return seen.growing.size() == growing && (waitingForDrive || seen.marked == marked) && treeAsExpected &&
+               clientsAsExpected;
     }, kSettleMs);
     EXPECT_TRUE(settled) << step << ": files growing [" << Text(seen.growing).toStdString() << "] (expected " << growing
                          << "), windows marked " << seen.marked << " (expected " << marked << "), tree marked "
                          << seen.treeMarked << " (expected " << model.Recording() << "), the simulator serves main "
                          << seen.clients.first << " sub " << seen.clients.second << " (expected "
                          << model.Clients().first << ", " << model.Clients().second << ")";
-    EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+    if (!waitingForDrive) {
+        EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+    }
 }
 
 // A window showing the channel changes its pixels while the simulator serves it, and shows that

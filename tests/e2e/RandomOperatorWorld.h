@@ -89,6 +89,26 @@ public:
     // relay or past it, and a recording goes on in a new file.
     void ChooseTransferServer(bool relay);
 
+    // ---- The world under the program (RandomOperatorWorldUnhealthy.cpp) ----
+    // Whether this run may mount a size-limited file system (root, or a mount namespace): where it
+    // may not, the disk steps are left out of the draw, and the log says so once.
+    static bool SmallDisksMountable();
+    // The capture folder's file system filled to its last byte by a file of the world's, or freed.
+    void FillCaptureDisk(bool full);
+    // The record letter's folder moved away (the disk not mounted), or back with what it held.
+    void SetRecordDriveAbsent(bool absent);
+    // SIGKILL as a power cut leaves it: the files the program held open for writing cut to nothing
+    // or to a part, then the program started again and logged in. The database keeps its last
+    // commit (it syncs each).
+    void PowerCut(bool toNothing);
+    // The program closed, the days to keep normal recordings written as `value` ("missing": the
+    // element taken out) in the settings file, the program started again.
+    void EditKeepDays(const std::string& value);
+    // The other recorders flood the program with events, or stop.
+    void Flood(bool on);
+    // Set before SetUp: the installation holds the recorders that flood (a sequence with "flood").
+    bool withFlooders = false;
+
     // ---- After every step ----
     // Checks every invariant against the model (non-fatal failures name the step).
     void CheckWorld(const OperatorModel& model, const std::string& step);
@@ -151,6 +171,31 @@ private:
     void CheckPictures(const std::string& step);
     // Every file below the program folder, the capture folder's left out.
     QStringList FilesOutsideCaptures();
+
+    // ---- The world under the program (RandomOperatorWorldUnhealthy.cpp) ----
+    // Before the program's first start: the small disks mounted, the record letter D given its
+    // folder, old recordings' day folders planted, the flooding recorders registered.
+    void PrepareUnhealthyWorld();
+    void RegisterFlooders();
+    void UnmountSmallDisks();
+    // The program closed, `whileClosed` done to its files, and started again as the operator
+    // would, logged in and listening; the close must take at most what a signal's end may.
+    void Restart(const char* why, const std::function<void()>& whileClosed = {});
+    // The letter's folder absent: nothing under it; the planted days kept as the days to keep say.
+    void CheckRecordDrive(const OperatorModel& model, const std::string& step);
+    void CheckOldDaysKept(const std::string& step);
+    // A picture the program named is a whole JPEG: it decodes, and it ends where a JPEG ends.
+    static QString WhyNotWholePicture(const QString& path);
+    QString RecordFolder() const;  // the record letter's folder as Drives.ini names it
+
+    QString m_recordDrive;                 // D:'s folder: a mount point of its own where mounts may be made
+    QStringList m_mounted;                 // what the world mounted, unmounted at the end
+    QString m_keepDaysWritten = QStringLiteral("30");  // the days to keep as the settings file says
+    QMap<QString, int> m_oldDays;          // planted day folders with their age in days
+    QStringList m_oldDaysGone;             // those whose deletion the days to keep allowed
+    QStringList m_keepDaysHistory;         // every value the settings file was given
+    SimDeviceProcess m_flooders;
+    QStringList m_cutRecordings;           // recordings a power cut left cut to a part
 
     SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
     SimDeviceProcess m_sim;

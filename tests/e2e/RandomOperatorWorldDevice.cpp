@@ -136,6 +136,18 @@ void RandomOperatorWorld::DeleteDevice() {
     QStringList broken;
     EXPECT_TRUE(WaitFor([&] { return (broken = FilesNotWhole(files)).isEmpty(); }, kSettleMs))
         << "recordings of the deleted device did not end whole: " << broken.join(", ").toStdString();
+    // A reconnection through the relay may have been under way when the device went: what the
+    // relay carried until the device was gone was the device's while it was relayed. Counted
+    // once the relay's count holds still; a connection after that is one to a device reached direct.
+    if (m_before.relayed) {
+        int relayed = Relayed();
+        WaitFor([&] {
+            const int before = relayed;
+            WaitFor([] { return false; }, 1000);
+            return (relayed = Relayed()) == before;
+        }, kSettleMs);
+        m_relayedSeen = relayed;
+    }
 }
 
 void RandomOperatorWorld::AddDevice() {
