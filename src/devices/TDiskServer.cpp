@@ -232,7 +232,10 @@ int TDiskServer::StartDiskSrvr() {
     if (m_checkThread.joinable()) return 1;
     // The drive map of this start: the server outlives a program closed and started again in one
     // process (the end-to-end tests), and Drives.ini may have changed in between.
-    GetFixedDrives(m_fixedDrives);
+    {
+        std::lock_guard lock(m_settingsLock);
+        GetFixedDrives(m_fixedDrives);
+    }
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);
