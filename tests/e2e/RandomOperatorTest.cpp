@@ -256,11 +256,9 @@ OperatorSteps DrawnSteps(uint64_t seed, int size) {
 // program. A seed whose sequence fails is a fault to mend, not a seed to drop. 1037 fills and frees
 // the capture disk, takes the record letter's folder away and back, and floods; 540 edits the
 // days to keep.
-constexpr uint64_t kFixedSeeds[] = {145, 96, 1037, 540};
-// Seeds whose sequences meet faults not mended on this tree; each joins the run once its fault is
-// mended (the instantiation below loses its DISABLED_): 268 cuts the power (the instance lock it
-// leaves), 100 edits the days to keep to 0.
-constexpr uint64_t kFixedSeedsAwaitingMends[] = {268, 100};
+// 1037 fills and frees the capture disk, takes the record letter away and back and lets a second
+// installation flood; 540 edits the settings file; 268 cuts the power; 100 edits the days to keep to 0.
+constexpr uint64_t kFixedSeeds[] = {145, 96, 1037, 540, 268, 100};
 constexpr int kFixedSize = 8;
 
 class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};
@@ -274,7 +272,6 @@ TEST_P(DrawnSequence, Passes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomOperator, DrawnSequence, ::testing::ValuesIn(kFixedSeeds));
-INSTANTIATE_TEST_SUITE_P(DISABLED_RandomOperatorAwaitingMends, DrawnSequence, ::testing::ValuesIn(kFixedSeedsAwaitingMends));
 
 // Prints what the seeds 1..RANDOM_OPERATOR_SEEDS draw, to choose the fixed ones.
 TEST(RandomOperator, DISABLED_ShowDrawnSequences) {

@@ -406,7 +406,10 @@ void RandomOperatorWorld::Capture(int times) {
     QStringList named;
     for (CPreview* viewer : viewers) named << viewer->windowTitle();
     const bool told = info && info->Message() != noticeBefore;
-    if (told) {
+    // A notice that a picture was not saved names the file it could not write: nothing was announced.
+    const QString notSaved = GetLangText(12485).arg(QString()).trimmed();
+    const bool toldFailed = told && info->Message().contains(notSaved);
+    if (told && !toldFailed) {
         const int at = info->Message().indexOf(m_captureFolder);
         if (at >= 0) named << info->Message().mid(at);
     }
