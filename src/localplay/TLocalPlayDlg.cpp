@@ -64,10 +64,11 @@ QFont FontFittingHeight(QFont font, int height) {
     return font;
 }
 
-// The folder and file of a written snapshot, or that none was written.
+// The written snapshot named whole (the notice shows only its text), or that none was written.
+// ui-text-ids: 12483 10148
 void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written) {
     if (written) {
-        LocalPlayNotify(0, target.folder, target.file);
+        LocalPlayNotify(0, GetLangText(12483) + QLatin1Char(' ') + QDir::toNativeSeparators(target.file), target.file);
         return;
     }
     if (!target.file.isEmpty()) QFile::remove(target.file);  // the empty name it claimed

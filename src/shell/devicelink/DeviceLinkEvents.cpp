@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kLogDevices = 6;
-constexpr int kLogRecording = 60002;
 constexpr int kLogPicture = 60003;
 constexpr int kLogLink = 60004;
 constexpr int kRecordStreamReconnecting = 4;
@@ -52,7 +51,7 @@ bool HasPublicTransferServer(CIDevice* channel) {
 
 DeviceLinkEvents::DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts)
     // Reports of one kind from one device repeat no more often than the alarm worker acts on alarms.
-    : m_views(std::move(views)), m_parts(parts), m_repeats(TActionServer::kRepeatMs) {
+    : m_views(std::move(views)), m_parts(parts), m_repeats(TActionServer::kRepeatMs), m_nowMs(&media::IoDeadline::nowMs) {
     SetDeviceMessageTarget(frame);
     CIDevice::SetMsgCallback(&DeviceMessageCallback);
     CIDevice::SetServerMsgCallback(&DvsServerMessageCallback);
@@ -62,6 +61,10 @@ DeviceLinkEvents::~DeviceLinkEvents() {
     CIDevice::SetMsgCallback(nullptr);
     CIDevice::SetServerMsgCallback(nullptr);
     SetDeviceMessageTarget(nullptr);
+}
+
+void DeviceLinkEvents::SetClock(std::function<int64_t()> nowMs) {
+    m_nowMs = nowMs ? std::move(nowMs) : std::function<int64_t()>(&media::IoDeadline::nowMs);
 }
 
 ChannelRecorder* DeviceLinkEvents::Recorder() const { return m_parts.Find<ChannelRecorder>(); }
@@ -77,7 +80,6 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM val
     case WM_DEV_LINK_CONNECTING: return OnDeviceConnecting(channel);
     case WM_DEV_LINK_RECONNECT: return ReconnectVedioMsg(channel);
     case WM_DEV_LINK_FAILED: return OnDeviceLinkFailed(channel, payload);
-    case WM_DEV_RECORD_BEGIN: return OnRecordBegin(channel, AnsiToWide(payload));
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
     case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
@@ -146,12 +148,6 @@ void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel, const std::string& 
     EndAlarmRecordingOnLinkLoss(channel);
 }
 
-void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName) {
-    m_views->ChangeChIcon(channel, VIEW_RECORDING, 1);
-    Report(kLogRecording,
-           DeviceText(QStringLiteral("%1 %2( %3_%4)%5"), EventText(60102), DeviceTag::Of(channel), fileName));
-}
-
 void DeviceLinkEvents::OnAlarmRecordBegin(CIDevice* channel) {
     if (ChannelRecorder* recorder = Recorder()) recorder->OnAlarmRecordBegun(channel);
 }
@@ -204,7 +200,7 @@ void DeviceLinkEvents::RaiseDeviceAlarm(unsigned msg, CIDevice* channel, const s
 
 void DeviceLinkEvents::ReportRepeating(CIDevice* channel, int subtype, int textCode, long long folded) {
     const long long standsFor =
-        m_repeats.Admit(DeviceOf(channel)->GetUniqueID(), textCode, media::IoDeadline::nowMs(), folded);
+        m_repeats.Admit(DeviceOf(channel)->GetUniqueID(), textCode, m_nowMs(), folded);
     if (standsFor == 0) return;
     QString line = DeviceEventLine(textCode, DeviceTag::Of(channel));
     if (standsFor > 1) line += QStringLiteral(" (") + EventText(kEventsMergedText) + QString::number(standsFor) + ')';

@@ -8,6 +8,7 @@
 #include "shell/frame/MainFrameEvents.h"
 
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -24,8 +25,10 @@ public:
     DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts);
     ~DeviceLinkEvents() override;
 
-    // Tests put their own views in place.
+    // Tests put their own views in place, and their own monotonic clock (milliseconds) for the
+    // repeat interval of the reports; an empty one is the steady clock again.
     void SetViews(std::shared_ptr<ChannelViews> views) { m_views = std::move(views); }
+    void SetClock(std::function<int64_t()> nowMs);
 
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& payload) override;
     // The channel's recording state word from its record connection or its record messages.
@@ -38,7 +41,6 @@ public:
     void ReconnectVedioMsg(CIDevice* channel);
     // why: the failed link's text (kLinkFailedAskingFirst when the NVR did not answer first).
     void OnDeviceLinkFailed(CIDevice* channel, const std::string& why);
-    void OnRecordBegin(CIDevice* channel, const QString& fileName);
     void OnAlarmRecordBegin(CIDevice* channel);
     void OnAlarmRecordFinish(CIDevice* channel);
     // The alarm clip could not be written: it has ended, as a finished one would, and says why.
@@ -64,6 +66,7 @@ private:
     MainFrameEventList& m_parts;
     EventRepeatFilter m_repeats;
     std::set<uint32_t> m_floodTold;  // devices told that they flood
+    std::function<int64_t()> m_nowMs;
 };
 
 // Whether the channel's device is reached through a transfer server that has a public address

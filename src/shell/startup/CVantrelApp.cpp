@@ -111,6 +111,7 @@ QStringList FixedDriveRoots() {
 }  // namespace
 
 CVantrelApp& App() { return *g_app; }
+CVantrelApp* RunningApp() { return g_app; }
 
 bool CommandLineShowsSplash(const QStringList& arguments) {
     static const QStringList kNoSplash = {"embedding", "automation", "p", "pt", "dde", "regserver", "unregserver",

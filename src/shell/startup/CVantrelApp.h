@@ -155,6 +155,8 @@ private:
 
 // The one application object of the run.
 CVantrelApp& App();
+// The running application object; null before one is made (parts under test without a program).
+CVantrelApp* RunningApp();
 
 // Whether the command line asks for the splash: the automation, embedding and print switches
 // of the window framework turn it off.
