@@ -209,6 +209,14 @@ TEST_F(RecordPlans, RecordingListShowsEveryRecordingChannel) {
         EXPECT_FALSE(item->icon(0).isNull()) << i;  // the ball drawn by the skin
     }
     EXPECT_EQ(list->topLevelItem(0)->text(8), "C:/rec/cam.avi");
+    // The state and the headings are read whole, in no column cut short.
+    for (int column = 0; column < 8; ++column) {
+        EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(list->headerItem()->text(column)))
+            << column;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(column)))
+                << column << " " << row;
+    }
     CIDevice::SetRecordStreamType(0);
 
     const std::pair<int, int> states[] = {{1, 11153}, {4, 11153}, {2, 11151}, {3, 11152}, {6, 11149}};

@@ -89,6 +89,13 @@ TRecManagerDlg::TRecManagerDlg(QWidget* parent) : QDialog(parent) {
     std::vector<CIDevice*> recording;
     if (g_pDeviceCache) g_pDeviceCache->GetRecordingChannels(recording);
     for (CIDevice* channel : recording) AppendRow(channel);
+    // The short columns show their words whole ("Waiting for the camera"); the file, last, takes
+    // what is left.
+    for (int column = 0; column + 1 < columns; ++column) {
+        const int planned = m_list->columnWidth(column);
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, std::max(planned, m_list->columnWidth(column)));
+    }
 }
 
 void TRecManagerDlg::AppendRow(CIDevice* channel) {
