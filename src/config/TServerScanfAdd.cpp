@@ -58,9 +58,9 @@ void TServerScanfDlg::OnAddDevices() {
     }
     m_tree->viewport()->update();
     // A device added before (the same address and device port) is not added twice; the operator
-    // hears so rather than seeing the window close as if it had been. ui-text-ids: 12482
+    // hears so rather than seeing the window close as if it had been. ui-text-ids: 12492
     if (addedBefore > 0)
-        MyMessageBox(GetLangText(12482).replace(QLatin1String("%d"), QString::number(addedBefore)), GetLangText(10292),
+        MyMessageBox(GetLangText(12492).replace(QLatin1String("%d"), QString::number(addedBefore)), GetLangText(10292),
                      MB_OK, this)
             .DoModal();
     // Rows that stay out (a kind that makes no device, a refused write) are told, not dropped unseen.

@@ -65,10 +65,10 @@ QFont FontFittingHeight(QFont font, int height) {
 }
 
 // The written snapshot named whole (the notice shows only its text), or that none was written.
-// ui-text-ids: 12483 10148
+// ui-text-ids: 12493 10148
 void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written) {
     if (written) {
-        LocalPlayNotify(0, GetLangText(12483) + QLatin1Char(' ') + QDir::toNativeSeparators(target.file), target.file);
+        LocalPlayNotify(0, GetLangText(12493) + QLatin1Char(' ') + QDir::toNativeSeparators(target.file), target.file);
         return;
     }
     if (!target.file.isEmpty()) QFile::remove(target.file);  // the empty name it claimed

@@ -225,7 +225,7 @@ TEST_F(LanSearchDialog, AddingStoresAndRegistersTickedDevices) {
     boxes.clear();
     const int devices = Rows("DevMng");
     dialog->AddButton()->click();
-    EXPECT_EQ(boxes, QStringList{GetLangText(12482).replace("%d", "2")});
+    EXPECT_EQ(boxes, QStringList{GetLangText(12492).replace("%d", "2")});
     EXPECT_EQ(Rows("DevMng"), devices);
 }
 

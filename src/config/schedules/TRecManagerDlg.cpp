@@ -51,10 +51,10 @@ QString RecordStateText(int state) {
     }
 }
 
-// ui-text-ids: 12481 11152
+// ui-text-ids: 12491 11152
 QString RecordRowStateText(int state, bool begun) {
     if (begun || state == TRecManagerDlg::kFileStarted) return RecordStateText(state);
-    const QString waiting = GetLangText(12481);
+    const QString waiting = GetLangText(12491);
     return state == 3 ? waiting + QStringLiteral(" (") + GetLangText(11152) + QLatin1Char(')') : waiting;
 }
 
