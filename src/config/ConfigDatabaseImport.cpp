@@ -217,8 +217,9 @@ void CarrySequences(sqlite3* source, sqlite3* target) {
     }
 }
 
-// Every area reaches the top (parent 0, or a parent that is not there) within kMaxAreaDepth steps
-// and never meets itself on the way. Walked without recursion, each area once.
+// Every area reaches the top (parent 0, or a parent that is not there, which ParentsArePresent
+// refuses) within kMaxAreaDepth steps and never meets itself on the way. Walked without
+// recursion, each area once.
 bool AreasFormATree(sqlite3* target, QString* why) {
     QHash<int, int> parentOf;
     Statement rows(target, QStringLiteral("select AreaID, ParentAreaID from main.AreaMng"));
@@ -251,6 +252,41 @@ bool AreasFormATree(sqlite3* target, QString* why) {
     return true;
 }
 
+// A row the trees or the map panel reach only through its parent: a device through its area, a
+// channel through its device, an area or a map through the one it is in (0 and -1 are the top), a
+// map pin through its map. With the parent missing the row is never shown and cannot be edited or
+// deleted, yet a device in it is still loaded and a pin still marks its channel as placed. A pin
+// whose channel is gone is left: the map skips it and nothing else reads it.
+struct ParentKey {
+    const char* table;
+    const char* column;
+    const char* parentTable;
+    const char* parentKey;
+    const char* top;  // the value that means "at the top", or nullptr
+};
+constexpr ParentKey kParentKeys[] = {
+    {"AreaMng", "ParentAreaID", "AreaMng", "AreaID", "0"}, {"DevMng", "AreaID", "AreaMng", "AreaID", nullptr},
+    {"ChannelMng", "DevID", "DevMng", "DevID", nullptr},   {"MapMng", "ParentMapID", "MapMng", "MapID", "-1"},
+    {"MapPinMng", "MapID", "MapMng", "MapID", nullptr},
+};
+
+bool ParentsArePresent(sqlite3* target, QString* why) {
+    for (const ParentKey& link : kParentKeys) {
+        const QString atTop = link.top ? QStringLiteral("c.%1 is not %2 and ").arg(link.column, link.top) : QString();
+        Statement orphan(target, QStringLiteral("select c.%1 from main.%2 c where %3not exists "
+                                                "(select 1 from main.%4 p where p.%5 = c.%1) limit 1")
+                                     .arg(link.column, link.table, atTop, link.parentTable, link.parentKey));
+        if (!orphan) return Fail(why, QStringLiteral("the table %1 cannot be read").arg(link.table));
+        if (sqlite3_step(orphan.Get()) == SQLITE_ROW)
+            return Fail(why, QStringLiteral("the table %1 names %2 %3, which the table %4 does not hold")
+                                 .arg(QLatin1String(link.table), QLatin1String(link.column),
+                                      sqlite3_column_type(orphan.Get(), 0) == SQLITE_NULL ? QStringLiteral("NULL")
+                                                                                          : Text(orphan.Get(), 0),
+                                      QLatin1String(link.parentTable)));
+    }
+    return true;
+}
+
 bool ImportInto(sqlite3* source, sqlite3* target, const QString& scriptPath, CopyProgress& progress, QString* why) {
     if (!CreateSchema(target, scriptPath, why)) return false;
     const std::vector<Table> tables = ProgramTables(target);
@@ -264,7 +300,7 @@ bool ImportInto(sqlite3* source, sqlite3* target, const QString& scriptPath, Cop
     for (const Table& table : tables)
         if (!CopyRows(source, target, table, progress, why)) return false;
     CarrySequences(source, target);
-    return AreasFormATree(target, why);
+    return AreasFormATree(target, why) && ParentsArePresent(target, why);
 }
 
 // Read only, as one unchanging file: no journal or log beside it is read or made, and nothing its

@@ -36,7 +36,8 @@ int RowLimitOf(const QString& table);
 // in one transaction. Refused, with nothing left at targetPath and *why naming the table, when a
 // table is a view or anything but a plain table, holds more rows than its bound, a value of another
 // type than its column's (an integer outside 32 bits included), a key twice or below 1, a text longer
-// than kMaxTextBytes, or areas that nest in a cycle or deeper than kMaxAreaDepth.
+// than kMaxTextBytes, areas that nest in a cycle or deeper than kMaxAreaDepth, or a row whose area,
+// device or map (its parent's) is not there, so that it could never be shown.
 // failure, when given, tells which side failed: the imported file (Refused) or the target (Target).
 // progress, when given, hears the share of rows copied (0..1) now and then; false cancels.
 enum class ImportFailure { None, Refused, Target };

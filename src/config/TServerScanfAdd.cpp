@@ -48,14 +48,21 @@ void TServerScanfDlg::OnAddDevices() {
     }
     CIDevice* area = m_tree ? m_tree->CurrentObject() : nullptr;
     if (!area || area->GetType() != DEV_AREA) return;  // no area to add to: the button is off then
-    int notAdded = 0;
+    int notAdded = 0, addedBefore = 0;
     for (int row = 0; row < rowCount && row < m_list->topLevelItemCount(); ++row) {
         if (m_list->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
         const AddResult result = AddRow(row, area->GetID());
         if (result == AddResult::ChannelLimit) return;  // the dialog stays open
         if (result == AddResult::NotAdded) ++notAdded;
+        if (result == AddResult::AlreadyThere) ++addedBefore;
     }
     m_tree->viewport()->update();
+    // A device added before (the same address and device port) is not added twice; the operator
+    // hears so rather than seeing the window close as if it had been. ui-text-ids: 12492
+    if (addedBefore > 0)
+        MyMessageBox(GetLangText(12492).replace(QLatin1String("%d"), QString::number(addedBefore)), GetLangText(10292),
+                     MB_OK, this)
+            .DoModal();
     // Rows that stay out (a kind that makes no device, a refused write) are told, not dropped unseen.
     if (notAdded > 0)
         MyMessageBox(GetLangText(11974).replace(QLatin1String("%d"), QString::number(notAdded)), GetLangText(10292),

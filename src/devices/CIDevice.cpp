@@ -253,6 +253,7 @@ void CIDevice::ReopenStreams() {
     m_streams.ReopenAll([&](const void* holder, int) { return holder == RecordHolder() ? recordType : viewType; });
     // The old stream took its recordings' files with it.
     m_RecordStream.recording = 0;
+    m_RecordStream.recordBegun = false;
     m_Preview.alarmRecording = 0;
     m_Preview.alarmBegun = false;
     m_Preview.audio = 0;

@@ -93,6 +93,11 @@ public:
     bool HasAlarmRecordRunning() const { return m_streams.Holds(AlarmHolder()) && m_Preview.alarmRecording != 0; }
     // The alarm recording wrote its first picture: its planned length counts from now.
     void NoteAlarmRecordBegun();
+    // The recording wrote its first picture into a file. It stays begun through its next files
+    // on the same stream; a new stream (a stop, a restart) waits for the camera again.
+    void NoteRecordBegun() { m_RecordStream.recordBegun = m_RecordStream.recording != 0; }
+    // Whether the recording runs and has written a picture; false while it waits for the camera.
+    bool RecordBegun() const { return m_RecordStream.recording != 0 && m_RecordStream.recordBegun; }
 
     // A further window (an alarm or map pop-up) shows the channel's stream of its view type, the
     // one the view, the recording or an alarm recording may hold already. 1 when it shows.

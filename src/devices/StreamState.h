@@ -24,6 +24,9 @@ struct StreamState {
     int32_t alarmSeconds = 0;
     int64_t alarmSinceMs = 0;
     bool alarmBegun = false;
+    // The recording's file got its first picture. Until then the recording waits for the camera:
+    // it has an empty file that is dropped if no picture ever comes.
+    bool recordBegun = false;
 
     // An alarm recording runs past its planned seconds by the clock: counted from its first
     // picture, or from its start while none came.

@@ -1,5 +1,7 @@
 #include "emap/CDlgMapMng.h"
 
+#include "Style/WholeItemText.h"
+
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
@@ -74,6 +76,9 @@ CDlgMapMng::~CDlgMapMng() {
 bool CDlgMapMng::OnInitDialog() {
     if (m_initialised) return true;
     setWindowTitle(GetLangText(10917));
+    // Channels of one recorder differ at the end of their names: cut in the middle.
+    ShowWholeItemTexts(*m_mapTree);
+    ShowWholeItemTexts(*m_deviceTree);
     m_mapView = new CMapView(this);
     m_mapView->SetHost(this);
     m_mapView->LoadPinIconSet();

@@ -100,7 +100,11 @@ CVideoPViewDlg::CVideoPViewDlg(QWidget* parent) : QWidget(parent) {
     });
     m_video = new PreviewSurface(this);
     m_video->hide();
-    m_video->SetRecordMarkSource([this] { return m_channel && m_channel->IsRecordStreamRecording() != 0; });
+    m_video->SetRecordMarkSource([this] {
+        using Mark = PreviewSurface::RecordMark;
+        if (!m_channel || !m_channel->IsRecordStreamRecording()) return Mark::None;
+        return m_channel->RecordBegun() ? Mark::Recording : Mark::Waiting;
+    });
     m_mainArea = new VideoSurface(this);
     m_mainArea->hide();
     CreateButtons();
@@ -176,8 +180,10 @@ void CVideoPViewDlg::paintEvent(QPaintEvent*) {
     p.setFont(TitleFont());
     p.setPen(Qt::white);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // Cut in the middle: the end of a channel's name (its number) tells two channels of one
+    // recorder apart, and the device's name starts it.
     if (!m_title.isEmpty())
-        p.drawText(layout.title, flags, p.fontMetrics().elidedText(m_title, Qt::ElideRight, layout.title.width()));
+        p.drawText(layout.title, flags, p.fontMetrics().elidedText(m_title, Qt::ElideMiddle, layout.title.width()));
     if (!m_bitRate.isEmpty()) p.drawText(layout.bitRate, flags, m_bitRate);
 }
 

@@ -26,7 +26,7 @@ QString SnapshotPath(const QString& captureFolder, const QString& deviceName, in
 }
 
 QString DeviceDetailText(const QString& eventText, const QString& name, const QString& address, int port) {
-    return QStringLiteral("%1 %2( %3_%4)").arg(eventText, name, address, QString::number(port));
+    return QStringLiteral("%1 %2(%3_%4)").arg(eventText, name, address, QString::number(port));
 }
 
 QString BitRateCaption(int kbps) { return kbps != 0 ? QString::asprintf("%d Kbps", kbps) : QString(); }

@@ -36,8 +36,8 @@ void PreviewSurface::SetText(const QString& text) {
 void PreviewSurface::paintEvent(QPaintEvent* event) {
     VideoSurface::paintEvent(event);
     const bool picture = !currentFrame().isNull();
-    const bool mark = picture && m_recordMark && m_recordMark();
-    if (m_text.isEmpty() && !mark) return;
+    const RecordMark mark = picture && m_recordMark ? m_recordMark() : RecordMark::None;
+    if (m_text.isEmpty() && mark == RecordMark::None) return;
     QPainter painter(this);
     if (!m_text.isEmpty()) {
         // Orange on a black box, readable over any picture.
@@ -47,9 +47,9 @@ void PreviewSurface::paintEvent(QPaintEvent* event) {
         painter.setPen(QColor(255, 142, 0));
         painter.drawText(rect(), flags, m_text);
     }
-    if (mark) {
+    if (mark != RecordMark::None) {
         painter.setFont(MarkFont());
-        painter.setPen(QColor(255, 0, 0));
+        painter.setPen(mark == RecordMark::Recording ? QColor(255, 0, 0) : QColor(255, 176, 0));
         painter.drawText(RecordMarkRect(rect()), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Rec"));
     }
 }

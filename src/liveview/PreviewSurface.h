@@ -1,7 +1,8 @@
 #pragma once
 // The video area of a preview window: the stream's pictures, the state text centred while the
-// link is being set up, and the red "Rec" mark over the picture while the channel records. All
-// of it is painted on the user-interface thread.
+// link is being set up, and the "Rec" mark over the picture while the channel records: red once
+// its file has pictures, amber while the recording still waits for its camera. All of it is
+// painted on the user-interface thread.
 #include "platform/VideoSurface.h"
 
 #include <functional>
@@ -13,15 +14,16 @@ public:
 
     void SetText(const QString& text);
     QString Text() const { return m_text; }
-    // Asked at each paint whether the mark shows (the channel's record stream records).
-    void SetRecordMarkSource(std::function<bool()> source) { m_recordMark = std::move(source); }
+    enum class RecordMark { None, Waiting, Recording };
+    // Asked at each paint which mark shows (what the channel's recording does).
+    void SetRecordMarkSource(std::function<RecordMark()> source) { m_recordMark = std::move(source); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_text;
-    std::function<bool()> m_recordMark;
+    std::function<RecordMark()> m_recordMark;
 };
 
 // The rectangle of the "Rec" mark in an area: 60..20 pixels from the right, 10..40 from the top.

@@ -66,10 +66,11 @@ QFont FontFittingHeight(QFont font, int height) {
     return font;
 }
 
-// The folder and file of a snapshot once it is whole on disk, or that none was written and why.
+// The written snapshot named whole (the notice shows only its text), or that none was written and why.
+// ui-text-ids: 12493 10148
 void NotifySnapshotOutcome(const localplay::SnapshotTarget& target, bool written, int error) {
     if (written) {
-        LocalPlayNotify(0, target.folder, target.file);
+        LocalPlayNotify(0, GetLangText(12493) + QLatin1Char(' ') + QDir::toNativeSeparators(target.file), target.file);
         return;
     }
     if (!target.file.isEmpty()) QFile::remove(target.file);  // the empty name it claimed

@@ -129,6 +129,8 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     m_tree->setIndentation(14);
     m_tree->viewport()->installEventFilter(this);
     m_root = new QTreeWidgetItem(m_tree, QStringList(GetLangText(11022)));
+    // The root heads the kinds; it is no kind of its own and cannot be chosen.
+    m_root->setFlags(m_root->flags() & ~Qt::ItemIsSelectable);
     FillKindTree(m_root, 0);
     m_tree->expandAll();
 
@@ -234,19 +236,16 @@ bool TLogDlg::eventFilter(QObject* watched, QEvent* e) {
 
 // ui-text-ids: 11034
 void TLogDlg::ClickKind(const QPoint& at, bool doubleClick) {
-    m_chosen = m_tree->itemAt(at);
-    if (m_chosen) m_tree->setCurrentItem(m_chosen);
-    if (!doubleClick || !m_chosen) return;
-    if (m_chosen == m_root) {
-        Notice(11034);
-        return;
-    }
-    QueryChosenKind();  // a double click asks no order of the times
+    QTreeWidgetItem* clicked = m_tree->itemAt(at);
+    if (!clicked || clicked == m_root) return;  // a heading, not a kind: the choice stays
+    m_chosen = clicked;
+    m_tree->setCurrentItem(m_chosen);
+    if (doubleClick) QueryChosenKind();  // a double click asks no order of the times
 }
 
 // ui-text-ids: 11033
 void TLogDlg::OnSearch() {
-    if (!m_chosen || m_chosen == m_root) {
+    if (!m_chosen) {
         Notice(11034);
         return;
     }

@@ -147,6 +147,7 @@ void CDlgPlayBackX::CreateTabButtons() {
         button->SetButtonText(40, GetPlaybackText(kTabButtons[i].captionCode), Qt::white, 10, false);
         const int id = kTabButtons[i].controlId;
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        if (id == kOpenButton) button->setEnabled(m_localFilesAllowed);
         m_tabs[i] = button;
     }
 }
@@ -162,7 +163,9 @@ void CDlgPlayBackX::OnCommand(int controlId) {
     case kFileListButton: m_nCurTab = kFileListTab; break;
     case kDownloadingButton: m_nCurTab = kDownloadingTab; break;
     case kDownloadedButton: m_nCurTab = kDownloadedTab; break;
-    case kOpenButton: OpenLocalFiles(); return;
+    case kOpenButton:
+        if (m_localFilesAllowed) OpenLocalFiles();
+        return;
     default: return;
     }
     ShowTab(m_nCurTab);
@@ -182,6 +185,11 @@ void CDlgPlayBackX::OpenLocalFiles() {
         m_playerView->AddFinishedFile(path, info.isFile() ? info.size() : 0);
     }
     ShowTab(kDownloadedTab);
+}
+
+void CDlgPlayBackX::AllowLocalFiles(bool allowed) {
+    m_localFilesAllowed = allowed;
+    if (CPngButton* open = TabButton(kOpenButton)) open->setEnabled(allowed);
 }
 
 void CDlgPlayBackX::ShowTab(int tab) {

@@ -42,6 +42,9 @@ public:
     // Downloads from now on go into folder, the one the settings show.
     void SetDownloadFolder(const QString& folder);
     void SetDeviceTree(TVelTree* tree) { m_pDeviceTree = tree; }
+    // Whether the operator may open files of this computer's disk ("Open file"); off unless the
+    // program says the logged-in user may play local recordings.
+    void AllowLocalFiles(bool allowed);
     const QString& CaptureFolder() const { return m_strCapturePath; }
     const QString& ClipFolder() const { return m_strCutPath; }
     const QString& DownloadFolder() const { return m_strDownloadPath; }
@@ -91,6 +94,7 @@ private:
     QString m_strCutPath;
     QString m_strDownloadPath;
     TVelTree* m_pDeviceTree = nullptr;
+    bool m_localFilesAllowed = false;
     int m_nRecordPort = 0;  // handed to the query panel, which shows its own default port
     int m_nCurTab = kFileListTab;
     bool m_initialised = false;

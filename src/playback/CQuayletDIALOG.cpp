@@ -37,6 +37,7 @@ int CQuayletDIALOG::PopupQuaylet() {
     CDlgPlayBackX window;
     window.SetFolders(m_strCapturePath, m_strCutPath, m_strDownloadPath);
     window.SetDeviceTree(m_pDeviceTree);
+    window.AllowLocalFiles(m_localFilesAllowed);
     g_pDlgPlayBackX = &window;
     return window.exec();
 }

@@ -26,6 +26,9 @@ public:
     // argument is accepted for the program's sake and not read.
     void InitQuaylet(int languageId, const QString* captureFolder, const QString* clipFolder,
                      const QString* downloadFolder, TVelTree* deviceTree, int unused);
+    // Whether "Open file" may open files of this computer's disk: only for a user who may play
+    // local recordings. Off until the program says so.
+    void AllowLocalFiles(bool allowed) { m_localFilesAllowed = allowed; }
     // Runs the playback window modally and returns how it ended.
     int PopupQuaylet();
     void OnBnClickedOk() {}
@@ -41,6 +44,7 @@ private:
     QString m_strCutPath;
     QString m_strDownloadPath;
     TVelTree* m_pDeviceTree = nullptr;
+    bool m_localFilesAllowed = false;
 };
 
 // The library's application object; one exists from the library's loading on.

@@ -1,5 +1,7 @@
 #include "playback/TRemoteRecordQueryDlg.h"
 
+#include "Style/WholeItemText.h"
+
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
 #include "platform/CodePage.h"
@@ -77,6 +79,7 @@ TRemoteRecordQueryDlg::TRemoteRecordQueryDlg(QWidget* parent)
       m_address(new QLineEdit(this)),
       m_port(new QLineEdit(this)) {
     setObjectName(QStringLiteral("TRemoteRecordQueryDlg"));
+    ShowWholeItemTexts(*m_tree);  // channels of one recorder differ at the end of their names
     m_calendar->Create(0, 0);
     m_calendar->show();
     m_address->setText(QString::fromLatin1(kRecordServerAddress));

@@ -337,7 +337,7 @@ void TConfigTree::CheckNodeState(QTreeWidgetItem* liveItem) {
             else
                 object->StopLiveView();
         }
-        if (const auto& stop = GetTreeHooks().stopChannelRecord) stop(object);
+        if (const auto& end = GetTreeHooks().endChannelRecordings) end(object);
         if (g_pGroupTreeDlg && g_pGroupTreeDlg->IsChannelInGroups(object->GetID()))
             g_pGroupTreeDlg->RemoveChannelFromAllGroups(object->GetID());
     }

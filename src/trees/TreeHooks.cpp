@@ -9,6 +9,7 @@ TreeHooks DefaultHooks() {
     hooks.previewMode = [] { return PREVIEW_MODE_LIVE; };
     hooks.toggleChannelRecord = [](CIDevice*) {};
     hooks.stopChannelRecord = [](CIDevice*) {};
+    hooks.endChannelRecordings = [](CIDevice*) {};
     hooks.restartChannelStreams = [](CIDevice* channel) { channel->ReopenStreams(); };
     hooks.windowReleasedChannel = [](CIDevice*) {};
     return hooks;

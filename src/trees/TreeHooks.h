@@ -25,6 +25,9 @@ struct TreeHooks {
     std::function<void(CIDevice* channel)> toggleChannelRecord;
     // Stops the channel's local recording when it records; never starts one.
     std::function<void(CIDevice* channel)> stopChannelRecord;
+    // The channel is being deleted: each of its recordings (the plan's or the button's, and an
+    // alarm recording) ends now, with its end row, while the channel can still be named.
+    std::function<void(CIDevice* channel)> endChannelRecordings;
     // The channel's settings changed (or its link must be made anew): every open stream of the
     // channel opens again with the settings as saved now, for all its holders; a running
     // recording ends its file and goes on in a new one on the new stream.

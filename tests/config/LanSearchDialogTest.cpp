@@ -217,11 +217,16 @@ TEST_F(LanSearchDialog, AddingStoresAndRegistersTickedDevices) {
     EXPECT_EQ(item->parent(), configTree->ItemOf(annex));
     EXPECT_EQ(item->childCount(), 4);
 
-    // A new search shows both ticked, as configured.
+    // A new search shows both ticked, as configured; adding them again adds nothing and says so.
     OpenDialog();
     ASSERT_TRUE(Search(2));
     EXPECT_EQ(List()->topLevelItem(RowOf("127.0.0.2"))->checkState(0), Qt::Checked);
     EXPECT_EQ(List()->topLevelItem(RowOf("127.0.0.3"))->checkState(0), Qt::Checked);
+    boxes.clear();
+    const int devices = Rows("DevMng");
+    dialog->AddButton()->click();
+    EXPECT_EQ(boxes, QStringList{GetLangText(12492).replace("%d", "2")});
+    EXPECT_EQ(Rows("DevMng"), devices);
 }
 
 TEST_F(LanSearchDialog, ChannelLimitStopsBeforeTheRowThatBreaksIt) {

@@ -67,6 +67,7 @@ protected:
         GetTreeHooks().stopChannelRecord = [](CIDevice* channel) {
             if (channel->IsRecordStreamRecording()) channel->StopRecord();
         };
+        GetTreeHooks().endChannelRecordings = GetTreeHooks().stopChannelRecord;
         window.show();
     }
     void TearDown() override {

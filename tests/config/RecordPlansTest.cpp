@@ -176,7 +176,9 @@ TEST_F(RecordPlans, RecordingListShowsEveryRecordingChannel) {
     schedules[1].Name = "Office";
     AddRecording("Writing", 1, 6);
     AddRecording("Started", 0, 5);
-    AddRecording("Finished", 2, 2);
+    RecordingChannel* finished = AddRecording("Finished", 2, 2);
+    finished->SetRecording(2);  // its first file got pictures: it is no longer waiting
+    finished->NoteRecordBegun();
     AddRecording("Idle", 1, 0);
     AddRecording("Unshown", 1, 6)->connected = 0;
     CIDevice::SetRecordStreamType(1);
@@ -191,7 +193,7 @@ TEST_F(RecordPlans, RecordingListShowsEveryRecordingChannel) {
         int channelNo;
     };
     const Row rows[] = {{"Office", GetLangText(11149), 0, 20},
-                        {"", "", 1, 21},
+                        {"", "Waiting for the camera", 1, 21},
                         {"Schedule 2", GetLangText(11151), 1, 22},
                         {"Office", GetLangText(11149), 0, 24}};
     for (int i = 0; i < 4; ++i) {
@@ -207,11 +209,32 @@ TEST_F(RecordPlans, RecordingListShowsEveryRecordingChannel) {
         EXPECT_FALSE(item->icon(0).isNull()) << i;  // the ball drawn by the skin
     }
     EXPECT_EQ(list->topLevelItem(0)->text(8), "C:/rec/cam.avi");
+    // The state and the headings are read whole, in no column cut short.
+    for (int column = 0; column < 8; ++column) {
+        EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(list->headerItem()->text(column)))
+            << column;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(list->topLevelItem(row)->text(column)))
+                << column << " " << row;
+    }
     CIDevice::SetRecordStreamType(0);
 
     const std::pair<int, int> states[] = {{1, 11153}, {4, 11153}, {2, 11151}, {3, 11152}, {6, 11149}};
     for (auto [state, text] : states) EXPECT_EQ(RecordStateText(state), GetLangText(text)) << state;
     for (int state : {0, 5, 7}) EXPECT_EQ(RecordStateText(state), "") << state;
+    // Until its first picture a recording waits for the camera, whatever its stream says.
+    const struct {
+        int state;
+        bool begun;
+        QString text;
+    } rowStates[] = {{5, false, "Waiting for the camera"},
+                     {2, false, "Waiting for the camera"},
+                     {3, false, "Waiting for the camera (Link failed)"},
+                     {3, true, "Link failed"},
+                     {2, true, "Linked"},
+                     {6, false, GetLangText(11149)}};
+    for (const auto& row : rowStates)
+        EXPECT_EQ(RecordRowStateText(row.state, row.begun), row.text) << row.state << row.begun;
     EXPECT_EQ(StreamTypeText(2), GetLangText(11058));
     EXPECT_EQ(StreamTypeText(3), "");
 }

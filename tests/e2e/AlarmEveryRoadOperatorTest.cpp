@@ -84,9 +84,11 @@ protected:
     // them, and whether a notice naming the device showed since the last Raise (a later notice
     // may replace the recording's at once).
     int RecordingNotices(const Road& road) {
-        const DeviceTag device = DeviceTag::Of(ChannelOf(road));
-        const QString started = QStringLiteral("Channel alarm recording started %1( %2_%3)")
-                                    .arg(device.name, device.address, QString::number(device.port));
+        CIDevice* channel = ChannelOf(road);
+        const DeviceTag device = DeviceTag::Of(channel);
+        // The notice names the channel too, so channels of one recorder are told apart.
+        const QString started = QStringLiteral("Channel alarm recording started %1(%2_%3) %4")
+                                    .arg(device.name, device.address, QString::number(device.port), channel->GetName());
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started});
     }
     bool Noticed(const Road& road) {

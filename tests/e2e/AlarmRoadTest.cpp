@@ -129,7 +129,7 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
     EXPECT_EQ(outputs->sounds, (std::vector<std::pair<std::string, int>>{{"/sounds/yard.wav", 5}}));
     // The start of the alarm recording is announced (notification and operation log alike; the
     // notification may have moved on to the recording's own begin report by now).
-    const QString started = "Channel alarm recording started Yard( 127.0.0.1_" + port + ")";
+    const QString started = "Channel alarm recording started Yard(127.0.0.1_" + port + ") " + channel->GetName();
     EXPECT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {started}) == 1;
     }, kLimitMs));
@@ -235,7 +235,7 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
 
     ASSERT_TRUE(rtsp.stopChannel(1));
     Raise("motion", 1);
-    const QString device = "Yard( 127.0.0.1_" + QString::number(rtsp.port()) + ")";
+    const QString device = "Yard(127.0.0.1_" + QString::number(rtsp.port()) + ") " + channel->GetName();
     const QString unreached = "Alarm recording ended: the channel's video could not be reached " + device;
     ASSERT_TRUE(WaitFor([&] {
         return GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"), {unreached}) == 1;

@@ -170,7 +170,7 @@ TEST(PreviewActionRules, RestoreLevelsSnapshotPathsAndCaptions) {
     EXPECT_EQ(SnapshotPath("/c", "a/../../b", 1, at), "/c/Realtime/a_.._.._b/CH1/2026-03-07/090504.jpg");
     EXPECT_EQ(SafeFolderName(""), "_");
 
-    EXPECT_EQ(DeviceDetailText("Snapshot", "Gate", "127.0.0.1", 554), "Snapshot Gate( 127.0.0.1_554)");
+    EXPECT_EQ(DeviceDetailText("Snapshot", "Gate", "127.0.0.1", 554), "Snapshot Gate(127.0.0.1_554)");
     EXPECT_EQ(BitRateCaption(812), "812 Kbps");
     EXPECT_EQ(BitRateCaption(0), "");
     EXPECT_EQ(StreamTypeCommand(0), ID_MENU_STREAM_MAIN);

@@ -41,6 +41,16 @@ int RedPixels(const QImage& image, const QRect& area) {
     return red;
 }
 
+int AmberPixels(const QImage& image, const QRect& area) {
+    int amber = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 80;
+        }
+    return amber;
+}
+
 }  // namespace
 
 TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
@@ -108,6 +118,12 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         QElapsedTimer recording;
         recording.start();
         WaitFor([&] { return recording.elapsed() >= 5000; }, 60000);
+        // Amber until the recorder hears of the file's first picture, red from then on.
+        const QImage waiting = window->VideoArea()->grab().toImage();
+        EXPECT_GT(AmberPixels(waiting, RecordMarkRect(waiting.rect())), 0);
+        EXPECT_EQ(RedPixels(waiting, RecordMarkRect(waiting.rect())), 0);
+        channel->NoteRecordBegun();
+        window->VideoArea()->update();
         const QImage marked = window->VideoArea()->grab().toImage();
         EXPECT_GT(RedPixels(marked, RecordMarkRect(marked.rect())), 0);
         EXPECT_EQ(window->CaptureSnapshot(), 1);

@@ -357,6 +357,7 @@ TEST_F(LocalPlayScreen, SnapshotAndClipReadBackWithFfmpeg) {
     EXPECT_EQ(ReadMediaFile(shot).width, 160);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].endsWith(shot));
+    EXPECT_EQ(notices[0], GetLangText(12493) + " " + shot + "|" + shot);  // names the picture, not its folder
 
     // A picture that cannot be written (a file stands where its folder should be) is reported as
     // a failure with its cause, and nothing reaches the main window.

@@ -135,12 +135,15 @@ TEST_F(LogDialogTest, SearchListsRowsNewestFirstWithKindTextsAndOnlyOwnRowsBelow
 
     TLogDlg dialog({1, 1});
     dialog.show();
-    // No kind chosen yet; then the root.
+    // No kind chosen yet; the root heads the kinds and cannot be chosen.
     dialog.OnSearch();
     QTreeWidgetItem* root = dialog.KindTree()->topLevelItem(0);
     QTest::mouseClick(dialog.KindTree()->viewport(), Qt::LeftButton, {},
                       dialog.KindTree()->visualItemRect(root).center());
-    EXPECT_EQ(dialog.ChosenKind(), root);
+    QTest::mouseDClick(dialog.KindTree()->viewport(), Qt::LeftButton, {},
+                       dialog.KindTree()->visualItemRect(root).center());
+    EXPECT_EQ(dialog.ChosenKind(), nullptr);
+    EXPECT_FALSE(root->isSelected());
     dialog.OnSearch();
     EXPECT_EQ(boxes, QStringList({GetLangText(11034), GetLangText(11034)}));
     boxes.clear();

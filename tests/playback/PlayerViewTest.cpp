@@ -73,6 +73,7 @@ protected:
         SetRevealAnswer([this](const QString& path) { revealed.append(path); });
         window.SetFolders(folders.file(QStringLiteral("capture")), folders.file(QStringLiteral("clip")),
                           folders.file(QStringLiteral("download")));
+        window.AllowLocalFiles(true);  // a user who may play local recordings
         window.OnInitDialog();
         window.setWindowState(Qt::WindowNoState);
         window.resize(1280, 800);
@@ -499,6 +500,29 @@ TEST_F(PlayerViewTest, OpenedFilesJoinTheFinishedListOnceAndPlayFromIt) {
     EXPECT_EQ(view->Window(0)->FileName(), upper);
     EXPECT_EQ(bar->State(), kPlayBarPlaying);
     bar->OnCommand(TLocalPlayToolDlg::kStop);
+}
+
+// "Open file" plays files of this computer's disk: a user without the local-playback right gets a
+// greyed button, and neither a click nor the command opens the file dialog.
+TEST_F(PlayerViewTest, OpenFileIsForAUserWhoMayPlayLocalRecordings) {
+    int asked = 0;
+    SetOpenFilesAnswer([&](const QString&) {
+        ++asked;
+        return QStringList{Files().tenSeconds};
+    });
+    window.AllowLocalFiles(false);
+    CPngButton* open = window.TabButton(CDlgPlayBackX::kOpenButton);
+    EXPECT_FALSE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    window.OnCommand(CDlgPlayBackX::kOpenButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(window.Downloaded()->Count(), 0);
+
+    window.AllowLocalFiles(true);
+    EXPECT_TRUE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.Downloaded()->Count(), 1);
 }
 
 // A chosen file that went before its size was read is told in the operator's words, naming it.

@@ -1,6 +1,7 @@
 // A stream against the simulated device's RTSP server on loopback: pictures on a
 // surface, link states across a dropped stream, recording, snapshots.
 #include "MessageLog.h"
+#include "common/FreePort.h"
 #include "common/SimRtspProcess.h"
 #include "common/SmallDisk.h"
 #include "common/WaitFor.h"
@@ -161,13 +162,34 @@ TEST_F(MediaStreamLiveTest, SubStreamOverUdpShowsItsOwnSize) {
     EXPECT_EQ(QSize(info.width, info.height), QSize(320, 180));
 }
 
-TEST_F(MediaStreamLiveTest, WrongPasswordReportsFailedLink) {
+// A link that fails says why, so the operator knows whether to fix the login or the address.
+TEST_F(MediaStreamLiveTest, AFailedLinkSaysWhy) {
     ASSERT_TRUE(device.isReady());
-    MediaStream stream(optionsFor(1, 0, "wrong"));
-    stream.start();
-    ASSERT_TRUE(WaitFor([&] { return log.count(MSG_LINK_FAILED) > 0; }));
-    EXPECT_EQ(stream.linkState(), LINK_FAILED);
-    EXPECT_EQ(log.count(MSG_LINK_OK), 0);
+    const int closedPort = FreePort();
+    const struct {
+        const char* name;
+        StreamOptions options;
+        std::string why;
+    } cases[] = {
+        {"wrong password", optionsFor(1, 0, "wrong"), kLinkFailedLogin},
+        {"nothing listens", [&] {
+             StreamOptions options = optionsFor(1);
+             options.port = closedPort;
+             return options;
+         }(), kLinkFailedRefused},
+    };
+    for (const auto& c : cases) {
+        MessageLog failures;
+        StreamOptions options = c.options;
+        options.callback = failures.callback();
+        MediaStream stream(options);
+        stream.start();
+        ASSERT_TRUE(WaitFor([&] { return failures.count(MSG_LINK_FAILED) > 0; })) << c.name;
+        EXPECT_EQ(stream.linkState(), LINK_FAILED) << c.name;
+        EXPECT_EQ(failures.count(MSG_LINK_OK), 0) << c.name;
+        for (const ReportedMessage& m : failures.all())
+            if (m.code == MSG_LINK_FAILED) EXPECT_EQ(m.text, c.why) << c.name;
+    }
 }
 
 TEST_F(MediaStreamLiveTest, LinkStatesFollowAStoppedAndRestartedStream) {

@@ -430,10 +430,15 @@ TEST_F(AlarmHandlerTest, NoRecordDiskLogsAndShowsTheLackAndStartsNothing) {
     AddPlan(2, 0, 1, 0, 0);
     device->SetDefence(1);
     Raise(Alarm(kChannelId, ALARM_MOTION, 2));
-    DiskServer().SetFreeSpaceFn(nullptr);
-    EXPECT_EQ(info.Message(), QStringLiteral("No record folder for the alarm recording:Disk full Hall \"A\"'s DVR(127.0.0.1_8000)"));
+    const QString told = QStringLiteral("No record folder for the alarm recording: Disk full Hall \"A\"'s DVR(127.0.0.1_8000)");
+    EXPECT_EQ(info.Message(), told);
     EXPECT_EQ(AlarmRows().size(), 1u);  // the alarm itself is still logged
     EXPECT_EQ(StartAlarmRecord(9999, 10, &info), 0);
+    // A motion that goes on asks again and again: the full disk is told once.
+    info.ShowInfo(0, QStringLiteral("later notice"), QString());
+    for (int again = 0; again < 3; ++again) EXPECT_EQ(StartAlarmRecord(kChannelId, 10, &info), 0);
+    DiskServer().SetFreeSpaceFn(nullptr);
+    EXPECT_EQ(info.Message(), QStringLiteral("later notice"));
 }
 
 }  // namespace

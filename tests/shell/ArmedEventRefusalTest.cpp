@@ -42,7 +42,7 @@ TEST_F(ChannelEventsTest, ARefusedEventLoginIsToldOnceAndAskedAgainOnceAMinute) 
     camera->SetHttpPort(sim.httpPort("cam"));
     camera->SetDefence(1);
 
-    const std::string told = "info " + EventText(60134).toStdString() + " Gate camera( 127.0.0.1_1)";
+    const std::string told = "info " + EventText(60134).toStdString() + " Gate camera(127.0.0.1_1)";
     const auto timesTold = [&] { return std::count(views->calls.begin(), views->calls.end(), told); };
     ASSERT_TRUE(WaitFor([&] { return Refused(sim) == 1 && timesTold() == 1; }));
     // Three of the one-second retries it made before; the program's clock stands still meanwhile.

@@ -1,6 +1,7 @@
 // Local recording of a channel of the simulated device: the weekly schedule scan starts it inside
 // its slot and stops it outside, the day change continues it in a file under the new date, and
 // the recordings read back with FFmpeg. The program's clock is moved, the timers are called.
+#include "common/FreePort.h"
 #include "common/SimRtspProcess.h"
 #include "common/WaitFor.h"
 #include "ChannelEventsFixture.h"
@@ -68,6 +69,62 @@ protected:
 };
 
 }  // namespace
+
+// A recording is told as started only once its file holds a picture. One whose camera cannot be
+// reached waits for it: its failed link is told once, naming the device and why, the stream keeps
+// trying, and its stop names no file, for the empty one is not kept.
+TEST_F(ChannelRecordingTest, ARecordingIsToldOnceItHasPicturesAndAnUnreachableCameraIsToldOnce) {
+    SimRtspProcess sim(1, "admin", "secret");
+    ASSERT_TRUE(sim.isReady());
+    const int closedPort = FreePort();
+    CChannel* reached = AddCamera("Gate", sim.port());
+    CChannel* unreached = AddCamera("Yard", closedPort, 0, kChannelId + 0x10);
+    RecordAllMonday(reached);
+    unreached->SetRecScheduleID(reached->GetRecScheduleID());
+    SetNow(At(monday, 10, 0, 0));
+    Scan();
+    ASSERT_NE(reached->IsRecording(), 0);
+    ASSERT_NE(unreached->IsRecording(), 0);
+    const QString reachedFile = reached->GetRecordFileName(), unreachedFile = unreached->GetRecordFileName();
+    EXPECT_FALSE(reached->RecordBegun());  // waiting for the camera: nothing told yet
+    for (const std::string& call : views->calls) EXPECT_EQ(call.find("info "), std::string::npos) << call;
+
+    const std::string started =
+        QStringLiteral("info Recording started Gate(127.0.0.1_%1):%2").arg(sim.port()).arg(reachedFile).toStdString();
+    const std::string failed = QStringLiteral("info Recording waits for the camera; the link failed: "
+                                              "Yard(127.0.0.1_%1): the camera refused the connection")
+                                   .arg(closedPort)
+                                   .toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(frame);
+        return views->Has(started) && views->Has(failed);
+    })) << ::testing::PrintToString(views->calls);
+    EXPECT_TRUE(reached->RecordBegun());
+    EXPECT_FALSE(unreached->RecordBegun());
+    // The stream tries again and again; the operator hears of it once.
+    WaitFor([] { return false; }, 2500);
+    QCoreApplication::sendPostedEvents(frame);
+    Scan();
+    EXPECT_EQ(Seen(started), 1);
+    EXPECT_EQ(Seen(failed), 1);
+    EXPECT_NE(unreached->IsRecording(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return GetRecordCount("select * from Log where LogSubType = 60002 and DETAIL = ?",
+                              {QString::fromStdString(failed.substr(5))}) == 1;
+    }));
+
+    views->calls.clear();
+    frame->Parts().Find<ChannelRecorder>()->StopAllDeviceRecord();
+    EXPECT_TRUE(views->Has(
+        QStringLiteral("info Recording stopped before the camera sent a picture; no file was kept: Yard(127.0.0.1_%1)")
+            .arg(closedPort)
+            .toStdString()))
+        << ::testing::PrintToString(views->calls);
+    for (const std::string& call : views->calls)
+        EXPECT_EQ(call.find(unreachedFile.toStdString()), std::string::npos) << call;
+    EXPECT_FALSE(QFile::exists(unreachedFile));
+    EXPECT_GT(VideoPacketsIn(reachedFile), 0);
+}
 
 TEST_F(ChannelRecordingTest, ScheduleStartsInsideItsSlotContinuesOverMidnightAndStopsOutside) {
     SimRtspProcess sim(1, "admin", "secret");

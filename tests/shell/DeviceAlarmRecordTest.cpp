@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -208,21 +209,47 @@ TEST(DeviceMessageCallbacks, CallbacksPostCopiesOfWhatTheLibraryPointsAt) {
 // Stream threads report while the frame goes away, as at program exit: once the target is
 // cleared no thread posts to the frame any more, so deleting it right after is safe. (A post that
 // read the target before the clear and posted after the delete used freed memory; AddressSanitizer
-// caught one in an operator test's shutdown.)
+// caught one in an operator test's shutdown.) Both roads are taken: link messages post directly,
+// alarms through the queue of merged events. The frames are kept, not deleted, so a post that
+// comes after the clear is counted here rather than left to a sanitizer to notice.
 TEST(DeviceMessageCallbacks, NoStreamThreadPostsToAFrameOnceItsTargetIsCleared) {
+    // Counts what reaches it; it never handles a message, so nothing is taken from the queue.
+    class CountingFrame : public QObject {
+    public:
+        int posts = 0;
+        bool event(QEvent* e) override {
+            if (e->type() == MsgEvent::eventType()) ++posts;
+            return QObject::event(e);
+        }
+    };
+    const std::string motion("\1\0\1\0", 4);
     std::atomic<bool> done{false};
     std::vector<std::thread> streams;
-    for (int i = 0; i < 3; ++i)
-        streams.emplace_back([&] {
-            while (!done) DeviceMessageCallback(1, 3, 0, 42);
+    for (int i = 0; i < 4; ++i)
+        streams.emplace_back([&, i] {
+            const uint32_t channel = 42 + uint32_t(i);
+            while (!done) {
+                DeviceMessageCallback(1, 3, 0, channel);
+                DeviceMessageCallback(1, 0x200, reinterpret_cast<intptr_t>(motion.data()), channel);
+            }
         });
-    for (int round = 0; round < 500; ++round) {
-        auto frame = std::make_unique<Receiver>();
+    std::vector<std::unique_ptr<CountingFrame>> cleared;
+    for (int round = 0; round < 2000; ++round) {
+        auto frame = std::make_unique<CountingFrame>();
         SetDeviceMessageTarget(frame.get());
         std::this_thread::yield();
         SetDeviceMessageTarget(nullptr);
-        frame.reset();
+        // What was posted before the clear goes with the frame; only a later post stays queued.
+        QCoreApplication::removePostedEvents(frame.get());
+        cleared.push_back(std::move(frame));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     done = true;
     for (std::thread& stream : streams) stream.join();
+    int late = 0;
+    for (auto& frame : cleared) {
+        QCoreApplication::sendPostedEvents(frame.get());
+        late += frame->posts;
+    }
+    EXPECT_EQ(late, 0) << "messages posted to a frame after its target was cleared";
 }

@@ -47,7 +47,7 @@ std::string State(bool on) { return std::string{char(1), char(0), char(on ? 1 : 
 TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) {
     LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554);
     channel->SetPlayWndIndex(3);
-    const std::string gate = " Gate( 127.0.0.1_554)";
+    const std::string gate = " Gate(127.0.0.1_554)";
     const std::string recordFile = "/rec/Gate/a.avi", picture = "/no/such/picture.jpg";
     struct Case {
         unsigned msg;
@@ -61,7 +61,8 @@ TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) 
         {WM_DEV_LINK_CONNECTING, 0, nullptr, {}},
         {WM_DEV_LINK_RECONNECT, 1, nullptr, {"icon 4 1", "window 4 1"}},
         {WM_DEV_LINK_FAILED, 0, nullptr, {"info Live view failed" + gate, "window 9 1"}},
-        {WM_DEV_RECORD_BEGIN, 1, &recordFile, {"icon 6 1", "info Record file begun" + gate + recordFile}},
+        // A begin report of a file the channel does not write (it records none here) tells nothing.
+        {WM_DEV_RECORD_BEGIN, 1, &recordFile, {}},
         // No alarm recording runs on the channel: a late report of one changes nothing.
         {WM_DEV_RECORD_BEGIN_ANOTHER, 1, nullptr, {}},
         {WM_DEV_RECORD_PACKET_FINISH_ANOTHER, 1, nullptr, {}},
@@ -95,11 +96,13 @@ TEST_F(ChannelEventsTest, LinkAndRecordMessagesShowOnIconWindowAndNotification) 
     // The link-up entry reaches the operation log.
     EXPECT_TRUE(WaitFor([] {
         return GetRecordCount("select * from Log where LogType = 6 and LogSubType = 60004 and DETAIL = ?",
-                              {QStringLiteral("Device connected Gate( 127.0.0.1_554)")}) == 1;
+                              {QStringLiteral("Device connected Gate(127.0.0.1_554)")}) == 1;
     }));
 }
 
-TEST_F(ChannelEventsTest, RecordStreamEventsOnlySetTheStateWord) {
+// The record stream's link sets the state word and shows nowhere else, but for a recording that
+// still waits for its camera: its failed link is told, once.
+TEST_F(ChannelEventsTest, RecordStreamEventsSetTheStateWordAndAWaitingRecordingsFailureIsTold) {
     LinkedChannel* channel = AddCamera<LinkedChannel>("Gate", 554);
     channel->SetPlayWndIndex(0);
     struct Case {
@@ -110,7 +113,9 @@ TEST_F(ChannelEventsTest, RecordStreamEventsOnlySetTheStateWord) {
         Post(c.msg, kChannelId | kRecordStreamIdBit);
         EXPECT_EQ(channel->IsRecording(), c.state) << c.msg - WM_USER;
     }
-    EXPECT_TRUE(views->calls.empty());
+    Post(WM_DEV_LINK_FAILED, kChannelId | kRecordStreamIdBit);
+    EXPECT_EQ(views->calls, std::vector<std::string>{"info Recording waits for the camera; the link failed: "
+                                                     "Gate(127.0.0.1_554): the camera could not be reached"});
     // Once the recording stopped, the stream's last word does not bring a state back.
     channel->SetRecording(0);
     channel->recordStream = 0;
@@ -158,6 +163,8 @@ TEST_F(ChannelEventsTest, MotionOfAQmDeviceKeepsAPendingUnitUntilItEndsOrTheLink
 // entries, the snapshot failures as one log row and notice per repeat interval that counts
 // them, and the alarm that started and ended inside the flood still starts its linkage.
 TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval) {
+    int64_t nowMs = 1'000'000;
+    frame->Parts().Find<DeviceLinkEvents>()->SetClock([&nowMs] { return nowMs; });
     auto probe = std::make_unique<AlarmProbe>();
     AlarmProbe* alarms = probe.get();
     frame->Parts().Add(std::move(probe));
@@ -172,7 +179,7 @@ TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval
     send(kMotion, on, 1000);
     send(kMotion, off, 1);
     QCoreApplication::sendPostedEvents(frame);
-    const std::string gate = "Snapshot failed Gate( 127.0.0.1_554)";
+    const std::string gate = "Snapshot failed Gate(127.0.0.1_554)";
     EXPECT_EQ(views->calls, std::vector<std::string>{"info " + gate + " (events merged into this entry: 2000)"});
     ASSERT_TRUE(WaitFor([&] { return !alarms->alarms.empty(); }));
     EXPECT_EQ(alarms->alarms.front().RepeatState, ALARM_ACTIVE);
@@ -189,6 +196,17 @@ TEST_F(ChannelEventsTest, AnEventFloodReachesTheFrameMergedWithOneRowPerInterval
     EXPECT_EQ(GetRecordCount("select * from Log where LogSubType = 60003 and DETAIL = ?",
                              {QString::fromStdString(gate + " (events merged into this entry: 2000)")}),
               1);
+
+    // Once the interval has passed, the next event's row says it stands for the 500 held back too.
+    nowMs += TActionServer::kRepeatMs;
+    send(kEvent301, on, 1);
+    const std::string next = gate + " (events merged into this entry: 501)";
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(frame);
+        return GetRecordCount("select * from Log where LogSubType = 60003 and DETAIL = ?", {QString::fromStdString(next)}) == 1;
+    }));
+    EXPECT_EQ(views->calls, std::vector<std::string>{"info " + next});
+    frame->Parts().Find<DeviceLinkEvents>()->SetClock({});
 }
 
 // 240 snapshot failures, then the device goes quiet: the first is told at once, and when the
@@ -234,7 +252,7 @@ TEST_F(ChannelEventsTest, ADeviceThatFloodsForLongIsToldOnce) {
     AddCamera<LinkedChannel>("Gate", 554, 0, id);
     const std::string on = State(true);
     const std::string told =
-        "info Device sends more events than can be followed; some were merged: Gate( 127.0.0.1_554)";
+        "info Device sends more events than can be followed; some were merged: Gate(127.0.0.1_554)";
     int64_t ms = 0;
     for (int second = 0; second < 3 * kSustainedFloodSeconds; ++second)
         for (int i = 0; i <= kSaneEventsPerSecond; ++i, ms += 1000 / (kSaneEventsPerSecond + 1))
@@ -245,7 +263,7 @@ TEST_F(ChannelEventsTest, ADeviceThatFloodsForLongIsToldOnce) {
     }));
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
-    EXPECT_TRUE(views->Has("info Snapshot failed Gate( 127.0.0.1_554) (events merged into this entry: " +
+    EXPECT_TRUE(views->Has("info Snapshot failed Gate(127.0.0.1_554) (events merged into this entry: " +
                            std::to_string((kSaneEventsPerSecond + 1) * 3 * kSustainedFloodSeconds) + ")"));
 }
 

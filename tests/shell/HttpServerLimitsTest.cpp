@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -74,6 +75,31 @@ private:
     int m_opened = 0;
 };
 
+// A connection from `address` to the server, made now; -1 when it could not be made.
+int ConnectFrom(int port, const char* address) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(uint16_t(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server answered or closed the connection within `ms`, rather than leaving it waiting.
+bool HeardWithin(int fd, int ms) {
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, ms) == 1;
+}
+
 }  // namespace
 
 // Scripts of every kind the server library knows, asked for with and without a login: each is
@@ -128,8 +154,10 @@ TEST_F(HttpServerTest, FilesOfTheHomeFolderAreServedNeverRun) {
 
 // With the descriptor limit of an ordinary desktop session, 600 idle connections neither stop the
 // interface nor take the process's descriptors: the gate holds a quarter of the limit at most and
-// refuses the rest; a limit lowered under the connections held fails none of the gate's waits,
-// which still end the connections at their time; and every descriptor is given back at the stop.
+// refuses the rest. With the limit lowered under the connections held, the process has no
+// descriptor left for a newcomer: it is turned away at once, not left waiting; the gate's waits
+// do not fail and still end the held connections at their time, and the interface answers again.
+// Every descriptor is given back at the stop.
 TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceAnswering) {
     server->Stop();
     const int descriptorsBefore = OpenDescriptors();
@@ -157,9 +185,18 @@ TEST_F(HttpServerTest, IdleConnectionsBeyondTheDescriptorLimitLeaveTheInterfaceA
         const IdleClients idle(server->ListeningPort(), 150);
         ASSERT_EQ(idle.Opened(), 150);
         ASSERT_TRUE(WaitFor([&] { return server->Gate().ConnectionCount() == 150; }));
+        ASSERT_GT(OpenDescriptors(), 64);  // the held connections alone go past the lowered limit
+        // Made while descriptors could still be had on this side; the server must accept it after.
+        const int newcomer = ConnectFrom(server->ListeningPort(), "127.0.0.3");
+        ASSERT_GE(newcomer, 0);
         ASSERT_TRUE(limit.Set(64));
+        const std::string ask = "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + login + "\r\n";
+        ASSERT_EQ(write(newcomer, ask.data(), ask.size()), ssize_t(ask.size()));
+        const bool heard = HeardWithin(newcomer, 1000);
         const bool ended = WaitFor([&] { return server->Gate().ConnectionCount() == 0; });
         ASSERT_TRUE(limit.Restore());
+        close(newcomer);
+        EXPECT_TRUE(heard) << "a newcomer was left waiting while no descriptor could be had";
         ASSERT_TRUE(ended);
         EXPECT_EQ(server->Gate().WaitFailures(), 0);
         EXPECT_EQ(asker.Get(target, login), PlainOk("OK authority=255\r\n"));

@@ -10,6 +10,7 @@
 #include "liveview/TPreviewToolDlg.h"
 #include "platform/Messages.h"
 #include "shell/frame/TChildView.h"
+#include "shell/dialogs/LoginSession.h"
 #include "shell/dialogs/TChangePswDlg.h"
 #include "shell/frame/TDlgBottomTool.h"
 #include "shell/dialogs/TExitSoftDlg.h"
@@ -109,17 +110,22 @@ TEST_F(MainViewTest, TopBarRunsTheLockAndPasswordDialogsAndChecksTheThreeRights)
     bar->resize(1000, 42);
     bar->OnInitDialog();
 
-    // The lock only lets go for the operator's password.
+    // The lock only lets go for the operator's password. While it holds, the screen counts as
+    // locked as under the idle lock, so no alarm pop-up comes over it.
     CurrentUser().userRight = 0;
     bool lockWasModal = false;
+    bool popupsKeptOff = false;
     WhenModalShows<TExitSoftDlg> unlock([&](TExitSoftDlg& lock) {
         lockWasModal = lock.IsLockMode() && !lock.cancelButton()->isEnabled();
+        popupsKeptOff = IsLoginDialogOpen();
         TypeText(lock.passwordEdit(), QStringLiteral("Pw1"));
         QTest::keyClick(lock.passwordEdit(), Qt::Key_Return);
     });
     Click(TopTool::kLock);
     EXPECT_TRUE(unlock.Shown());
     EXPECT_TRUE(lockWasModal);
+    EXPECT_TRUE(popupsKeptOff);
+    EXPECT_FALSE(IsLoginDialogOpen());
 
     WhenModalShows<TChangePswDlg> cancel([](TChangePswDlg& dialog) { dialog.cancelButton()->click(); });
     bar->OnCommand(TopTool::kCmdChangePassword);

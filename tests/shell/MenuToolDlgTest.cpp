@@ -136,6 +136,21 @@ TEST_F(MenuToolTest, SwitchDecidesTheRowsAndWhatAClickOpens) {
     EXPECT_EQ(playback.unused, 5000);
 }
 
+// Remote playback opens for every user; its "Open file" plays this computer's files only for a
+// user who may play local recordings.
+TEST_F(MenuToolTest, RemotePlaybackOpensLocalFilesOnlyWithTheLocalPlaybackRight) {
+    WriteSwitch("2");
+    TMenuToolDlg section;
+    section.OnInitDialog();
+    for (const unsigned rights : {0x7FFFu, 0x7FFFu & ~TMenuToolDlg::kRightLocalPlayback}) {
+        CurrentUser().userRight = rights;
+        opened.clear();
+        section.OnLButtonUp(80);
+        EXPECT_EQ(opened, QStringList{"playback"}) << rights;
+        EXPECT_EQ(playback.localFilesAllowed, (rights & TMenuToolDlg::kRightLocalPlayback) != 0) << rights;
+    }
+}
+
 TEST_F(MenuToolTest, LogQueryNeedsItsRight) {
     WriteSwitch("0");
     TMenuToolDlg section;

@@ -388,7 +388,7 @@ TEST_F(StagedImportTest, HostileDatabasesAreTakenOnlyAsTheirRowsOrRefusedWhole) 
         const char* refusedTable;  // nullptr: taken, without anything of its own
     } cases[] = {
         {"a trigger that empties the devices after a log row and one that adds an administrator",
-         "insert into DevMng (ServerName, DevIP) values ('dvr', '192.0.2.7');"
+         "insert into DevMng (AreaID, ServerName, DevIP) values (1, 'dvr', '192.0.2.7');"
          "create trigger wipe after insert on Log begin delete from DevMng; delete from ChannelMng; end;"
          "create trigger admin after insert on Alarm begin insert into UserList (UserName, UserPsw, UserRight, "
          "UserLevel) values ('x', '', -1, 1); end;",
@@ -412,8 +412,24 @@ TEST_F(StagedImportTest, HostileDatabasesAreTakenOnlyAsTheirRowsOrRefusedWhole) 
          "insert into AreaMng (AreaID, AreaName, ParentAreaID) values (10, 'a', 11), (11, 'b', 10);", "AreaMng"},
         {"9,000 areas each inside the last",
          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
-         "insert into AreaMng (AreaID, AreaName, ParentAreaID) select i + 100, 'deep', i + 99 from n;",
+         "insert into AreaMng (AreaID, AreaName, ParentAreaID) select i + 100, 'deep', iif(i = 1, 0, i + 99) from n;",
          "AreaMng"},
+        {"an area inside one that is not there",
+         "insert into AreaMng (AreaID, AreaName, ParentAreaID) values (10, 'lost', 9);", "AreaMng"},
+        {"a device in an area that is not there",
+         "insert into DevMng (AreaID, ServerName, DevIP) values (7, 'lost', '192.0.2.5');", "DevMng"},
+        {"a channel of a device that is not there", "insert into ChannelMng (DevID, ChNo) values (9, 1);", "ChannelMng"},
+        {"a map inside one that is not there, and one at the top",
+         "insert into MapMng (MapID, MapName, ParentMapID) values (1, 'top', -1), (2, 'lost', 5);", "MapMng"},
+        {"a pin on a map that is not there",
+         "insert into AreaMng (AreaID, AreaName) values (2, 'a'); insert into DevMng (DevID, AreaID) values (1, 2);"
+         "insert into ChannelMng (ChannelID, DevID) values (1, 1); insert into MapPinMng (MapID, ChannelID, DevID) values (3, 1, 1);",
+         "MapPinMng"},
+        {"a device, its channel and a pin on its map, and a pin whose channel is gone",
+         "insert into DevMng (DevID, AreaID) values (1, 1); insert into ChannelMng (ChannelID, DevID) values (1, 1);"
+         "insert into MapMng (MapID, MapName, ParentMapID) values (1, 'm', -1);"
+         "insert into MapPinMng (MapID, ChannelID, DevID) values (1, 1, 1), (1, 99, 98);",
+         nullptr},
         {"more areas than the trees hold",
          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10001) "
          "insert into AreaMng (AreaName) select 'many' from n;",

@@ -15,6 +15,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kBallSize = 20;
@@ -50,6 +51,13 @@ QString RecordStateText(int state) {
     }
 }
 
+// ui-text-ids: 12491 11152
+QString RecordRowStateText(int state, bool begun) {
+    if (begun || state == TRecManagerDlg::kFileStarted) return RecordStateText(state);
+    const QString waiting = GetLangText(12491);
+    return state == 3 ? waiting + QStringLiteral(" (") + GetLangText(11152) + QLatin1Char(')') : waiting;
+}
+
 // ui-text-ids: 11146 10293 10294 11147
 TRecManagerDlg::TRecManagerDlg(QWidget* parent) : QDialog(parent) {
     resize(DialogUnitSize(570, 297));
@@ -64,6 +72,9 @@ TRecManagerDlg::TRecManagerDlg(QWidget* parent) : QDialog(parent) {
     m_list->setColumnCount(0);
     int columns = 0;
     AppendListHeadings(*m_list, columns, GetLangText(11147));
+    // A heading is never cut: a column is at least as wide as its heading in this language.
+    for (int column = 0; column < columns; ++column)
+        m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), m_list->header()->sectionSizeHint(column)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(GetLangText(10293));
     buttons->button(QDialogButtonBox::Cancel)->setText(GetLangText(10294));
@@ -78,6 +89,13 @@ TRecManagerDlg::TRecManagerDlg(QWidget* parent) : QDialog(parent) {
     std::vector<CIDevice*> recording;
     if (g_pDeviceCache) g_pDeviceCache->GetRecordingChannels(recording);
     for (CIDevice* channel : recording) AppendRow(channel);
+    // The short columns show their words whole ("Waiting for the camera"); the file, last, takes
+    // what is left.
+    for (int column = 0; column + 1 < columns; ++column) {
+        const int planned = m_list->columnWidth(column);
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, std::max(planned, m_list->columnWidth(column)));
+    }
 }
 
 void TRecManagerDlg::AppendRow(CIDevice* channel) {
@@ -89,7 +107,8 @@ void TRecManagerDlg::AppendRow(CIDevice* channel) {
                                               QString::number(channel->GetChannelNo()),
                                               StreamTypeText(channel->GetStreamType()),
                                               StreamTypeText(CIDevice::RecordStreamType()),
-                                              plan ? PlanMapScheduleName(plan) : QString(), RecordStateText(state),
+                                              plan ? PlanMapScheduleName(plan) : QString(),
+                                              RecordRowStateText(state, channel->RecordBegun()),
                                               channel->GetRecordFileName()});
     item->setIcon(0, m_balls[BallImage(state)]);
     item->setData(0, Qt::UserRole, BallImage(state));

@@ -13,6 +13,9 @@ class QTreeWidget;
 QString StreamTypeText(int streamType);
 // The text of a record state code; empty for 0, 5 and unknown codes.
 QString RecordStateText(int state);
+// The state a row shows: a recording whose file has no picture yet waits for the camera (and
+// says so when its link failed); one that has begun shows its record state.
+QString RecordRowStateText(int state, bool begun);
 
 class TRecManagerDlg : public QDialog {
     Q_OBJECT

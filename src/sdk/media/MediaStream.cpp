@@ -30,6 +30,25 @@ namespace {
 
 std::int64_t NowMs() { return IoDeadline::nowMs(); }
 
+// Why opening the device's stream failed, in the words of MSG_LINK_FAILED; empty when the error
+// says nothing an operator could act on.
+const char* LinkFailureOf(int openError) {
+    switch (openError) {
+    case AVERROR(ECONNREFUSED): return kLinkFailedRefused;
+    // The RTSP answers 401 and 403 arrive as these.
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+    case AVERROR_HTTP_UNAUTHORIZED:
+    case AVERROR_HTTP_FORBIDDEN: return kLinkFailedLogin;
+    // A device that never answered: the wait ran out (the interrupt), or no route led to it.
+    case AVERROR_EXIT:
+    case AVERROR(ETIMEDOUT):
+    case AVERROR(EHOSTUNREACH):
+    case AVERROR(ENETUNREACH): return kLinkFailedNoAnswer;
+    default: return "";
+    }
+}
+
 }  // namespace
 
 MediaStream::MediaStream(StreamOptions options)
@@ -156,7 +175,7 @@ void MediaStream::run() {
         } else {
             disconnect();
             // A stop ends an attempt under way; that is no failure to report.
-            if (!everLinked && !m_stopping) setLinkState(LINK_FAILED, MSG_LINK_FAILED);
+            if (!everLinked && !m_stopping) setLinkState(LINK_FAILED, MSG_LINK_FAILED, m_connectFailure);
         }
         if (!waitBeforeRetry()) break;
     }
@@ -201,14 +220,21 @@ bool MediaStream::connect() {
     const std::string url =
         BuildRtspUrl(target.address, target.port, target.channelCode, target.user, target.password, target.pathPrefix);
     armDeadline();
+    m_connectFailure.clear();
     const int opened = avformat_open_input(&m_input, url.c_str(), nullptr, &settings);
     av_dict_free(&settings);
-    if (opened < 0) return false;  // avformat_open_input freed the context
+    if (opened < 0) {  // avformat_open_input freed the context
+        m_connectFailure = LinkFailureOf(opened);
+        return false;
+    }
     markStep(m_steps.handshaken);
 
     m_videoIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_audioIndex = av_find_best_stream(m_input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (m_videoIndex < 0) return false;
+    if (m_videoIndex < 0) {
+        m_connectFailure = kLinkFailedNoVideo;
+        return false;
+    }
     // H.264 decoders finish a picture on its last slice; others are fed whole pictures.
     m_decodeSlices = m_input->streams[m_videoIndex]->codecpar->codec_id == AV_CODEC_ID_H264;
     if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar, m_decodeSlices)) return false;

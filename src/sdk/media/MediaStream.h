@@ -180,6 +180,7 @@ private:
         std::atomic<std::int64_t> connecting{0}, handshaken{0}, decoderOpen{0}, firstPacket{0}, decoded{0},
             converted{0};
     } m_steps;
+    std::string m_connectFailure;  // why the last connect failed (MediaTypes.h); stream thread only
 
     std::unique_ptr<AudioDecoder> m_audioDecoder;  // stream thread only
     std::atomic<bool> m_audioOn{false};

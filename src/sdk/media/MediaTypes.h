@@ -32,9 +32,15 @@ enum MessageCode : int {
     MSG_EVENT_301 = 0x301,
 };
 
-// The text of MSG_LINK_FAILED when the stream's preparation failed: the other device it asks
-// first (an NVR about its camera) did not answer. Any other failure carries no text.
+// The text of MSG_LINK_FAILED says why, when the stream can tell: the other device it asks
+// first (an NVR about its camera) did not answer, the device refused the connection or the
+// login, did not answer at all, or answered without a video stream. Any other failure carries
+// no text.
 inline constexpr const char kLinkFailedAskingFirst[] = "asking-first";
+inline constexpr const char kLinkFailedRefused[] = "refused";
+inline constexpr const char kLinkFailedLogin[] = "login";
+inline constexpr const char kLinkFailedNoAnswer[] = "no-answer";
+inline constexpr const char kLinkFailedNoVideo[] = "no-video";
 
 // Link state of a stream as the device libraries report it (callers add one).
 enum LinkState : int {

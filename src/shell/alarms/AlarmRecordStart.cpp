@@ -11,6 +11,8 @@
 #include "shell/devicelink/DeviceEventTexts.h"
 #include "shell/devicelink/RecordFileName.h"
 
+#include <set>
+
 namespace {
 
 constexpr int kAlarmRecordKind = 2;
@@ -19,6 +21,13 @@ constexpr int kRecordLogSubtype = 60002;
 void Announce(const QString& text, CDlgInfo* info) {
     LogServer().WriteLog(LOG_TYPE_DEVICE, kRecordLogSubtype, text);
     if (info) info->ShowInfo(0, text, QString());
+}
+
+// Channels told that their alarm recordings have no record folder: a motion that goes on asks
+// every 10 s, and the full disk is told once, until a folder can be had again. UI thread only.
+std::set<uint32_t>& ToldWithoutFolder() {
+    static std::set<uint32_t> told;
+    return told;
 }
 
 }  // namespace
@@ -36,9 +45,11 @@ int StartAlarmRecord(uint32_t channelUniqueId, int seconds, CDlgInfo* info) {
 
     const QString folder = DiskServer().AllocRecordPath(device.name, device.address, device.port, kAlarmRecordKind);
     if (folder.isEmpty()) {
-        Announce(DeviceText(QStringLiteral("%1:%5 %2(%3_%4)"), EventText(60106), device, EventText(40005)), info);
+        if (ToldWithoutFolder().insert(channelUniqueId).second)
+            Announce(DeviceText(QStringLiteral("%1: %5 %2(%3_%4)"), EventText(60106), device, EventText(40005)), info);
         return 0;
     }
+    ToldWithoutFolder().erase(channelUniqueId);
     const QString file = FreeRecordFileName(folder, now, device.address, device.port, channel->GetChannelNo());
     if (file.isEmpty()) return 0;
     VTRACE("alarm recording %s for %d s\n", qUtf8Printable(file), seconds);

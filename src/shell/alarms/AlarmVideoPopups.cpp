@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 #include "shell/alarms/CMapVideoDlg.h"
 #include "shell/dialogs/LoginSession.h"
+#include "shell/frame/ScreenLock.h"
 
 #include <cstring>
 
@@ -38,7 +39,9 @@ CMapVideoDlg* AlarmVideoPopups::Window(int index) const {
 }
 
 bool AlarmVideoPopups::MayUse() const {
-    return !IsLoginDialogOpen() && (CurrentUser().userRight & kLiveViewRight) != 0;
+    // A locked screen shows no live video, whichever lock holds it and whether or not its
+    // unlock dialog is open.
+    return !IsLoginDialogOpen() && !IsScreenLocked() && (CurrentUser().userRight & kLiveViewRight) != 0;
 }
 
 int AlarmVideoPopups::AutoVideoPopup(CIDevice* channel, int flag) {

@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 #include "platform/WinTime.h"
 #include "sdk/media/IoDeadline.h"
+#include "sdk/media/MediaTypes.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/frame/ChannelViews.h"
 #include "shell/devicelink/DeviceEventTexts.h"
@@ -33,6 +34,21 @@ constexpr int kAlarmRecordStartedText = 60104;
 constexpr int kAlarmRecordBegunText = 60105;    // event-text-ids: 60105
 constexpr int kAlarmRecordEndedText = 60114;    // event-text-ids: 60114
 constexpr int kVideoUnreachedText = 60135;      // event-text-ids: 60135
+constexpr int kRecordStartedText = 60101;       // event-text-ids: 60101
+constexpr int kRecordFileBegunText = 60102;     // event-text-ids: 60102
+constexpr int kRecordLinkFailedText = 60161;    // event-text-ids: 60161
+constexpr int kStoppedWithoutPictureText = 60168;  // event-text-ids: 60168
+
+// Why a recording's stream could not be opened, in the operator's words.
+// event-text-ids: 60162 60163 60164 60165 60166 60167
+QString LinkFailureText(const std::string& why) {
+    if (why == media::kLinkFailedRefused) return EventText(60162);
+    if (why == media::kLinkFailedLogin) return EventText(60163);
+    if (why == media::kLinkFailedNoAnswer) return EventText(60164);
+    if (why == media::kLinkFailedNoVideo) return EventText(60165);
+    if (why == media::kLinkFailedAskingFirst) return EventText(60166);
+    return EventText(60167);
+}
 
 // Whether the file system holding the file has no room left (less than a megabyte).
 bool FileSystemFull(const QString& file) {
@@ -71,6 +87,10 @@ ChannelRecorder::ChannelRecorder(std::shared_ptr<ChannelViews> views, std::funct
     TreeHooks& hooks = GetTreeHooks();
     hooks.toggleChannelRecord = [this](CIDevice* channel) { ToggleChannelRecord(channel); };
     hooks.stopChannelRecord = [this](CIDevice* channel) { StopChannelRecord(channel); };
+    hooks.endChannelRecordings = [this](CIDevice* channel) {
+        StopChannelRecord(channel);
+        EndAlarmRecording(channel, AlarmEnd::Finished);
+    };
     hooks.restartChannelStreams = [this](CIDevice* channel) { RestartChannelStreams(channel); };
     hooks.windowReleasedChannel = [this](CIDevice* channel) { OnWindowReleased(channel); };
 }
@@ -79,6 +99,7 @@ ChannelRecorder::~ChannelRecorder() {
     TreeHooks& hooks = GetTreeHooks();
     hooks.toggleChannelRecord = [](CIDevice*) {};
     hooks.stopChannelRecord = [](CIDevice*) {};
+    hooks.endChannelRecordings = [](CIDevice*) {};
     hooks.restartChannelStreams = [](CIDevice* channel) { channel->ReopenStreams(); };
     hooks.windowReleasedChannel = [](CIDevice*) {};
     for (CIDevice* channel : RecordingChannels()) {
@@ -132,7 +153,8 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
         m_refusedChannels.erase(channel->GetUniqueID());
         m_views->SetWindowState(channel, VIEW_RECORDING, 1);
         m_views->ChangeChIcon(channel, VIEW_RECORDING, 0);
-        Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60101), device, file), QString());
+        // Nothing is told yet: the file is empty until the camera sends its first picture, and
+        // a camera that cannot be reached never does (OnRecordBegun, OnRecordStreamLinkFailed).
         return 1;
     }
     DiskServer().UnregisterRecordingFile(file);
@@ -149,9 +171,17 @@ bool ChannelRecorder::FirstRefusal(CIDevice* channel) { return m_refusedChannels
 
 void ChannelRecorder::StopRecording(CIDevice* channel) {
     const QString file = channel->GetRecordFileName();
+    const bool begun = channel->RecordBegun();
+    m_linkFailureTold.erase(channel->GetUniqueID());
     channel->StopRecord();
     ShowRecordState(channel);
-    FileEnded(channel, file);
+    if (begun) {
+        FileEnded(channel, file);
+        return;
+    }
+    // The library drops the empty file of a recording that never got a picture: no file to name.
+    DiskServer().UnregisterRecordingFile(file);
+    Report(ChannelEventLine(kStoppedWithoutPictureText, channel), QString());
 }
 
 void ChannelRecorder::FileEnded(CIDevice* channel, const QString& file) {
@@ -172,7 +202,7 @@ void ChannelRecorder::OnRecordPacketFinish(uint32_t uniqueId, const char* fileNa
     DiskServer().UnregisterRecordingFile(current);
     DiskServer().NoteFileWhole(finished);
     if (finished != current) DiskServer().UnregisterRecordingFile(finished);
-    Report(DeviceText(QStringLiteral("%1 %2( %3_%4):%5"), EventText(60113), DeviceTag::Of(channel), finished),
+    Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60113), DeviceTag::Of(channel), finished),
            QString());
     // The next file starts on the same stream, which holds the pictures since the cut.
     StartRecording(channel);
@@ -180,6 +210,26 @@ void ChannelRecorder::OnRecordPacketFinish(uint32_t uniqueId, const char* fileNa
 
 void ChannelRecorder::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM, const std::string& fileName) {
     if (msg == WM_DEV_RECORD_WRITE_ERROR) OnRecordWriteError(uniqueId, fileName);
+    if (msg == WM_DEV_RECORD_BEGIN) OnRecordBegun(uniqueId, AnsiToWide(fileName));
+}
+
+void ChannelRecorder::OnRecordBegun(uint32_t uniqueId, const QString& fileName) {
+    CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(uniqueId) : nullptr;
+    // A late report of a file the channel no longer writes begins nothing.
+    if (!channel || !channel->IsRecordStreamRecording() || channel->GetRecordFileName() != fileName) return;
+    const bool first = !channel->RecordBegun();
+    channel->NoteRecordBegun();
+    m_linkFailureTold.erase(uniqueId);
+    m_views->ChangeChIcon(channel, VIEW_RECORDING, 1);
+    const int text = first ? kRecordStartedText : kRecordFileBegunText;
+    Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(text), DeviceTag::Of(channel), fileName), QString());
+}
+
+void ChannelRecorder::OnRecordStreamLinkFailed(uint32_t channelId, const std::string& why) {
+    CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(channelId) : nullptr;
+    if (!channel || !channel->IsRecordStreamRecording() || channel->RecordBegun()) return;
+    if (!m_linkFailureTold.insert(channelId).second) return;
+    Report(ChannelEventLine(kRecordLinkFailedText, channel) + QStringLiteral(": ") + LinkFailureText(why), QString());
 }
 
 void ChannelRecorder::OnRecordWriteError(uint32_t uniqueId, const std::string& fileName) {
@@ -274,9 +324,9 @@ void ChannelRecorder::OnAlarmRecordBegun(CIDevice* channel) {
     channel->NoteAlarmRecordBegun();
     m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 1);
     // The start is told only now: a stream that never brings a picture records nothing.
-    const DeviceTag device = DeviceTag::Of(channel);
-    Report(DeviceEventLine(kAlarmRecordStartedText, device), QString());
-    Report(DeviceEventLine(kAlarmRecordBegunText, device), QString());
+    m_alarmLabels[channel->GetUniqueID()] = ChannelLabel(channel);
+    Report(AlarmLine(kAlarmRecordStartedText, channel), QString());
+    Report(AlarmLine(kAlarmRecordBegunText, channel), QString());
 }
 
 void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const QString& fileName) {
@@ -284,12 +334,21 @@ void ChannelRecorder::EndAlarmRecording(CIDevice* channel, AlarmEnd why, const Q
     const bool begun = channel->PreviewState().alarmBegun;
     channel->StopAlarmRecord();
     m_views->ChangeChIcon(channel, VIEW_ALARM_RECORDING, 0);
-    const DeviceTag device = DeviceTag::Of(channel);
     if (why == AlarmEnd::WriteError) TellDiskWriteFailure(fileName);
-    if (why == AlarmEnd::WriteError) Report(DeviceEventLine(kRecordWriteFailedText, device) + fileName, QString());
-    else if (!begun && why == AlarmEnd::ProgramEnd) return;  // nothing was recorded; no fault to tell
-    else if (!begun) Report(DeviceEventLine(kVideoUnreachedText, device), QString());
-    else Report(DeviceEventLine(kAlarmRecordEndedText, device), QString());
+    const QString line = [&] {
+        if (why == AlarmEnd::WriteError) return AlarmLine(kRecordWriteFailedText, channel) + QStringLiteral(": ") + fileName;
+        if (!begun) return why == AlarmEnd::ProgramEnd ? QString() : AlarmLine(kVideoUnreachedText, channel);
+        return AlarmLine(kAlarmRecordEndedText, channel);
+    }();
+    m_alarmLabels.erase(channel->GetUniqueID());
+    // A recording that never got a picture and ends with the program has no fault to tell.
+    if (!line.isEmpty()) Report(line, QString());
+}
+
+QString ChannelRecorder::AlarmLine(int code, CIDevice* channel) const {
+    const auto named = m_alarmLabels.find(channel->GetUniqueID());
+    if (named == m_alarmLabels.end()) return ChannelEventLine(code, channel);
+    return EventText(code) + QLatin1Char(' ') + named->second;
 }
 
 void ChannelRecorder::EndOverdueAlarmRecordings(int64_t nowMs) {

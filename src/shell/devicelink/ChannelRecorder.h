@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -52,6 +53,12 @@ public:
 
     // The library closed a file: the next one starts in the folder allocated now.
     void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) override;
+    // The file got its first picture. A recording is told as started only now; until then it
+    // waits for the camera (its window's mark and "Recording management" say so).
+    void OnRecordBegun(uint32_t uniqueId, const QString& fileName);
+    // The recording's stream could not be opened: told once while the recording waits for the
+    // camera, naming the channel and why. The stream keeps trying; the recording stays on.
+    void OnRecordStreamLinkFailed(uint32_t channelId, const std::string& why) override;
     // A record file could not be written: the operator is told once per disk, the file keeps
     // what it holds, and the recording goes on in a new file on a disk that can take it, or
     // stops with its mark off when none can.
@@ -87,6 +94,11 @@ private:
     bool FirstRefusal(CIDevice* channel);
 
     std::set<uint32_t> m_refusedChannels;  // unique ids of channels whose refusal is told
+    std::set<uint32_t> m_linkFailureTold;  // waiting recordings whose failed link is told
+    // Each begun alarm recording's channel as its start row named it: its end row names the same,
+    // even after a page save gave the device another address.
+    std::map<uint32_t, QString> m_alarmLabels;
+    QString AlarmLine(int code, CIDevice* channel) const;
 
     std::shared_ptr<ChannelViews> m_views;
     std::function<bool(int)> m_isInSchedule;

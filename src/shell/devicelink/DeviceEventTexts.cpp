@@ -28,5 +28,15 @@ QString DeviceText(const QString& pattern, const QString& head, const DeviceTag&
 }
 
 QString DeviceEventLine(int code, const DeviceTag& device) {
-    return DeviceText(QStringLiteral("%1 %2( %3_%4)"), EventText(code), device);
+    return DeviceText(QStringLiteral("%1 %2(%3_%4)"), EventText(code), device);
 }
+
+QString ChannelLabel(CIDevice* channel) {
+    const DeviceTag device = DeviceTag::Of(channel);
+    // One pass: a "%1" inside a name stays text.
+    const QString label = QStringLiteral("%1(%2_%3)").arg(device.name, device.address, QString::number(device.port));
+    if (!channel || !channel->GetParent() || channel->GetName().isEmpty()) return label;
+    return label + QLatin1Char(' ') + channel->GetName();
+}
+
+QString ChannelEventLine(int code, CIDevice* channel) { return EventText(code) + QLatin1Char(' ') + ChannelLabel(channel); }

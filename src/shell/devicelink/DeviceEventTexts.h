@@ -23,5 +23,12 @@ QString EventText(int code);
 QString DeviceText(const QString& pattern, const QString& head, const DeviceTag& device,
                    const QString& tail = QString());
 
-// "<event text> <name>( <address>_<port>)", the shape of most device events.
+// "<event text> <name>(<address>_<port>)", the shape of most device events.
 QString DeviceEventLine(int code, const DeviceTag& device);
+
+// "<device name>(<address>_<port>) <channel name>": names the channel itself, so two channels of
+// one recorder are told apart. A camera without a parent device, or a channel without a name, is
+// named by its device alone.
+QString ChannelLabel(CIDevice* channel);
+// "<event text> <channel label>".
+QString ChannelEventLine(int code, CIDevice* channel);

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kLogDevices = 6;
-constexpr int kLogRecording = 60002;
 constexpr int kLogPicture = 60003;
 constexpr int kLogLink = 60004;
 constexpr int kRecordStreamReconnecting = 4;
@@ -83,7 +82,6 @@ void DeviceLinkEvents::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM val
     case WM_DEV_LINK_CONNECTING: return OnDeviceConnecting(channel);
     case WM_DEV_LINK_RECONNECT: return ReconnectVedioMsg(channel);
     case WM_DEV_LINK_FAILED: return OnDeviceLinkFailed(channel, payload);
-    case WM_DEV_RECORD_BEGIN: return OnRecordBegin(channel, AnsiToWide(payload));
     case WM_DEV_RECORD_BEGIN_ANOTHER: return OnAlarmRecordBegin(channel);
     case WM_DEV_RECORD_PACKET_FINISH_ANOTHER: return OnAlarmRecordFinish(channel);
     case WM_DEV_RECORD_WRITE_ERROR_ANOTHER: return OnAlarmRecordWriteError(channel, AnsiToWide(payload));
@@ -151,12 +149,6 @@ void DeviceLinkEvents::OnDeviceLinkFailed(CIDevice* channel, const std::string& 
     m_views->SetWindowState(channel, VIEW_LINK_FAILED, 1);
     // Told last, so the notice that stays says what became of the recording.
     EndAlarmRecordingOnLinkLoss(channel);
-}
-
-void DeviceLinkEvents::OnRecordBegin(CIDevice* channel, const QString& fileName) {
-    m_views->ChangeChIcon(channel, VIEW_RECORDING, 1);
-    Report(kLogRecording,
-           DeviceText(QStringLiteral("%1 %2( %3_%4)%5"), EventText(60102), DeviceTag::Of(channel), fileName));
 }
 
 void DeviceLinkEvents::OnAlarmRecordBegin(CIDevice* channel) {

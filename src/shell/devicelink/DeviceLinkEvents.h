@@ -26,7 +26,8 @@ public:
     DeviceLinkEvents(QObject* frame, std::shared_ptr<ChannelViews> views, MainFrameEventList& parts);
     ~DeviceLinkEvents() override;
 
-    // Tests put their own views in place.
+    // Tests put their own views in place, and their own monotonic clock (milliseconds) for the
+    // repeat interval of the reports; an empty one is the steady clock again.
     void SetViews(std::shared_ptr<ChannelViews> views) { m_views = std::move(views); }
     // The monotonic milliseconds the repeat interval is measured in; tests set their own, null
     // restores the steady clock.
@@ -47,7 +48,6 @@ public:
     void ReconnectVedioMsg(CIDevice* channel);
     // why: the failed link's text (kLinkFailedAskingFirst when the NVR did not answer first).
     void OnDeviceLinkFailed(CIDevice* channel, const std::string& why);
-    void OnRecordBegin(CIDevice* channel, const QString& fileName);
     void OnAlarmRecordBegin(CIDevice* channel);
     void OnAlarmRecordFinish(CIDevice* channel);
     // The alarm clip could not be written: it has ended, as a finished one would, and says why.

@@ -2,9 +2,9 @@
 
 #include "foundation/MyMessageBox.h"
 #include "foundation/TextTable.h"
+#include "shell/startup/ProgramRestart.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 
@@ -17,10 +17,7 @@ ShellHooks DefaultHooks() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMainWindow*>(w)) w->close();
     };
-    hooks.startNewInstance = [] {
-        const QString program = QCoreApplication::applicationFilePath();
-        return QProcess::startDetached(program, {}, QCoreApplication::applicationDirPath());
-    };
+    hooks.startNewInstance = StartThisProgramAgain;
     hooks.skipSettingsSaveAtExit = [] {};
     hooks.setLoginDialogOpen = [](bool open) { g_loginDialogOpen = open; };
     return hooks;

@@ -163,6 +163,7 @@ LPARAM CMainFrame::OnDeviceMessage(const MsgEvent& msg) {
                                number == WM_DEV_RECORD_WRITE_ERROR;
     if (streamState && IsRecordingsStream(id, objectId)) {
         m_events->SetRecordStreamState(objectId, streamState);
+        if (number == WM_DEV_LINK_FAILED) m_events->OnRecordStreamLinkFailed(objectId, FileNameOf(msg));
         // A window on the stream hears its link as a window that opened its own stream does,
         // whoever opened it; once the window lets it go, the link is the recording's alone.
         if (!recordMessage && !WindowHoldsStreamOf(id, objectId)) return 0;

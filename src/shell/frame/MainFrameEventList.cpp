@@ -34,6 +34,9 @@ void MainFrameEventList::OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM v
 void MainFrameEventList::SetRecordStreamState(uint32_t channelId, int state) {
     for (auto& part : m_parts) part->SetRecordStreamState(channelId, state);
 }
+void MainFrameEventList::OnRecordStreamLinkFailed(uint32_t channelId, const std::string& why) {
+    for (auto& part : m_parts) part->OnRecordStreamLinkFailed(channelId, why);
+}
 void MainFrameEventList::ClearPendingAlarm(uint32_t uniqueId) {
     for (auto& part : m_parts) part->ClearPendingAlarm(uniqueId);
 }

@@ -29,6 +29,7 @@ public:
     void OnPingResult(bool reachable) override;
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;
     void SetRecordStreamState(uint32_t channelId, int state) override;
+    void OnRecordStreamLinkFailed(uint32_t channelId, const std::string& why) override;
     void ClearPendingAlarm(uint32_t uniqueId) override;
     void OnRecordPacketFinish(uint32_t uniqueId, const char* fileName) override;
     void OnIrCutRefresh() override;

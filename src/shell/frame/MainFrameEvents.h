@@ -31,6 +31,9 @@ public:
                                const std::string& /*fileName*/) {}
     // The separate record-stream connection of a channel changed state (1..6).
     virtual void SetRecordStreamState(uint32_t /*channelId*/, int /*state*/) {}
+    // The stream a channel's recording holds could not be opened; `why` is the stream's reason
+    // (sdk/media/MediaTypes.h), empty when it gave none.
+    virtual void OnRecordStreamLinkFailed(uint32_t /*channelId*/, const std::string& /*why*/) {}
     // A link of a QMAGRAccess device dropped: its pending alarm unit ends.
     virtual void ClearPendingAlarm(uint32_t /*uniqueId*/) {}
     virtual void OnRecordPacketFinish(uint32_t /*uniqueId*/, const char* /*fileName*/) {}

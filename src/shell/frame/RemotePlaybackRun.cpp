@@ -7,5 +7,6 @@ void RunRemotePlaybackLibrary(const RemotePlaybackRequest& request) {
     CQuayletDIALOG playback;
     playback.InitQuaylet(request.languageId, &request.pictureFolder, &request.clipFolder, &request.downloadFolder,
                          request.deviceTree, request.unused);
+    playback.AllowLocalFiles(request.localFilesAllowed);
     playback.PopupQuaylet();
 }

@@ -87,7 +87,10 @@ void ScreenLock::SetOptions(Options options) {
     m_idleTimer.start(m_options.checkPeriodMs);
 }
 
-bool IsScreenLocked() { return App().m_screenLock[0] != 0; }
+bool IsScreenLocked() {
+    const CVantrelApp* app = RunningApp();
+    return app && app->m_screenLock[0] != 0;
+}
 
 void CloseOpenPopups() {
     while (QWidget* popup = QApplication::activePopupWidget()) {

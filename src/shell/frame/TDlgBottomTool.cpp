@@ -69,7 +69,11 @@ void RunLockDialog() {
     TExitSoftDlg dialog(nullptr);
     dialog.SetLockMode(true);
     dialog.SetTitle(GetLangText(10248));
+    // While the padlock's dialog is up the screen is locked as by the idle lock: alarm pop-ups
+    // stay off the screen (the alarm's row and recording go on).
+    GetShellHooks().setLoginDialogOpen(true);
     dialog.exec();  // only the right password closes it; the result says nothing more
+    GetShellHooks().setLoginDialogOpen(false);
 }
 
 void RunChangePassword() {

@@ -112,6 +112,8 @@ void TMenuToolDlg::RunRemotePlayback() {
     request.clipFolder = settings.clipFolder;
     request.downloadFolder = settings.downloadFolder;
     request.deviceTree = g_pDeviceTree;
+    // Playing files of this computer's disk is local playback: it needs that right here too.
+    request.localFilesAllowed = (CurrentUser().userRight & kRightLocalPlayback) != 0;
     hooks.runRemotePlayback(request);
 }
 

@@ -19,6 +19,7 @@ struct RemotePlaybackRequest {
     QString downloadFolder;
     TVelTree* deviceTree = nullptr;
     int unused = 5000;  // passed as the library expects; it reads nothing from it
+    bool localFilesAllowed = false;  // the user may play local recordings (its "Open file")
 };
 
 // What the run's settings give the remote playback.
@@ -45,6 +46,7 @@ class TMenuToolDlg : public QWidget {
     Q_OBJECT
 public:
     static constexpr unsigned kRightLogQuery = 0x80;
+    static constexpr unsigned kRightLocalPlayback = 0x100;
 
     explicit TMenuToolDlg(QWidget* parent = nullptr);
 

@@ -1,4 +1,5 @@
 #include "shell/startup/CVantrelApp.h"
+#include "shell/startup/ProgramRestart.h"
 
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
@@ -39,7 +40,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -67,10 +67,6 @@ int RunLoginDialog() {
 int RunRegisterDialog() {
     CUserRegister dialog(nullptr);
     return dialog.exec();
-}
-
-bool StartThisProgram() {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QCoreApplication::applicationDirPath());
 }
 
 // Every window, message and log row takes its words from the two text tables: without one the
@@ -119,6 +115,7 @@ QStringList FixedDriveRoots() {
 }  // namespace
 
 CVantrelApp& App() { return *g_app; }
+CVantrelApp* RunningApp() { return g_app; }
 
 CVantrelApp* RunningApp() { return g_app; }
 
@@ -136,7 +133,7 @@ bool CommandLineShowsSplash(const QStringList& arguments) {
 CVantrelApp::CVantrelApp(AppSeams seams) : m_seams(std::move(seams)) {
     if (!m_seams.runLogin) m_seams.runLogin = RunLoginDialog;
     if (!m_seams.runRegister) m_seams.runRegister = RunRegisterDialog;
-    if (!m_seams.startNewProcess) m_seams.startNewProcess = StartThisProgram;
+    if (!m_seams.startNewProcess) m_seams.startNewProcess = StartThisProgramAgain;
     m_previousApp = g_app;
     g_app = this;
 }
