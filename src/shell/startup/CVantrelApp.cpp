@@ -117,8 +117,6 @@ QStringList FixedDriveRoots() {
 CVantrelApp& App() { return *g_app; }
 CVantrelApp* RunningApp() { return g_app; }
 
-CVantrelApp* RunningApp() { return g_app; }
-
 bool CommandLineShowsSplash(const QStringList& arguments) {
     static const QStringList kNoSplash = {"embedding", "automation", "p", "pt", "dde", "regserver", "unregserver",
                                           "unregister", "nosplash"};
