@@ -19,7 +19,7 @@ QString MapPictureFileName(const QString& mapPath);
 // The picture file a map row's MapPath names, in mapFolder (which ends in "/"). An empty value
 // gives an empty path. A relative value is that file in mapFolder (a value that would lead out
 // of it is taken by its file name). A full path, from "/", a drive letter or "\\", is the file of
-// that name in mapFolder. A relative value naming a sub-folder ("sub/plan.png") gives an empty path:
+// that name in mapFolder. A relative value naming a sub-folder (sub/plan.png) gives an empty path:
 // a picture lies directly in the map folder, and nothing below it is shown or packed.
 QString MapPicturePathIn(const QString& mapFolder, const QString& stored);
 

@@ -216,7 +216,7 @@ TEST_F(ChannelEventsTest, WhatTheRepeatFilterHeldBackIsToldWhenItsIntervalEnds) 
     auto* links = frame->Parts().Find<DeviceLinkEvents>();
     links->SetClock([&nowMs] { return nowMs; });
     CIDevice* channel = AddCamera<LinkedChannel>("Gate", 554, 0, 0x80002);
-    const std::string gate = "info Snapshot failed Gate( 127.0.0.1_554)";
+    const std::string gate = "info Snapshot failed Gate(127.0.0.1_554)";
     struct Step {
         const char* what;
         int64_t atMs;
@@ -241,7 +241,7 @@ TEST_F(ChannelEventsTest, WhatTheRepeatFilterHeldBackIsToldWhenItsIntervalEnds) 
     }
     EXPECT_TRUE(WaitFor([] {
         return GetRecordCount("select * from Log where LogSubType = 60003 and DETAIL = ?",
-                              {QStringLiteral("Snapshot failed Gate( 127.0.0.1_554) (events merged into this entry: 239)")}) == 1;
+                              {QStringLiteral("Snapshot failed Gate(127.0.0.1_554) (events merged into this entry: 239)")}) == 1;
     }));
     links->SetClock(nullptr);
 }
@@ -289,14 +289,14 @@ TEST_F(ChannelEventsTest, AQuietDevicesReportComesAtOnceBesideAFloodThatIsToldIt
         QueueDeviceEvent(loudMore + i, WM_DEV_EVENT_301, std::string(), ms);
     QCoreApplication::sendPostedEvents(frame);
     const std::string dropped =
-        "info Device sends more events than there is room for; some were dropped: Loud( 127.0.0.1_554) "
+        "info Device sends more events than there is room for; some were dropped: Loud(127.0.0.1_554) "
         "(events dropped: 1)";
     EXPECT_TRUE(views->Has(dropped));
 
     views->calls.clear();
     QueueDeviceEvent(quiet, WM_DEV_EVENT_301, State(true), ms);
     QCoreApplication::sendPostedEvents(frame);
-    EXPECT_EQ(views->calls, std::vector<std::string>{"info Snapshot failed Quiet( 127.0.0.1_555)"});
+    EXPECT_EQ(views->calls, std::vector<std::string>{"info Snapshot failed Quiet(127.0.0.1_555)"});
 
     // The loud device's entries still come, at its pace; its drops are not told again.
     QueueDeviceEvent(loud, WM_DEV_EVENT_301, std::string(), ms);
