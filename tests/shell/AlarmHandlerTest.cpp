@@ -292,7 +292,7 @@ TEST_F(AlarmHandlerTest, APurgeTickFindsItsRowsThroughTheTimeIndex) {
     for (const auto& t : tables) {
         SCOPED_TRACE(t.table);
         const Recordset plan = OpenRecordset(QStringLiteral("explain query plan ") + PurgeStatement(t.table, t.column),
-                                             {QStringLiteral("2024-03-03 12:00:00"), QStringLiteral("2024-03-03 12:00:00"), 100});
+                                             {QStringLiteral("2024-03-03 12:00:00"), 100});
         QStringList steps;
         for (Recordset row = plan; !row.IsEOF(); row.MoveNext()) steps << row.Field(QStringLiteral("detail")).toString();
         ASSERT_FALSE(steps.isEmpty());

@@ -43,7 +43,7 @@ bool DeleteRowsBefore(const QString& table, const QString& column, const QString
         int changed = 0;
         QElapsedTimer took;
         took.start();
-        if (!Database::Shared().Execute(sql, {cutoff, cutoff, batchRows}, &error, nullptr, &changed)) {
+        if (!Database::Shared().Execute(sql, {cutoff, batchRows}, &error, nullptr, &changed)) {
             ReportDatabaseError(error);
             return false;
         }
@@ -80,11 +80,11 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
 QString PurgeStatement(const QString& table, const QString& column) {
     // Times are written "YYYY-MM-DD HH:MM:SS", which sorts as it reads: the text comparison walks the
     // column's index from its oldest entry to the cut-off, so a tick with nothing to delete costs one
-    // probe however many rows the table holds. Of the rows it finds, only those that read as a date
-    // before the cut-off go: a time that does not read as one (written by hand, or by another
-    // program) is kept, as before.
-    return QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where %2 < ? and "
-                          "julianday(%2) < julianday(?) limit ?)")
+    // probe however many rows the table holds. Of the rows it finds, only those written in that form
+    // go: a time in another form (written by hand, or by another program) does not sort as a date
+    // and is kept, as before. The pattern tests the stored text itself, so the index still serves.
+    return QStringLiteral("delete from [%1] where rowid in (select rowid from [%1] where %2 < ? and %2 glob "
+                          "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]*' limit ?)")
         .arg(table, column);
 }
 
