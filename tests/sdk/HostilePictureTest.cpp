@@ -1,7 +1,8 @@
 // A camera whose picture never ends: its RTSP server sends fragments of one picture, all with one
 // time and never the last, as fast as the connection takes them. The picture is dropped, being
-// over the stated size, and the stream starts over; a camera that sends whole pictures is left
-// alone. The server is a small one of the test's own, so it can send what no real camera would.
+// over the stated size, before the program's memory grows much past that size, and the stream
+// starts over; a camera that sends whole pictures is left alone. The server is a small one of the
+// test's own, so it can send what no real camera would.
 #include "common/WaitFor.h"
 #include "sdk/media/AccessUnitJoiner.h"
 #include "sdk/media/MediaStream.h"
@@ -13,8 +14,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +159,44 @@ private:
     std::thread m_thread;
 };
 
+// The process's resident memory at its highest since the watch began, in bytes: the kernel's own
+// peak where it lets the peak be started over, else what a sampling every millisecond saw.
+class PeakMemory {
+public:
+    PeakMemory() {
+        const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+        m_kernelPeak = fd >= 0 && ::write(fd, "5", 1) == 1;
+        if (fd >= 0) ::close(fd);
+        m_start = Status("VmRSS:");
+        m_highest = m_start;
+        m_sampler = std::thread([this] {
+            while (!m_stop) {
+                m_highest = std::max(m_highest.load(), Status(m_kernelPeak ? "VmHWM:" : "VmRSS:"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~PeakMemory() {
+        m_stop = true;
+        m_sampler.join();
+    }
+    long long growth() const { return m_highest - m_start; }
+
+private:
+    static long long Status(const char* field) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field)) * 1024;
+        return 0;
+    }
+    bool m_kernelPeak = false;
+    long long m_start = 0;
+    std::atomic<long long> m_highest{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
+
 }  // namespace
 
 TEST(HostilePicture, APictureOverTheStatedSizeIsDroppedAndItsStreamStartsOver) {
@@ -173,13 +219,24 @@ TEST(HostilePicture, APictureOverTheStatedSizeIsDroppedAndItsStreamStartsOver) {
         std::atomic<int> reconnects{0};
         options.callback = [&](int message, const std::string&, std::uint32_t) { reconnects += message == MSG_LINK_RECONNECT; };
         MediaStream stream(options);
+        PeakMemory memory;
         stream.start();
-        // Twice the stated size: enough for the endless picture to pass it.
+        // Twice the stated size: enough for the endless picture to pass it. Memory beyond that
+        // (with room for the stream's own parts) ends the wait at once: it is the fault.
         const long long enough = 2LL * AccessUnitJoiner::kMaxPictureBytes;
-        const bool passed = WaitFor([&] { return server.bytesSent() > enough || (c.endless && server.describes() >= 2); }, 20000);
+        const long long bound = enough + (8 << 20);
+        const bool passed = WaitFor(
+            [&] {
+                return server.bytesSent() > enough || (c.endless && server.describes() >= 2) || memory.growth() > bound;
+            },
+            20000);
         if (c.endless) {
-            EXPECT_TRUE(WaitFor([&] { return server.describes() >= 2; }, 10000)) << c.name;
+            EXPECT_TRUE(WaitFor([&] { return server.describes() >= 2 || memory.growth() > bound; }, 10000)) << c.name;
+            EXPECT_GE(server.describes(), 2) << c.name;
             EXPECT_GE(reconnects.load(), 1) << c.name;
+            EXPECT_LE(memory.growth(), bound) << c.name;
+            std::printf("[ figures  ] %s: %lld MiB sent, memory grew by at most %.1f MiB\n", c.name,
+                        server.bytesSent() >> 20, double(memory.growth()) / (1 << 20));
         } else {
             EXPECT_TRUE(passed) << c.name;
             EXPECT_EQ(server.describes(), 1) << c.name;

@@ -15,7 +15,9 @@ extern "C" {
 }
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace media;
@@ -161,6 +163,52 @@ TEST(AccessUnitJoiner, LaterSlicesWithAShiftedTimeStayInTheirPicture) {
     for (AVPacket* p : out) av_packet_free(&p);
 }
 
+// What FFmpeg's RTP depacketizer hands on when it does not join pictures itself: a packet a unit,
+// a large unit cut into fragments of which only the first has a start code.
+TEST(AccessUnitJoiner, UnitsAndFragmentsBecomePicturesWithTheirKeyFrames) {
+    AccessUnitJoiner joiner(AnnexBCodec::H264);
+    const std::vector<unsigned char> sps{0, 0, 0, 1, 0x67, 1}, pps{0, 0, 0, 1, 0x68, 2},
+        idrStart{0, 0, 0, 1, 0x65, 0x88, 0xaa}, pFrame{0, 0, 0, 1, 0x41, 0x9a},
+        recoveryPoint{0, 0, 0, 1, 0x06, 6, 1, 0x84, 0x80}, iFrame{0, 0, 0, 1, 0x41, 0x9a, 0x11};
+    struct In {
+        int64_t pts;
+        std::vector<unsigned char> bytes;
+    } in[] = {
+        {0, {0x11, 0x22}},  // the tail of a unit begun before this connection: no picture
+        {3600, sps}, {3600, pps}, {3600, idrStart},
+        {3600, {0xbb, 0xcc}},
+        {3606, {0xdd}},  // a fragment after a shift of the time still goes on with its unit
+        {7200, pFrame},
+        {10790, recoveryPoint},  // a unit before the slice with a time of its own: the slice's picture
+        {10800, iFrame},
+    };
+    std::vector<AVPacket*> out;
+    for (const In& i : in) {
+        AVPacket* packet = MakePacket(i.pts, i.bytes, false);
+        if (AVPacket* whole = joiner.push(packet)) out.push_back(whole);
+        av_packet_free(&packet);
+    }
+    if (AVPacket* last = joiner.flush()) out.push_back(last);
+    std::vector<unsigned char> keyframe = sps;
+    for (const auto& part : {pps, idrStart, std::vector<unsigned char>{0xbb, 0xcc, 0xdd}})
+        keyframe.insert(keyframe.end(), part.begin(), part.end());
+    std::vector<unsigned char> recovered = recoveryPoint;
+    recovered.insert(recovered.end(), iFrame.begin(), iFrame.end());
+    struct Out {
+        std::vector<unsigned char> bytes;
+        int64_t pts;
+        bool key;
+    } expected[] = {{keyframe, 3600, true}, {pFrame, 7200, false}, {recovered, 10800, true}};
+    ASSERT_EQ(out.size(), std::size(expected));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(Bytes(out[i]), expected[i].bytes) << i;
+        EXPECT_EQ(out[i]->pts, expected[i].pts) << i;
+        EXPECT_EQ(out[i]->dts, expected[i].pts) << i;
+        EXPECT_EQ(bool(out[i]->flags & AV_PKT_FLAG_KEY), expected[i].key) << i;
+    }
+    for (AVPacket* p : out) av_packet_free(&p);
+}
+
 TEST(PictureAdjust, NeutralAtTheMiddleAndBoundedAtTheEnds) {
     EXPECT_EQ(ScalerBrightness(128), 0);
     EXPECT_EQ(ScalerContrast(128), 1 << 16);
@@ -241,19 +289,37 @@ TEST(FfmpegLog, CredentialsInUrlsAreBlanked) {
 }
 
 TEST(AccessUnitJoiner, APictureThatNeverEndsIsDropped) {
-    AccessUnitJoiner joiner;
-    std::vector<unsigned char> big(8 << 20, 0);
-    AVPacket* slice = MakePacket(3600, big, true);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(joiner.push(slice), nullptr);  // 48 MB with one time
-    AVPacket* next = MakePacket(7200, {1}, false);
-    AVPacket* previous = joiner.push(next);
-    EXPECT_EQ(previous, nullptr);  // the oversized one is gone, not handed on
-    AVPacket* last = joiner.flush();
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->pts, 7200);
-    av_packet_free(&last);
-    av_packet_free(&next);
-    av_packet_free(&slice);
+    // Packets of one time, and fragments of one unit: neither may hold more than the bound.
+    std::vector<unsigned char> slice(8 << 20, 0), fragmentStart(1 << 20, 0x5a);
+    const unsigned char idr[] = {0, 0, 0, 1, 0x65, 0x88};
+    std::copy(std::begin(idr), std::end(idr), fragmentStart.begin());
+    const std::vector<unsigned char> fragment(1 << 20, 0x5a);
+    struct Case {
+        const char* what;
+        std::optional<AnnexBCodec> codec;
+        std::vector<unsigned char> first, more;
+        int count;
+    } cases[] = {
+        {"packets of one time", std::nullopt, slice, slice, 6},
+        {"fragments of one unit", AnnexBCodec::H264, fragmentStart, fragment, 40},
+    };
+    for (const Case& c : cases) {
+        AccessUnitJoiner joiner(c.codec);
+        AVPacket* first = MakePacket(3600, c.first, true);
+        AVPacket* more = MakePacket(3600, c.more, true);
+        EXPECT_EQ(joiner.push(first), nullptr) << c.what;
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(joiner.push(more), nullptr) << c.what;
+            EXPECT_LE(joiner.heldBytes(), AccessUnitJoiner::kMaxPictureBytes) << c.what;
+        }
+        EXPECT_TRUE(joiner.droppedOversized()) << c.what;
+        AVPacket* next = MakePacket(7200, {0, 0, 1, 0x41, 0x9a}, false);
+        EXPECT_EQ(joiner.push(next), nullptr) << c.what;  // the oversized one is gone, not handed on
+        AVPacket* last = joiner.flush();
+        ASSERT_NE(last, nullptr) << c.what;
+        EXPECT_EQ(last->pts, 7200) << c.what;
+        for (AVPacket* p : {last, next, more, first}) av_packet_free(&p);
+    }
 }
 
 namespace {

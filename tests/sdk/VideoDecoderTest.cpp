@@ -145,6 +145,29 @@ TEST(KeyframeStart, ContinuesPictureTellsALaterSliceFromANewPicture) {
         EXPECT_EQ(ContinuesPicture(c.data.data(), c.data.size(), c.codec), c.continues) << c.what;
 }
 
+TEST(KeyframeStart, MarksKeyFrameTellsPicturesADecoderCanStartAt) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        AnnexBCodec codec;
+        bool key;
+    } cases[] = {
+        {"IDR slice after parameter sets", {0, 0, 0, 1, 0x67, 1, 0, 0, 0, 1, 0x68, 2, 0, 0, 0, 1, 0x65, 0x88}, AnnexBCodec::H264, true},
+        {"first fragment of an IDR slice", {0, 0, 0, 1, 0x65, 0x88, 0x84}, AnnexBCodec::H264, true},
+        {"other slice", {0, 0, 0, 1, 0x41, 0x9a}, AnnexBCodec::H264, false},
+        {"parameter sets only", {0, 0, 1, 0x67, 1, 0, 0, 1, 0x68, 2}, AnnexBCodec::H264, false},
+        // SEI: a user data message (type 5, 3 bytes, one of them escaped) before a recovery point (type 6).
+        {"recovery point after another message", {0, 0, 1, 0x06, 5, 3, 0, 0, 3, 1, 6, 1, 0x84, 0x80, 0, 0, 1, 0x41, 0x9a}, AnnexBCodec::H264, true},
+        {"SEI without a recovery point", {0, 0, 1, 0x06, 5, 2, 6, 6, 0x80, 0, 0, 1, 0x41, 0x9a}, AnnexBCodec::H264, false},
+        {"SEI cut short", {0, 0, 1, 0x06, 0xff}, AnnexBCodec::H264, false},
+        {"HEVC IDR", {0, 0, 1, 0x26, 0x01, 0xaf}, AnnexBCodec::Hevc, true},
+        {"HEVC CRA", {0, 0, 1, 0x2a, 0x01, 0xaf}, AnnexBCodec::Hevc, true},
+        {"HEVC trailing slice", {0, 0, 1, 0x02, 0x01, 0xd0}, AnnexBCodec::Hevc, false},
+        {"no start code", {0x65, 0x88, 0x84}, AnnexBCodec::H264, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MarksKeyFrame(c.data.data(), c.data.size(), c.codec), c.key) << c.what;
+}
+
 // The device's first packet to a new client holds the tail of the picture it was
 // sending and then the keyframe it sent for the client; the keyframe is shown at once,
 // not a picture group later.

@@ -34,6 +34,45 @@ bool IsAccessUnitDelimiter(std::uint8_t header, AnnexBCodec codec) {
     return codec == AnnexBCodec::H264 ? (header & 0x1f) == 9 : ((header >> 1) & 0x3f) == 35;
 }
 
+// Whether the H.264 SEI unit whose payload starts at data (up to the next start code or end) holds
+// a recovery point message. Its emulation prevention bytes are taken out as it is read.
+bool HoldsRecoveryPoint(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 0;
+    int zeros = 0;
+    auto next = [&](int& byte) {
+        for (;;) {
+            if (at >= size) return false;
+            const std::uint8_t b = data[at++];
+            if (zeros >= 2 && b == 3) {  // an emulation prevention byte
+                zeros = 0;
+                continue;
+            }
+            if (zeros >= 2 && b <= 2) return false;  // the next start code
+            zeros = b == 0 ? zeros + 1 : 0;
+            byte = b;
+            return true;
+        }
+    };
+    // Each message: its type and its size, each as a run of 0xff bytes and a last byte, then its payload.
+    auto readNumber = [&](int& value) {
+        value = 0;
+        int byte = 0;
+        while (next(byte)) {
+            value += byte;
+            if (byte != 0xff) return true;
+        }
+        return false;
+    };
+    int type = 0, length = 0;
+    while (at < size && data[at] != 0x80 && readNumber(type) && readNumber(length)) {
+        if (type == 6) return true;
+        int skipped = 0;
+        for (int i = 0; i < length; ++i)
+            if (!next(skipped)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
@@ -52,6 +91,18 @@ std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCode
 
 bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
     return VisitUnits(data, size, [&](std::size_t i) { return KindOf(data[i + 3], codec) == UnitKind::RandomAccessSlice; });
+}
+
+bool MarksKeyFrame(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {
+    return VisitUnits(data, size, [&](std::size_t i) {
+        const std::uint8_t header = data[i + 3];
+        if (codec == AnnexBCodec::Hevc) {
+            const int type = (header >> 1) & 0x3f;
+            return type >= 16 && type <= 23;  // the random-access pictures, reserved types too
+        }
+        const int type = header & 0x1f;
+        return type == 5 || (type == 6 && HoldsRecoveryPoint(data + i + 4, size - i - 4));
+    });
 }
 
 bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec) {

@@ -19,6 +19,9 @@ enum class AnnexBCodec { H264, Hevc };
 std::size_t KeyframeStart(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 // Whether an Annex B buffer holds a random-access slice (a picture a decoder can start at).
 bool HoldsRandomAccessSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
+// Whether an Annex B buffer makes its picture a key frame, one a decoder can start at: it holds a
+// random-access slice (H.264 IDR, H.265 IRAP) or, in H.264, a recovery point message.
+bool MarksKeyFrame(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 // Whether an Annex B buffer holds any slice of a picture (not only delimiters, parameter sets or SEI).
 bool HoldsSlice(const std::uint8_t* data, std::size_t size, AnnexBCodec codec);
 // Whether an Annex B buffer goes on with a picture begun in an earlier buffer: its first slice is

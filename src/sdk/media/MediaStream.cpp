@@ -235,9 +235,8 @@ bool MediaStream::connect() {
         m_connectFailure = kLinkFailedNoVideo;
         return false;
     }
-    // H.264 decoders finish a picture on its last slice; others are fed whole pictures.
-    m_decodeSlices = m_input->streams[m_videoIndex]->codecpar->codec_id == AV_CODEC_ID_H264;
-    if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar, m_decodeSlices)) return false;
+    // The decoder takes whole pictures, as the joiner hands them on.
+    if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar, false)) return false;
     markStep(m_steps.decoderOpen);
     for (unsigned i = 0; i < m_input->nb_streams; ++i)
         if (int(i) != m_videoIndex && int(i) != m_audioIndex) m_input->streams[i]->discard = AVDISCARD_ALL;
@@ -249,6 +248,12 @@ bool MediaStream::connect() {
     std::optional<AnnexBCodec> sliceSyntax;
     if (codec == AV_CODEC_ID_H264) sliceSyntax = AnnexBCodec::H264;
     if (codec == AV_CODEC_ID_HEVC) sliceSyntax = AnnexBCodec::Hevc;
+    // FFmpeg would join the units of an H.264 or H.265 picture itself, in a buffer without a
+    // bound, before handing it on: a picture that never ends would take all memory there. The
+    // joiner gathers them instead, up to its bound, and tells the key frames; nothing is filled in
+    // from the pictures FFmpeg no longer sees (times come as the RTP packets carry them). Other
+    // codecs come a picture a packet from their RTP depacketizer, key frames marked.
+    if (sliceSyntax) m_input->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     m_joiner = std::make_unique<AccessUnitJoiner>(sliceSyntax);
     m_converter = std::make_unique<FrameConverter>();
     m_lastVideoPts = AV_NOPTS_VALUE;
@@ -295,11 +300,8 @@ void MediaStream::handleVideo(const AVPacket* packet) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stats->addPacket(NowMs(), packet->size, newFrame);
     }
-    // A picture is known whole only when the next one begins: soon enough for the
-    // record file, which wants one chunk per picture, but a picture's time late for
-    // the window, so slices go to the decoder as they arrive where it can take them.
+    // A picture is known whole only when the next one begins.
     if (AVPacket* whole = m_joiner->push(packet)) handleWholePicture(whole);
-    if (m_decodeSlices) decodeVideo(packet);
 }
 
 void MediaStream::decodeVideo(const AVPacket* packet) {
@@ -316,7 +318,7 @@ void MediaStream::decodeVideo(const AVPacket* packet) {
 }
 
 void MediaStream::handleWholePicture(AVPacket* whole) {
-    if (!m_decodeSlices) decodeVideo(whole);
+    decodeVideo(whole);
     const AVStream* stream = m_input->streams[m_videoIndex];
     const double seconds = whole->pts == AV_NOPTS_VALUE ? 0 : whole->pts * av_q2d(stream->time_base);
     AviStreams layout;

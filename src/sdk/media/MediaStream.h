@@ -158,7 +158,6 @@ private:
     int m_videoIndex = -1;
     int m_audioIndex = -1;
     std::unique_ptr<AccessUnitJoiner> m_joiner;
-    bool m_decodeSlices = false;  // slices to the decoder as they come, else whole pictures
     std::unique_ptr<FrameConverter> m_converter;
     std::int64_t m_lastVideoPts;
     std::unique_ptr<FrameRateGuess> m_rateGuess;
