@@ -6,6 +6,9 @@
 // against the reader's old tick (the statement read until 2,000 matches or its end at once); and
 // a kind that matches nearly every row, the rows the list holds once reading pauses against the
 // matches the old reader listed in all.
+// Last, the memory the list holds once scrolled through every row of that common kind: the model
+// with its window against a list that keeps every row read (the model before it had a window),
+// as the heap in use before and after.
 //   build/bench/bench_logquery [rounds, default 5]
 #include "foundation/Database.h"
 #include "foundation/DbAccess.h"
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <cstdio>
 #include <vector>
@@ -62,7 +66,7 @@ LogQueryStatement WholeRange(int code) {
 Ticks ReadTickByTick(int code) {
     Ticks ticks;
     LogRowReader reader;
-    reader.onRows = [&](std::vector<LogRow>&& rows) { ticks.rows += int(rows.size()); };
+    reader.onRows = [&](std::vector<LogRow>&& rows, const LogSliceBounds&) { ticks.rows += int(rows.size()); };
     QString error;
     if (!reader.Start(WholeRange(code), &error)) return ticks;
     reader.WantRows(INT_MAX);
@@ -96,6 +100,50 @@ double OldTickMs(int code) {
     return tick.nsecsElapsed() / 1e6;
 }
 
+double HeapInUseMB() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+
+// The list scrolled through every row of code to its end, its last rows shown all the way: the
+// heap the model holds then, and the rows it holds.
+double WindowModelMB(int code, int* rows, int* held) {
+    const double before = HeapInUseMB();
+    LogRowReader reader;
+    LogRowModel model;
+    reader.onRows = [&](std::vector<LogRow>&& batch, const LogSliceBounds& slice) { model.Append(std::move(batch), slice); };
+    QString error;
+    reader.Start(WholeRange(code), &error);
+    reader.WantRows(INT_MAX);
+    while (reader.IsReading()) {
+        reader.ReadSome();
+        model.ShowRows(std::max(0, model.rowCount() - 40), model.rowCount() - 1);
+    }
+    *rows = model.rowCount();
+    *held = model.HeldRows();
+    return HeapInUseMB() - before;
+}
+
+// The same with every row kept, as the list did before it had a window.
+double KeepEveryRowMB(int code) {
+    const double before = HeapInUseMB();
+    LogRowReader reader;
+    std::vector<LogRow> kept;
+    reader.onRows = [&](std::vector<LogRow>&& batch, const LogSliceBounds&) {
+        kept.insert(kept.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    };
+    QString error;
+    reader.Start(WholeRange(code), &error);
+    reader.ReadToEnd();
+    return HeapInUseMB() - before;
+}
+
+void ReportMemoryAfterScrolling(int code) {
+    int rows = 0, held = 0;
+    const double window = WindowModelMB(code, &rows, &held);
+    const double everyRow = KeepEveryRowMB(code);
+    std::printf("scrolled through %d rows: the list holds %d rows, heap %.1f MB; keeping every row: %.1f MB\n", rows, held,
+                window, everyRow);
+    std::printf("ratio heap held after scrolling ours / every row %.3f\n", window / std::max(0.001, everyRow));
+}
+
 void ReportRareKind() {
     const int rows = qEnvironmentVariableIsSet("VANTREL_BENCH_LOG_ROWS") ? qEnvironmentVariableIntValue("VANTREL_BENCH_LOG_ROWS")
                                                                          : 2000000;
@@ -114,13 +162,14 @@ void ReportRareKind() {
     // The list of a kind that nearly every row is: what it holds once reading pauses.
     LogRowReader reader;
     int held = 0;
-    reader.onRows = [&](std::vector<LogRow>&& batch) { held += int(batch.size()); };
+    reader.onRows = [&](std::vector<LogRow>&& batch, const LogSliceBounds&) { held += int(batch.size()); };
     QString error;
     reader.Start(WholeRange(kCommonKind), &error);
     while (reader.IsReading() && held < LogRowReader::kWindowRows) reader.ReadSome();
     const int matches = GetRecordCount(QStringLiteral("select 1 from Log where LogSubType = ?"), {kCommonKind});
     std::printf("common kind: the list holds %d rows when reading pauses, of %d matches (the old reader listed all)\n", held,
                 matches);
+    ReportMemoryAfterScrolling(kCommonKind);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "localplay/LogQueryStatement.h"
 
+#include <limits>
+
 
 namespace {
 
@@ -34,10 +36,11 @@ LogQueryStatement BuildLogQuery(const LogQueryRequest& r) {
         where += QStringLiteral("UserID = ? and ");
         s.params << r.userId;
     }
-    where += s.timeColumn + QStringLiteral(" > ? and ") + s.timeColumn + QStringLiteral(" < ?");
+    where += s.timeColumn + QStringLiteral(" > ? and ") + s.timeColumn + QStringLiteral(" < ? and rowid <= ?");
     s.startParam = int(s.params.size());
     s.endParam = s.startParam + 1;
-    s.params << r.start << r.end;
+    s.lastRowParam = s.startParam + 2;
+    s.params << r.start << r.end << std::numeric_limits<qint64>::max();
     bool hostFiltered = false;
     if (s.alarmTable) {
         if (r.code != 4) {
@@ -58,7 +61,7 @@ LogQueryStatement BuildLogQuery(const LogQueryRequest& r) {
         s.params << LiteralLikePattern(r.hostKey);
     }
     s.sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" where ") + where + QStringLiteral(" order by ") +
-            s.timeColumn + QStringLiteral(" desc");
+            s.timeColumn + QStringLiteral(" desc, rowid desc");
     return s;
 }
 

@@ -28,6 +28,10 @@ struct LogQueryStatement {
     // of the range at a time, newest first, with its own bounds there (both exclusive).
     int startParam = -1;
     int endParam = -1;
+    // The last row id a reading lists (every row by default): rows written after a search began
+    // stay out of its list, so reading a part of it again gives the same rows. Rows of one time
+    // are listed newest row first.
+    int lastRowParam = -1;
 };
 
 // 4 and 40001..60000 read the alarm table, every other code the operation log.

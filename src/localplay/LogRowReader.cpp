@@ -42,6 +42,17 @@ bool LogRowReader::Start(const LogQueryStatement& statement, QString* error) {
     m_kindAt = columns.indexOf(statement.kindColumn);
     m_detailAt = columns.indexOf(QStringLiteral("DETAIL"));
     m_statement = statement;
+    if (statement.lastRowParam >= 0 && statement.lastRowParam < params) {
+        // Rows written from now on stay out of this list.
+        const QString table = QLatin1Char('[') + statement.table + QLatin1Char(']');
+        QString failed;
+        const std::optional<QString> last = QueryTime(QStringLiteral("select max(rowid) from %1").arg(table), {}, &failed);
+        if (!failed.isEmpty()) {
+            if (error) *error = failed;
+            return false;
+        }
+        m_statement.params[statement.lastRowParam] = last ? last->toLongLong() : 0;
+    }
     m_start = statement.params[statement.startParam].toString();
     m_top = statement.params[statement.endParam].toString();
     m_sliceRows = std::min(m_pace.mostSliceRows, std::max(m_pace.leastSliceRows, 5000));
@@ -79,18 +90,19 @@ void LogRowReader::ReadSome() {
     if (!m_reading) return;
     QElapsedTimer tick;
     tick.start();
-    std::vector<LogRow> rows;
     QString error;
     bool failed = false;
-    while (m_reading && m_rows + int(rows.size()) < m_wanted) {
-        if (!ReadSlice(rows, &error)) {
+    while (m_reading && m_rows < m_wanted) {
+        std::vector<LogRow> rows;
+        LogSliceBounds slice;
+        if (!ReadSlice(rows, &slice, &error)) {
             failed = true;
             break;
         }
+        m_rows += int(rows.size());
+        if (!rows.empty() && onRows) onRows(std::move(rows), slice);
         if (tick.elapsed() >= m_pace.tickMs) break;
     }
-    m_rows += int(rows.size());
-    if (!rows.empty() && onRows) onRows(std::move(rows));
     if (failed || !m_reading) return Finish(error);
     if (m_rows >= m_wanted) m_timer.stop();  // paused until more are asked for
 }
@@ -101,7 +113,7 @@ void LogRowReader::Finish(const QString& error) {
     if (onDone) onDone(m_rows, error);
 }
 
-bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, QString* error) {
+bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, LogSliceBounds* slice, QString* error) {
     QElapsedTimer took;
     took.start();
     Database& db = Database::Shared();
@@ -109,24 +121,11 @@ bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, QString* error) {
     if (!db.IsOpen()) return false;
     const std::optional<QString> floor = SliceFloor(error);
     if (!error->isEmpty()) return false;
+    *slice = {floor ? *floor : m_start, m_top};
     DbParams params = m_statement.params;
-    params[m_statement.startParam] = floor ? *floor : m_start;
-    params[m_statement.endParam] = m_top;
-    DbStatement slice(db.Handle());
-    if (!slice.Prepare(m_statement.sql, error) || !slice.Bind(params, error)) return false;
-    QVariantList values;
-    for (;;) {
-        const int step = slice.Step();
-        if (step == SQLITE_DONE) break;
-        if (step != SQLITE_ROW) {
-            *error = slice.ErrorText();
-            return false;
-        }
-        values.clear();
-        slice.AppendRowValues(&values);
-        const auto at = [&values](int i) { return i >= 0 && i < values.size() ? VariantToString(values[i]) : QString(); };
-        rows.push_back({at(m_timeAt), at(m_userAt), KindText(LeadingInt(at(m_kindAt))), at(m_detailAt)});
-    }
+    params[m_statement.startParam] = slice->floor;
+    params[m_statement.endParam] = slice->top;
+    if (!ReadStatement(m_statement.sql, params, rows, error)) return false;
     if (floor) m_top = JustAbove(*floor);
     else m_reading = false;
     // The next slice is sized from this one's time: about the target on this machine.
@@ -134,6 +133,40 @@ bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, QString* error) {
     const qint64 sized = ms <= 0 ? qint64(m_sliceRows) * 2 : std::min<qint64>(qint64(m_sliceRows) * m_pace.sliceMs / ms, qint64(m_sliceRows) * 2);
     m_sliceRows = int(std::clamp<qint64>(sized, m_pace.leastSliceRows, m_pace.mostSliceRows));
     return true;
+}
+
+bool LogRowReader::ReadRows(const LogSliceBounds& slice, int offset, int count, std::vector<LogRow>* rows, QString* error) {
+    Database& db = Database::Shared();
+    std::lock_guard lock(db.Mutex());
+    if (!db.IsOpen() || m_statement.sql.isEmpty()) {
+        *error = QStringLiteral("the database is closed");
+        return false;
+    }
+    DbParams params = m_statement.params;
+    params[m_statement.startParam] = slice.floor;
+    params[m_statement.endParam] = slice.top;
+    params << count << offset;
+    // The statement orders by time and row id, which the time index yields in its own order: the
+    // offset walks index entries of the one slice, never the table.
+    return ReadStatement(m_statement.sql + QStringLiteral(" limit ? offset ?"), params, *rows, error);
+}
+
+bool LogRowReader::ReadStatement(const QString& sql, const DbParams& params, std::vector<LogRow>& rows, QString* error) {
+    DbStatement statement(Database::Shared().Handle());
+    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
+    QVariantList values;
+    for (;;) {
+        const int step = statement.Step();
+        if (step == SQLITE_DONE) return true;
+        if (step != SQLITE_ROW) {
+            *error = statement.ErrorText();
+            return false;
+        }
+        values.clear();
+        statement.AppendRowValues(&values);
+        const auto at = [&values](int i) { return i >= 0 && i < values.size() ? VariantToString(values[i]) : QString(); };
+        rows.push_back({at(m_timeAt), at(m_userAt), KindText(LeadingInt(at(m_kindAt))), at(m_detailAt)});
+    }
 }
 
 std::optional<QString> LogRowReader::SliceFloor(QString* error) {

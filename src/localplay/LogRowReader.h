@@ -3,9 +3,10 @@
 // newest first. A slice spans at most a number of the table's rows by the time index, sized by how
 // long the last one took, so a rare kind among millions of rows never holds the UI thread or the
 // database for long; a tick reads slices until its time is spent. Between slices the database is
-// free for the program's writers. Reading pauses once the list holds the rows asked for (those
-// shown and a window beyond) and goes on as the list scrolls, so a search that matches millions
-// of rows holds only what the operator has scrolled through. UI thread only.
+// free for the program's writers. Reading pauses once the rows asked for are read (those shown and
+// a window beyond) and goes on as the list scrolls. Each slice is handed on with its bounds, so a
+// part of it can be read again later by its place in the slice (the list keeps only a window of
+// rows). The rows are those as they stood when reading began. UI thread only.
 #include "localplay/LogQueryStatement.h"
 #include "localplay/LogRowModel.h"
 
@@ -29,8 +30,8 @@ public:
     explicit LogRowReader(QObject* parent = nullptr);
     ~LogRowReader() override;
 
-    // Each batch of rows as it is read.
-    std::function<void(std::vector<LogRow>&& rows)> onRows;
+    // Each slice's rows as they are read, newest first, with the slice's bounds.
+    std::function<void(std::vector<LogRow>&& rows, const LogSliceBounds& slice)> onRows;
     // The end: the number of rows read, and the database's message when reading failed.
     std::function<void(int rows, const QString& error)> onDone;
 
@@ -47,10 +48,15 @@ public:
     void SetPace(const Pace& pace) { m_pace = pace; }
     // One tick's work: slices until its time is spent, the rows asked for are read, or the end.
     void ReadSome();
+    // Reads again count rows from offset on of a slice handed on by onRows, while the statement
+    // of the last Start stands; false with the database's message when it cannot.
+    bool ReadRows(const LogSliceBounds& slice, int offset, int count, std::vector<LogRow>* rows, QString* error);
 
 private:
     // Reads the next slice into rows; false with error when a statement failed.
-    bool ReadSlice(std::vector<LogRow>& rows, QString* error);
+    bool ReadSlice(std::vector<LogRow>& rows, LogSliceBounds* slice, QString* error);
+    // Steps the statement with those bounds into rows. Lock held.
+    bool ReadStatement(const QString& sql, const DbParams& params, std::vector<LogRow>& rows, QString* error);
     // The exclusive lower bound of the next slice: the time of the row a slice's size below the
     // top, or the range's start when fewer rows remain. Lock held.
     std::optional<QString> SliceFloor(QString* error);

@@ -23,6 +23,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QTreeWidget>
@@ -142,10 +143,17 @@ TLogDlg::TLogDlg(const LogQueryUser& user, QWidget* parent) : TBaseDialog(parent
     // The list asks for more as it is scrolled to the end of what is read.
     m_rows->canFetch = [this] { return m_reader->IsReading(); };
     m_rows->fetch = [this] { m_reader->WantRows(m_rows->rowCount() + LogRowReader::kWindowRows); };
-    m_reader->onRows = [this](std::vector<LogRow>&& rows) {
-        m_rows->Append(std::move(rows));
+    m_reader->onRows = [this](std::vector<LogRow>&& rows, const LogSliceBounds& slice) {
+        m_rows->Append(std::move(rows), slice);
         WidenShortColumns();
     };
+    // The list holds a window of the rows read: those it scrolls back to are read again.
+    m_rows->readBack = [this](const LogSliceBounds& slice, int offset, int count, std::vector<LogRow>* rows) {
+        QString error;
+        return m_reader->ReadRows(slice, offset, count, rows, &error);
+    };
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TLogDlg::ShowVisibleRows);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TLogDlg::ShowVisibleRows);
     // ui-text-ids: 10871, 10122
     m_reader->onDone = [this](int rows, const QString& error) {
         if (!error.isEmpty()) MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();
@@ -161,6 +169,13 @@ bool TLogDlg::InsertColumns(const QString& columnsText) {
     m_rows->SetColumns(columns);
     for (int i = 0; i < int(columns.size()); ++i) m_list->setColumnWidth(i, columns[size_t(i)].width);
     return true;
+}
+
+void TLogDlg::ShowVisibleRows() {
+    const int first = m_list->rowAt(0);
+    if (first < 0) return;
+    const int last = m_list->rowAt(m_list->viewport()->height() - 1);
+    m_rows->ShowRows(first, last < 0 ? m_rows->rowCount() - 1 : last);
 }
 
 void TLogDlg::WidenShortColumns() {
@@ -288,6 +303,7 @@ void TLogDlg::resizeEvent(QResizeEvent* e) {
     m_criteria->lower();
     m_tree->setGeometry(QRect(QPoint(inner.left(), 125), QPoint(inner.left() + kTreeWidth - 1, inner.bottom())));
     m_list->setGeometry(QRect(QPoint(inner.left() + 255, 125), inner.bottomRight()));
+    ShowVisibleRows();
 }
 
 void TLogDlg::showEvent(QShowEvent* e) {

@@ -79,6 +79,8 @@ private:
     void ResetTimeRange();
     void QueryChosenKind();
     void WidenShortColumns();
+    // Tells the model which rows the list shows, so its window of rows follows them.
+    void ShowVisibleRows();
 
     LogQueryUser m_user;
     CColorStatic* m_title = nullptr;

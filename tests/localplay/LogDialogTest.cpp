@@ -21,6 +21,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTimeEdit>
 #include <QtWidgets/QApplication>
@@ -196,6 +197,53 @@ TEST_F(LogDialogTest, SearchListsRowsNewestFirstWithKindTextsAndOnlyOwnRowsBelow
     other.FinishReading();
     ASSERT_EQ(other.Rows()->rowCount(), 1);
     EXPECT_EQ(Row(other, 0)[2], QStringLiteral("user2"));
+}
+
+// A search that lists 20,000 rows, scrolled by the list's own scroll bar to its end and back to
+// its top: the list holds no more than its window of rows on the way, and shows the same rows
+// in the same places coming back.
+TEST_F(LogDialogTest, ScrollingThroughALongListHoldsAWindowOfRows) {
+    constexpr int kAlarms = 20000;
+    const QString now = DbTimeText(QDateTime::currentDateTime().addSecs(-10));
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                                          "insert into Alarm (AlarmTime, UserName, AlarmType, DETAIL, UserID) "
+                                          "select datetime(?, '-' || i || ' seconds'), 'user1', '40001', 'alarm ' || i, 1 from n"),
+                           {kAlarms, now}));
+    TLogDlg dialog({1, 1});
+    dialog.resize(1000, 700);
+    dialog.show();
+    dialog.StartDate()->setDate(dialog.StartDate()->date().addDays(-1));
+    Choose(dialog, 40001);
+    QTest::mouseClick(dialog.SearchButton(), Qt::LeftButton);
+    QScrollBar* bar = dialog.ResultList()->verticalScrollBar();
+    int mostHeld = 0;
+    QTableView* list = dialog.ResultList();
+    // The row at the list's foot; the last row may stand half below its edge.
+    const auto bottom = [&] { return list->rowAt(list->viewport()->height() - 1); };
+    const auto atEnd = [&] { return bottom() < 0 || bottom() >= dialog.Rows()->rowCount() - 2; };
+    const auto scrollTo = [&](int value) {
+        for (int step = 0; step < 20000; ++step) {
+            bar->setValue(value < 0 ? bar->maximum() : value);
+            QCoreApplication::processEvents();
+            mostHeld = std::max(mostHeld, dialog.Rows()->HeldRows());
+            const int shown = list->rowAt(0);
+            if (!dialog.IsReading() && shown >= 0 && dialog.Rows()->IsHeld(shown) && (value >= 0 || atEnd())) return;
+        }
+    };
+    scrollTo(-1);
+    ASSERT_EQ(dialog.Rows()->rowCount(), kAlarms);
+    EXPECT_TRUE(atEnd()) << bottom();
+    EXPECT_EQ(Row(dialog, kAlarms - 1)[4], QStringLiteral("alarm %1").arg(kAlarms - 1));
+    scrollTo(bar->maximum() / 2);
+    const int middle = list->rowAt(0);
+    EXPECT_GT(middle, 0);
+    EXPECT_EQ(Row(dialog, middle)[0], QString::number(middle + 1));
+    EXPECT_EQ(Row(dialog, middle)[4], QStringLiteral("alarm %1").arg(middle));
+    scrollTo(0);
+    EXPECT_EQ(Row(dialog, 0)[4], QStringLiteral("alarm 0"));
+    EXPECT_EQ(Row(dialog, 1)[4], QStringLiteral("alarm 1"));
+    EXPECT_LE(mostHeld, LogRowModel::kHeldRows);
+    EXPECT_FALSE(dialog.Rows()->IsHeld(kAlarms - 1));
 }
 
 TEST_F(LogDialogTest, EveryShowStartsWithTheLastHourAndHidingForgetsTheRows) {

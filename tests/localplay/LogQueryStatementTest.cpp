@@ -6,6 +6,7 @@
 #include "localplay/LogQueryStatement.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -122,14 +123,16 @@ TEST_F(LogQueryTest, StatementsKeepTheirShapeAndBindEveryValue) {
     LogQueryRequest hostile = Request(60002, 3, true, QStringLiteral("x' or 1=1 --"));
     const LogQueryStatement s = BuildLogQuery(hostile);
     EXPECT_EQ(s.sql, QStringLiteral("SELECT * FROM [Log] where UserID = ? and OperationTime > ? and OperationTime < ? and "
-                                    "LogSubType = ? and DETAIL like ? escape '\\' order by OperationTime desc"));
-    EXPECT_EQ(s.params, (QVariantList{1, hostile.start, hostile.end, 60002, QStringLiteral("%x' or 1=1 --%")}));
+                                    "rowid <= ? and LogSubType = ? and DETAIL like ? escape '\\' order by OperationTime "
+                                    "desc, rowid desc"));
+    EXPECT_EQ(s.params, (QVariantList{1, hostile.start, hostile.end, std::numeric_limits<qint64>::max(), 60002,
+                                      QStringLiteral("%x' or 1=1 --%")}));
     EXPECT_TRUE(Details(hostile).isEmpty());
     const LogQueryStatement alarm = BuildLogQuery(Request(40002, 1, true, QStringLiteral("a\\b")));
-    EXPECT_EQ(alarm.sql, QStringLiteral("SELECT * FROM [Alarm] where AlarmTime > ? and AlarmTime < ? and AlarmType = ? "
-                                        "and DETAIL like ? escape '\\' order by AlarmTime desc"));
-    EXPECT_EQ(alarm.params.at(2), QVariant(QStringLiteral("40002")));
-    EXPECT_EQ(alarm.params.at(3), QVariant(QStringLiteral("%a\\\\b%")));
+    EXPECT_EQ(alarm.sql, QStringLiteral("SELECT * FROM [Alarm] where AlarmTime > ? and AlarmTime < ? and rowid <= ? and "
+                                        "AlarmType = ? and DETAIL like ? escape '\\' order by AlarmTime desc, rowid desc"));
+    EXPECT_EQ(alarm.params.at(3), QVariant(QStringLiteral("40002")));
+    EXPECT_EQ(alarm.params.at(4), QVariant(QStringLiteral("%a\\\\b%")));
     // Equal bounds find nothing.
     LogQueryRequest empty = Request(6, 1);
     empty.end = empty.start;

@@ -8,6 +8,7 @@
 #include "foundation/DbTestFixture.h"
 #include "localplay/LogQueryStatement.h"
 #include "localplay/LogRowReader.h"
+#include "localplay/LogRowsFixture.h"
 
 #include <gtest/gtest.h>
 #include <climits>
@@ -25,26 +26,12 @@ protected:
         DbTest::SetUp();
         // A row a second from 2026-03-01 00:00:00 on; every 10,000th of the rare kind; and a burst
         // of rows of one second in the middle, one of them rare.
-        ASSERT_TRUE(ExecuteSQL(QStringLiteral(
-                                   "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
-                                   "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
-                                   "select datetime('2026-03-01 00:00:00', '+' || i || ' seconds'), 'admin', 6, "
-                                   "case when i % 10000 = 5000 then ? else 60001 end, 'row ' || i, 1 from n"),
-                               {kRows, kRareKind}));
-        ASSERT_TRUE(ExecuteSQL(QStringLiteral(
-                                   "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
-                                   "insert into Log (OperationTime, UserName, LogType, LogSubType, DETAIL, UserID) "
-                                   "select '2026-03-01 08:00:00', 'admin', 6, case when i = 7 then ? else 60001 end, "
-                                   "'tied ' || i, 1 from n"),
-                               {kTiedRows, kRareKind}));
-    }
-
-    static LogQueryStatement Query(int code) {
-        LogQueryRequest request;
-        request.code = code;
-        request.start = QStringLiteral("2026-02-01 00:00:00");
-        request.end = QStringLiteral("2026-04-01 00:00:00");
-        return BuildLogQuery(request);
+        ASSERT_TRUE(InsertLogRows(kRows, QStringLiteral("datetime('2026-03-01 00:00:00', '+' || i || ' seconds')"),
+                                  QStringLiteral("case when i % 10000 = 5000 then ? else 60001 end"),
+                                  QStringLiteral("'row ' || i"), {kRareKind}));
+        ASSERT_TRUE(InsertLogRows(kTiedRows, QStringLiteral("'2026-03-01 08:00:00'"),
+                                  QStringLiteral("case when i = 7 then ? else 60001 end"), QStringLiteral("'tied ' || i"),
+                                  {kRareKind}));
     }
 
     // The details of every row the reader lists, tick by tick, with the most database steps
@@ -56,7 +43,7 @@ protected:
     };
     static Listed ReadAll(LogRowReader& reader, const LogQueryStatement& statement) {
         Listed listed;
-        reader.onRows = [&](std::vector<LogRow>&& rows) {
+        reader.onRows = [&](std::vector<LogRow>&& rows, const LogSliceBounds&) {
             for (const LogRow& row : rows) listed.details << row.detail;
         };
         QString error;
@@ -76,13 +63,6 @@ protected:
         return listed;
     }
 
-    // What the whole statement lists at once, for comparison.
-    static QStringList AllAtOnce(const LogQueryStatement& statement) {
-        QStringList details;
-        for (Recordset rs = OpenRecordset(statement.sql, statement.params); !rs.IsEOF(); rs.MoveNext())
-            details << VariantToString(rs.Field(QStringLiteral("DETAIL")));
-        return details;
-    }
 };
 
 }  // namespace
@@ -103,10 +83,10 @@ TEST_F(LogRowReaderTest, EachTickReadsASliceOfTheRangeAndTheSlicesListEveryRowOn
         SCOPED_TRACE(c.what);
         LogRowReader reader;
         reader.SetPace({0, 10, 1000, 1000});
-        const LogQueryStatement statement = Query(c.code);
+        const LogQueryStatement statement = MarchQuery(c.code);
         const Listed listed = ReadAll(reader, statement);
         EXPECT_EQ(listed.details.size(), c.rows);
-        EXPECT_EQ(listed.details, AllAtOnce(statement));
+        EXPECT_EQ(listed.details, DetailsAtOnce(statement));
         // 1,000 rows of the index and of the table, and the tie's 2,500 once: far below the
         // 62,500 rows' 1,500 thousand steps the whole statement takes.
         EXPECT_LT(listed.mostStepsK, 400);
@@ -121,10 +101,10 @@ TEST_F(LogRowReaderTest, ReadsAWindowAheadAndMoreAsItIsAskedFor) {
     reader.SetPace({50, 10, 1000, 1000});
     int listed = 0;
     bool done = false;
-    reader.onRows = [&](std::vector<LogRow>&& rows) { listed += int(rows.size()); };
+    reader.onRows = [&](std::vector<LogRow>&& rows, const LogSliceBounds&) { listed += int(rows.size()); };
     reader.onDone = [&](int, const QString&) { done = true; };
     QString error;
-    ASSERT_TRUE(reader.Start(Query(60001), &error));
+    ASSERT_TRUE(reader.Start(MarchQuery(60001), &error));
     for (int tick = 0; tick < 50; ++tick) QCoreApplication::processEvents();
     EXPECT_GE(listed, LogRowReader::kWindowRows);
     EXPECT_LT(listed, LogRowReader::kWindowRows + 1000 + kTiedRows);
