@@ -13,6 +13,7 @@
 #include "trees/IVideoGrid.h"
 #include "trees/TreeHooks.h"
 #include "trees/TreeRules.h"
+#include "trees/TreeWalk.h"
 
 #include <QtCore/QSet>
 #include <memory>
@@ -228,14 +229,12 @@ CIDevice* TVelTree::InsertAvChannel(CIDevice* device, const DeviceRecord& record
 }
 
 void TVelTree::ExpandAll(QTreeWidgetItem* item) {
-    if (!item) return;
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (CIDevice* object = ItemObject(child))
+    WalkTreePreOrder(item, [item](QTreeWidgetItem* each) {
+        if (CIDevice* object = each != item ? ItemObject(each) : nullptr)
             VTRACE("设备Name = %s Type = %d\n", qPrintable(object->GetName()), object->GetType());
-        ExpandAll(child);
-    }
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void TVelTree::OnDblClickItem(CIDevice* object) {
