@@ -18,6 +18,7 @@
 #include "trees/TreeWalk.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -118,14 +119,22 @@ void TBaseTree::OnStateIconClick(QTreeWidgetItem*) {}
 
 QTreeWidgetItem* TBaseTree::FindItemByGuid(QTreeWidgetItem* start, const char* key) const {
     if (!start || !key) return nullptr;
-    for (int i = 0; i < start->childCount(); ++i) {
-        QTreeWidgetItem* child = start->child(i);
-        CIDevice* object = ItemObject(child);
-        if (!object) break;
-        if (std::strcmp(object->GetTreeKey(), key) == 0) return child;
-        if (QTreeWidgetItem* found = FindItemByGuid(child, key)) return found;
-    }
-    return nullptr;
+    QTreeWidgetItem* found = nullptr;
+    // The parents whose remaining children are not looked at (a top-level item's parent is null).
+    QSet<const QTreeWidgetItem*> ended;
+    WalkTreePreOrder(start, [&](QTreeWidgetItem* each) {
+        if (each == start) return TreeWalkStep::Descend;
+        if (ended.contains(each->parent())) return TreeWalkStep::SkipBelow;
+        CIDevice* object = ItemObject(each);
+        if (!object) {
+            ended.insert(each->parent());
+            return TreeWalkStep::SkipBelow;
+        }
+        if (std::strcmp(object->GetTreeKey(), key) != 0) return TreeWalkStep::Descend;
+        found = each;
+        return TreeWalkStep::Stop;
+    });
+    return found;
 }
 
 bool TBaseTree::LoadBackground(const QString& path, int kind) {

@@ -1,11 +1,15 @@
 // Trees nested far deeper than any import takes (a database changed by hand) are expanded, checked
 // and taken apart without recursion: a walk that went one stack frame per level would overflow.
+#include "devices/CDevArea.h"
+#include "devices/DeviceRecord.h"
 #include "trees/TBaseTree.h"
 #include "trees/TCheckBoxTree.h"
 #include "trees/TVelTree.h"
 
 #include <QtCore/QFile>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -89,5 +93,29 @@ TEST(DeepTreeWalk, ExpandsChecksAndClearsAChainEightThousandDeep) {
             tree->TBaseTree::Clear();
         }
         EXPECT_EQ(tree->topLevelItemCount(), 0);
+    }
+}
+
+TEST(DeepTreeWalk, FindsAnAreaByItsKeyAtTheBottomOfAChainEightThousandDeep) {
+    TBaseTree tree;
+    QTreeWidgetItem* innermost = AddChain(tree);
+    // Every item of the chain shows an area of its own, as the live tree's items do.
+    std::vector<std::unique_ptr<CDevArea>> areas;
+    int level = kDepth;
+    for (QTreeWidgetItem* item = innermost; item; item = item->parent()) {
+        DeviceRecord record;
+        record.nType = DEV_AREA;
+        record.ID = level--;
+        record.UniqueID = uint32_t(record.ID);
+        FormatAreaTreeKey(record);
+        areas.push_back(std::make_unique<CDevArea>(record));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(areas.back().get())));
+    }
+    const QByteArray key = areas.front()->GetTreeKey();
+    {
+        ShallowStack shallow;
+        EXPECT_EQ(tree.FindItemByGuid(tree.invisibleRootItem(), key.constData()), innermost);
+        EXPECT_EQ(tree.FindItemByGuid(tree.invisibleRootItem(), "32_0"), nullptr);
+        tree.TBaseTree::Clear();
     }
 }
