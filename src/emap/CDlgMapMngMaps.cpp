@@ -16,6 +16,8 @@
 #include "foundation/TextTable.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtWidgets/QTreeWidget>
 #include <utility>
@@ -82,17 +84,36 @@ void CDlgMapMng::ReloadMapTree() {
     root->setExpanded(true);
 }
 
+// Depth first, a map before its sub-maps, siblings in row order; walked with a list of its own
+// instead of recursion, so maps nested however deep leave the stack flat.
 void CDlgMapMng::BuildMapTree(const std::vector<MapRow>& rows, int parentId, QTreeWidgetItem* parentItem) {
-    for (const MapRow& row : rows) {
-        // A row naming itself as parent would never end.
-        if (row.parentId != parentId || row.id == parentId) continue;
-        QTreeWidgetItem* item = AddMapItem(parentItem, row.name, row.id);
+    QHash<int, std::vector<const MapRow*>> byParent;
+    for (const MapRow& row : rows) byParent[row.parentId].push_back(&row);
+    struct Pending {
+        const MapRow* row;
+        QTreeWidgetItem* parentItem;
+    };
+    std::vector<Pending> pending;
+    const auto pushChildren = [&](int id, QTreeWidgetItem* item) {
+        const std::vector<const MapRow*> children = byParent.value(id);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, item});
+    };
+    // Each map is shown once: a row that leads back above itself would otherwise never end.
+    QSet<int> reached{parentId};
+    pushChildren(parentId, parentItem);
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const MapRow& row = *next.row;
+        if (reached.contains(row.id)) continue;
+        reached.insert(row.id);
+        QTreeWidgetItem* item = AddMapItem(next.parentItem, row.name, row.id);
         if (row.isDefault) {
             // Several default rows: each loads in turn and the last stays shown.
             SelectMapItem(item);
             ShowMapOrBlank(row.id, row.path, row.name);
         }
-        BuildMapTree(rows, row.id, item);
+        pushChildren(row.id, item);
     }
 }
 

@@ -13,7 +13,9 @@
 #include "foundation/global.h"
 #include "trees/TBaseTree.h"
 #include "trees/TVelTree.h"
+#include "trees/TreeWalk.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -107,19 +109,24 @@ bool CLeftViewDlg::FillTree() {
 }
 
 void CLeftViewDlg::CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to) {
-    for (int i = 0; i < from->childCount(); ++i) {
-        QTreeWidgetItem* child = from->child(i);
-        CIDevice* object = ObjectOf(child);
-        if (!object) continue;
-        CopyChildren(child, AddItem(to, object));
-    }
+    // Each live item's copy goes below the copy of its parent; an item without an object is left
+    // out with everything below it.
+    QHash<QTreeWidgetItem*, QTreeWidgetItem*> copyOf{{from, to}};
+    WalkTreePreOrder(from, [&](QTreeWidgetItem* live) {
+        if (live == from) return TreeWalkStep::Descend;
+        CIDevice* object = ObjectOf(live);
+        if (!object) return TreeWalkStep::SkipBelow;
+        copyOf.insert(live, AddItem(copyOf.value(live->parent()), object));
+        return TreeWalkStep::Descend;
+    });
 }
 
 void CLeftViewDlg::ExpandAll(QTreeWidgetItem* item) {
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (Expands(item->child(i)->data(0, kKindRole).toInt())) ExpandAll(item->child(i));
-    }
+    WalkTreePreOrder(item, [item](QTreeWidgetItem* each) {
+        if (each != item && !Expands(each->data(0, kKindRole).toInt())) return TreeWalkStep::SkipBelow;
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void CLeftViewDlg::OnTreeClick(const QPoint& viewportPos) {

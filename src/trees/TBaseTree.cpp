@@ -15,8 +15,10 @@
 #include "trees/IVideoGrid.h"
 #include "trees/TreeHooks.h"
 #include "trees/TreeRules.h"
+#include "trees/TreeWalk.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -65,39 +67,46 @@ bool TBaseTree::CreateTree(int controlId, QWidget* parent) {
 }
 
 void TBaseTree::ExpandAll(QTreeWidgetItem* item) {
-    if (!item) return;
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) ExpandAll(item->child(i));
+    WalkTreePreOrder(item, [](QTreeWidgetItem* each) {
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void TBaseTree::Clear() { DeleteNode(invisibleRootItem()); }
 
 void TBaseTree::DeleteNode(QTreeWidgetItem* item) {
     if (!item) return;
+    if (item == invisibleRootItem()) {
+        // Each top-level item's children leave the view in one step (below), then the item itself.
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            DeleteNode(topLevelItem(i));
+            ForgetItem(topLevelItem(i));
+        }
+        clear();
+        return;
+    }
     // The children leave the view in one step before anything else: one at a time costs the view
     // a pass over every remaining row each, which grows with the square of the item count. Below
-    // them the walk then runs on detached items, which the view no longer sees.
-    const bool root = item == invisibleRootItem();
-    QList<QTreeWidgetItem*> children;
-    if (root)
-        for (int i = 0; i < topLevelItemCount(); ++i) children.append(topLevelItem(i));
-    else
-        children = item->takeChildren();
-    for (QTreeWidgetItem* child : children) {
-        CIDevice* object = ItemObject(child);
-        DeleteNode(child);  // the whole subtree goes first
-        if (object) {
-            VTRACE("DeleteNode Name:%s\n", qPrintable(object->GetName()));
-            if (g_pDeviceCache) g_pDeviceCache->RemoveDevice(object);
-        }
-        child->setData(0, kObjectRole, QVariant());
-        if (child == m_currentItem) SetCurrent(nullptr);
-        if (child == m_dragItem) m_dragItem = nullptr;
+    // them the walk then runs on detached items, which the view no longer sees. Each item goes
+    // after everything below it, and is deleted once it holds no children, so neither this walk
+    // nor the items' own destructors go deeper than one level.
+    const QList<QTreeWidgetItem*> children = item->takeChildren();
+    for (QTreeWidgetItem* each : TreeItemsLeavesFirst(children)) {
+        qDeleteAll(each->takeChildren());
+        ForgetItem(each);
     }
-    if (root)
-        clear();
-    else
-        qDeleteAll(children);
+    qDeleteAll(children);
+}
+
+void TBaseTree::ForgetItem(QTreeWidgetItem* item) {
+    if (CIDevice* object = ItemObject(item)) {
+        VTRACE("DeleteNode Name:%s\n", qPrintable(object->GetName()));
+        if (g_pDeviceCache) g_pDeviceCache->RemoveDevice(object);
+    }
+    item->setData(0, kObjectRole, QVariant());
+    if (item == m_currentItem) SetCurrent(nullptr);
+    if (item == m_dragItem) m_dragItem = nullptr;
 }
 
 void TBaseTree::OnCommand(int, CIDevice*) {}
@@ -110,14 +119,22 @@ void TBaseTree::OnStateIconClick(QTreeWidgetItem*) {}
 
 QTreeWidgetItem* TBaseTree::FindItemByGuid(QTreeWidgetItem* start, const char* key) const {
     if (!start || !key) return nullptr;
-    for (int i = 0; i < start->childCount(); ++i) {
-        QTreeWidgetItem* child = start->child(i);
-        CIDevice* object = ItemObject(child);
-        if (!object) break;
-        if (std::strcmp(object->GetTreeKey(), key) == 0) return child;
-        if (QTreeWidgetItem* found = FindItemByGuid(child, key)) return found;
-    }
-    return nullptr;
+    QTreeWidgetItem* found = nullptr;
+    // The parents whose remaining children are not looked at (a top-level item's parent is null).
+    QSet<const QTreeWidgetItem*> ended;
+    WalkTreePreOrder(start, [&](QTreeWidgetItem* each) {
+        if (each == start) return TreeWalkStep::Descend;
+        if (ended.contains(each->parent())) return TreeWalkStep::SkipBelow;
+        CIDevice* object = ItemObject(each);
+        if (!object) {
+            ended.insert(each->parent());
+            return TreeWalkStep::SkipBelow;
+        }
+        if (std::strcmp(object->GetTreeKey(), key) != 0) return TreeWalkStep::Descend;
+        found = each;
+        return TreeWalkStep::Stop;
+    });
+    return found;
 }
 
 bool TBaseTree::LoadBackground(const QString& path, int kind) {

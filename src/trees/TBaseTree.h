@@ -94,6 +94,8 @@ protected:
     std::vector<QIcon> m_images;
 
 private:
+    // An item about to be deleted: its object leaves the registry and nothing points at the item.
+    void ForgetItem(QTreeWidgetItem* item);
     void OnLeftClick(const QPoint& viewportPos);
     void OnRightClick(const QPoint& viewportPos);
     void OnCurrentItemChanged(QTreeWidgetItem* current);

@@ -3,6 +3,7 @@
 #include "Style/SkinPaths.h"
 #include "devices/CIDevice.h"
 #include "trees/LiveTreeCopy.h"
+#include "trees/TreeWalk.h"
 
 namespace {
 constexpr int kIconSize = 18;
@@ -58,8 +59,10 @@ bool TCheckBoxTree::InitTree() {
 }
 
 void TCheckBoxTree::SetSubtree(QTreeWidgetItem* item, int state) {
-    SetCheck(item, state, state == kChecked);
-    for (int i = 0; i < item->childCount(); ++i) SetSubtree(item->child(i), state);
+    WalkTreePreOrder(item, [this, state](QTreeWidgetItem* each) {
+        SetCheck(each, state, state == kChecked);
+        return TreeWalkStep::Descend;
+    });
 }
 
 bool TCheckBoxTree::AnyTopLevelChecked() const {

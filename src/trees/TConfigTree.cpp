@@ -17,6 +17,7 @@
 #include "trees/LiveTreeCopy.h"
 #include "trees/TVelTree.h"
 #include "trees/TreeHooks.h"
+#include "trees/TreeWalk.h"
 
 #include <QtGui/QCursor>
 
@@ -49,26 +50,20 @@ bool DeleteDeviceRows(int devId, int userId) {
 // Pre-order over a configuration-tree subtree: the rows of each area and device, and the log
 // text each one writes once the whole deletion has been committed.
 bool DeleteNodeRows(QTreeWidgetItem* item, int userId, std::vector<int>& logTexts) {
-    CIDevice* object = TBaseTree::ItemObject(item);
-    if (object && object->IsArea()) {
-        if (!ExecuteSQL(QStringLiteral("DELETE FROM AreaMng where AreaID = ? "), {object->GetID()}) ||
-            !ExecuteSQL(QStringLiteral("DELETE FROM DeviceAssignInfo where DevID = ? and DevType = ? "),
-                        {object->GetID(), kDevTypeArea}))
-            return false;
-        logTexts.push_back(10107);
-    } else if (IsDevice(object)) {
-        if (!DeleteDeviceRows(object->GetID(), userId)) return false;
-        logTexts.push_back(10102);
-    }
-    for (int i = 0; i < item->childCount(); ++i)
-        if (!DeleteNodeRows(item->child(i), userId, logTexts)) return false;
-    return true;
-}
-
-// Every object below an item (the item's own first), each once.
-void CollectObjects(QTreeWidgetItem* item, std::vector<CIDevice*>& out) {
-    if (CIDevice* object = TBaseTree::ItemObject(item)) out.push_back(object);
-    for (int i = 0; i < item->childCount(); ++i) CollectObjects(item->child(i), out);
+    return WalkTreePreOrder(item, [&](QTreeWidgetItem* each) {
+        CIDevice* object = TBaseTree::ItemObject(each);
+        if (object && object->IsArea()) {
+            if (!ExecuteSQL(QStringLiteral("DELETE FROM AreaMng where AreaID = ? "), {object->GetID()}) ||
+                !ExecuteSQL(QStringLiteral("DELETE FROM DeviceAssignInfo where DevID = ? and DevType = ? "),
+                            {object->GetID(), kDevTypeArea}))
+                return TreeWalkStep::Stop;
+            logTexts.push_back(10107);
+        } else if (IsDevice(object)) {
+            if (!DeleteDeviceRows(object->GetID(), userId)) return TreeWalkStep::Stop;
+            logTexts.push_back(10102);
+        }
+        return TreeWalkStep::Descend;
+    });
 }
 
 }  // namespace
@@ -103,13 +98,13 @@ bool TConfigTree::InitTree() {
 }
 
 void TConfigTree::ExpandAll(QTreeWidgetItem* item) {
-    if (!item) return;
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) {
-        CIDevice* object = ItemObject(item->child(i));
+    WalkTreePreOrder(item, [item](QTreeWidgetItem* each) {
+        CIDevice* object = ItemObject(each);
         // Recorders stay closed: their channels show when the operator opens them.
-        if (object && (object->IsArea() || object->IsIPCamera())) ExpandAll(item->child(i));
-    }
+        if (each != item && !(object && (object->IsArea() || object->IsIPCamera()))) return TreeWalkStep::SkipBelow;
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 QTreeWidgetItem* TConfigTree::InsertObjectItem(QTreeWidgetItem* parent, CIDevice* object) {

@@ -13,12 +13,21 @@
 #include "trees/IVideoGrid.h"
 #include "trees/TreeHooks.h"
 #include "trees/TreeRules.h"
+#include "trees/TreeWalk.h"
 
+#include <QtCore/QSet>
 #include <memory>
 #include <vector>
 
 namespace {
 constexpr int kIconSize = 18;
+
+// False when the area was reached before.
+bool Reach(QSet<int>& reached, int areaId) {
+    if (reached.contains(areaId)) return false;
+    reached.insert(areaId);
+    return true;
+}
 constexpr QRgb kIconMask = 0xCDCDCF;  // RGB(205, 205, 207)
 
 bool Register(CIDevice* object) { return g_pDeviceCache && g_pDeviceCache->AddDevice(object); }
@@ -105,12 +114,16 @@ void TVelTree::LoadAreas(QTreeWidgetItem* parentItem, int parentAreaId) {
     }
     std::vector<AreaLevel> pending{{parentItem, parentAreaId}};
     std::vector<QTreeWidgetItem*> detached;
+    // Each area is met once: a row that names itself (or an area inside it) as its parent would
+    // otherwise be walked again and again, for as long as memory lasts.
+    QSet<int> reached{parentAreaId};
     while (!pending.empty()) {
         const AreaLevel level = pending.back();
         pending.pop_back();
+        std::vector<DeviceRecord> rows = areas.value(level.areaId);
+        std::erase_if(rows, [&reached](const DeviceRecord& row) { return !Reach(reached, row.ID); });
         std::vector<AreaLevel> children;
-        LoadAreaLevel(areas.value(level.areaId), level.item, level.areaId,
-                      level.item == parentItem ? &detached : nullptr, children);
+        LoadAreaLevel(rows, level.item, level.areaId, level.item == parentItem ? &detached : nullptr, children);
         // Pushed last first, so the first area's sub-areas come first, as the rows are ordered.
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
@@ -216,14 +229,12 @@ CIDevice* TVelTree::InsertAvChannel(CIDevice* device, const DeviceRecord& record
 }
 
 void TVelTree::ExpandAll(QTreeWidgetItem* item) {
-    if (!item) return;
-    item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (CIDevice* object = ItemObject(child))
+    WalkTreePreOrder(item, [item](QTreeWidgetItem* each) {
+        if (CIDevice* object = each != item ? ItemObject(each) : nullptr)
             VTRACE("设备Name = %s Type = %d\n", qPrintable(object->GetName()), object->GetType());
-        ExpandAll(child);
-    }
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void TVelTree::OnDblClickItem(CIDevice* object) {

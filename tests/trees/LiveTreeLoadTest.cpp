@@ -287,3 +287,16 @@ TEST_F(LiveTreeLoad, AreasNestedFourteenThousandDeepAreAllLoaded) {
     ASSERT_EQ(item->childCount(), 1);
     EXPECT_EQ(item->child(0)->text(0), "Deep camera");
 }
+
+// A row that names itself as its parent at the top (a database changed by hand) is shown nowhere,
+// and the rest loads: walked as its own sub-area it would be met again for as long as memory lasts.
+TEST_F(LiveTreeLoad, AnAreaThatIsItsOwnParentAtTheTopLoadsOnce) {
+    const Site s = InsertSite();
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng (AreaID, AreaName, ParentAreaID) values (0, 'Loop', 0)")));
+    TVelTree tree;
+    ASSERT_TRUE(tree.InitTree());
+    const QStringList shown = Dump(tree);
+    EXPECT_FALSE(shown.filter(QStringLiteral("Loop")).size()) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown.first(), QStringLiteral("North [0] 32_%1").arg(s.north));
+    EXPECT_EQ(shown.filter(QStringLiteral("Dock camera")).size(), 1);
+}
