@@ -28,12 +28,14 @@ bool SimDeviceProcess::start(const QStringList& deviceDescriptions, const QStrin
     return false;
 }
 
-// Reads "DEVICE <name> http=<port>", "ADDRESS <name> ip=<address>" and "RECORD <name> port=<port>" lines up to "READY".
+// Reads "DEVICE <name> http=<port>", "ADDRESS <name> ip=<address>", "RECORD <name> port=<port>" and
+// "RTSP <name> port=<port>" lines up to "READY".
 bool SimDeviceProcess::readReadyLines(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     m_ports.clear();
     m_addresses.clear();
     m_recordPorts.clear();
+    m_rtspPorts.clear();
     while (!deadline.hasExpired()) {
         while (m_process.canReadLine()) {
             const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
@@ -47,6 +49,8 @@ bool SimDeviceProcess::readReadyLines(int timeoutMs) {
                 m_addresses.insert(words[1], words[2].mid(3));
             if (words.size() == 3 && words[0] == QLatin1String("RECORD") && words[2].startsWith(QLatin1String("port=")))
                 m_recordPorts.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
+            if (words.size() == 3 && words[0] == QLatin1String("RTSP") && words[2].startsWith(QLatin1String("port=")))
+                m_rtspPorts.insert(words[1], static_cast<quint16>(words[2].mid(5).toUInt()));
         }
         if (m_process.state() != QProcess::Running) {
             m_error = QStringLiteral("simdevice ended before it was ready: ");

@@ -29,6 +29,8 @@ public:
     quint16 lanPort() const { return m_lanPort; }
     // The record server's port of a device started with recport=; 0 when it has none.
     quint16 recordPort(const QString& device) const { return m_recordPorts.value(device, 0); }
+    // The RTSP port of a device started with rtsp=; 0 when it has none.
+    quint16 rtspPort(const QString& device) const { return m_rtspPorts.value(device, 0); }
     QString errorString() const { return m_error; }
     static QString executable();
 
@@ -51,5 +53,6 @@ private:
     QMap<QString, QString> m_addresses;
     quint16 m_lanPort = 0;
     QMap<QString, quint16> m_recordPorts;
+    QMap<QString, quint16> m_rtspPorts;
     QString m_error;
 };

@@ -126,6 +126,9 @@ bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig
         else if (key == QLatin1String("ircut")) ok = ToInt(value, 0, 99, config.ircutMode);
         else if (key == QLatin1String("mode")) ok = ParseBehaviour(value, config.behaviour);
         else if (key == QLatin1String("delay")) ok = ToInt(value, 0, 3600000, config.delayMs);
+        else if (key == QLatin1String("rtsp")) ok = ToInt(value, 0, 65535, config.rtspPort);
+        else if (key == QLatin1String("video")) ok = (config.video = value) == QLatin1String("normal") || value == QLatin1String("garbage");
+        else if (key == QLatin1String("seed")) config.videoSeed = value.toULongLong(&ok);
         else if (key == QLatin1String("lan")) ok = QRegularExpression(QStringLiteral("^[ABC]*$")).match(config.lanForms = value).hasMatch();
         else if (key == QLatin1String("lanip")) config.lanAddress = value;
         else if (key == QLatin1String("lanmodel")) ok = ToInt(value, 0, 100000, config.lanModel);

@@ -49,6 +49,13 @@ struct SimDeviceConfig {
     int ircutMode = 3;
     SimBehaviour behaviour = SimBehaviour::Normal;
     int delayMs = 3000;
+    // The device's own RTSP server on its address (main stream /chN/0, sub-stream /chN/1 of each
+    // channel): its port, 0 any free one, -1 none. Its video: "normal" (a moving test picture with
+    // its clock) or "garbage" (H.264 framed as a camera frames it, random inside, which a decoder
+    // rejects), the same for the same seed.
+    int rtspPort = -1;
+    QString video = QStringLiteral("normal");
+    quint64 videoSeed = 1;
     // LAN search answers: the reply forms sent ("A", "B", "C" or several, empty: none), the address
     // text they carry, form A's model code, form B's kind text and model flag, form C's class, and
     // whether they go back to the sender (unicast) or to the broadcast address. The address text
@@ -68,6 +75,7 @@ struct SimDeviceConfig {
 };
 
 // Applies keys: name, kind, ip (dotted IPv4), http, stream, recport, nvr, recsource, records (<count>x<seconds>), recday (YYYY-MM-DD), user, password, channels, ircut, mode, delay,
+// rtsp, video (normal|garbage), seed,
 // ch<N>.ip, ch<N>.user, ch<N>.password (N from 1). False with a message on an unknown key or bad value.
 bool ApplyDeviceSettings(const QMap<QString, QString>& settings, SimDeviceConfig& config, QString& error);
 

@@ -2,7 +2,8 @@
 //   simdevice --device name=nvr1,kind=nvr,channels=4,user=admin,password=secret [--device ...]
 //   simdevice --config devices.ini
 //   simdevice ... [--lan ADDRESS:PORT]   the LAN search responder's socket (default 127.0.0.1:0)
-// Prints "DEVICE <name> http=<port>" and "ADDRESS <name> ip=<address>" per device, "LAN port=<port>", then "READY", and runs until
+// Prints "DEVICE <name> http=<port>" and "ADDRESS <name> ip=<address>" per device ("RECORD <name> port=<port>" and
+// "RTSP <name> port=<port>" for one with a record or RTSP server), "LAN port=<port>", then "READY", and runs until
 // SIGTERM or SIGINT.
 #include "SimConfig.h"
 #include "SimDevice.h"
@@ -10,6 +11,7 @@
 #include "platform/WholeSanitizerReport.h"
 #ifdef SIMDEVICE_HAS_RTSP
 #include "SimRecordMaker.h"
+#include "SimRtspServer.h"
 #endif
 #include "SimLan.h"
 
@@ -31,7 +33,10 @@ void PrintUsage() {
                "keys: name kind(ipc|nvr) ip(127.0.0.N) http user password channels ircut recport nvr(pc|linux) recsource\n"
                "      records(<count>x<seconds>) recday(YYYY-MM-DD)\n"
                "      lan(A|B|C|AC...) lanip lanmodel lankind lanflag lanclass landevport lansend(unicast|broadcast)\n"
-               "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n",
+               "      mode(normal|noanswer|slow|401|no200|hugelength|endless) delay ch<N>.ip ch<N>.user ch<N>.password\n"
+               "      rtsp(port of the device's own RTSP server, 0 any) video(normal|garbage) seed\n"
+               "video=garbage: every stream of the device's RTSP server sends H.264 framed as a camera frames it but\n"
+               "random inside, which a decoder rejects, at 25 pictures a second; the same seed sends the same bytes\n",
                stderr);
 }
 
@@ -67,6 +72,29 @@ bool ParseArguments(const QStringList& arguments, QList<SimDeviceConfig>& device
     return true;
 }
 
+#ifdef SIMDEVICE_HAS_RTSP
+// The device's own RTSP server, when its rtsp= key asks for one; null when it asks for none.
+std::unique_ptr<SimRtspServer> StartRtsp(const SimDeviceConfig& config, QString& error) {
+    if (config.rtspPort < 0) return nullptr;
+    SimRtspConfig rtsp;
+    rtsp.address = config.address.toStdString();
+    rtsp.port = config.rtspPort;
+    rtsp.channels = config.channelCount();
+    rtsp.user = config.user.toStdString();
+    rtsp.password = config.password.toStdString();
+    ParseSimVideo(config.video.toStdString(), rtsp.video);
+    rtsp.seed = config.videoSeed;
+    auto server = std::make_unique<SimRtspServer>(rtsp);
+    const std::string missing = server->missingElement();
+    if (!missing.empty() || !server->start()) {
+        error = missing.empty() ? QStringLiteral("%1: cannot serve RTSP on %2:%3").arg(config.name, config.address).arg(config.rtspPort)
+                                : QStringLiteral("missing GStreamer element %1").arg(QString::fromStdString(missing));
+        return nullptr;
+    }
+    return server;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,9 +127,26 @@ int main(int argc, char** argv) {
 #endif
     mg_init_library(0);
     std::vector<std::unique_ptr<SimDevice>> devices;
+#ifdef SIMDEVICE_HAS_RTSP
+    std::vector<std::unique_ptr<SimRtspServer>> rtspServers;
+#endif
     for (const SimDeviceConfig& config : configs) {
         auto device = std::make_unique<SimDevice>(config);
-        if (!device->Start(error)) {
+        int rtspPort = 0;
+        bool started = device->Start(error);
+#ifdef SIMDEVICE_HAS_RTSP
+        if (started && config.rtspPort >= 0) {
+            rtspServers.push_back(StartRtsp(config, error));
+            started = rtspServers.back() != nullptr;
+            if (started) rtspPort = rtspServers.back()->port();
+        }
+#else
+        if (started && config.rtspPort >= 0) {
+            error = QStringLiteral("%1: this simdevice was built without RTSP").arg(config.name);
+            started = false;
+        }
+#endif
+        if (!started) {
             std::fprintf(stderr, "simdevice: %s\n", qPrintable(error));
             devices.clear();
             mg_exit_library();
@@ -110,6 +155,7 @@ int main(int argc, char** argv) {
         std::printf("DEVICE %s http=%d\n", qPrintable(device->Name()), device->HttpPort());
         std::printf("ADDRESS %s ip=%s\n", qPrintable(device->Name()), qPrintable(device->Config().address));
         if (device->RecordPort()) std::printf("RECORD %s port=%d\n", qPrintable(device->Name()), device->RecordPort());
+        if (rtspPort) std::printf("RTSP %s port=%d\n", qPrintable(device->Name()), rtspPort);
         devices.push_back(std::move(device));
     }
     // The LAN responder answers for every device, with the device's own HTTP and record ports.
@@ -133,6 +179,9 @@ int main(int argc, char** argv) {
     // Each server takes a moment to wind down; stop them side by side.
     std::vector<std::thread> stoppers;
     for (auto& device : devices) stoppers.emplace_back([&device] { device->Stop(); });
+#ifdef SIMDEVICE_HAS_RTSP
+    for (auto& server : rtspServers) stoppers.emplace_back([&server] { server->stop(); });
+#endif
     for (std::thread& stopper : stoppers) stopper.join();
     SetTheSimLan(nullptr);
     lan.Stop();

@@ -1,6 +1,7 @@
 #include "SimRtspServer.h"
 
 #include "ClockOverlay.h"
+#include "GarbageFeeder.h"
 #include "GstLaunchElements.h"
 
 #include <gst/gst.h>
@@ -22,13 +23,22 @@ struct Mount {
     std::mutex lock;
     GstElement* encoder = nullptr;
     std::atomic<int> plays{0};  // PLAY requests so far: a client that reconnects plays anew
+    GarbageFeeder* feeder = nullptr;  // garbage video: what feeds the stream's pipelines
+    std::uint64_t streamKey = 0;
+    GarbageVideoShape shape;
 };
 
 std::string StreamPath(int channel, int stream) {
     return "/ch" + std::to_string(channel) + "/" + std::to_string(stream);
 }
 
+// Garbage video comes from the feeder through an app source, framed by GStreamer's own payloader.
+constexpr const char* kGarbageLaunchLine =
+    "( appsrc name=garbage is-live=true format=time caps=video/x-h264,stream-format=byte-stream,alignment=au ! "
+    "rtph264pay name=pay0 pt=96 )";
+
 std::string LaunchLine(const SimRtspConfig& c, int width, int height, int kbps) {
+    if (c.video == SimVideo::Garbage) return kGarbageLaunchLine;
     std::string video =
         "videotestsrc name=clock is-live=true pattern=ball ! video/x-raw,format=I420,width=" + std::to_string(width) +
         ",height=" + std::to_string(height) + ",framerate=" + std::to_string(c.fps) +
@@ -66,9 +76,32 @@ void SetEncoder(Mount* mount, GstElement* encoder) {
     mount->encoder = encoder;
 }
 
+// Which pipeline's source the feeder lets go when the pipeline is torn down.
+struct FedSource {
+    GarbageFeeder* feeder;
+    GstElement* source;
+};
+
+void OnGarbageMediaUnprepared(GstRTSPMedia*, gpointer data) {
+    auto* fed = static_cast<FedSource*>(data);
+    fed->feeder->forget(fed->source);
+}
+
+void FeedGarbage(Mount* mount, GstRTSPMedia* media, GstElement* bin) {
+    GstElement* source = gst_bin_get_by_name(GST_BIN(bin), "garbage");
+    if (!source) return;
+    mount->feeder->add(source, mount->streamKey, mount->shape);
+    g_signal_connect_data(media, "unprepared", G_CALLBACK(OnGarbageMediaUnprepared),
+                          new FedSource{mount->feeder, source},
+                          [](gpointer data, GClosure*) { delete static_cast<FedSource*>(data); }, GConnectFlags(0));
+    gst_object_unref(source);
+}
+
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data) {
     GstElement* bin = gst_rtsp_media_get_element(media);
-    SetEncoder(static_cast<Mount*>(data), gst_bin_get_by_name(GST_BIN(bin), "enc"));
+    auto* mount = static_cast<Mount*>(data);
+    if (mount->feeder) FeedGarbage(mount, media, bin);
+    SetEncoder(mount, gst_bin_get_by_name(GST_BIN(bin), "enc"));
     if (GstElement* clock = gst_bin_get_by_name(GST_BIN(bin), "clock")) {
         AddClockOverlay(clock);
         gst_object_unref(clock);
@@ -160,6 +193,7 @@ struct SimRtspServer::Impl {
     std::thread thread;
     std::map<std::string, std::unique_ptr<Mount>> mountByPath;
     std::map<int, std::unique_ptr<TalkCounter>> talkByChannel;
+    std::unique_ptr<GarbageFeeder> feeder;  // garbage video only
 
     void AddTalk(int channel) {
         auto& counter = talkByChannel[channel];
@@ -182,6 +216,14 @@ struct SimRtspServer::Impl {
         return slot.get();
     }
 
+    Mount* StreamMount(int channel, int stream) {
+        Mount* mount = MountFor(StreamPath(channel, stream));
+        mount->feeder = feeder.get();
+        mount->streamKey = GarbageStreamKey(channel, stream);
+        mount->shape = GarbageStreamShape(stream, config.fps);
+        return mount;
+    }
+
     void AddStream(int channel, int stream) {
         const bool main = stream == 0;
         std::string path = StreamPath(channel, stream);
@@ -194,7 +236,7 @@ struct SimRtspServer::Impl {
         gst_rtsp_media_factory_set_shared(factory, TRUE);
         gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
                                         GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
-        g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), MountFor(path));
+        g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), StreamMount(channel, stream));
         gst_rtsp_mount_points_add_factory(mounts, path.c_str(), factory);
     }
 
@@ -267,6 +309,13 @@ static void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer da
     g_signal_connect(client, "play-request", G_CALLBACK(OnPlayRequest), data);
 }
 
+bool ParseSimVideo(const std::string& name, SimVideo& video) {
+    if (name == "normal") video = SimVideo::TestPicture;
+    else if (name == "garbage") video = SimVideo::Garbage;
+    else return false;
+    return true;
+}
+
 SimRtspServer::SimRtspServer(SimRtspConfig config) : m(std::make_unique<Impl>()) { m->config = std::move(config); }
 
 SimRtspServer::~SimRtspServer() { stop(); }
@@ -290,6 +339,10 @@ bool SimRtspServer::start() {
     gst_rtsp_server_set_service(m->server, std::to_string(m->config.port).c_str());
     m->mounts = gst_rtsp_server_get_mount_points(m->server);
     m->SetUpAuth();
+    if (m->config.video == SimVideo::Garbage) {
+        m->feeder = std::make_unique<GarbageFeeder>(m->config.seed, m->config.fps);
+        m->feeder->start();
+    }
     for (int channel = 1; channel <= m->config.channels; ++channel) {
         m->AddStream(channel, 0);
         m->AddStream(channel, 1);
@@ -319,6 +372,7 @@ void SimRtspServer::stop() {
         m->sourceId = 0;
     }
     for (auto& [path, mount] : m->mountByPath) SetEncoder(mount.get(), nullptr);
+    if (m->feeder) m->feeder->stop();
     g_object_unref(m->mounts);
     g_object_unref(m->server);
     g_main_loop_unref(m->loop);

@@ -3,8 +3,13 @@
 // stream at /chN/0 and its sub-stream at /chN/1: H.264 of a moving test picture
 // with the running time burned in, plus A-law sound, behind Basic authentication.
 // Clients talk to channel N by recording A-law sound to /chN/talk (ANNOUNCE, RECORD).
+// With garbage video, every stream sends H.264 that is framed as a camera frames it but whose
+// content is random (GarbageVideo.h), at the frame rate, and no sound.
+#include <cstdint>
 #include <memory>
 #include <string>
+
+enum class SimVideo { TestPicture, Garbage };
 
 struct SimRtspConfig {
     std::string address = "127.0.0.1";
@@ -17,7 +22,12 @@ struct SimRtspConfig {
     int fps = 25;
     int gopFrames = 10;  // short, so a client that joins gets a keyframe fast
     bool audio = true;
+    SimVideo video = SimVideo::TestPicture;
+    std::uint64_t seed = 1;  // garbage video: the same seed sends the same bytes
 };
+
+// "normal" or "garbage"; false for anything else.
+bool ParseSimVideo(const std::string& name, SimVideo& video);
 
 class SimRtspServer {
 public:

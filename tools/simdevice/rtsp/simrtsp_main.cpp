@@ -1,5 +1,8 @@
 // simrtsp: the simulated device's RTSP server on its own.
 //   simrtsp [--address A] [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH] [--fps F] [--gop G]
+//           [--audio 0|1] [--video normal|garbage] [--seed S]
+// --video garbage: every stream sends H.264 framed as a camera frames it but random inside, which
+// a decoder rejects, at the frame rate, without sound; the same --seed sends the same bytes.
 // Prints "READY <port>" once it serves (or the one line "missing GStreamer element X" and ends
 // with 1 when a plugin it needs is not installed), then reads commands from standard input:
 //   "stop N" / "start N" take channel N's streams off the air and back; "talk N" prints
@@ -11,6 +14,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -34,6 +38,9 @@ bool ParseArgs(int argc, char** argv, SimRtspConfig& config) {
         else if (key == "--fps") config.fps = std::atoi(value);
         else if (key == "--gop") config.gopFrames = std::atoi(value);
         else if (key == "--audio") config.audio = std::atoi(value) != 0;
+        else if (key == "--video") {
+            if (!ParseSimVideo(value, config.video)) return false;
+        } else if (key == "--seed") config.seed = std::strtoull(value, nullptr, 10);
         else if (key == "--main") {
             if (!ParseSize(value, config.mainWidth, config.mainHeight)) return false;
         } else if (key == "--sub") {
@@ -63,7 +70,7 @@ int main(int argc, char** argv) {
     SimRtspConfig config;
     if (!ParseArgs(argc, argv, config)) {
         std::cerr << "usage: simrtsp [--address A] [--port P] [--channels N] [--user U] [--password W] [--main WxH] [--sub WxH]"
-                     " [--fps F] [--gop G] [--audio 0|1]\n";
+                     " [--fps F] [--gop G] [--audio 0|1] [--video normal|garbage] [--seed S]\n";
         return 2;
     }
     SimRtspServer server(config);
