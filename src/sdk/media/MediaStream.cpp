@@ -236,7 +236,7 @@ bool MediaStream::connect() {
         return false;
     }
     // The decoder takes whole pictures, as the joiner hands them on.
-    if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar, false)) return false;
+    if (!m_decoder->open(m_input->streams[m_videoIndex]->codecpar)) return false;
     markStep(m_steps.decoderOpen);
     for (unsigned i = 0; i < m_input->nb_streams; ++i)
         if (int(i) != m_videoIndex && int(i) != m_audioIndex) m_input->streams[i]->discard = AVDISCARD_ALL;
