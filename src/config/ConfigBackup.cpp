@@ -21,12 +21,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace configbackup {
 
 namespace {
+
 
 const char kSettingsFile[] = "Systemcfg.xml";
 const char kDatabaseFile[] = "SysConfig.mdb";
@@ -228,6 +232,14 @@ bool PutInPlace(const QString& unpacked, const QString& waiting, const QString& 
 
 }  // namespace
 
+bool SyncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error, const kaspo::Progress& progress) {
     QFile::remove(targetPath);
     // Made before SQLite opens it, which would create it readable by everybody.
@@ -239,6 +251,9 @@ bool CopyDatabase(Database& database, const QString& targetPath, QString* error,
         sqlite3_close(target);
         return false;
     }
+    // The copy reaches the disk after its last step, with the database free: synced inside that
+    // step, a copy of 300 MB held the database a second, and every thread that wanted it waited.
+    sqlite3_exec(target, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     int result = SQLITE_ERROR;
     sqlite3_backup* backup = nullptr;
     {
@@ -254,6 +269,9 @@ bool CopyDatabase(Database& database, const QString& targetPath, QString* error,
                 std::lock_guard<std::recursive_mutex> lock(database.Mutex());
                 result = sqlite3_backup_step(backup, kPagesPerStep);
             }
+            // A lock taken again at once goes to this thread again and again: a thread waiting for
+            // the database gets it between two steps.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const int total = sqlite3_backup_pagecount(backup);
             if (result == SQLITE_OK && progress && total > 0)
                 cancelled = !progress(double(total - sqlite3_backup_remaining(backup)) / total);
@@ -261,9 +279,13 @@ bool CopyDatabase(Database& database, const QString& targetPath, QString* error,
         std::lock_guard<std::recursive_mutex> lock(database.Mutex());
         sqlite3_backup_finish(backup);
     }
-    const bool copied = result == SQLITE_DONE && !cancelled;
+    bool copied = result == SQLITE_DONE && !cancelled;
     if (!copied && error) *error = cancelled ? QStringLiteral("cancelled") : QString::fromUtf8(sqlite3_errmsg(target));
     sqlite3_close(target);
+    if (copied && !SyncPath(targetPath, O_RDONLY)) {
+        copied = false;
+        if (error) *error = QStringLiteral("the copy cannot be written to disk: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    }
     if (!copied) QFile::remove(targetPath);
     return copied;
 }

@@ -66,10 +66,14 @@ enum class StagedParts { All, SettingsAndMaps };
 StageReport StageConfiguration(const QString& programDir, Database& database, const QString& stagingFolder,
                                StagedParts parts = StagedParts::All);
 
+// Flushes a file (flags O_RDONLY) or a folder's names (O_RDONLY | O_DIRECTORY) to the disk.
+bool SyncPath(const QString& path, int flags);
+
 // A consistent copy of the open database, taken through its own connection so that pages still in
 // the write-ahead log are included. The target is replaced, and readable by its owner only. The
-// connection is held only for one step of pages at a time, so the UI, the log writer and the
-// HTTP logins go on while a large database is copied; progress (0..1) may cancel.
+// connection is held only for one step of pages at a time, and the copy is flushed to the disk
+// after the last one, so the UI, the log writer and the HTTP logins go on while a large database
+// is copied; progress (0..1) may cancel.
 bool CopyDatabase(Database& database, const QString& targetPath, QString* error,
                   const kaspo::Progress& progress = {});
 

@@ -71,14 +71,6 @@ quint64 BytesIn(const QString& folder) {
     return bytes;
 }
 
-bool SyncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 // The folder of the work in progress, named in the program folder until it ends.
 class WorkJournal {
 public:

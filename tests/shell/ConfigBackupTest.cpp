@@ -16,6 +16,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -24,7 +25,10 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +131,43 @@ TEST_F(ConfigBackupTest, DatabaseCopyHoldsTheLastRowAndTheArchiveIsTheOwnersOnly
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A database of 20 MB is copied while another thread keeps asking for it, as the UI, the log writer
+// and the HTTP logins do: it waits at most about one step of the copy, never a run of steps (a
+// lock the copy took again at once) nor the copy's flush to the disk.
+TEST_F(ConfigBackupTest, TheDatabaseIsFreeBetweenTheStepsOfItsCopy) {
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < 160000) "
+                                          "insert into Log (OperationTime, LogType, DETAIL) "
+                                          "select '2026-12-14 22:00:00', 1, printf('%0100d', i) from n")));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> stepEndsNs;
+    std::atomic<bool> copying{true};
+    std::atomic<qint64> longestWaitNs{0};
+    std::thread other([&] {
+        while (copying) {
+            QElapsedTimer wait;
+            wait.start();
+            { std::lock_guard lock(Database::Shared().Mutex()); }
+            longestWaitNs = std::max<qint64>(longestWaitNs, wait.nsecsElapsed());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    QString error;
+    const bool copied = CopyDatabase(Database::Shared(), elsewhere.file("copy.mdb"), &error, [&](double) {
+        stepEndsNs.push_back(clock.nsecsElapsed());
+        return true;
+    });
+    copying = false;
+    other.join();
+    ASSERT_TRUE(copied) << error.toStdString();
+    ASSERT_GE(stepEndsNs.size(), 4u);
+    qint64 longestStepNs = 0;
+    for (size_t i = 1; i < stepEndsNs.size(); ++i) longestStepNs = std::max(longestStepNs, stepEndsNs[i] - stepEndsNs[i - 1]);
+    EXPECT_LT(longestWaitNs, 2 * longestStepNs + 20'000'000)
+        << "waited " << longestWaitNs / 1e6 << " ms; longest step " << longestStepNs / 1e6 << " ms";
+    EXPECT_EQ(CountRows(elsewhere.file("copy.mdb"), "select count(*) from Log"), 160001);
 }
 
 TEST_F(ConfigBackupTest, ACancelledBackupKeepsTheEarlierArchiveAndLeavesNothingBehind) {
