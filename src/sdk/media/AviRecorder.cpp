@@ -72,7 +72,7 @@ AviRecorder::~AviRecorder() {
 bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_file.close();  // a new start while recording goes on in the new file
+    m_file.closeSyncingBeside();  // a new start while recording goes on in the new file
     dropEmptyFile();
     m_pendingPath.clear();
     if (!CreateEmptyFile(path)) return false;
@@ -87,7 +87,9 @@ void AviRecorder::stop() {
     m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
     dropEmptyFile();
     m_pendingPath.clear();
-    m_file.close();
+    // Stops come from the UI thread (a window, the end of an alarm recording): the file is
+    // finished here, its wait for the disk beside.
+    m_file.closeSyncingBeside();
 }
 
 // The empty file a start made for a picture that never came.
