@@ -7,10 +7,16 @@
 // stays quiet but for an alarm input raised and cleared every 2 s, on its channels in turn; the
 // second program has one recorder that sends nothing but its pings. With VANTREL_BENCH_ALARM_RECORD=1
 // every alarm's plan records, on streams whose device never answers, so alarm recordings start
-// and end on the UI thread all the while. Measured on both, side by side: the UI thread's answer to
-// a posted ping (every 100 ms, its worst and 99th percentile), resident memory, Log and Alarm rows
-// and the database's bytes, the quiet recorder's alarms that reached the Alarm table, and at the
-// end, with the flood still running, the time from SIGTERM to the process's end.
+// and end on the UI thread all the while. With VANTREL_BENCH_GARBAGE_VIDEO=1 as well, every
+// recorder serves garbage video on its own RTSP port (H.264 framed as a camera frames it, random
+// inside, at 25 pictures a second), so the alarm recordings connect, write and close for real; the
+// quiet recorder's port serves the simulator's test picture, which its alarm recordings must keep.
+// Measured on both, side by side: the UI thread's answer to a posted ping (every 100 ms, its worst
+// and 99th percentile), resident memory, Log and Alarm rows and the database's bytes, the quiet
+// recorder's alarms that reached the Alarm table and (with garbage video) the alarm recordings it
+// got, and at the end, with the flood still running, the time from SIGTERM to the process's end;
+// the machine's load average at the start and the end. VANTREL_BENCH_KEEP=1 keeps both programs'
+// folders (database, record files) for a look afterwards.
 //   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
 //   the connection takes them] [garbage percent, default 5]
 #include "foundation/MyMessageBox.h"
@@ -20,6 +26,7 @@
 #include "bench_program.h"
 #include "bench_simdevice.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -97,11 +104,18 @@ int EnvInt(const char* name, int fallback) {
     return value.isEmpty() ? fallback : std::max(0, value.toInt());
 }
 
+// The recorders as the simulator serves them: HTTP (CGI and events) and, with garbage video, RTSP.
+struct Recorders {
+    std::vector<quint16> httpPorts;
+    std::vector<quint16> rtspPorts;  // empty without garbage video
+};
+
 // Armed recorders of the private model, one per HTTP port, each with `channels` channels whose
 // alarms of every kind ask for the row and, when `alarmRecord`, a 5 s alarm recording. Recorder i
-// answers no stream (its port 20000 + i is closed).
-bool PrepareInstallation(QTemporaryDir& dir, const std::vector<quint16>& httpPorts, int channels, bool alarmRecord,
+// streams from its RTSP port when it has one, else answers no stream (its port 20000 + i is closed).
+bool PrepareInstallation(QTemporaryDir& dir, const Recorders& recorders, int channels, bool alarmRecord,
                          QString& database) {
+    const std::vector<quint16>& httpPorts = recorders.httpPorts;
     if (!BuildBenchInstallation(dir, 0, 0, {"LanTable.xml", "Table.xml", "Systemcfg.xml", "Verinfo.ini"})) return false;
     bool ok = ExecuteSQL("insert into UserList (UserName, UserPsw, UserRight, UserLevel) values ('admin', 'x', 32767, 1)") &&
               ExecuteSQL("update Trigger set AlarmSound = 0, AlarmRec = ?, AlarmRecTime = 5, AlarmPreview = 0, Preset = 0"
@@ -110,7 +124,8 @@ bool PrepareInstallation(QTemporaryDir& dir, const std::vector<quint16>& httpPor
     for (std::size_t i = 0; ok && i < httpPorts.size(); ++i) {
         ok = ExecuteSQL("insert into DevMng (AreaID, nType, ServerName, DevIP, DevPort, HttpPort, LoginName, LoginPsw,"
                         " ChannelNum, DevModel, IsDefence) values (1, 1, ?, '127.0.0.1', ?, ?, 'admin', 'bench', ?, 3, 1)",
-                        {QStringLiteral("Bench %1").arg(i + 1), int(20000 + i), httpPorts[i], channels});
+                        {QStringLiteral("Bench %1").arg(i + 1),
+                         recorders.rtspPorts.empty() ? int(20000 + i) : int(recorders.rtspPorts[i]), httpPorts[i], channels});
         for (int ch = 1; ok && ch <= channels; ++ch)
             ok = ExecuteSQL("insert into ChannelMng (DevID, ChNo, ChName, TriggerID_md, TriggerID_input, TriggerID_vlost)"
                             " values (?, ?, ?, 1, 1, 1)",
@@ -183,27 +198,58 @@ struct Program {
     }
 };
 
-// One simdevice process with `recorders` recorders of `channels` channels; their HTTP ports.
-std::vector<quint16> StartRecorders(QProcess& sim, int recorders, int channels) {
+// One simdevice process with `count` recorders of `channels` channels, each with garbage video on
+// an RTSP port of its own when asked, but for the last when `lastShowsPicture`: its RTSP port
+// serves the simulator's test picture; their ports, none when it did not start.
+Recorders StartRecorders(QProcess& sim, int count, int channels, bool garbageVideo, bool lastShowsPicture) {
     QStringList arguments;
-    for (int i = 1; i <= recorders; ++i)
-        arguments << "--device" << QStringLiteral("name=r%1,kind=nvr,channels=%2,user=admin,password=bench").arg(i).arg(channels);
+    for (int i = 1; i <= count; ++i) {
+        const bool garbage = garbageVideo && !(lastShowsPicture && i == count);
+        arguments << "--device"
+                  << QStringLiteral("name=r%1,kind=nvr,channels=%2,user=admin,password=bench").arg(i).arg(channels) +
+                         (garbage ? QStringLiteral(",rtsp=0,video=garbage,seed=%1").arg(i)
+                                  : garbageVideo ? QStringLiteral(",rtsp=0") : QString());
+    }
     sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice", arguments);
-    std::vector<quint16> ports;
-    QDeadlineTimer deadline(30000);
+    Recorders recorders;
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
         while (sim.canReadLine()) {
             const QByteArray line = sim.readLine().trimmed();
-            if (line.startsWith("DEVICE ")) ports.push_back(quint16(line.mid(line.indexOf("http=") + 5).toUInt()));
-            if (line == "READY") return int(ports.size()) == recorders ? ports : std::vector<quint16>{};
+            const auto port = [&line] { return quint16(line.mid(line.lastIndexOf('=') + 1).toUInt()); };
+            if (line.startsWith("DEVICE ")) recorders.httpPorts.push_back(port());
+            if (line.startsWith("RTSP ")) recorders.rtspPorts.push_back(port());
+            if (line != "READY") continue;
+            const bool whole = int(recorders.httpPorts.size()) == count &&
+                               int(recorders.rtspPorts.size()) == (garbageVideo ? count : 0);
+            return whole ? recorders : Recorders{};
         }
     }
     return {};
 }
 
-bool Start(Program& p, const char* self, int recorders, int channels, bool alarmRecord) {
-    p.httpPorts = StartRecorders(p.sim, recorders, channels);
-    if (p.httpPorts.empty() || !PrepareInstallation(p.dir, p.httpPorts, channels, alarmRecord, p.database)) {
+// The machine's load average over the last minute.
+double LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first().toDouble() : -1;
+}
+
+// Alarm recordings in the program's folder: the record files whose folder names the device, or
+// every device's when none is named.
+int AlarmRecordings(const QString& folder, const QString& deviceName = {}) {
+    int files = 0;
+    for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/Alarm/")) && (deviceName.isEmpty() || path.contains('/' + deviceName + '('))) ++files;
+    }
+    return files;
+}
+
+bool Start(Program& p, const char* self, int recorders, int channels, bool alarmRecord, bool garbageVideo,
+           bool quietLast) {
+    const Recorders started = StartRecorders(p.sim, recorders, channels, garbageVideo, quietLast);
+    p.httpPorts = started.httpPorts;
+    if (p.httpPorts.empty() || !PrepareInstallation(p.dir, started, channels, alarmRecord, p.database)) {
         std::fprintf(stderr, "%s: simdevice or installation failed\n", p.name);
         return false;
     }
@@ -275,9 +321,12 @@ int main(int argc, char** argv) {
     const int recorders = std::max(1, EnvInt("VANTREL_BENCH_RECORDERS", 1));
     const int channels = std::clamp(EnvInt("VANTREL_BENCH_CHANNELS", 1), 1, 64);
     const bool alarmRecord = EnvInt("VANTREL_BENCH_ALARM_RECORD", 0) != 0;
+    const bool garbageVideo = EnvInt("VANTREL_BENCH_GARBAGE_VIDEO", 0) != 0;
+    const double loadAtStart = LoadAverage();
 
     Program flood("flood"), idle("idle");
-    if (!Start(flood, argv[0], recorders + 1, channels, alarmRecord) || !Start(idle, argv[0], 1, 1, alarmRecord))
+    if (!Start(flood, argv[0], recorders + 1, channels, alarmRecord, garbageVideo, true) ||
+        !Start(idle, argv[0], 1, 1, alarmRecord, garbageVideo, false))
         return 1;
     for (Program* p : {&flood, &idle})
         if (!WaitConnected(*p)) {
@@ -301,11 +350,12 @@ int main(int argc, char** argv) {
     const quint16 quiet = flood.httpPorts.back();
     const std::string quietRows = "DETAIL like 'Bench " + std::to_string(recorders + 1) + "(%'";
     const long long quietBefore = CountRows(flood.database, "Alarm", quietRows);
+    const QString quietName = QStringLiteral("Bench %1").arg(recorders + 1);
     int quietRaised = 0;
-    std::printf("%d recorders x %d channels flooding %s records a second each, %d %% garbage, alarm recordings %s,"
+    std::printf("%d recorders x %d channels flooding %s records a second each, %d %% garbage, alarm recordings %s%s,"
                 " for %d s\n",
                 recorders, channels, rate ? QByteArray::number(rate).constData() : "as many", garbage,
-                alarmRecord ? "on" : "off", seconds);
+                alarmRecord ? "on" : "off", garbageVideo ? " of garbage video" : " of closed ports", seconds);
     const Clock::time_point began = Clock::now();
     const int tellEvery = std::max(1, seconds / 10);
     for (int second = 1; second <= seconds; ++second) {
@@ -335,6 +385,7 @@ int main(int argc, char** argv) {
     // The last alarm's row may still be on its way.
     QThread::msleep(2000);
     const long long quietHeard = CountRows(flood.database, "Alarm", quietRows) - quietBefore;
+    const double loadAtEnd = LoadAverage();
     for (Program* p : {&flood, &idle}) {
         p->ReadPings(true);
         p->endMb = ResidentMb(p->process.processId());
@@ -352,6 +403,16 @@ int main(int argc, char** argv) {
 
     std::printf("records sent by the flooding recorders: %lld (%.0f a second)\n", sent, sent / double(seconds));
     std::printf("quiet recorder's alarm inputs in the Alarm table: %lld of %d\n", quietHeard, quietRaised);
+    if (alarmRecord && garbageVideo)
+        std::printf("quiet recorder's alarm recordings: %d of %d; every recorder's: %d\n",
+                    AlarmRecordings(flood.dir.path(), quietName), quietRaised, AlarmRecordings(flood.dir.path()));
+    if (EnvInt("VANTREL_BENCH_KEEP", 0))
+        for (Program* p : {&flood, &idle}) {
+            p->dir.setAutoRemove(false);
+            std::printf("%s program's folder kept: %s\n", p->name, qPrintable(p->dir.path()));
+        }
+    std::printf("load average (1 min) at the start %.1f, at the end %.1f, on %d cores\n", loadAtStart, loadAtEnd,
+                QThread::idealThreadCount());
     Report(flood, seconds);
     Report(idle, seconds);
     const double idleMax = std::max(1.0, Percentile(idle.pings, 1.0));

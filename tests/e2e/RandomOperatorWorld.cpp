@@ -110,7 +110,7 @@ QMap<QString, qint64> RandomOperatorWorld::RecordSizes(const QString& kind) {
     const QString folder = DriveFolder('D') + QStringLiteral("VOV/Record/") + kind;
     for (QDirIterator it(folder, {QStringLiteral("*.avi")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
-        sizes[file] = QFileInfo(file).size();
+        if (!IsFloodersFile(file)) sizes[file] = QFileInfo(file).size();
     }
     return sizes;
 }
@@ -223,12 +223,14 @@ void RandomOperatorWorld::RaiseAlarm() {
     CMapVideoDlg* open = ShownPopup();
     int alarmSecond = open ? ShownSecond(open->VideoArea(), m_viewType) : -1;
     const QMap<QString, qint64> before = RecordSizes(QStringLiteral("Alarm"));
+    const int rowsBefore = CameraAlarmRows(m_before);
     s_alarmClock += 100000;
     UiBlockProbe::Aside([&] {
         ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=1"), "OK\n");
         ASSERT_EQ(m_sim.get("cam", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
     });
     ASSERT_TRUE(WaitFor([&] { return ShownPopup() != nullptr; }, kSettleMs)) << "no pop-up showed";
+    CheckCameraAlarmRow(m_before, rowsBefore);
     if (alarmSecond < 0)
         WaitFor([&] { return (alarmSecond = ShownSecond(ShownPopup()->VideoArea(), m_viewType)) >= 0; }, 10000);
 

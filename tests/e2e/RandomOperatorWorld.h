@@ -104,8 +104,15 @@ public:
     // The program closed, the days to keep normal recordings written as `value` ("missing": the
     // element taken out) in the settings file, the program started again.
     void EditKeepDays(const std::string& value);
-    // The other recorders flood the program with events, or stop.
+    // The other recorders flood the program with events, or stop. Their video is garbage, and their
+    // first channel records by an alarm plan of its own as they flood.
     void Flood(bool on);
+    // A file of the flooding recorders' (their alarm recordings).
+    static bool IsFloodersFile(const QString& path);
+    // The Alarm table's rows of the model's camera.
+    static int CameraAlarmRows(const OperatorModel& model);
+    // While the others flood, the camera's alarm raised since `rowsBefore` gets its Alarm row.
+    void CheckCameraAlarmRow(const OperatorModel& model, int rowsBefore);
     // Set before SetUp: the installation holds the recorders that flood (a sequence with "flood").
     bool withFlooders = false;
 

@@ -48,6 +48,12 @@ constexpr int kCloseMs = 5000;
 constexpr int kFlooders = 16;
 constexpr int kFlooderChannels = 16;
 constexpr char kFloodKinds[] = "motion,event201,videolost,alarmin,event301";
+// The flooders' video is garbage (framed as a camera frames it, random inside); their first
+// channel's motion records by this plan, so the program opens, records and closes garbage streams
+// while they flood.
+constexpr int kFloodersPlan = 2;
+constexpr int kFloodersPlanSeconds = 5;
+const QString kFlooderName = QStringLiteral("Depot recorder %1");
 // The planted recordings of an older recorder: days before today.
 constexpr int kOldDays[] = {1, 2, 10, 40};
 const QString kOldRecorder = QStringLiteral("Old recorder(127.0.0.9)");
@@ -125,26 +131,33 @@ void RandomOperatorWorld::PrepareUnhealthyWorld() {
     if (withFlooders) {
         QStringList devices;
         for (int i = 1; i <= kFlooders; ++i)
-            devices << QStringLiteral("name=flood%1,kind=nvr,channels=%2,user=admin,password=admin").arg(i).arg(kFlooderChannels);
+            devices << QStringLiteral("name=flood%1,kind=nvr,channels=%2,user=admin,password=admin,rtsp=0,video=garbage,seed=%1")
+                           .arg(i)
+                           .arg(kFlooderChannels);
         ASSERT_TRUE(m_flooders.start(devices)) << m_flooders.errorString().toStdString();
     }
 }
 
-// The flooding recorders in the installation, armed (the program keeps their event connections)
-// and with no alarm plan: their events cost the program only the taking.
+// The flooding recorders in the installation, armed (the program keeps their event connections),
+// their first channel's motion recording by a plan of their own (no pop-up, no sound), the other
+// channels with none: those events cost the program only the taking.
 void RandomOperatorWorld::RegisterFlooders() {
     if (!withFlooders) return;
     const qint64 area = ExecuteInsert(QStringLiteral("insert into AreaMng (AreaName, ParentAreaID) values ('Depot', 0)"));
     ASSERT_GT(area, 0);
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("update Trigger set AlarmSound = 0, AlarmRec = 1, AlarmRecTime = ?, AlarmPreview = 0,"
+                                          " AlarmMap = 0, Preset = 0 where ID = ?"),
+                           {kFloodersPlanSeconds, kFloodersPlan}));
     for (int i = 1; i <= kFlooders; ++i) {
         const QString name = QStringLiteral("flood%1").arg(i);
-        const ColumnValues device = {{"ServerName", QStringLiteral("Depot recorder %1").arg(i)}, {"DevIP", "127.0.0.1"},
-                                     {"DevPort", 1}, {"HttpPort", m_flooders.httpPort(name)}, {"nType", int(DEV_DVS)},
-                                     {"ChannelNum", kFlooderChannels}, {"LoginName", "admin"}, {"LoginPsw", "admin"},
-                                     {"DevModel", int(MODEL_PRIVATE_IPC)}, {"IsDefence", 1}};
+        const ColumnValues device = {{"ServerName", kFlooderName.arg(i)}, {"DevIP", "127.0.0.1"},
+                                     {"DevPort", m_flooders.rtspPort(name)}, {"HttpPort", m_flooders.httpPort(name)},
+                                     {"nType", int(DEV_DVS)}, {"ChannelNum", kFlooderChannels}, {"LoginName", "admin"},
+                                     {"LoginPsw", "admin"}, {"DevModel", int(MODEL_PRIVATE_IPC)}, {"IsDefence", 1}};
         std::vector<ColumnValues> channels;
         for (int ch = 1; ch <= kFlooderChannels; ++ch)
-            channels.push_back({{"ChNo", ch}, {"ChName", QStringLiteral("Depot %1-%2").arg(i).arg(ch)}});
+            channels.push_back({{"ChNo", ch}, {"ChName", QStringLiteral("Depot %1-%2").arg(i).arg(ch)},
+                                {"TriggerID_md", ch == 1 ? kFloodersPlan : 0}});
         const EnteredDeviceIds ids = InsertDeviceRows(area, device, channels);
         ASSERT_GT(ids.device, 0);
     }
@@ -300,6 +313,29 @@ void RandomOperatorWorld::Flood(bool on) {
         });
         ASSERT_EQ(answer, "OK\n") << name.toStdString();
     }
+    if (on) return;
+    // What the flood left: the program opened and recorded the flooders' garbage streams.
+    int files = 0;
+    for (QDirIterator it(RecordFolder() + QStringLiteral("VOV/Record/Alarm"), {QStringLiteral("*.avi")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        files += IsFloodersFile(it.next()) ? 1 : 0;
+    std::cout << "random operator: the flooding recorders' alarm recordings of garbage so far: " << files << std::endl;
+}
+
+bool RandomOperatorWorld::IsFloodersFile(const QString& path) { return path.contains('/' + kFlooderName.arg(QString())); }
+
+int RandomOperatorWorld::CameraAlarmRows(const OperatorModel& model) {
+    return GetRecordCount(QStringLiteral("select ID from Alarm where DETAIL like ?"),
+                          {QString::fromLatin1(model.DeviceName()) + QStringLiteral("(%")});
+}
+
+void RandomOperatorWorld::CheckCameraAlarmRow(const OperatorModel& model, int rowsBefore) {
+    if (!model.flooding) return;
+    int rows = rowsBefore;
+    EXPECT_TRUE(WaitFor([&] { return (rows = CameraAlarmRows(model)) > rowsBefore; }, kSettleMs))
+        << "while the other recorders flood, the camera's alarm has no Alarm row (" << rows << " rows of "
+        << model.DeviceName() << ", as many as before)";
 }
 
 // ---- The looks ---------------------------------------------------------------------------

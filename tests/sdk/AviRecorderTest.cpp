@@ -80,6 +80,32 @@ TEST_F(AviRecorderTest, AWriteErrorEndsTheRecordingAndTheFileReadsToItsLastWhole
     EXPECT_GE(facts.videoPackets, int(header.length));
 }
 
+// A camera whose picture size nothing tells (garbage in place of its parameter sets) has no file
+// begun: the recording waits as for a first picture, reports no write failure (which would take the
+// disk out of service for every device), and leaves no file when it ends; once the size is known,
+// the file begins.
+TEST_F(AviRecorderTest, ARecordingOfAStreamOfUnknownPictureSizeWaitsForTheCamera) {
+    const QString path = dir.file("garbage.avi");
+    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    streams.width = streams.height = 0;
+    Feed(30);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(recorder.isRecording());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    recorder.stop();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    Feed(5);
+    streams.width = 320;
+    streams.height = 180;
+    Feed(5);
+    EXPECT_EQ(Count(kBegin), 1);
+    EXPECT_EQ(Count(kError), 0);
+    recorder.stop();
+    EXPECT_GE(VideoPacketsIn(path), 1);
+}
+
 // A new connection settles before its recording takes pictures; the caller does not wait for it.
 TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCaller) {
     const QString path = dir.file("settle.avi");
