@@ -178,7 +178,8 @@ void TDiskServer::NoteFileWhole(const QString& nativePath) {
 }
 
 // A disk whose write failed takes files again once a pass finds it with room (a full disk that
-// the clean-up or the operator cleared); a disk that fails again is marked again.
+// the clean-up or the operator cleared); a disk that fails again is marked again, and told again:
+// the operator saw recordings go on there since.
 void TDiskServer::ClearWriteFailuresWithRoom() {
     std::set<QChar> failed;
     {
@@ -190,6 +191,7 @@ void TDiskServer::ClearWriteFailuresWithRoom() {
         if (GetFreeSpaceMB(letter) <= reserve) continue;
         std::lock_guard lock(m_diskStateLock);
         m_failedDisks.erase(letter);
+        m_toldFailed.erase(letter);
     }
 }
 

@@ -183,7 +183,7 @@ private:
 
     mutable std::mutex m_diskStateLock;
     std::set<QChar> m_failedDisks;  // a write failed on them; no new file until they have room
-    std::set<QChar> m_toldFailed;   // their write failure was told; until a file there is whole
+    std::set<QChar> m_toldFailed;   // their write failure was told; until a file there is whole or they have room
     std::set<QChar> m_toldAbsent;   // told as not there; until their folder is back
     std::atomic<bool> m_diskBack{false};  // a disk told as not there is back: choose again
 

@@ -133,7 +133,11 @@ public:
     void checkPreconditions(const OperatorModel& m) const override {
         RC_PRE(m.GridShown() && m.cameraUp && !m.planTicked && !m.recordDriveAbsent);
     }
-    void apply(OperatorModel& m) const override { m.handRecording = !m.handRecording; }
+    // On a full record disk the recording cannot start, or ends at its first picture.
+    void apply(OperatorModel& m) const override {
+        m.handRecording = !m.handRecording && !m.Full(SmallDisk::Records);
+        m.recorded = m.recorded || (m.RecordingWritten() && m.cameraUp);
+    }
     void Act(RandomOperatorWorld& w) const override { w.ClickRecord(); }
     std::string Line() const override { return "record"; }
 };
@@ -144,7 +148,10 @@ public:
     void checkPreconditions(const OperatorModel& m) const override {
         RC_PRE(!m.handRecording && !m.fullScreen && m.deviceListed);
     }
-    void apply(OperatorModel& m) const override { m.planTicked = !m.planTicked; }
+    void apply(OperatorModel& m) const override {
+        m.planTicked = !m.planTicked;
+        m.recorded = m.recorded || (m.RecordingWritten() && m.cameraUp);
+    }
     void Act(RandomOperatorWorld& w) const override { w.TickPlan(); }
     std::string Line() const override { return "click plan"; }
 };
@@ -162,7 +169,8 @@ public:
     void checkPreconditions(const OperatorModel& m) const override {
         // Behind a transfer server the program hears no alarms of the device.
         // The alarm's recording needs its record letter's folder.
-        RC_PRE(m.cameraUp && m.deviceListed && !m.relayed && m.alarms < AlarmsAtMost() && !m.recordDriveAbsent);
+        RC_PRE(m.cameraUp && m.deviceListed && !m.relayed && m.alarms < AlarmsAtMost() && !m.recordDriveAbsent &&
+               !m.Full(SmallDisk::Records));
     }
     void apply(OperatorModel& m) const override {
         m.popupOpen = true;
@@ -475,21 +483,81 @@ public:
 
 // ---- The world under the program (RandomOperatorWorldUnhealthy.cpp) ----------------------
 
-// The capture folder's disk, a size-limited file system of its own, filled to its last byte, and
-// freed again. Left out of the draw where no such file system can be mounted.
-class CaptureDiskFull : public OperatorStep {
+// A folder's disk, a size-limited file system of its own, filled to its last byte, and freed
+// again. Left out of the draw where no such file system can be mounted. The record disk is the
+// only one of its letter: a recording on it stops with its mark off as it fills (one by hand for
+// good, one by the plan until there is room), and an absent letter's folder is not filled.
+template <SmallDisk Disk>
+class DiskFull : public OperatorStep {
 public:
-    explicit CaptureDiskFull(bool full) : m_full(full) {}
-    explicit CaptureDiskFull(const OperatorModel& m) : m_full(!m.captureDiskFull) {}
+    explicit DiskFull(bool full) : m_full(full) {}
+    explicit DiskFull(const OperatorModel& m) : m_full(!m.Full(Disk)) {}
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(RandomOperatorWorld::SmallDisksMountable() && m.captureDiskFull != m_full);
+        RC_PRE(RandomOperatorWorld::SmallDisksMountable() && m.Full(Disk) != m_full);
+        if (Disk == SmallDisk::Records) RC_PRE(!m.recordDriveAbsent);
     }
-    void apply(OperatorModel& m) const override { m.captureDiskFull = m_full; }
-    void Act(RandomOperatorWorld& w) const override { w.FillCaptureDisk(m_full); }
-    std::string Line() const override { return m_full ? "disk full captures" : "disk freed captures"; }
+    void apply(OperatorModel& m) const override {
+        m.diskFull[int(Disk)] = m_full;
+        if (Disk == SmallDisk::Records && m_full) m.handRecording = false;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.FillSmallDisk(Disk, m_full); }
+    std::string Line() const override { return (m_full ? "disk full " : "disk freed ") + std::string(Name()); }
+    static const char* Name() {
+        switch (Disk) {
+        case SmallDisk::Captures: return "captures";
+        case SmallDisk::Records: return "records";
+        case SmallDisk::Maps: return "maps";
+        case SmallDisk::Downloads: return "downloads";
+        case SmallDisk::Clips: return "clips";
+        }
+        return "";
+    }
 
 private:
     bool m_full;
+};
+
+// The map editor adds a map with a picture of the site: it is added, or on a full map disk
+// refused and told.
+class AddMap : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override { RC_PRE(!m.fullScreen); }
+    void apply(OperatorModel& m) const override {
+        if (!m.Full(SmallDisk::Maps)) ++m.mapsAdded;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.AddMap(); }
+    std::string Line() const override { return "add map"; }
+};
+
+// The remote playback window downloads one of the recorder's two timed recordings not yet
+// downloaded whole: kept whole, or on a full download disk told as a full disk. The window opens
+// from the frame, which the full-screen grid covers.
+class Download : public OperatorStep {
+public:
+    explicit Download(int row) : m_row(row) {}
+    explicit Download(const OperatorModel& m) : m_row((m.downloaded & 1) ? 1 : 0) {}
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(!m.fullScreen && (m_row == 0 || m_row == 1) && !(m.downloaded & (1 << m_row)));
+    }
+    void apply(OperatorModel& m) const override {
+        if (!m.Full(SmallDisk::Downloads)) m.downloaded |= 1 << m_row;
+    }
+    void Act(RandomOperatorWorld& w) const override { w.DownloadRecording(m_row); }
+    std::string Line() const override { return "download " + std::to_string(m_row); }
+
+private:
+    int m_row;
+};
+
+// Local playback plays the channel's newest recording, opened by hand, and cuts a clip from it:
+// whole, or on a full clip disk told with what it holds. The recording's letter's folder is there.
+class CutClip : public OperatorStep {
+public:
+    void checkPreconditions(const OperatorModel& m) const override {
+        RC_PRE(m.recorded && !m.fullScreen && !m.recordDriveAbsent);
+    }
+    void Act(RandomOperatorWorld& w) const override { w.CutClip(); }
+    std::string Line() const override { return "clip"; }
 };
 
 // The record letter's folder goes, as a disk not mounted yet leaves its empty mount point's place,
@@ -500,7 +568,7 @@ public:
     explicit RecordDrive(bool absent) : m_absent(absent) {}
     explicit RecordDrive(const OperatorModel& m) : m_absent(!m.recordDriveAbsent) {}
     void checkPreconditions(const OperatorModel& m) const override {
-        RC_PRE(m.recordDriveAbsent != m_absent && (!m_absent || !m.Recording()));
+        RC_PRE(m.recordDriveAbsent != m_absent && (!m_absent || !m.Recording()) && !m.Full(SmallDisk::Records));
     }
     void apply(OperatorModel& m) const override { m.recordDriveAbsent = m_absent; }
     void Act(RandomOperatorWorld& w) const override { w.SetRecordDriveAbsent(m_absent); }
@@ -563,7 +631,10 @@ rc::Gen<std::shared_ptr<const OperatorCommand>> GenerateAnyStep(const OperatorMo
                                              PassTime, TourOn, TourNext, TourOff, MapVideoOpen, MapVideoClose,
                                              PassMidnight, SimulatorDown, SimulatorUp, RenameDevice,
                                              SaveDeviceConnection, DeleteDevice, AddDevice, ChooseTransferServer,
-                                             CaptureDiskFull, RecordDrive, PowerCut, EditSettings, Flood>()(
+                                             DiskFull<SmallDisk::Captures>, DiskFull<SmallDisk::Records>,
+                                             DiskFull<SmallDisk::Maps>, AddMap, DiskFull<SmallDisk::Downloads>,
+                                             Download, DiskFull<SmallDisk::Clips>, CutClip, RecordDrive, PowerCut,
+                                             EditSettings, Flood>()(
         model);
 }
 
@@ -653,8 +724,20 @@ std::shared_ptr<const OperatorCommand> ParseStep(const std::string& line) {
     if (line == "add device") return std::make_shared<AddDevice>();
     if (line == "transfer server relay") return std::make_shared<ChooseTransferServer>(true);
     if (line == "transfer server direct") return std::make_shared<ChooseTransferServer>(false);
-    if (line == "disk full captures") return std::make_shared<CaptureDiskFull>(true);
-    if (line == "disk freed captures") return std::make_shared<CaptureDiskFull>(false);
+    if (line == "disk full captures") return std::make_shared<DiskFull<SmallDisk::Captures>>(true);
+    if (line == "disk freed captures") return std::make_shared<DiskFull<SmallDisk::Captures>>(false);
+    if (line == "disk full records") return std::make_shared<DiskFull<SmallDisk::Records>>(true);
+    if (line == "disk freed records") return std::make_shared<DiskFull<SmallDisk::Records>>(false);
+    if (line == "disk full maps") return std::make_shared<DiskFull<SmallDisk::Maps>>(true);
+    if (line == "disk freed maps") return std::make_shared<DiskFull<SmallDisk::Maps>>(false);
+    if (line == "add map") return std::make_shared<AddMap>();
+    if (line == "disk full downloads") return std::make_shared<DiskFull<SmallDisk::Downloads>>(true);
+    if (line == "disk freed downloads") return std::make_shared<DiskFull<SmallDisk::Downloads>>(false);
+    if (line == "disk full clips") return std::make_shared<DiskFull<SmallDisk::Clips>>(true);
+    if (line == "disk freed clips") return std::make_shared<DiskFull<SmallDisk::Clips>>(false);
+    if (line == "clip") return std::make_shared<CutClip>();
+    if (line == "download 0") return std::make_shared<Download>(0);
+    if (line == "download 1") return std::make_shared<Download>(1);
     if (line == "drive absent") return std::make_shared<RecordDrive>(true);
     if (line == "drive back") return std::make_shared<RecordDrive>(false);
     if (line == "power cut to nothing") return std::make_shared<PowerCut>(true);

@@ -3,7 +3,12 @@
 // ("Gate" of "Yard camera"), the grid's layout and which of its windows shows the channel, the
 // alarm pop-up, the recording plan, a recording started by hand and whether the simulator serves
 // the camera. The world is checked against it after every step.
+#include <array>
 #include <utility>
+
+// The folders the world keeps on small disks of their own, each filled and freed by a step.
+enum class SmallDisk { Captures, Records, Maps, Downloads, Clips };
+constexpr int kSmallDiskCount = 5;
 
 struct OperatorModel {
     bool gridOpen = false;    // a grid window shows the channel
@@ -31,11 +36,14 @@ struct OperatorModel {
     // The device page reaches the camera through the installation's transfer server. The relay
     // keeps one upstream a connection, so Clients() holds either way.
     bool relayed = false;
-    // The world under the program (RandomOperatorWorldUnhealthy.cpp): the capture folder's disk
-    // filled to its last byte, the record letter's folder taken away (a disk not mounted), and the
-    // other recorders flooding the program with events.
-    bool captureDiskFull = false;
+    // The world under the program (RandomOperatorWorldUnhealthy.cpp): a folder's disk filled to
+    // its last byte, the record letter's folder taken away (a disk not mounted), and the other
+    // recorders flooding the program with events.
+    std::array<bool, kSmallDiskCount> diskFull{};
     bool recordDriveAbsent = false;
+    int mapsAdded = 0;
+    int downloaded = 0;
+    bool recorded = false;  // a recording of the channel was written with the camera up  // the recorder's timed recordings downloaded whole, a bit for each row  // maps the operator added in the map editor beside the installation's one
     bool flooding = false;
 
     static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
@@ -44,14 +52,17 @@ struct OperatorModel {
     // A window past the layout's count keeps its channel, out of sight.
     bool GridShown() const { return gridOpen && gridWindow < layout; }
     static int TourLayout(int group) { return group == 0 ? 4 : 1; }
-    bool Recording() const { return planTicked || handRecording; }
+    bool Full(SmallDisk disk) const { return diskFull[int(disk)]; }
+    // A recording by the plan waits while the record disk is full, and starts again once it has
+    // room; one by hand ends for good when the disk fills.
+    bool Recording() const { return (planTicked && !Full(SmallDisk::Records)) || handRecording; }
     // A recording that writes: none while its letter's folder is absent.
     bool RecordingWritten() const { return Recording() && !recordDriveAbsent; }
     // The program may be closed and started again (a power cut, the settings edited): nothing
     // that a start does not bring back is open.
     bool Restartable() const {
         return deviceListed && !gridOpen && !popupOpen && !handRecording && !fullScreen && !touring && layout == 4 &&
-               !flooding && !recordDriveAbsent;
+               !flooding && !recordDriveAbsent && !Full(SmallDisk::Records);
     }
     // The streams the simulator should serve: {main, sub} clients. A recording takes the main
     // stream; the windows take the view's type; holders of one type share one stream.

@@ -253,12 +253,12 @@ OperatorSteps DrawnSteps(uint64_t seed, int size) {
 }
 
 // The seeds CI runs: each draws a sequence of several kinds of step, and each passes on a sound
-// program. A seed whose sequence fails is a fault to mend, not a seed to drop. 1037 fills and frees
-// the capture disk, takes the record letter's folder away and back, and floods; 540 edits the
-// days to keep.
-// 1037 fills and frees the capture disk, takes the record letter away and back and lets a second
-// installation flood; 540 edits the settings file; 268 cuts the power; 100 edits the days to keep to 0.
-constexpr uint64_t kFixedSeeds[] = {145, 96, 1037, 540, 268, 100};
+// program. A seed whose sequence fails is a fault to mend, not a seed to drop. 447 edits the days
+// to keep to 0, floods and stops, takes the record letter's folder away and back and fills the
+// record disk; 1361 downloads and fills and frees the record and download disks; 1736 fills and
+// frees the capture disk and cuts the power to nothing; 236 adds a map after the map disk was full
+// and freed; 847 cuts the power to a part and cuts a clip on the full clip disk.
+constexpr uint64_t kFixedSeeds[] = {447, 1361, 1736, 236, 847};
 constexpr int kFixedSize = 8;
 
 class DrawnSequence : public ::testing::TestWithParam<uint64_t> {};

@@ -125,6 +125,12 @@ void RandomOperatorWorld::SetUp() {
     QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
     ASSERT_TRUE(settings.contains("<Picture></Picture>"));
     settings.replace("<Picture></Picture>", "<Picture>" + m_captureFolder.toUtf8() + "</Picture>");
+    m_downloadFolder = SmallDiskFolder(SmallDisk::Downloads) + QStringLiteral("/Fetched recordings");
+    ASSERT_TRUE(settings.contains("<DownRecord></DownRecord>"));
+    settings.replace("<DownRecord></DownRecord>", "<DownRecord>" + m_downloadFolder.toUtf8() + "</DownRecord>");
+    ASSERT_TRUE(settings.contains("<RecordCut></RecordCut>"));
+    settings.replace("<RecordCut></RecordCut>", "<RecordCut>" + SmallDiskFolder(SmallDisk::Clips).toUtf8() + "/Clips</RecordCut>");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_SOURCE_DIR "/data/Lan.ini"), dir.file("Lan.ini")));
     {
         QFile file(dir.file("Systemcfg.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
@@ -145,6 +151,7 @@ void RandomOperatorWorld::SetUp() {
                                  WriteTourGroups(ids);
                                  WriteMapWithPin(ids);
                                  RegisterFlooders();
+                                 RegisterRecorder(ids.area);
                              });
     StartShown(seams);
     ASSERT_TRUE(view);
@@ -402,7 +409,7 @@ void RandomOperatorWorld::Capture(int times) {
     for (int i = 0; i < times; ++i) ASSERT_TRUE(Click(button));
     // Each picture opens a viewer titled with its file, and the notice names the last one. On a
     // full disk a picture may fail, and then the notice tells it.
-    const bool full = m_before.captureDiskFull;
+    const bool full = m_before.Full(SmallDisk::Captures);
     std::vector<CPreview*> viewers;
     const bool shown = WaitFor([&] { return int((viewers = ShownViewers()).size()) >= times; }, full ? 6000 : kSettleMs);
     QStringList named;
@@ -484,6 +491,10 @@ void RandomOperatorWorld::CheckWorld(const OperatorModel& model, const std::stri
     CheckPopupsInUse(model, step);
     CheckRelay(model, step);
     CheckRecordDrive(model, step);
+    CheckFullRecordDisk(model, step);
+    CheckMaps(model, step);
+    CheckDownloads(model, step);
+    CheckClips(step);
 }
 
 void RandomOperatorWorld::CheckPictures(const std::string& step) {

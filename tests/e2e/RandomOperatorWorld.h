@@ -65,6 +65,9 @@ public:
     // opens its video, or brings it forward to be closed by its title bar; the map closes again.
     void OpenMapVideo();
     void CloseMapVideo();
+    // The map editor of the e-map adds a map below the root, its picture chosen in the file
+    // dialog: taken whole into the map folder, or on a full disk refused and told.
+    void AddMap();
     // The program's clock passes midnight (RandomOperatorWorldClock.cpp). A recording going on
     // goes on into the new day's file: both whole, the device's drawn clock unbroken across the cut.
     void PassMidnight();
@@ -93,8 +96,14 @@ public:
     // Whether this run may mount a size-limited file system (root, or a mount namespace): where it
     // may not, the disk steps are left out of the draw, and the log says so once.
     static bool SmallDisksMountable();
-    // The capture folder's file system filled to its last byte by a file of the world's, or freed.
-    void FillCaptureDisk(bool full);
+    // The remote playback window downloads the recorder's timed recording of that row
+    // (RandomOperatorWorldDownload.cpp).
+    void DownloadRecording(int row);
+    // Local playback plays the channel's recording of today and cuts a clip of it with the tool
+    // bar's clip button (RandomOperatorWorldClip.cpp).
+    void CutClip();
+    // A folder's file system filled to its last byte by a file of the world's, or freed.
+    void FillSmallDisk(SmallDisk disk, bool full);
     // The record letter's folder moved away (the disk not mounted), or back with what it held.
     void SetRecordDriveAbsent(bool absent);
     // SIGKILL as a power cut leaves it: the files the program held open for writing cut to nothing
@@ -190,6 +199,17 @@ private:
     void Restart(const char* why, const std::function<void()>& whileClosed = {});
     // The letter's folder absent: nothing under it; the planted days kept as the days to keep say.
     void CheckRecordDrive(const OperatorModel& model, const std::string& step);
+    void CheckFullRecordDisk(const OperatorModel& model, const std::string& step);
+    // Every map the program lists has a whole picture in the map folder, and the maps are those the
+    // installation holds and the operator added.
+    void CheckMaps(const OperatorModel& model, const std::string& step);
+    void CheckDownloads(const OperatorModel& model, const std::string& step);
+    void CheckClips(const std::string& step);
+    void StartRecorder();     // the installation's recorder with recordings of its own
+    void RegisterRecorder(qint64 parentArea);
+    int RecordDiskFailuresTold();  // the Log rows saying recordings could not be written on a disk
+    int DiskAlarmsRaised();        // the disk alarms in the alarm log
+    QString SmallDiskFolder(SmallDisk disk) const;  // where the small disk is mounted
     void CheckOldDaysKept(const std::string& step);
     // A picture the program named is a whole JPEG: it decodes, and it ends where a JPEG ends.
     static QString WhyNotWholePicture(const QString& path);
@@ -202,7 +222,12 @@ private:
     QStringList m_oldDaysGone;             // those whose deletion the days to keep allowed
     QStringList m_keepDaysHistory;         // every value the settings file was given
     SimDeviceProcess m_flooders;
+    SimDeviceProcess m_recorder;           // the recorder whose recordings are downloaded
+    QString m_downloadFolder;              // the download folder of the run, as its settings name it
     QStringList m_cutRecordings;           // recordings a power cut left cut to a part
+    QStringList m_recordsCutByFullDisk;    // recordings written as the record disk filled
+    int m_recordFailuresBeforeFull = 0;    // RecordDiskFailuresTold() before it filled
+    int m_diskAlarmsBeforeFull = 0;        // DiskAlarmsRaised() before it filled
 
     SimRtspProcess m_rtsp{1, "admin", "admin", "640x360", "352x288"};
     SimDeviceProcess m_sim;

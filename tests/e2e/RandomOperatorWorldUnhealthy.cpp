@@ -1,6 +1,6 @@
-// The random operator's steps on the world under the program: the capture folder's disk full and
-// freed (a size-limited tmpfs: the kernel's own ENOSPC), the record letter's folder absent and back,
-// a power cut, the settings file edited by hand, and the installation's other recorders flooding
+// The random operator's steps on the world under the program: the disks of the capture folder,
+// the record letter and the map, download and clip folders full and freed (each a size-limited
+// tmpfs: the kernel's own ENOSPC), the record letter's folder absent and back, a power cut, the settings file edited by hand, and the installation's other recorders flooding
 // it with events. What each must leave is read from the world: files on disk, the program's start.
 #include "e2e/RandomOperatorWorld.h"
 
@@ -13,6 +13,8 @@
 #include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "foundation/DbAccess.h"
+#include "devices/RecordDiskTexts.h"
+#include "foundation/MapPictureFiles.h"
 #include "platform/Drives.h"
 
 #include <QtCore/QDate>
@@ -93,17 +95,32 @@ bool RandomOperatorWorld::SmallDisksMountable() {
 
 QString RandomOperatorWorld::RecordFolder() const { return DriveFolder(QChar(kRecordLetter)); }
 
+QString RandomOperatorWorld::SmallDiskFolder(SmallDisk disk) const {
+    switch (disk) {
+    case SmallDisk::Captures: return dir.path() + QStringLiteral("pictures disk");
+    case SmallDisk::Records: return dir.path() + QStringLiteral("archive disk");
+    case SmallDisk::Maps: return QDir::cleanPath(MapFolder());
+    case SmallDisk::Downloads: return dir.path() + QStringLiteral("downloads disk");
+    case SmallDisk::Clips: return dir.path() + QStringLiteral("clips disk");
+    }
+    return {};
+}
+
 void RandomOperatorWorld::PrepareUnhealthyWorld() {
-    // The capture folder on a small disk of its own, where one can be mounted.
-    const QString captureDisk = dir.path() + QStringLiteral("pictures disk");
-    ASSERT_TRUE(QDir().mkpath(captureDisk));
-    if (SmallDisksMountable()) {
-        ASSERT_TRUE(MountSmallDisk(captureDisk, "24m")) << strerror(errno);
-        m_mounted << captureDisk;
+    // Each folder the program writes evidence to on a small disk of its own, where one can be
+    // mounted: the record disk room for a long run's recordings, the others for a few files.
+    const std::pair<SmallDisk, QByteArray> disks[] = {{SmallDisk::Captures, "24m"}, {SmallDisk::Records, "256m"},
+                                                      {SmallDisk::Maps, "8m"}, {SmallDisk::Downloads, "16m"},
+                                                      {SmallDisk::Clips, "16m"}};
+    for (const auto& [disk, size] : disks) {
+        const QString folder = SmallDiskFolder(disk);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!SmallDisksMountable()) continue;
+        ASSERT_TRUE(MountSmallDisk(folder, size)) << strerror(errno);
+        m_mounted << folder;
     }
     // The record letter D: a folder on the archive disk, the only record disk.
-    const QString archive = dir.path() + QStringLiteral("archive disk");
-    ASSERT_TRUE(QDir().mkpath(archive));
+    const QString archive = SmallDiskFolder(SmallDisk::Records);
     m_recordDrive = archive + QStringLiteral("/recordings");
     ASSERT_TRUE(QDir().mkpath(m_recordDrive));
     {
@@ -115,6 +132,13 @@ void RandomOperatorWorld::PrepareUnhealthyWorld() {
     QByteArray settings = ReadFileBytes(dir.file("Systemcfg.xml"));
     ASSERT_TRUE(settings.contains("<Disk>C</Disk>"));
     settings.replace("<Disk>C</Disk>", "<Disk>D</Disk>");
+    // The disk server judges the disks by the kernel's free space, with no reserve kept: the small
+    // record disk is full when it has not a megabyte left.
+    if (SmallDisksMountable()) {
+        ASSERT_TRUE(settings.contains("<ResSize>2048</ResSize>"));
+        settings.replace("<ResSize>2048</ResSize>", "<ResSize>0</ResSize>");
+        DiskServer().SetFreeSpaceFn({});
+    }
     {
         QFile file(dir.file("Systemcfg.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
@@ -128,6 +152,7 @@ void RandomOperatorWorld::PrepareUnhealthyWorld() {
         ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write(QByteArray(4096, 'r')) == 4096);
         m_oldDays[day] = age;
     }
+    ASSERT_NO_FATAL_FAILURE(StartRecorder());
     if (withFlooders) {
         QStringList devices;
         for (int i = 1; i <= kFlooders; ++i)
@@ -167,15 +192,22 @@ void RandomOperatorWorld::UnmountSmallDisks() {
     for (const QString& folder : m_mounted) ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
     m_mounted.clear();
     m_flooders.stop();
+    m_recorder.stop();
 }
 
 // ---- The steps ---------------------------------------------------------------------------
 
-void RandomOperatorWorld::FillCaptureDisk(bool full) {
-    const QString filler = dir.path() + QStringLiteral("pictures disk/filler");
+void RandomOperatorWorld::FillSmallDisk(SmallDisk disk, bool full) {
+    const QString filler = SmallDiskFolder(disk) + QStringLiteral("/.filler");
     if (!full) {
         ASSERT_TRUE(QFile::remove(filler));
         return;
+    }
+    // What the program was writing on the record disk as it fills: each must keep what it holds.
+    if (disk == SmallDisk::Records) {
+        m_recordsCutByFullDisk = m_before.RecordingWritten() && m_before.cameraUp ? Look().growing : QStringList();
+        m_recordFailuresBeforeFull = RecordDiskFailuresTold();
+        m_diskAlarmsBeforeFull = DiskAlarmsRaised();
     }
     // Written until the kernel refuses: the disk has not a byte left.
     const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -381,5 +413,44 @@ void RandomOperatorWorld::CheckOldDaysKept(const std::string& step) {
         ADD_FAILURE() << step << ": the recordings of " << it.value() << " days ago were deleted while the days to keep read \""
                       << m_keepDaysWritten.toStdString() << "\"" << (ReadableKeepDays(m_keepDaysWritten) < 0 ? " (no number of days)" : "");
         m_oldDaysGone << it.key();
+    }
+}
+
+int RandomOperatorWorld::RecordDiskFailuresTold() {
+    return GetRecordCount(QStringLiteral("select * from Log where LogSubType = %1").arg(kRecordDiskWriteFailedCode));
+}
+
+int RandomOperatorWorld::DiskAlarmsRaised() {
+    return GetRecordCount(QStringLiteral("select * from Alarm where AlarmType = '%1'").arg(int(ALARM_DISK)));
+}
+
+// A full record disk: what was being written as it filled is kept, reads back to what it holds
+// and stays where the search finds it; the operator was told, once for the disk; nothing on it is
+// a recording that holds nothing.
+void RandomOperatorWorld::CheckFullRecordDisk(const OperatorModel& model, const std::string& step) {
+    if (!model.Full(SmallDisk::Records)) {
+        m_recordsCutByFullDisk.clear();
+        return;
+    }
+    // The disk server may find the disk full before a write fails: then its disk alarm stops the
+    // recordings, and that tells the operator.
+    if (!m_recordsCutByFullDisk.isEmpty()) {
+        EXPECT_TRUE(WaitFor([&] {
+            return RecordDiskFailuresTold() > m_recordFailuresBeforeFull || DiskAlarmsRaised() > m_diskAlarmsBeforeFull;
+        }, kSettleMs)) << step << ": the record disk filled under a recording (" << m_recordsCutByFullDisk.join(", ").toStdString()
+                       << ") and neither a Log row says its recordings could not be written nor a disk alarm was raised";
+    }
+    const int told = RecordDiskFailuresTold() - m_recordFailuresBeforeFull;
+    EXPECT_LE(told, 1) << step << ": one full record disk was told " << told << " times";
+    for (const QString& file : m_recordsCutByFullDisk)
+        EXPECT_TRUE(QFileInfo::exists(file)) << step << ": the recording " << file.toStdString()
+                                              << " that the full disk cut short is gone";
+    QMap<QString, qint64> files = RecordSizes(QStringLiteral("Normal"));
+    files.insert(RecordSizes(QStringLiteral("Alarm")));
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const MediaFileFacts facts = ReadMediaFile(it.key());
+        EXPECT_TRUE(facts.opened && facts.videoPackets > 0)
+            << step << ": the recording " << it.key().toStdString() << " (" << it.value()
+            << " bytes) on the full record disk does not read back as a recording";
     }
 }
