@@ -3,6 +3,7 @@
 #include "devices/RecordFileRepair.h"
 #include "devices/TDiskServer.h"
 #include "foundation/global.h"
+#include "sdk/media/AviHeader.h"
 #include "platform/Drives.h"
 #include "platform/Messages.h"
 #include "platform/Trace.h"
@@ -192,6 +193,17 @@ void TSearchFile::SearchDayFolder(const QString& folder) {
     });
 }
 
+namespace {
+
+// Whether a record file's header counts at least one picture: the recorder keeps that count in
+// its file from the first second on, and a repair writes it into a file cut short.
+bool HeaderCountsAPicture(const QString& path) {
+    media::AviVideoHeader header;
+    return media::ReadAviVideoHeaderFromFile(QFile::encodeName(path).toStdString(), header) && header.length > 0;
+}
+
+}  // namespace
+
 void TSearchFile::ReportFile(const QString& folder, const QString& name, int, const QString& prefix) {
     const QString fullPath = folder + '/' + name;
     // A file cut short by a crash of an earlier run gets its length and index before it is listed.
@@ -203,7 +215,8 @@ void TSearchFile::ReportFile(const QString& folder, const QString& name, int, co
     RepairRecordFileLeftCut(fullPath, ProcessStartTime(), repair);
     const QByteArray path = QFile::encodeName(fullPath);
     struct stat st {};
-    if (stat(path.constData(), &st) != 0 || st.st_size < kMinReportedSize) return;
+    if (stat(path.constData(), &st) != 0) return;
+    if (st.st_size < kMinReportedSize && !HeaderCountsAPicture(fullPath)) return;
     if (Cancelled() || !m_callback || !m_user) return;
     SearchFileResult result;
     result.FileName = name;

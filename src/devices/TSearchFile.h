@@ -41,7 +41,9 @@ using SearchFileCB = void (*)(const SearchFileResult* result, quintptr user);
 
 class TSearchFile {
 public:
-    // Files this small hold no more than the AVI header and index reserve: nothing to play.
+    // A file this small is listed only when its header counts a picture: a recorder that reserves
+    // index room holds nothing to play below it, but this program's recorder reserves none, so
+    // a recording of a few seconds (an alarm's, or one a power cut ended) is smaller and whole.
     static constexpr int64_t kMinReportedSize = 526337;
 
     TSearchFile();

@@ -780,6 +780,14 @@ std::string TXmlDoc::NewElementText(std::string_view name, const std::string& te
     return "<" + n + ">" + body + "</" + n + ">";
 }
 
+bool TXmlDoc::AddChildAt(int parentIndex, const char* name, const std::string& text) {
+    if (!ValidIndex(parentIndex)) return false;
+    m_current = 0;
+    m_parent = parentIndex;
+    m_child = 0;
+    return AddElement(name, text);
+}
+
 bool TXmlDoc::AddElement(const char* name, const std::string& text, int flags) {
     if (!name || !*name) return false;
     if ((flags & MNF_WITHNOEND) && !text.empty()) return false;

@@ -60,6 +60,8 @@ public:
     bool SetAttributeAt(int index, const char* name, const std::string& value);
     bool SetAttributeAt(int index, const char* name, int value);
     bool AddElement(const char* name, const std::string& text = std::string(), int flags = 0);
+    // Adds an element as the last child of the element at parentIndex; the new one is then current.
+    bool AddChildAt(int parentIndex, const char* name, const std::string& text = std::string());
 
     static std::string EscapeText(std::string_view text, int flags = 0);
     static std::string UnescapeText(std::string_view text);

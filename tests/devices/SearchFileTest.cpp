@@ -160,9 +160,19 @@ TEST_F(SearchFileTree, FindsTheRecordersFilesAndOnlyThose) {
     RecordTree::makeFile(tree.dayFolder('D', "Normal", gate, "2024_05_02"), "192.168.1.20_554_CH01_08_00_00.avi");
     RecordTree::makeFile(tree.dayFolder('D', "Normal", "Hall(192.168.1.21_554)", day), "192.168.1.21_554_CH01_08_00_00.avi");
     RecordTree::makeFile(tree.dayFolder('D', "Alarm", gate, day), "192.168.1.20_554_CH01_14_00_00.avi");
+    // Small files whose video stream header counts 50 pictures and none: a short recording is listed.
+    for (const auto& [name, frames] : {std::pair{"192.168.1.20_554_CH01_15_00_00.avi", 50}, {"192.168.1.20_554_CH01_16_00_00.avi", 0}}) {
+        QByteArray head(8192, '\0');
+        head.replace(0, 12, QByteArray("RIFF\0\0\0\0AVI ", 12));
+        head.replace(200, 4, "vids");
+        head[200 + 32] = char(frames);
+        QFile file(RecordTree::makeFile(folder, name, 0));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+    }
 
     EXPECT_EQ(Search(Condition("D")), (QStringList{"192.168.1.20_554_CH01_08_00_00.avi",
                                                    "192.168.1.20_554_CH01_10_00_00.avi",
+                                                   "192.168.1.20_554_CH01_15_00_00.avi",
                                                    "192.168.1.20_554_CH02_09_00_00.avi"}));
     ASSERT_EQ(window.messages.size(), 2u);
     EXPECT_EQ(window.messages[0].msg, WM_RECSEARCH_BEGIN);

@@ -68,10 +68,9 @@ bool MountSmallDisk(const QString& folder, const QByteArray& size) {
                    ("size=" + size + ",mode=0755").constData()) == 0;
 }
 
-// The days to keep as the program may read them: a whole number of at least one; "missing" is the
-// shipped default. Anything else cannot be read, and then nothing may be deleted.
+// The days to keep as the program may read them: a whole number of at least one. Anything else,
+// a missing value too, cannot be read, and then nothing may be deleted.
 int ReadableKeepDays(const QString& written) {
-    if (written == QLatin1String("missing")) return 30;
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     if (!digits.match(written).hasMatch()) return -1;
     const int days = written.toInt();

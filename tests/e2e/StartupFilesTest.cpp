@@ -336,6 +336,25 @@ TEST_F(StartupFilesTest, DaysToKeepThePageWouldRefuseAreToldAndKept) {
     EXPECT_TRUE(after.contains("<NormalRecSaved>0<") && after.contains("<AlarmRecSaved>3O<"));
 }
 
+// The record disks left out of the settings file by hand: the start names the item, the program
+// records on the first fixed drive as an empty list gives, and the exit writes it back.
+TEST_F(StartupFilesTest, RecordDisksMissingFromTheSettingsAreToldAndTheFirstDriveUsed) {
+    FirstStart();
+    QByteArray own = ReadFileBytes(dir.file("Systemcfg.xml"));
+    ASSERT_TRUE(own.contains("<Disk>C</Disk>"));
+    own.replace("<Disk>C</Disk>", "");
+    WriteBytes(dir.file("Systemcfg.xml"), own);
+    std::unique_ptr<CVantrelApp> app;
+    bool started = false;
+    const QString told = StartAndReadTheMessage(app, &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(told, Notice(12741, {dir.file("Systemcfg.xml"), "Disk"}));
+    EXPECT_EQ(app->m_sysConfig.Disk, "C");
+    EXPECT_EQ(app->m_sysConfig.NormalRecSaved, 30);
+    EndRun(*app);
+    EXPECT_TRUE(ReadFileBytes(dir.file("Systemcfg.xml")).contains("<Disk>C</Disk>"));
+}
+
 // A staged settings file cut off on its way is refused before it replaces anything: the program
 // starts with the operator's own settings (a retention of 90 days stays 90), the cut file is kept
 // under a dated name, and the message names both.

@@ -1,4 +1,4 @@
-// The local settings file: reader defaults and stops, the disk rule, the writer that leaves
+// The local settings file: reader defaults and missing items, the disk rule, the writer that leaves
 // every byte it does not own, and the record folders.
 #include "common/TempDir.h"
 #include "common/FileBytes.h"
@@ -12,7 +12,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,7 +87,8 @@ TEST(SystemConfigNumberTest, ParsesAsTheFileMeans) {
 TEST_F(SystemConfigFileTest, ShippedFileReadsEveryItem) {
     const auto result = Read(ShippedSettings());
     EXPECT_TRUE(result.loaded);
-    EXPECT_EQ(result.stepsTaken, 25);
+    EXPECT_TRUE(result.missing.isEmpty());
+    EXPECT_TRUE(record.unusable.empty());
     EXPECT_EQ(view.m_nLanguage, 1);
     EXPECT_EQ(view.ShowCaption, 1);
     EXPECT_EQ(record.Disk, "C");
@@ -137,21 +143,107 @@ TEST_F(SystemConfigFileTest, DaysToKeepAreBoundedOnReading) {
     }
 }
 
-TEST_F(SystemConfigFileTest, MissingElementStopsReading) {
-    QByteArray xml = ShippedSettings();
-    xml.replace("<SwitchTime>30</SwitchTime>", "");
-    xml.replace("<ResSize>2048</ResSize>", "<ResSize>512</ResSize>");
-    xml.replace("<AlarmLogSaved>20</AlarmLogSaved>", "<AlarmLogSaved>99</AlarmLogSaved>");
-    const auto result = Read(xml);
-    EXPECT_EQ(result.stepsTaken, 4);
-    EXPECT_EQ(record.ResSize, 512u);       // read before the gap
-    EXPECT_EQ(record.ping_interval, 40);   // after it: built-in
-    EXPECT_EQ(record.AlarmLogSaved, 0);    // a days-to-keep never read deletes nothing
-    ASSERT_TRUE(record.Unusable("AlarmLogSaved"));
-    EXPECT_EQ(record.Unusable("AlarmLogSaved")->text, "99");
-    EXPECT_TRUE(record.Unusable("SwitchTime")->missing);
-    EXPECT_TRUE(record.Disk.isEmpty());
-    EXPECT_EQ(view.m_nLanguage, 0);
+namespace {
+
+// One item of the settings file: the text a test writes, what the reader makes of it, and what it
+// holds when the file lacks the item (what an empty text gives; a bounded item what deletes nothing).
+struct SettingsItem {
+    const char* element;
+    const char* attribute;
+    QString written;
+    QString read;
+    QString whenMissing;
+    std::function<QString(const SystemConfigRecord&, const AppViewSettings&)> field;
+};
+
+QString Number(qint64 value) { return QString::number(value); }
+
+// Every item the reader takes, written with a value other than the one it holds when missing.
+std::vector<SettingsItem> EveryItem(const QString& dir) {
+    using R = const SystemConfigRecord&;
+    using V = const AppViewSettings&;
+    return {
+        {"Picture", nullptr, dir + "pictures", dir + "pictures", dir + "Capture", [](R r, V) { return r.Picture; }},
+        {"DownRecord", nullptr, dir + "down", dir + "down", dir + "DownLoad/", [](R r, V) { return r.DownRecord; }},
+        {"RecordCut", nullptr, dir + "cut", dir + "cut", dir + "RecordCut/", [](R r, V) { return r.RecordCut; }},
+        {"ResSize", nullptr, "512", "512", "256", [](R r, V) { return Number(r.ResSize); }},
+        {"SwitchTime", nullptr, "45", "45", "30", [](R r, V) { return Number(r.SwitchTime); }},
+        {"ProcDiskFull", nullptr, "1", "1", "0", [](R r, V) { return Number(r.ProcDiskFull); }},
+        {"RecordStreamType", nullptr, "1", "1", "0", [](R r, V) { return Number(r.RecordStreamType); }},
+        {"NormalRecSaved", nullptr, "7", "7", "0", [](R r, V) { return Number(r.NormalRecSaved); }},
+        {"AlarmRecSaved", nullptr, "8", "8", "0", [](R r, V) { return Number(r.AlarmRecSaved); }},
+        {"Disk", nullptr, "D", "D", "C", [](R r, V) { return r.Disk; }},
+        {"AlarmLogSaved", nullptr, "9", "9", "0", [](R r, V) { return Number(r.AlarmLogSaved); }},
+        {"OperateLogSaved", nullptr, "11", "11", "0", [](R r, V) { return Number(r.OperateLogSaved); }},
+        {"ConnectionTime", nullptr, "10", "10", "0", [](R r, V) { return Number(r.ConnectionTime); }},
+        {"AutoRun", nullptr, "1", "1", "0", [](R r, V) { return Number(r.AutoRun); }},
+        {"ping_interval", nullptr, "33", "33", "50", [](R r, V) { return Number(r.ping_interval); }},
+        {"AutoLockSrceen", "Interval", "5", "5", "0", [](R r, V) { return Number(r.Interval); }},
+        {"AutoLockSrceen", nullptr, "1", "1", "0", [](R r, V) { return Number(r.AutoLockSrceen); }},
+        {"ShowCaption", nullptr, "0", "0", "1", [](R, V v) { return Number(v.ShowCaption); }},
+        {"PreviewWndSpliter", nullptr, "9", "9", "4", [](R, V v) { return Number(v.PreviewWndSpliter); }},
+        {"PreWndSpType", nullptr, "2", "2", "0", [](R, V v) { return Number(v.PreWndSpType); }},
+        {"PreviewWndSave", nullptr, "0", "0", "1", [](R r, V) { return Number(r.PreviewWndSave); }},
+        {"ShowPicture", nullptr, "0", "0", "1", [](R r, V) { return Number(r.ShowPicture); }},
+        {"MainStreamOnDbClick", nullptr, "0", "0", "1", [](R r, V) { return Number(r.MainStreamOnDbClick); }},
+        {"PopupAlarmWnd", nullptr, "0", "0", "1", [](R r, V) { return Number(r.PopupAlarmWnd); }},
+        // The language the start already chose (index 5 here) stays when the file names none.
+        {"Language", "cursel", "3", "2", "5", [](R, V v) { return Number(v.m_nLanguage); }},
+    };
+}
+
+// The element's whole text (start tag to end tag) in the shipped file's layout.
+QRegularExpression ElementPattern(const char* element) {
+    return QRegularExpression(QStringLiteral("<%1[ >].*</%1>").arg(QLatin1String(element)),
+                              QRegularExpression::DotMatchesEverythingOption | QRegularExpression::InvertedGreedinessOption);
+}
+
+QString WithItem(QString xml, const SettingsItem& item) {
+    if (item.attribute)
+        return xml.replace(QRegularExpression(QStringLiteral("%1=\"[^\"]*\"").arg(QLatin1String(item.attribute))),
+                           QStringLiteral("%1=\"%2\"").arg(QLatin1String(item.attribute), item.written));
+    return xml.replace(QRegularExpression(QStringLiteral("(<%1[^>]*>)[^<]*<").arg(QLatin1String(item.element))),
+                       QStringLiteral("\\1%1<").arg(item.written));
+}
+
+}  // namespace
+
+// Each item left out of the file in turn (an element, or an attribute of one that stands): every
+// other item is still read, the missing one holds what deletes nothing or what an empty text gives,
+// and it is listed to be told.
+TEST_F(SystemConfigFileTest, AMissingItemLeavesEveryOtherItemRead) {
+    const std::vector<SettingsItem> items = EveryItem(dir.path());
+    QString full = QString::fromUtf8(ShippedSettings());
+    for (const SettingsItem& item : items) full = WithItem(full, item);
+    for (const SettingsItem& gone : items) {
+        SCOPED_TRACE(std::string(gone.element) + (gone.attribute ? std::string(" ") + gone.attribute : ""));
+        QString xml = full;
+        if (gone.attribute)
+            xml.remove(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\"").arg(QLatin1String(gone.attribute))));
+        else
+            xml.remove(ElementPattern(gone.element));
+        record = SystemConfigRecord();
+        view = AppViewSettings();
+        view.m_nLanguage = 5;
+        const SystemConfigReadResult result = Read(xml.toUtf8());
+        ASSERT_TRUE(result.loaded);
+        for (const SettingsItem& item : items) {
+            // Leaving out an element takes its attribute with it.
+            const bool missing = &item == &gone || (!gone.attribute && std::string_view(item.element) == gone.element);
+            EXPECT_EQ(item.field(record, view), missing ? item.whenMissing : item.read)
+                << item.element << (item.attribute ? " " : "") << (item.attribute ? item.attribute : "");
+        }
+        const QString name = gone.attribute ? QStringLiteral("%1 %2").arg(QLatin1String(gone.element), QLatin1String(gone.attribute))
+                                            : QString::fromLatin1(gone.element);
+        if (const UnusableSetting* unusable = record.Unusable(name)) {
+            EXPECT_EQ(*unusable, (UnusableSetting{name, QString(), true}));
+            EXPECT_EQ(record.unusable.size(), 1u);
+            EXPECT_TRUE(result.missing.isEmpty());
+        } else {
+            EXPECT_EQ(result.missing, QStringList{name});
+            EXPECT_TRUE(record.unusable.empty());
+        }
+    }
 }
 
 TEST_F(SystemConfigFileTest, NoFileKeepsEverythingBuiltIn) {
@@ -197,13 +289,40 @@ TEST_F(SystemConfigFileTest, WriterChangesOnlyWhatItOwns) {
     EXPECT_EQ(ReadAll(path), expected);
 }
 
-TEST_F(SystemConfigFileTest, WriterWithAMissingItemWritesNothing) {
+// A save puts back what the file lacks, where the shipped file keeps it, so the next start reads
+// it; a missing item whose value the settings page has not given yet stays out.
+TEST_F(SystemConfigFileTest, WriterAddsWhatTheFileLacks) {
     QByteArray xml = ShippedSettings();
     xml.replace("<PopupAlarmWnd>0</PopupAlarmWnd>", "");
-    WriteAll(path, xml);
-    record.SwitchTime = 5;
-    EXPECT_FALSE(WriteSystemConfig(path, record, view));
-    EXPECT_EQ(ReadAll(path), xml);
+    xml.replace(" Interval=\"0\"", "");
+    xml.replace("<Disk>C</Disk>", "");
+    xml.replace("<NormalRecSaved>30</NormalRecSaved>", "");
+    const QByteArray lacking = xml;
+    Read(xml);
+    ASSERT_TRUE(record.Unusable("NormalRecSaved"));
+    record.PopupAlarmWnd = 0;
+    record.Interval = 12;
+    ASSERT_TRUE(WriteSystemConfig(path, record, view));
+    SystemConfigRecord again;
+    AppViewSettings againView;
+    EXPECT_EQ(ReadSystemConfig(path, dir.path(), {"C:\\", "D:\\"}, again, againView).missing, QStringList());
+    EXPECT_EQ(again.PopupAlarmWnd, 0);
+    EXPECT_EQ(again.Interval, 12);
+    EXPECT_EQ(again.Disk, "C");
+    EXPECT_TRUE(again.Unusable("NormalRecSaved") && again.Unusable("NormalRecSaved")->missing);
+    const QByteArray written = ReadAll(path);
+    EXPECT_LT(written.indexOf("<Disk>C</Disk>"), written.indexOf("</RecordConfig>"));
+    EXPECT_GT(written.indexOf("<Disk>C</Disk>"), written.indexOf("<RecordConfig>"));
+
+    // The page's save gives the days to keep: now they are written too.
+    record.unusable.clear();
+    record.NormalRecSaved = 14;
+    WriteAll(path, lacking);
+    ASSERT_TRUE(WriteSystemConfig(path, record, view, true));
+    again = SystemConfigRecord();
+    ReadSystemConfig(path, dir.path(), {"C:\\", "D:\\"}, again, againView);
+    EXPECT_EQ(again.NormalRecSaved, 14);
+    EXPECT_TRUE(again.unusable.empty());
 }
 
 // Every record disk and folder is made below the letters' folders; of those only the shipped C

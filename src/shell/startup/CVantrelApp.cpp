@@ -175,13 +175,12 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     configbackup::RemoveLeftoverWork(m_programDir);
     const std::vector<StartupNotice> importNotices = ApplyStagedConfiguration();
 
-    const std::optional<StartupNotice> settingsNotice = LoadSystemConfig();
+    const std::vector<StartupNotice> settingsNotices = LoadSystemConfig();
     SetUiLanguage(m_nLanguage);
     m_title = GetLangText(10001).left(127);
     TellStartupNotice(registryNotice);
     for (const StartupNotice& notice : importNotices) TellStartupNotice(notice);
-    TellStartupNotice(settingsNotice);
-    TellStartupNotice(UnusableSettingsNotice(SystemConfigPath(), m_sysConfig.unusable));
+    for (const StartupNotice& notice : settingsNotices) TellStartupNotice(notice);
     if (m_endRequested) return StartupEnd::EndRequested;
 
     if (const StartupEnd database = StartConfigDatabase(); database != StartupEnd::Running) return database;
@@ -353,23 +352,27 @@ void CVantrelApp::InstallShellHooks() {
     LogServer().SetUserSource([] { return CurrentUser().name; }, [] { return CurrentUser().userId; });
 }
 
-std::optional<StartupNotice> CVantrelApp::LoadSystemConfig() {
+std::vector<StartupNotice> CVantrelApp::LoadSystemConfig() {
     const QString path = SystemConfigPath();
     const QString programDir = m_programDir.isEmpty() ? GetProgramDir() : m_programDir;
-    std::optional<StartupNotice> notice;
+    std::vector<StartupNotice> notices;
     QString aside, reason;
     TXmlDoc::Flaw flaw = TXmlDoc::Flaw::None;
-    if (!ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this).loaded &&
-        ReplaceUnreadableSystemConfig(path, &aside, &reason, &flaw)) {
+    SystemConfigReadResult read = ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
+    if (!read.loaded && ReplaceUnreadableSystemConfig(path, &aside, &reason, &flaw)) {
         ApplyRegistryLanguage(path);  // the language the operator chose outlives the damaged file
-        ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
+        read = ReadSystemConfig(path, programDir, FixedDriveRoots(), m_sysConfig, *this);
         // The operator's folders, times and choices are in the copy: they must learn where it went,
         // and why, in the language just read.
         SetUiLanguage(m_nLanguage);
-        notice = SettingsFileSetAside(path, UnreadableFileReason(flaw, reason), aside);
+        notices.push_back(SettingsFileSetAside(path, UnreadableFileReason(flaw, reason), aside));
     }
+    if (const std::optional<StartupNotice> unusable = UnusableSettingsNotice(path, m_sysConfig.unusable))
+        notices.push_back(*unusable);
+    if (const std::optional<StartupNotice> missing = MissingSettingsNotice(path, read.missing))
+        notices.push_back(*missing);
     DiskServer().OnRecordOptionsChanged(m_sysConfig.DiskOptions(), 0);
-    return notice;
+    return notices;
 }
 
 bool CVantrelApp::SaveSystemConfig(bool withPageItems) {

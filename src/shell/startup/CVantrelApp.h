@@ -69,9 +69,10 @@ public:
     // The last steps of shut-down; runs once (also after a failed start-up).
     int ExitInstance();
 
-    // Reads "Systemcfg.xml"; a file that could not be read was set aside, and the notice saying so
-    // is returned for the start to show once the language is known.
-    std::optional<StartupNotice> LoadSystemConfig();
+    // Reads "Systemcfg.xml". What the operator must learn of it (a file that could not be read and
+    // was set aside, items that could not be used or are missing) is returned for the start to show
+    // once the language is known.
+    std::vector<StartupNotice> LoadSystemConfig();
     // False when the settings file could not be written (it stays as it was). withPageItems: the
     // local settings page's save, which also writes the items only that page changes.
     bool SaveSystemConfig(bool withPageItems = false);

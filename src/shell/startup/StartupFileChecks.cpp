@@ -40,6 +40,7 @@ constexpr int kFileDamaged = 12381;
 constexpr int kFileCutOff = 12382;
 constexpr int kUnusableSettings = 12631;
 constexpr int kSettingMissing = 12632;
+constexpr int kSettingsMissing = 12741;
 constexpr int kStagedFolderIsLink = 12541;
 constexpr int kStagedMapIsLink = 12546;
 
@@ -143,6 +144,12 @@ std::optional<StartupNotice> UnusableSettingsNotice(const QString& path, const s
         named << QStringLiteral("%1 %2").arg(item.element, shown);
     }
     return StartupNotice{kUnusableSettings, {path, named.join(QStringLiteral(", "))}};
+}
+
+// ui-text-ids: 12741
+std::optional<StartupNotice> MissingSettingsNotice(const QString& path, const QStringList& items) {
+    if (items.isEmpty()) return std::nullopt;
+    return StartupNotice{kSettingsMissing, {path, items.join(QStringLiteral(", "))}};
 }
 
 bool IsWritableFolder(const QString& folder) { return QFileInfo(folder).isDir() && CanWrite(folder); }

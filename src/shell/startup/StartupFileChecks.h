@@ -49,6 +49,9 @@ StartupNotice SettingsFileSetAside(const QString& path, const QString& reason, c
 // holds (or as missing); nothing deletes by them until they are corrected. Nothing for none.
 std::optional<StartupNotice> UnusableSettingsNotice(const QString& path, const std::vector<UnusableSetting>& items);
 
+// Items the settings file at path lacks, which hold the program's own values. Nothing for none.
+std::optional<StartupNotice> MissingSettingsNotice(const QString& path, const QStringList& items);
+
 // What became of a staged database: taken or refused, where the refused one and the working one's
 // dated copy are. Nothing when no database was staged, or a refused one stays staged (the import
 // stopped short and tries again at the next start).

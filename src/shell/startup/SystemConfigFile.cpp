@@ -131,16 +131,16 @@ void TakeBounded(const std::string& text, const char* element, SystemConfigRecor
     r.unusable.push_back({QString::fromLatin1(element), QString::fromUtf8(text.c_str(), int(text.size())), false});
 }
 
-// A bounded item the reading stopped at or before: its text was never checked, so it is not used.
-void ListUnreadBoundedItem(const TXmlDoc& doc, const char* element, SystemConfigRecord& r) {
-    for (const BoundedItem& item : kBoundedItems) {
-        if (std::string_view(item.element) != element) continue;
-        std::string text;
-        const bool present = ReadItem(doc, item.element, nullptr, text);
-        r.*item.field = item.unusableValue;
-        r.unusable.push_back({QString::fromLatin1(element),
-                              present ? QString::fromUtf8(text.c_str(), int(text.size())) : QString(), !present});
-    }
+// A bounded item missing from the file: nothing was written to check, so it is not used.
+void ListMissingBoundedItem(const char* element, SystemConfigRecord& r) {
+    const BoundedItem& item = Bounded(element);
+    r.*item.field = item.unusableValue;
+    r.unusable.push_back({QString::fromLatin1(element), QString(), true});
+}
+
+bool IsBounded(const char* element) {
+    return std::any_of(std::begin(kBoundedItems), std::end(kBoundedItems),
+                       [element](const BoundedItem& item) { return std::string_view(item.element) == element; });
 }
 
 struct ReadStep {
@@ -153,7 +153,22 @@ struct WriteItem {
     const char* element;
     const char* attribute;
     std::string value;
+    const char* parent;  // where the shipped file keeps the element; a missing one is added there
 };
+
+// A written item the file lacks: an attribute goes onto its element; a missing element is added
+// under its shipped parent, or under the root when that is missing too.
+bool AddMissingItem(TXmlDoc& doc, const WriteItem& item) {
+    int index = FindFirstElement(doc, item.element);
+    if (index == 0) {
+        const int parent = FindFirstElement(doc, item.parent);
+        if (!doc.AddChildAt(parent ? parent : 1, item.element, item.attribute ? std::string() : item.value))
+            return false;
+        if (!item.attribute) return true;
+        index = FindFirstElement(doc, item.element);
+    }
+    return item.attribute ? doc.SetAttributeAt(index, item.attribute, item.value) : doc.SetTextAt(index, item.value);
+}
 
 std::string Num(int v) { return std::to_string(v); }
 
@@ -262,15 +277,24 @@ SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& prog
     if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return result;
     result.loaded = true;
     r.unusable.clear();
-    const std::vector<ReadStep> steps = ReadSteps(programDir, fixedRoots, r, view);
-    for (const ReadStep& step : steps) {
+    // Each item stands alone: one the file lacks takes what an empty text gives (a bounded one
+    // what deletes nothing), and every other item is still read.
+    for (const ReadStep& step : ReadSteps(programDir, fixedRoots, r, view)) {
         std::string text;
-        if (!ReadItem(doc, step.element, step.attribute, text)) break;
-        step.take(text);
-        ++result.stepsTaken;
+        if (ReadItem(doc, step.element, step.attribute, text)) {
+            step.take(text);
+            continue;
+        }
+        if (!step.attribute && IsBounded(step.element)) {
+            ListMissingBoundedItem(step.element, r);
+            continue;
+        }
+        step.take(std::string());
+        const QString name = FindFirstElement(doc, step.element) && step.attribute
+                                 ? QStringLiteral("%1 %2").arg(QLatin1String(step.element), QLatin1String(step.attribute))
+                                 : QString::fromLatin1(step.element);
+        if (!result.missing.contains(name)) result.missing << name;
     }
-    for (size_t i = size_t(result.stepsTaken); i < steps.size(); ++i)
-        if (!steps[i].attribute) ListUnreadBoundedItem(doc, steps[i].element, r);
     return result;
 }
 
@@ -321,39 +345,44 @@ bool WriteSystemConfig(const QString& path, const SystemConfigRecord& r, const A
     TXmlDoc doc;
     if (!doc.LoadFile(path.toStdString()) || !doc.IsWellFormed()) return false;
     std::vector<WriteItem> items = {
-        {"Picture", nullptr, r.Picture.toStdString()},
-        {"DownRecord", nullptr, r.DownRecord.toStdString()},
-        {"RecordCut", nullptr, r.RecordCut.toStdString()},
-        {"ResSize", nullptr, std::to_string(r.ResSize)},
-        {"SwitchTime", nullptr, Num(r.SwitchTime)},
-        {"ProcDiskFull", nullptr, Num(r.ProcDiskFull)},
-        {"RecordStreamType", nullptr, Num(r.RecordStreamType)},
-        {"NormalRecSaved", nullptr, Num(r.NormalRecSaved)},
-        {"AlarmRecSaved", nullptr, Num(r.AlarmRecSaved)},
-        {"Disk", nullptr, r.Disk.left(SystemConfigRecord::kMaxDisks).toStdString()},
-        {"ShowCaption", nullptr, Num(view.ShowCaption)},
-        {"PreviewWndSpliter", nullptr, Num(view.PreviewWndSpliter)},
-        {"PreWndSpType", nullptr, Num(view.PreWndSpType)},
-        {"PreviewWndSave", nullptr, Num(r.PreviewWndSave)},
-        {"ShowPicture", nullptr, Num(r.ShowPicture)},
-        {"MainStreamOnDbClick", nullptr, Num(r.MainStreamOnDbClick)},
-        {"PopupAlarmWnd", nullptr, Num(r.PopupAlarmWnd)},
-        {"AutoLockSrceen", "Interval", Num(r.Interval)},
-        {"AutoLockSrceen", nullptr, Num(r.AutoLockSrceen)},
-        {"Language", "cursel", Num(view.m_nLanguage + 1)},
+        {"Picture", nullptr, r.Picture.toStdString(), "Path"},
+        {"DownRecord", nullptr, r.DownRecord.toStdString(), "Path"},
+        {"RecordCut", nullptr, r.RecordCut.toStdString(), "Path"},
+        {"ResSize", nullptr, std::to_string(r.ResSize), "RecordConfig"},
+        {"SwitchTime", nullptr, Num(r.SwitchTime), "RecordConfig"},
+        {"ProcDiskFull", nullptr, Num(r.ProcDiskFull), "RecordConfig"},
+        {"RecordStreamType", nullptr, Num(r.RecordStreamType), "RecordConfig"},
+        {"NormalRecSaved", nullptr, Num(r.NormalRecSaved), "RecordConfig"},
+        {"AlarmRecSaved", nullptr, Num(r.AlarmRecSaved), "RecordConfig"},
+        {"Disk", nullptr, r.Disk.left(SystemConfigRecord::kMaxDisks).toStdString(), "RecordConfig"},
+        {"ShowCaption", nullptr, Num(view.ShowCaption), "Preview"},
+        {"PreviewWndSpliter", nullptr, Num(view.PreviewWndSpliter), "Preview"},
+        {"PreWndSpType", nullptr, Num(view.PreWndSpType), "Preview"},
+        {"PreviewWndSave", nullptr, Num(r.PreviewWndSave), "Preview"},
+        {"ShowPicture", nullptr, Num(r.ShowPicture), "Preview"},
+        {"MainStreamOnDbClick", nullptr, Num(r.MainStreamOnDbClick), "Preview"},
+        {"PopupAlarmWnd", nullptr, Num(r.PopupAlarmWnd), "Preview"},
+        {"AutoLockSrceen", "Interval", Num(r.Interval), "System"},
+        {"AutoLockSrceen", nullptr, Num(r.AutoLockSrceen), "System"},
+        {"Language", "cursel", Num(view.m_nLanguage + 1), "Config"},
     };
     if (withPageItems) {
-        items.push_back({"AlarmLogSaved", nullptr, Num(r.AlarmLogSaved)});
-        items.push_back({"OperateLogSaved", nullptr, Num(r.OperateLogSaved)});
-        items.push_back({"ConnectionTime", nullptr, Num(r.ConnectionTime)});
-        items.push_back({"AutoRun", nullptr, Num(r.AutoRun)});
+        items.push_back({"AlarmLogSaved", nullptr, Num(r.AlarmLogSaved), "LogConfig"});
+        items.push_back({"OperateLogSaved", nullptr, Num(r.OperateLogSaved), "LogConfig"});
+        items.push_back({"ConnectionTime", nullptr, Num(r.ConnectionTime), "System"});
+        items.push_back({"AutoRun", nullptr, Num(r.AutoRun), "System"});
     }
     for (const WriteItem& item : items) {
-        std::string current;
-        if (!ReadItem(doc, item.element, item.attribute, current)) return false;
-        if (current == item.value) continue;  // an unchanged item keeps its bytes (entities, spacing)
-        // What could not be used stays as the operator wrote it, to be corrected on the settings page.
+        // What could not be used stays as the operator wrote it (or left it out), to be corrected
+        // on the settings page.
         if (!item.attribute && r.Unusable(QLatin1String(item.element))) continue;
+        std::string current;
+        if (!ReadItem(doc, item.element, item.attribute, current)) {
+            // The program used its own value for it; the save puts that value into the file.
+            if (!AddMissingItem(doc, item)) return false;
+            continue;
+        }
+        if (current == item.value) continue;  // an unchanged item keeps its bytes (entities, spacing)
         const int index = FindFirstElement(doc, item.element);
         const bool ok = item.attribute ? doc.SetAttributeAt(index, item.attribute, item.value)
                                        : doc.SetTextAt(index, item.value);

@@ -33,22 +33,25 @@ int ParseConfigNumber(const std::string& text);
 std::optional<int> ParseBoundedConfigNumber(const std::string& text, int min, int max);
 
 struct SystemConfigReadResult {
-    bool loaded = false;      // the file was read and parsed
-    int stepsTaken = 0;       // elements read before the first missing one (25 = all)
+    bool loaded = false;  // the file was read and parsed
+    // Items the file lacks that hold the value an empty text gives ("Disk", or "Language cursel"
+    // for an attribute of an element that stands); the bounded ones are in record.unusable.
+    QStringList missing;
 };
 
-// Reads the file into the record and the view settings. Values before a missing element are
-// taken, the rest keep what they hold. An item the settings page bounds (the record's file
-// length, full-disk choice and days to keep) whose text is not a number within the page's
-// bounds, or that was not reached, is listed in record.unusable and holds a value that deletes
-// nothing. Empty folder texts become the program's own folders,
-// which are created (see the .cpp). fixedRoots are the PC's fixed drives ("C:\" ...).
+// Reads the file into the record and the view settings. Each item is read on its own: one that
+// is missing holds what an empty text gives (the program's own folders, the first fixed drive,
+// the built-in numbers) and is listed in the result. An item the settings page bounds (the
+// record's file length, full-disk choice and days to keep) whose text is not a number within the
+// page's bounds, or that is missing, is listed in record.unusable and holds a value that deletes
+// nothing. Empty folder texts become the program's own folders, which are created (see the
+// .cpp). fixedRoots are the PC's fixed drives ("C:\" ...).
 SystemConfigReadResult ReadSystemConfig(const QString& path, const QString& programDir, const QStringList& fixedRoots,
                                         SystemConfigRecord& record, AppViewSettings& view);
 
-// Whether the file parses, holds every item ReadSystemConfig reads (a restored settings file
-// must: a missing item would leave the rest of the reading undone) and every bounded item within
-// the settings page's bounds. *why names the first gap or the first value out of bounds.
+// Whether the file parses, holds every item ReadSystemConfig reads (the program's own backup
+// holds them all, so a restored file lacking one is not a whole settings file of this program) and
+// every bounded item within the settings page's bounds. *why names the first gap or the first value out of bounds.
 bool IsProgramSettingsFile(const QString& path, QString* why);
 
 // The UI language index the file selects, read without touching anything; fallback when the
@@ -57,7 +60,8 @@ int ReadSystemConfigLanguage(const QString& path, int fallback);
 
 // Writes the twenty owned items in one replacement of the file; withPageItems adds the four the
 // local settings page also keeps there (log days, reconnection, auto-start), so a page save is one
-// write. False (and the file untouched) when the file does not load, an item is missing or the
-// save fails. Items listed in record.unusable keep the file's text.
+// write. An owned item the file lacks is added where the shipped file keeps it. False (and the
+// file untouched) when the file does not load or the save fails. Items listed in record.unusable
+// keep the file's text, or stay out of it when it lacks them.
 bool WriteSystemConfig(const QString& path, const SystemConfigRecord& record, const AppViewSettings& view,
                        bool withPageItems = false);
