@@ -78,7 +78,8 @@ std::string HttpAttackers::AddressOf(int index) {
     return "127.1." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
 }
 
-HttpAttackers::HttpAttackers(int port, HttpAttack attack) : m_port(port), m_attack(std::move(attack)) {
+HttpAttackers::HttpAttackers(int port, HttpAttack attack, std::string from)
+    : m_port(port), m_attack(std::move(attack)), m_from(std::move(from)) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -93,7 +94,9 @@ void HttpAttackers::Run() {
     int nextAddress = 0;
     while (!m_stop) {
         while (int(attackers.size()) < m_attack.clients) {
-            const int fd = StartConnect(AddressOf(nextAddress++ % m_attack.addresses), m_port, !m_attack.readsAnswer);
+            const std::string from =
+                m_from.empty() ? AddressOf(nextAddress++ % m_attack.addresses) : m_from;
+            const int fd = StartConnect(from, m_port, !m_attack.readsAnswer);
             if (fd < 0) break;  // out of descriptors or ports for now: the next round tries again
             attackers.push_back({fd, false, m_attack.request, Clock::now()});
             ++m_connections;

@@ -19,7 +19,8 @@ struct HttpAttack {
 
 class HttpAttackers {
 public:
-    HttpAttackers(int port, HttpAttack attack);
+    // from: one address for every socket, in place of the attack's spread.
+    HttpAttackers(int port, HttpAttack attack, std::string from = {});
     ~HttpAttackers();  // every socket is closed
     HttpAttackers(const HttpAttackers&) = delete;
     HttpAttackers& operator=(const HttpAttackers&) = delete;
@@ -37,6 +38,7 @@ private:
 
     const int m_port;
     const HttpAttack m_attack;
+    const std::string m_from;
     std::atomic<bool> m_stop{false};
     std::atomic<long long> m_connections{0};
     std::atomic<long long> m_answers{0};

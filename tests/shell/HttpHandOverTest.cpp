@@ -60,7 +60,8 @@ TEST(HttpHandOver, WhatTheGateHoldsAndWhatWaitsStayWithinTheBoundWhateverTheAddr
         {"one address at the bound: its newcomer is refused", 90, 1, 20, "127.1.0.1", true, 10},
         {"one address at the bound: another's newcomer takes a place", 90, 1, 20, "127.0.0.1", false, 10},
         {"200 addresses never pass the bound", 90, 200, 400, "127.0.0.1", false, 10},
-        {"an address holding the most, in a tie, is refused", 90, 2, 10, "127.1.0.2", true, 10},
+        {"an address holding as many as the most takes the place of another's", 90, 2, 10, "127.1.0.2", false, 10},
+        {"an address holding more than any other is refused", 90, 2, 11, "127.1.0.1", true, 10},
         {"the gate full to the bound and nothing waiting: refused", 100, 1, 0, "127.0.0.1", true, 0},
     };
     for (const auto& c : cases) {

@@ -82,23 +82,49 @@ TEST_F(HttpServerAttackTest, OperatorIsAnsweredDuringEachAttack) {
     }
 }
 
-// Three connections from each of 200 addresses, more than the gate may hold, each sending the
-// start of a request that never ends and connecting again as soon as one is closed: what the gate
-// holds with what waits for it never passes its stated cap.
-TEST_F(HttpServerAttackTest, AFloodFrom200AddressesNeverHoldsMoreThanTheCap) {
-    ASSERT_TRUE(RestartWithCap(256));
-    const std::size_t cap = server->Gate().ConnectionCap();
-    ASSERT_EQ(cap, 256u);
-    const HttpAttackers attackers(server->ListeningPort(),
-                                  {3 * 200, 200, "GET /vb.htm?getweblanguage HTTP/1.1\r\n", 0ms, true});
-    ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(16 * cap); }));
-    std::size_t most = 0;
-    for (int sample = 0; sample < 1000; ++sample) {
+// Floods from many addresses, more connections than the gate may hold, each sending the start of
+// a request that never ends and connecting again as soon as one is closed: what the gate holds
+// with what waits for it never passes its stated cap, and the operator's requests from an address
+// of their own still get in at once. The operator may hold a connection already (its last request
+// not yet let go, a second request of its browser): as many as each flooding address holds, which
+// must not keep it out either.
+TEST_F(HttpServerAttackTest, FloodsFromManyAddressesStayWithinTheCapAndLetTheOperatorIn) {
+    const struct {
+        const char* name;
+        int clients;
+        int addresses;
+        bool operatorHoldsOne;
+    } rows[] = {
+        {"120 addresses, 5 connections each", 600, 120, false},
+        {"200 addresses, 3 each", 600, 200, false},
+        {"200 addresses, 3 each, the operator holding one", 600, 200, true},
+        {"600 addresses, 1 each", 600, 600, false},
+    };
+    constexpr std::size_t kCap = 256;
+    ASSERT_TRUE(RestartWithCap(kCap));
+    ASSERT_EQ(server->Gate().ConnectionCap(), kCap);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HttpAttackers attackers(server->ListeningPort(),
+                                      {row.clients, row.addresses, "GET /vb.htm?getweblanguage HTTP/1.1\r\n", 0ms, true});
+        ASSERT_TRUE(WaitFor([&] { return attackers.Connections() >= static_cast<long long>(4 * kCap); }));
+        std::size_t most = 0;
+        for (int sample = 0; sample < 400; ++sample) {
+            most = std::max(most, server->Gate().HeldWithWaiting());
+            QThread::usleep(500);
+        }
+        EXPECT_LE(most, kCap);
+        EXPECT_GE(most, kCap / 2);  // the flood stood
+        const HttpAttackers operatorsOwn(server->ListeningPort(),
+                                         {row.operatorHoldsOne ? 1 : 0, 1, "GET /vb.htm HTTP/1.1\r\n", 0ms, true}, "127.0.0.1");
+        if (row.operatorHoldsOne) {
+            ASSERT_TRUE(WaitFor([&] { return operatorsOwn.Held() == 1; }));
+        }
+        const std::vector<std::string> misses = OperatorMisses();
+        EXPECT_TRUE(misses.empty()) << misses.size() << " of " << kOperatorRequests << ", first: " << misses.front();
         most = std::max(most, server->Gate().HeldWithWaiting());
-        QThread::usleep(500);
+        EXPECT_LE(most, kCap);
     }
-    EXPECT_LE(most, cap);
-    EXPECT_GE(most, cap / 2);  // the flood stood
 }
 
 // One address connecting and closing again as fast as two threads can: the operator is answered,

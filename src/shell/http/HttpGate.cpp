@@ -292,6 +292,7 @@ void HttpGate::Accept() {
 
 HttpGate::Standing HttpGate::StandingOf(const Connection& c) {
     if (c.stage == Stage::Passed) return Standing::AtServer;
+    if (c.stage == Stage::Queued) return Standing::Whole;
     return c.stage == Stage::Reading && c.request.empty() ? Standing::Silent : Standing::Spoken;
 }
 
@@ -303,6 +304,7 @@ std::map<std::uint64_t, HttpGate::ConnectionIt>* HttpGate::CandidatesOf(AddressH
     switch (standing) {
     case Standing::Silent: return &hold.silent;
     case Standing::Spoken: return &hold.spoken;
+    case Standing::Whole: return &hold.whole;
     case Standing::AtServer: return nullptr;
     }
     return nullptr;
@@ -330,8 +332,19 @@ void HttpGate::Restand(Connection& c) {
 
 bool HttpGate::Settle(Connection& c) {
     Restand(c);
+    KeepReadingListed(c);
     Refile(c);
     return Rewatch(c);
+}
+
+void HttpGate::KeepReadingListed(Connection& c) {
+    const bool reading = c.stage == Stage::Reading;
+    if (reading == c.listedReading) return;
+    if (reading)
+        m_reading.emplace(c.sequence, c.self);
+    else
+        m_reading.erase(c.sequence);
+    c.listedReading = reading;
 }
 
 void HttpGate::Refile(Connection& c) {
@@ -367,6 +380,8 @@ std::pair<short, short> HttpGate::WantedEvents(const Connection& c) const {
 }
 
 void HttpGate::Untrack(Connection& c) {
+    if (c.listedReading) m_reading.erase(c.sequence);
+    c.listedReading = false;
     const auto found = m_addresses.find(c.clientAddress);
     if (found == m_addresses.end()) return;
     AddressHold& hold = found->second;
@@ -382,15 +397,24 @@ void HttpGate::Untrack(Connection& c) {
 bool HttpGate::MakeRoom(const std::string& newcomer) {
     const std::size_t newcomerHeld = HeldBy(newcomer);
     for (int attempt = 0; attempt < kChoicesToClose; ++attempt) {
-        const ConnectionIt chosen = ChooseToClose();
-        // No address may keep all others out, nor grow past the rest; among its own connections
-        // the newcomer takes the place of an older one.
+        ConnectionIt chosen = ChooseToClose();
         if (chosen == m_connections.end()) return false;
-        if (chosen->clientAddress != newcomer && HeldBy(chosen->clientAddress) <= newcomerHeld) return false;
+        // No address may keep all others out, nor grow past the rest; among its own connections
+        // the newcomer takes the place of an older one. Where the newcomer's address holds as
+        // many as the one holding the most (many addresses holding one each, the operator's last
+        // request not yet let go), the oldest partial request gives way.
+        if (chosen->clientAddress != newcomer) {
+            const std::size_t chosenHeld = HeldBy(chosen->clientAddress);
+            if (chosenHeld < newcomerHeld) return false;
+            if (chosenHeld == newcomerHeld) chosen = OldestPartialRequest();
+            if (chosen == m_connections.end()) return false;
+        }
         // Its bytes may have arrived since the last round: a client that has begun its request
-        // is kept over one that has sent nothing.
+        // is kept over one that has sent nothing, as long as other choices are left; the last
+        // choice gives way whatever it sent, so a newcomer is never refused for want of a silent one.
         Connection& c = *chosen;
-        if (c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) {
+        const bool lastChoice = attempt + 1 == kChoicesToClose;
+        if (!lastChoice && c.stage == Stage::Reading && c.request.empty() && ReadRequest(c) && !c.request.empty()) {
             if (Settle(c)) continue;
             Remove(chosen);
             return true;
@@ -402,6 +426,16 @@ bool HttpGate::MakeRoom(const std::string& newcomer) {
     return false;
 }
 
+void HttpGate::ReleaseAddress(Connection& c) {
+    if (c.addressReleased) return;
+    c.addressReleased = true;
+    m_acceptor.Released(c.clientAddress);
+}
+
+HttpGate::ConnectionIt HttpGate::OldestPartialRequest() {
+    return m_reading.empty() ? m_connections.end() : m_reading.begin()->second;
+}
+
 HttpGate::ConnectionIt HttpGate::ChooseToClose() {
     // An address whose every connection is at the server is passed over; there are never more
     // of those than the server takes at once.
@@ -409,6 +443,7 @@ HttpGate::ConnectionIt HttpGate::ChooseToClose() {
         AddressHold& hold = m_addresses[std::get<std::string>(*rank)];
         if (!hold.silent.empty()) return hold.silent.begin()->second;
         if (!hold.spoken.empty()) return hold.spoken.begin()->second;
+        if (!hold.whole.empty()) return hold.whole.begin()->second;
     }
     return m_connections.end();
 }
@@ -565,6 +600,9 @@ bool HttpGate::FinishAnswer(Connection& c, short clientEvents) {
         // sends is read and dropped, until it closes or the wait ends.
         shutdown(c.client, SHUT_WR);
         c.stage = Stage::Closing;
+        // Its answer is out: the address no longer counts it as one of its own at the door, so
+        // an operator's next request is not taken for a flood's while this one closes.
+        ReleaseAddress(c);
         c.deadline = Clock::now() + m_limits.closeWait;
         return true;
     }
@@ -592,7 +630,7 @@ void HttpGate::Remove(ConnectionIt it) {
     if (c.client >= 0) close(c.client);
     m_deadlines.erase({c.filedDeadline, &c});
     Untrack(c);
-    m_acceptor.Released(c.clientAddress);
+    ReleaseAddress(c);
     m_connections.erase(it);
     --m_connectionCount;
 }

@@ -45,8 +45,9 @@ public:
         // Start lowers it to what the descriptor limit leaves (see ConnectionCapFor). The gate's
         // thread holds all but a waiting room of it (WaitingRoomFor), so a newcomer finds a place
         // while the gate is full. At its cap a new one takes the place of one from the address
-        // that holds the most (one that has sent nothing first, then the oldest not at the server
-        // now), unless another address holds no more than its own; then it is refused at once.
+        // that holds the most (one that has sent nothing first, then its oldest that is not a whole
+        // request waiting its turn, then that); where its own address holds as many, the oldest
+        // partial request gives way; where its own holds more than any other, it is refused at once.
         std::size_t maxConnections = 4096;
         std::size_t maxPassed = 16;     // at the server at once; the rest wait their turn
         std::size_t maxFilesPassed = 3; // of them asking for a file: the server has five threads
@@ -98,6 +99,7 @@ private:
     enum class Standing {
         Silent,    // has sent nothing: the first to go
         Spoken,    // may go when its address has no silent one left
+        Whole,     // a whole request waiting its turn: the last of its address to go
         AtServer,  // never closed for room: a server thread works on it
     };
     struct Connection;
@@ -127,6 +129,8 @@ private:
         Clock::time_point filedDeadline;
         std::uint64_t round = 0;
         short clientReady = 0, serverReady = 0;
+        bool listedReading = false;  // in m_reading
+        bool addressReleased = false;  // the hand-over no longer counts it for its address
     };
     // One client address: how many connections it holds, and those it may give up for a
     // newcomer, each kind oldest first, so the choice at the cap never walks the connections.
@@ -134,6 +138,7 @@ private:
         std::size_t held = 0;
         std::map<std::uint64_t, ConnectionIt> silent;
         std::map<std::uint64_t, ConnectionIt> spoken;
+        std::map<std::uint64_t, ConnectionIt> whole;
     };
     // Addresses ordered by what they hold, the most last; among equals, one with a silent
     // connection after one without.
@@ -161,6 +166,8 @@ private:
     // and what its ends are watched for. False when the kernel refuses to watch it.
     bool Settle(Connection& connection);
     void Refile(Connection& connection);
+    // Lists the connection among those still reading their request while it is, and only then.
+    void KeepReadingListed(Connection& connection);
     bool Rewatch(Connection& connection);
     // What the client's and the server's ends are waited on for (POLLIN, POLLOUT) at its stage.
     std::pair<short, short> WantedEvents(const Connection& connection) const;
@@ -171,12 +178,18 @@ private:
     static Standing StandingOf(const Connection& connection);
     static AddressRank RankOf(const std::string& address, const AddressHold& hold);
     // Takes the place of one connection at the cap for a new one from that address; false when
-    // no connection may give it up.
+    // no connection may give it up. However many addresses hold places, a newcomer whose address
+    // holds no more than any other finds one.
     bool MakeRoom(const std::string& newcomer);
     // From the address that holds the most connections, the oldest that has sent nothing, else
-    // its oldest that is not at the server; end() when every connection is at the server.
+    // its oldest that is neither a whole request waiting nor at the server, else its oldest whole
+    // request waiting; end() when every connection is at the server.
     // Logarithmic in the connections held: it runs for every newcomer at the cap.
     ConnectionIt ChooseToClose();
+    // The connection whose request has been arriving longest, end() when none is arriving.
+    ConnectionIt OldestPartialRequest();
+    // Tells the hand-over, once, that the connection no longer counts for its address.
+    void ReleaseAddress(Connection& connection);
     std::size_t HeldBy(const std::string& address) const;
     // Reads what the client sent so far; false when the connection has ended.
     bool ReadRequest(Connection& connection);
@@ -215,6 +228,7 @@ private:
     std::map<int, std::string> m_clientByGatePort;  // passed connections only
     std::map<std::string, AddressHold> m_addresses;
     std::set<AddressRank> m_ranks;
+    std::map<std::uint64_t, ConnectionIt> m_reading;  // connections still reading, oldest first
     std::uint64_t m_accepted = 0;
     DescriptorWatch m_watch;
     DescriptorWatch::Entry m_wakeWatch, m_handOverWatch;

@@ -1,5 +1,7 @@
 #include "shell/http/HttpHandOver.h"
 
+#include "shell/http/HttpRequestHead.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <sys/epoll.h>
@@ -11,6 +13,14 @@ namespace {
 
 // Closes looked at in one call: a flood of closes is let go a batch at a time.
 constexpr int kClosesPerLook = 64;
+
+// Whether the head of a request has arrived on the connection: an answerable request, never a
+// flood's partial one, which is not pushed out for room.
+bool RequestArrived(int fd) {
+    char head[4096];
+    const ssize_t got = recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 && HttpHeadEnd(std::string(head, std::size_t(got)), 0) != 0;
+}
 
 }  // namespace
 
@@ -117,17 +127,30 @@ std::size_t HttpHandOver::Waiting() const {
 }
 
 HttpHandOver::Waiting_::iterator HttpHandOver::ReplaceableFor(const std::string& address) {
-    // The oldest waiting of the address holding the most: a walk of the waiting room, which is short.
-    Waiting_::iterator chosen = m_waiting.end();
-    std::size_t most = HoldOf(address);
+    // One whose request has not arrived whole first; a flood of whole requests still gives way.
+    const Waiting_::iterator partial = ReplaceableFor(address, true);
+    return partial != m_waiting.end() ? partial : ReplaceableFor(address, false);
+}
+
+HttpHandOver::Waiting_::iterator HttpHandOver::ReplaceableFor(const std::string& address, bool partialOnly) {
+    // The oldest waiting of the address holding the most, when that is more than the newcomer's;
+    // where the newcomer's holds as many as the most, the oldest waiting of another address that
+    // holds as many. A walk of the waiting room, which is short.
+    const std::size_t own = HoldOf(address);
+    Waiting_::iterator most = m_waiting.end(), tied = m_waiting.end();
+    std::size_t mostHeld = own;
     for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
         const std::size_t hold = HoldOf(it->address);
-        if (hold > most) {
-            chosen = it;
-            most = hold;
+        const bool tie = hold == own && tied == m_waiting.end() && it->address != address;
+        if ((hold <= mostHeld && !tie) || (partialOnly && RequestArrived(it->fd))) continue;
+        if (hold > mostHeld) {
+            most = it;
+            mostHeld = hold;
+        } else {
+            tied = it;
         }
     }
-    return chosen;
+    return most != m_waiting.end() ? most : tied;
 }
 
 void HttpHandOver::Remove(Waiting_::iterator connection) {

@@ -6,9 +6,13 @@
 // little of that bound for the waiting, so with the gate full a newcomer still finds a place
 // here. At the bound, a newcomer takes the place of the oldest waiting connection of the address
 // that holds the most (in the gate and waiting), when that is more than the newcomer's address
-// holds; otherwise it is refused at once (the flood that outruns the gate pays, at the price of an
-// accept and a close). So a flood never pushes out the operator's one connection while the
-// flood's addresses hold more than one each. A waiting
+// holds; when the newcomer's holds as many (many addresses holding one each, the operator's last
+// request not yet let go), the oldest waiting connection of another address holding as many;
+// one whose request has not arrived whole goes before one whose has; when the newcomer's holds
+// more than any other, it is refused at once (the flood that outruns the
+// gate pays, at the price of an accept and a close). So a newcomer from an address holding no
+// more than the others always finds a place, and a flood never pushes out the operator's one
+// connection while the flood's addresses hold more than one each. A waiting
 // connection whose client has closed without sending anything is let go at once (the accepting
 // thread watches ClosedFd), so a flood that connects and closes holds nothing here.
 #include <atomic>
@@ -63,6 +67,8 @@ private:
     // At the bound: the waiting connection that a newcomer from the address may replace, end()
     // when none may.
     Waiting_::iterator ReplaceableFor(const std::string& address);
+    // The same among those whose request has not arrived whole, with partialOnly.
+    Waiting_::iterator ReplaceableFor(const std::string& address, bool partialOnly);
     void Remove(Waiting_::iterator connection);
     std::size_t WaitingFrom(const std::string& address) const;
     // What the address holds in the gate and waiting here.
