@@ -376,6 +376,15 @@ TEST_F(ChannelRecordingTest, AFullRecordDiskIsToldOnceAndTheRecordingsGoOnOnTheD
     EXPECT_NE(hall->IsRecording(), 0);
     EXPECT_EQ(std::count(views->calls.begin(), views->calls.end(), told), 1);
     EXPECT_TRUE(WaitFor([] { return GetRecordCount("select * from Log where LogSubType = 60172") == 1; }));
+    // One end on D and one file begun on C each: a recording already on C is not started again
+    // when the record disk moves.
+    const auto rows = [](const char* pattern) {
+        return GetRecordCount("select * from Log where LogSubType = 60002 and DETAIL like ?", {QString(pattern)});
+    };
+    EXPECT_TRUE(WaitFor([&] { return rows("Record file begun %") == 2; }));
+    for (const char* pattern : {"Recording stopped Gate(%", "Recording stopped Hall(%", "Record file begun Gate(%",
+                                "Record file begun Hall(%"})
+        EXPECT_EQ(rows(pattern), 1) << pattern;
     const QString onGate = gate->GetRecordFileName(), onHall = hall->GetRecordFileName();
     EXPECT_EQ(frame->ToggleChannelRecord(gate), 1);
     EXPECT_EQ(frame->ToggleChannelRecord(hall), 1);

@@ -34,6 +34,7 @@ public:
     void OnAlarmAction(std::shared_ptr<_tagALARM_UINT> a) override { Add("alarm", a ? a->AlarmType : 0); }
     void StopAllDeviceRecord() override { Add("stopAllRecord"); }
     void ReStartRecord() override { Add("restartRecord"); }
+    void MoveRecordingsToRecordDisk() override { Add("moveRecordings"); }
     void StopAlarmSound() override { Add("stopSound"); }
     void OnPingResult(bool ok) override { Add("ping", ok); }
     void OnDeviceEvent(unsigned msg, uint32_t id, LPARAM v, const std::string& f) override {
@@ -128,7 +129,7 @@ TEST_F(MainFrameTest, DiskMessagesRaiseTheAlarmAndRestartRecording) {
     Post(WM_DISK_RESTART_RECORD, 0);
     EXPECT_EQ(frame->DlgInfo()->Message(), "Record disk switched");
     Post(WM_DISK_STOP_RECORD, 1);
-    EXPECT_EQ(events.calls, (std::vector<std::string>{"restartRecord", "stopAllRecord"}));
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"moveRecordings", "stopAllRecord"}));
     // The disk alarm comes back from the alarm worker as WM_ALARM_ACTION.
     for (int i = 0; i < 200 && events.calls.size() < 3; ++i) {
         QThread::msleep(10);

@@ -290,6 +290,14 @@ void ChannelRecorder::ReStartRecord() {
     for (CIDevice* channel : RecordingChannels()) RestartChannelRecord(channel);
 }
 
+// A recording whose file is already on the new disk (begun there after a write failure on the old
+// one, or started since the move) keeps it: ending it would only cut a file short.
+void ChannelRecorder::MoveRecordingsToRecordDisk() {
+    const QChar disk = DiskServer().CurrentRecordDisk();
+    for (CIDevice* channel : RecordingChannels())
+        if (DriveLetterOf(channel->GetRecordFileName()) != disk) RestartChannelRecord(channel);
+}
+
 void ChannelRecorder::RestartChannelRecord(CIDevice* channel) {
     if (!channel || !channel->IsRecordStreamRecording()) return;
     // Closing the stream between the files would lose the pictures of its reconnect: the next

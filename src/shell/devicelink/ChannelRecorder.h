@@ -67,6 +67,7 @@ public:
     void StopAllDeviceRecord() override;
     void EndAllRecordings() override;
     void ReStartRecord() override;
+    void MoveRecordingsToRecordDisk() override;
     void OnTimerWork(int timerId) override;
 
     // How an alarm recording ended.

@@ -223,7 +223,7 @@ void CMainFrame::OnDiskRestartRecord() {
     const QString text = EventText(60006);
     LogServer().WriteLog(6, 60006, text);
     if (m_pDlgInfo) m_pDlgInfo->ShowInfo(0, text, QString());
-    m_events->ReStartRecord();
+    m_events->MoveRecordingsToRecordDisk();
 }
 
 void CMainFrame::OnCommand(int commandId) {

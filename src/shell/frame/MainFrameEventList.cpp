@@ -22,6 +22,9 @@ void MainFrameEventList::EndAllRecordings() {
 void MainFrameEventList::ReStartRecord() {
     for (auto& part : m_parts) part->ReStartRecord();
 }
+void MainFrameEventList::MoveRecordingsToRecordDisk() {
+    for (auto& part : m_parts) part->MoveRecordingsToRecordDisk();
+}
 void MainFrameEventList::StopAlarmSound() {
     for (auto& part : m_parts) part->StopAlarmSound();
 }

@@ -25,6 +25,7 @@ public:
     void StopAllDeviceRecord() override;
     void EndAllRecordings() override;
     void ReStartRecord() override;
+    void MoveRecordingsToRecordDisk() override;
     void StopAlarmSound() override;
     void OnPingResult(bool reachable) override;
     void OnDeviceEvent(unsigned msg, uint32_t uniqueId, LPARAM value, const std::string& fileName) override;

@@ -23,6 +23,8 @@ public:
     virtual void EndAllRecordings() {}
     // Close every recording file and go on in new ones.
     virtual void ReStartRecord() {}
+    // The record disk moved: recordings whose files lie elsewhere go on in new files.
+    virtual void MoveRecordingsToRecordDisk() {}
     virtual void StopAlarmSound() {}
     virtual void OnPingResult(bool /*reachable*/) {}
     // A device event of an object the registry knows (WM_DEV_SHOT_FINISHED also for one it does
