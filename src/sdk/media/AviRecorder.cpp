@@ -2,6 +2,7 @@
 
 #include "KeyframeStart.h"
 #include "RecordBudget.h"
+#include "ThreadReaper.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,14 +61,19 @@ AviRecorder::AviRecorder(int beginMessage, int finishMessage, int errorMessage, 
 
 AviRecorder::~AviRecorder() {
     stop();
+    {
+        std::unique_lock<std::mutex> wait(m_besideLock);
+        m_besideDone.wait(wait, [this] { return m_stopsBeside == 0; });
+    }
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     dropHeld();
 }
 
 bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
+    ++m_starts;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_file.close();  // a new start while recording goes on in the new file
+    m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
     dropEmptyFile();
     m_pendingPath.clear();
     if (!CreateEmptyFile(path)) return false;
@@ -78,11 +84,33 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
 }
 
 void AviRecorder::stop() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::unique_lock<std::recursive_mutex> lock(m_lock, std::try_to_lock);
+    if (lock.owns_lock()) {
+        stopHeld(AviFile::Flush::Beside);
+        return;
+    }
+    // The stream thread is writing a frame, maybe waiting for a disk that stalls: the caller (the
+    // UI thread ending an alarm recording) does not wait for it; a worker stops after that frame.
+    const std::uint64_t starts = m_starts;
+    {
+        std::lock_guard<std::mutex> guard(m_besideLock);
+        ++m_stopsBeside;
+    }
+    ThreadReaper::Instance().RunBeside([this, starts] {
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            if (m_starts == starts) stopHeld(AviFile::Flush::Now);
+        }
+        std::lock_guard<std::mutex> guard(m_besideLock);
+        if (--m_stopsBeside == 0) m_besideDone.notify_all();
+    });
+}
+
+void AviRecorder::stopHeld(AviFile::Flush flush) {
     m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
     dropEmptyFile();
     m_pendingPath.clear();
-    m_file.close();
+    m_file.close(flush);
 }
 
 // The empty file a start made for a picture that never came.
