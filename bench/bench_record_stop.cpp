@@ -8,20 +8,16 @@
 // median and longest single stop, the longest of each of its two calls, and the whole tick. Needs root (mount, loop device); prints why and ends otherwise.
 //   build/bench/bench_record_stop [streams, default 64] [seconds recorded before the stops, default 3]
 #include "bench_live_support.h"
+#include "common/FrozenDisk.h"
 #include "sdk/media/MediaStream.h"
 #include "sdk/media/ThreadReaper.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,42 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
-// An ext4 file system on a loop device over a sparse image, mounted on a folder of its own.
-class LoopDisk {
-public:
-    explicit LoopDisk(const QString& folder) : m_folder(folder), m_image(folder + ".img") {
-        QFile image(m_image);
-        if (!image.open(QIODevice::WriteOnly) || !image.resize(512ll << 20)) return;
-        image.close();
-        if (QProcess::execute("mkfs.ext4", {"-q", "-F", m_image}) != 0) return;
-        QDir().mkpath(m_folder);
-        m_mounted = QProcess::execute("mount", {"-o", "loop", m_image, m_folder}) == 0;
-    }
-    ~LoopDisk() {
-        SetFrozen(false);
-        if (m_mounted) QProcess::execute("umount", {m_folder});
-        QFile::remove(m_image);
-    }
-    bool mounted() const { return m_mounted; }
-    // A frozen file system takes no write until it is thawed: the writer waits in the kernel.
-    void SetFrozen(bool frozen) {
-        if (!m_mounted || frozen == m_frozen) return;
-        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        if (::ioctl(fd, frozen ? FIFREEZE : FITHAW, 0) == 0) m_frozen = frozen;
-        ::close(fd);
-    }
-
-private:
-    QString m_folder, m_image;
-    bool m_mounted = false;
-    bool m_frozen = false;
-};
-
 // Freezes the disk for 200 ms of every 250 ms while it lives.
 class SlowDisk {
 public:
-    explicit SlowDisk(LoopDisk& disk) : m_disk(disk) {
+    explicit SlowDisk(FrozenDisk& disk) : m_disk(disk) {
         m_thread = std::thread([this] {
             while (!m_stop) {
                 m_disk.SetFrozen(true);
@@ -87,7 +51,7 @@ public:
     }
 
 private:
-    LoopDisk& m_disk;
+    FrozenDisk& m_disk;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -137,8 +101,8 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 64;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
-    LoopDisk disk(dir.filePath("disk"));
-    if (geteuid() != 0 || !disk.mounted()) {
+    FrozenDisk disk(dir.filePath("disk"));
+    if (!disk.mounted()) {
         std::printf("bench_record_stop: needs root and a loop device for a disk of its own; not run\n");
         return 0;
     }

@@ -1,13 +1,16 @@
 // The recorder's start, its end on a write error and the wait of a new connection, with
 // made-up packets; the files are read back with FFmpeg.
 #include "common/FileSizeLimit.h"
+#include "common/FrozenDisk.h"
 #include "common/MediaFileFacts.h"
 #include "common/TempDir.h"
+#include "common/WaitFor.h"
 #include "qmavplayer/PlayerFixtures.h"
 #include "sdk/AviTestInput.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/AviRecorder.h"
 #include "sdk/media/RecordBudget.h"
+#include "sdk/media/ThreadReaper.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +18,8 @@ extern "C" {
 }
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <future>
 #include <thread>
 
 using namespace media;
@@ -121,6 +126,52 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
     EXPECT_EQ(Count(kBegin), 1);
     recorder.stop();
     EXPECT_GE(VideoPacketsIn(path), 2);
+}
+
+// The stream thread writes into a file on a disk that stalls (its file system frozen: every write
+// waits in the kernel). A stop from another thread, as the UI thread ends an alarm recording,
+// returns while the stream thread still waits; once the disk answers, the file is closed whole,
+// its header counting every picture it holds.
+TEST_F(AviRecorderTest, AStopDoesNotWaitForTheFrameADiskThatStallsHolds) {
+    FrozenDisk disk(dir.file("stalling"));
+    if (!disk.mounted()) GTEST_SKIP() << "needs root and a loop device for a disk of its own";
+    const QString path = dir.file("stalling/alarm.avi");
+    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    std::atomic<int> written{0};
+    std::atomic<bool> done{false};
+    std::thread streamThread([&] {
+        for (int i = 0; !done; ++i) {
+            recorder.addVideo(packet, i * 0.04, streams);
+            ++written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto writtenSettles = [&](int atLeast) {
+        for (int last = -1; last != written || written < atLeast;) {
+            last = written;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return int(written);
+    };
+    ASSERT_TRUE(WaitFor([&] { return written >= 40; }));
+    ASSERT_TRUE(disk.SetFrozen(true));
+    const int beforeStall = writtenSettles(0);  // the stream thread now waits in a write
+
+    auto stopped = std::async(std::launch::async, [&] { recorder.stop(); });
+    const bool returned = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the stop waited for the stalled disk";
+    EXPECT_EQ(written, beforeStall);  // it returned while the stream thread still waited
+
+    ASSERT_TRUE(disk.SetFrozen(false));
+    stopped.wait();
+    done = true;
+    streamThread.join();
+    ThreadReaper::Instance().WaitAll();  // what was done beside, and the flush
+    EXPECT_FALSE(recorder.isRecording());
+    AviVideoHeader header;
+    ASSERT_TRUE(ReadAviVideoHeaderFromFile(path.toStdString(), header));
+    EXPECT_GE(int(header.length), beforeStall);
+    EXPECT_EQ(VideoPacketsIn(path), int(header.length));
 }
 
 // A hostile device sends pictures far faster and larger than any camera, with a frame rate that

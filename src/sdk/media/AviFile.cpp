@@ -3,7 +3,6 @@
 #include "AviHeader.h"
 #include "AviRepair.h"
 #include "ThreadReaper.h"
-#include "platform/Trace.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -212,13 +211,20 @@ bool AviFile::writeAudio(const AVPacket* source) {
     return result >= 0 || fail(ErrorOfAv(result));
 }
 
-bool AviFile::close() { return closeFile(true); }
+// The flush of a closed file's bytes to the disk, on a copy of its descriptor, by a worker that
+// program exit waits for; false when no copy could be had (the caller flushes itself).
+static bool FlushBeside(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    ThreadReaper::Instance().RunBeside([copy] {
+        ::fsync(copy);
+        ::close(copy);
+    });
+    return true;
+}
 
-bool AviFile::closeSyncingBeside() { return closeFile(false); }
-
-bool AviFile::closeFile(bool syncHere) {
+bool AviFile::close(Flush flush) {
     bool whole = !m_failed;
-    bool syncBeside = false;
     if (m_context) {
         // A failed file gets no trailer: the muxer would write sizes and an index of the
         // bytes it was handed, not of those on disk. It is closed from what the disk holds.
@@ -227,8 +233,7 @@ bool AviFile::closeFile(bool syncHere) {
             whole = (trailer >= 0 || fail(ErrorOfAv(trailer))) && flushToDisk();
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
             // Whole only once it is on the disk itself, not in the system's buffers.
-            if (whole && syncHere && ::fsync(m_fd) != 0) whole = fail(errno);
-            syncBeside = whole && !syncHere;
+            if (whole && !(flush == Flush::Beside && FlushBeside(m_fd)) && ::fsync(m_fd) != 0) whole = fail(errno);
         }
         if (m_context->pb) avio_closep(&m_context->pb);
         avformat_free_context(m_context);
@@ -237,13 +242,6 @@ bool AviFile::closeFile(bool syncHere) {
             CloseCutAviInPlace(m_fd);
             m_framesOnDisk = FramesInHeader(m_fd);  // what the cut file holds, as a player counts it
         }
-    }
-    if (m_fd >= 0 && syncBeside) {
-        ThreadReaper::Instance().Reap([fd = m_fd, path = m_path] {
-            if (::fsync(fd) != 0) VTRACE("record file not synced to the disk (%d): %s", errno, path.c_str());
-            ::close(fd);
-        });
-        m_fd = -1;
     }
     if (m_fd >= 0) {
         ::close(m_fd);

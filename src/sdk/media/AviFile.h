@@ -36,15 +36,13 @@ public:
     // always its pictures' count over its rate, whatever their times.
     bool writeVideo(const AVPacket* frame);
     bool writeAudio(const AVPacket* packet);
+    // How a close waits for the disk: Now, until the file is on the disk itself; Beside, the
+    // file is whole for every reader at once and a worker waits for the disk (ThreadReaper), so a
+    // caller that must not wait (the UI thread) does not wait for a slow disk's flush.
+    enum class Flush { Now, Beside };
     // Finishes the index and the final header. Safe to call twice. False when a write failed or
     // the trailer did not reach the disk whole: the file is then closed as one cut short.
-    bool close();
-    // As close(), but the wait for the disk (the file's sync, then its descriptor's close) runs
-    // on the thread reaper's thread: for a caller that must not wait on a busy disk, such as the
-    // UI thread ending recordings. The file is whole for every reader when it returns, and on the
-    // disk itself before the program ends (its exit waits for the reaper). A sync that fails
-    // then is traced.
-    bool closeSyncingBeside();
+    bool close(Flush flush = Flush::Now);
     // A write failed: the file takes no more; its close cuts it to what reached the disk.
     bool failed() const { return m_failed; }
     // Why the file failed or its close did not complete it: the system's error number (ENOSPC a
@@ -61,7 +59,6 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    bool closeFile(bool syncHere);
     bool locateHeaderFields();
     void patchHeader();
     // Writes out the muxer's buffer and checks that every byte of it is in the file.

@@ -2,6 +2,7 @@
 
 #include "KeyframeStart.h"
 #include "RecordBudget.h"
+#include "ThreadReaper.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,11 +41,6 @@ bool HoldsPicture(const AVPacket* frame, const AVCodecParameters* video) {
     return HoldsSlice(frame->data, std::size_t(frame->size), codec);
 }
 
-bool PictureSizeKnown(const AviStreams& streams) {
-    const bool described = streams.video && streams.video->width > 0 && streams.video->height > 0;
-    return described || (streams.width > 0 && streams.height > 0);
-}
-
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -65,14 +61,19 @@ AviRecorder::AviRecorder(int beginMessage, int finishMessage, int errorMessage, 
 
 AviRecorder::~AviRecorder() {
     stop();
+    {
+        std::unique_lock<std::mutex> wait(m_besideLock);
+        m_besideDone.wait(wait, [this] { return m_stopsBeside == 0; });
+    }
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     dropHeld();
 }
 
 bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
+    ++m_starts;
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_file.closeSyncingBeside();  // a new start while recording goes on in the new file
+    m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
     dropEmptyFile();
     m_pendingPath.clear();
     if (!CreateEmptyFile(path)) return false;
@@ -83,13 +84,33 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
 }
 
 void AviRecorder::stop() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::unique_lock<std::recursive_mutex> lock(m_lock, std::try_to_lock);
+    if (lock.owns_lock()) {
+        stopHeld(AviFile::Flush::Beside);
+        return;
+    }
+    // The stream thread is writing a frame, maybe waiting for a disk that stalls: the caller (the
+    // UI thread ending an alarm recording) does not wait for it; a worker stops after that frame.
+    const std::uint64_t starts = m_starts;
+    {
+        std::lock_guard<std::mutex> guard(m_besideLock);
+        ++m_stopsBeside;
+    }
+    ThreadReaper::Instance().RunBeside([this, starts] {
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            if (m_starts == starts) stopHeld(AviFile::Flush::Now);
+        }
+        std::lock_guard<std::mutex> guard(m_besideLock);
+        if (--m_stopsBeside == 0) m_besideDone.notify_all();
+    });
+}
+
+void AviRecorder::stopHeld(AviFile::Flush flush) {
     m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
     dropEmptyFile();
     m_pendingPath.clear();
-    // Stops come from the UI thread (a window, the end of an alarm recording): the file is
-    // finished here, its wait for the disk beside.
-    m_file.closeSyncingBeside();
+    m_file.close(flush);
 }
 
 // The empty file a start made for a picture that never came.
@@ -133,12 +154,6 @@ void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecPara
 bool AviRecorder::openPending(const AviStreams& streams) {
     if (m_pendingPath.empty() || m_held.empty()) return false;
     if (std::chrono::steady_clock::now() < m_pendingNotBefore) return false;
-    // A file's header states the picture size. A stream whose size neither its description nor
-    // its parameter sets tell (a broken or hostile camera sending garbage) has nothing a player
-    // could show: the recording waits for the camera as for a first picture. Opened anyway, the
-    // file would fail as a write failure and take the disk, every device's recordings with it,
-    // out of service.
-    if (!PictureSizeKnown(streams)) return false;
     if (m_budget) {
         std::int64_t bytes = 0;
         for (const Held& held : m_held) bytes += held.packet->size;

@@ -9,7 +9,10 @@
 // A file that cannot be written ends the recording with the write-error report.
 #include "AviFile.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,7 +39,10 @@ public:
     // caller does not wait for it.
     bool start(const std::string& path, int seconds, int settleMs = 0);
     // Any thread. Closes the file without a finish report; a file that never got a
-    // picture is removed.
+    // picture is removed. It never waits for the disk: the file is whole for readers when it
+    // returns and reaches the disk beside (AviFile::Flush::Beside); while the stream thread is
+    // writing a frame (a disk that stalls), the whole stop is done beside, after that frame,
+    // unless a start comes first (which ends the file itself).
     void stop();
     bool isRecording() const;
     // Before the first start: what this recorder writes is taken from `budget` (which outlives
@@ -63,6 +69,8 @@ private:
     void dropEmptyFile();
     // Whether the budget lets this frame into the open file.
     bool affords(const AVPacket* packet, bool keyframe);
+    // The stop, under the lock.
+    void stopHeld(AviFile::Flush flush);
 
     const int m_beginMessage, m_finishMessage, m_errorMessage;
     Report m_report;
@@ -78,6 +86,10 @@ private:
     std::size_t m_heldBytes = 0;
     RecordBudget* m_budget = nullptr;
     bool m_overBudget = false;  // frames are skipped until a keyframe the budget allows
+    std::atomic<std::uint64_t> m_starts{0};  // a stop done beside leaves a later start's file alone
+    std::mutex m_besideLock;
+    std::condition_variable m_besideDone;
+    int m_stopsBeside = 0;  // not yet done; the destructor waits for them
 };
 
 }  // namespace media
