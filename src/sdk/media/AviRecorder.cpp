@@ -41,6 +41,11 @@ bool HoldsPicture(const AVPacket* frame, const AVCodecParameters* video) {
     return HoldsSlice(frame->data, std::size_t(frame->size), codec);
 }
 
+bool PictureSizeKnown(const AviStreams& streams) {
+    const bool described = streams.video && streams.video->width > 0 && streams.video->height > 0;
+    return described || (streams.width > 0 && streams.height > 0);
+}
+
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -154,6 +159,12 @@ void AviRecorder::hold(const AVPacket* packet, double seconds, const AVCodecPara
 bool AviRecorder::openPending(const AviStreams& streams) {
     if (m_pendingPath.empty() || m_held.empty()) return false;
     if (std::chrono::steady_clock::now() < m_pendingNotBefore) return false;
+    // A file's header states the picture size. A stream whose size neither its description nor
+    // its parameter sets tell (a broken or hostile camera sending garbage) has nothing a player
+    // could show: the recording waits for the camera as for a first picture. Opened anyway, the
+    // file would fail as a write failure and take the disk, every device's recordings with it,
+    // out of service.
+    if (!PictureSizeKnown(streams)) return false;
     if (m_budget) {
         std::int64_t bytes = 0;
         for (const Held& held : m_held) bytes += held.packet->size;
