@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,43 @@ int ReplaceWhole(const QString& path, const QByteArray& bytes, mode_t createMode
 }
 
 }  // namespace
+
+int CopyFileSynced(const QString& source, const QString& target) {
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const QByteArray name = QFile::encodeName(target);
+    const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    std::vector<char> buffer(1 << 20);
+    qint64 copied = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) error = errno;
+            break;
+        }
+        if ((error = WriteAllTo(out, buffer.data(), got)) != 0) break;
+        copied += got;
+    }
+    if (!error) error = SyncWithLength(out, copied);
+    if (::close(out) != 0 && !error) error = errno;
+    ::close(in);
+    if (error) ::unlink(name.constData());
+    return error;
+}
+
+int RenameSynced(const QString& from, const QString& to) {
+    const QByteArray target = QFile::encodeName(to);
+    if (::rename(QFile::encodeName(from).constData(), target.constData()) != 0) return errno;
+    SyncFolderOf(target);
+    return 0;
+}
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileReaders readers) {
     std::optional<mode_t> mode;

@@ -30,6 +30,14 @@ int WriteAllTo(int fd, const char* data, qint64 size);
 // The file's bytes on the disk itself, exactly size of them: 0, or the error (EIO: another length).
 int SyncWithLength(int fd, qint64 size);
 
+// Copies source to target, a name no file has yet: every byte synced to the disk and the length
+// checked, so target is whole once named. Returns 0, or the system's error number with nothing
+// left under target.
+int CopyFileSynced(const QString& source, const QString& target);
+// Renames from over to and syncs their folder, so the new name outlives a power cut: 0, or the
+// system's error number with both names as they were.
+int RenameSynced(const QString& from, const QString& to);
+
 // What went wrong with a file, as the operator is told it.
 enum class FileFault { None, DiskFull, FolderMissing, ReadOnly, NotPermitted, Other };
 FileFault FileFaultOf(int error);

@@ -1,6 +1,7 @@
 // The staged configuration import: all or nothing, the record-disk list adapted to this PC.
 #include "common/TempDir.h"
 #include "common/FileBytes.h"
+#include "common/SmallDisk.h"
 #include "config/ConfigBackup.h"
 #include "shell/ArchiveFixtures.h"
 #include "foundation/Database.h"
@@ -152,6 +153,33 @@ TEST_F(StagedImportTest, FailedCopyReplacesNothingAndKeepsTheStage) {
     EXPECT_EQ(ReadAll(dir.file("SysConfig.mdb")), ours);
     EXPECT_TRUE(QFile::exists(Staged("Systemcfg.xml")));
     EXPECT_FALSE(QFile::exists(dir.file("Systemcfg.xml.import-part")));  // the settings' copy is gone again
+}
+
+// The map folder's disk is too small for the staged picture: nothing is replaced and no cut copy is
+// left; with room, the picture in place is the staged one whole, the old one kept beside.
+TEST_F(StagedImportTest, AFullDiskStopsTheCopyAndWithRoomThePictureIsPlacedWhole) {
+    ASSERT_TRUE(QDir().mkpath(dir.file("MAP")));
+    SmallDisk disk(dir.file("MAP"), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    WriteAll(dir.file("MAP/a.jpg"), "old picture");
+    QByteArray picture(300 * 1024, '\0');
+    for (int i = 0; i < picture.size(); ++i) picture[i] = char(i * 7 + i / 251);
+    WriteAll(Staged("Map/a.jpg"), picture);
+
+    StagedImportReport report;
+    EXPECT_EQ(Apply(&report), StagedImportResult::CopyFailed);
+    EXPECT_EQ(report.failedPath, Staged("Map/a.jpg"));
+    EXPECT_EQ(FilesLeftBelow(dir.file("MAP")), QStringList{dir.file("MAP/a.jpg")});
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), "old picture");
+    EXPECT_EQ(ReadAll(Staged("Map/a.jpg")), picture);
+
+    ASSERT_TRUE(disk.resize("1m"));
+    ASSERT_EQ(Apply(), StagedImportResult::Applied);
+    EXPECT_EQ(ReadAll(dir.file("MAP/a.jpg")), picture);
+    const QStringList kept = QDir(dir.file("MAP")).entryList({"a_20*.jpg"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadAll(dir.file("MAP/" + kept[0])), "old picture");
+    EXPECT_FALSE(QDir(Staged("")).exists());
 }
 
 TEST_F(StagedImportTest, FailedRenameKeepsTheStageForTheNextStart) {

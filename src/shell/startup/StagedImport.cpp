@@ -165,20 +165,22 @@ bool CheckStagedFiles(std::vector<StagedFile>& files, const QString& scriptPath,
     return true;
 }
 
-// The database's copy is made by the check (above).
+// Each copy is on the disk whole before any takes its destination's name. The database's copy is
+// made by the check (above).
 bool CopyBeside(const StagedFile& file) {
     if (file.kind == Kind::Database) return true;
     const QString part = file.destination + kPartSuffix;
     QFile::remove(part);
     QDir().mkpath(QFileInfo(file.destination).path());
-    return QFile::copy(file.source, part);
+    return CopyFileSynced(file.source, part) == 0;
 }
 
 void RemoveParts(const std::vector<StagedFile>& files) {
     for (const StagedFile& file : files) QFile::remove(file.destination + kPartSuffix);
 }
 
-// Renames a complete copy over its destination in one step, so the destination is never missing.
+// Renames a complete copy over its destination in one step, so the destination is never missing,
+// and syncs the folder, so the new name holds after a power cut.
 // The database's WAL side files belong to the database being replaced; left behind they would be
 // applied to the imported one.
 bool MoveIntoPlace(const StagedFile& file) {
@@ -187,7 +189,7 @@ bool MoveIntoPlace(const StagedFile& file) {
         QFile::remove(file.destination + "-wal");
         QFile::remove(file.destination + "-shm");
     }
-    return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file.destination).constData()) == 0;
+    return RenameSynced(part, file.destination) == 0;
 }
 
 // A working file under a dated name, the database with what its write-ahead log still holds,
