@@ -233,11 +233,13 @@ int TDiskServer::StartDiskSrvr() {
     TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
     // The drive map of this start: the server outlives a program closed and started again in one
-    // process (the end-to-end tests), and Drives.ini may have changed in between.
+    // process (the end-to-end tests), and Drives.ini may have changed in between. Likewise the
+    // files cut short are those written before this start, not before the server was made.
     {
         std::lock_guard lock(m_settingsLock);
         GetFixedDrives(m_fixedDrives);
     }
+    m_madeAt = QDateTime::currentDateTimeUtc();  // read by the check thread, started below
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);
@@ -750,6 +752,9 @@ void TDiskServer::RepairRecording(const QString& nativePath) {
     switch (RepairRecordFileLeftCut(nativePath, m_madeAt, options)) {
     case media::AviRepairResult::Repaired:
         Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
+        break;
+    case media::AviRepairResult::HeldNothing:
+        Trace(QStringLiteral("Record file cut before its first picture removed [%1]").arg(nativePath));
         break;
     case media::AviRepairResult::AlreadyWhole:
     case media::AviRepairResult::Cancelled:

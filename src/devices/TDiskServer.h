@@ -157,7 +157,7 @@ private:
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
     QStringList m_fixedDrives;  // "C:\" ...: listed at construction and with the start-up's settings
-    const QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // files written before it are no recorder's
+    QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // this start's: files written before it are no recorder's
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};

@@ -6,6 +6,7 @@
 #include "common/SimRtspProcess.h"
 #include "common/SmallDisk.h"
 #include "common/WaitFor.h"
+#include "devices/RecordFileRepair.h"
 #include "devices/TDiskServer.h"
 #include "devices/TSearchFile.h"
 #include "sdk/media/AviChunkScan.h"
@@ -172,6 +173,51 @@ TEST_F(RecordCutRepairTest, ARecordingStoppedByAFullDiskIsWholeAtOnceAndAfterThe
 
     NextStart(file, false);
     ExpectWholeAndTrue(file, frames);
+}
+
+// A power cut before a recording's first picture reached the disk leaves nothing, or its headers
+// alone: no player opens it and nothing is lost with it, so the repair removes it. Bytes that are
+// no record file, and a file of this run, are left as they are.
+TEST(RecordCutBeforeItsFirstPicture, IsRemovedAndAnythingElseStays) {
+    RecordTree tree;
+    const QString folder = tree.dayFolder('D', "Normal", "Gate(127.0.0.1_554)", "2024_05_01");
+    const QString cut = RecordTree::makeCutRecording(folder, "headers.avi", 1000);
+    ASSERT_FALSE(cut.isEmpty());
+    QFile cutFile(cut);
+    ASSERT_TRUE(cutFile.open(QIODevice::ReadOnly));
+    const QByteArray recording = cutFile.readAll();
+    cutFile.close();
+    const QByteArray headers = recording.left(recording.indexOf("movi") + 4);
+    const QDateTime lastRun(QDate(2024, 5, 1), QTime(8, 10));
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QDateTime written;
+        media::AviRepairResult result;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"cut to nothing", {}, lastRun, media::AviRepairResult::HeldNothing, false},
+        {"its headers and no picture", headers, lastRun, media::AviRepairResult::HeldNothing, false},
+        {"no record file", QByteArray("RIFF\xff\xff\xff\xff" "WAVEfmt ", 16), lastRun,
+         media::AviRepairResult::NotRepairable, true},
+        {"empty, of this run", {}, QDateTime::currentDateTime().addSecs(60), media::AviRepairResult::AlreadyWhole, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder + "/Gate_CH01_08_00_00.avi";
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+            file.flush();
+            ASSERT_TRUE(file.setFileTime(c.written, QFileDevice::FileModificationTime));
+        }
+        EXPECT_EQ(RepairRecordFileLeftCut(path, QDateTime::currentDateTime()), c.result);
+        EXPECT_EQ(QFileInfo::exists(path), c.kept);
+        QFile::remove(path);
+    }
 }
 
 }  // namespace

@@ -294,6 +294,7 @@ void RandomOperatorWorld::PowerCut(bool toNothing) {
     for (Held& file : held)
         if (!file.path.endsWith(QLatin1String(".avi"))) file.bytes.replace(QByteArray::number(qint64(getpid())), QByteArray::number(qint64(ended)));
     m_cutRecordings.clear();
+    QStringList heldNothing;  // recordings cut before their first picture: the start removes them
     Restart("after the power cut", [&] {
         for (const Held& file : held) {
             const QByteArray left = toNothing ? QByteArray() : file.bytes.left(file.bytes.size() / 2);
@@ -302,6 +303,7 @@ void RandomOperatorWorld::PowerCut(bool toNothing) {
             ASSERT_EQ(cut.write(left), left.size());
             // A part that holds pictures is a recording to repair.
             if (file.path.endsWith(QLatin1String(".avi")) && left.size() > (256 << 10)) m_cutRecordings << file.path;
+            if (file.path.endsWith(QLatin1String(".avi")) && left.isEmpty()) heldNothing << file.path;
         }
     });
     if (::testing::Test::HasFatalFailure()) return;
@@ -314,6 +316,13 @@ void RandomOperatorWorld::PowerCut(bool toNothing) {
         }
         return broken.isEmpty();
     }, kSettleMs)) << "after the power cut the recordings cut short were not repaired: " << broken.join(", ").toStdString();
+    QStringList left;
+    EXPECT_TRUE(WaitFor([&] {
+        left.clear();
+        for (const QString& file : heldNothing)
+            if (QFileInfo::exists(file)) left << file;
+        return left.isEmpty();
+    }, kSettleMs)) << "after the power cut the recordings cut to nothing were left: " << left.join(", ").toStdString();
 }
 
 void RandomOperatorWorld::EditKeepDays(const std::string& value) {

@@ -10,7 +10,9 @@
 namespace media {
 
 // Cancelled: the caller gave up before the file was touched; it stays as it was.
-enum class AviRepairResult { AlreadyWhole, Repaired, NotRepairable, Failed, Cancelled };
+// HeldNothing: a recording cut before its first picture reached the disk, removed (only the
+// repair of the program's own record folders gives it).
+enum class AviRepairResult { AlreadyWhole, Repaired, NotRepairable, Failed, Cancelled, HeldNothing };
 
 struct AviRepairOptions {
     // Free bytes the disk must keep beyond the copy (the record disk's reserve): recordings
