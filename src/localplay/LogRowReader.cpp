@@ -118,7 +118,10 @@ bool LogRowReader::ReadSlice(std::vector<LogRow>& rows, LogSliceBounds* slice, Q
     took.start();
     Database& db = Database::Shared();
     std::lock_guard lock(db.Mutex());
-    if (!db.IsOpen()) return false;
+    if (!db.IsOpen()) {
+        *error = QStringLiteral("the database is closed");  // a list cut short is never told as whole
+        return false;
+    }
     const std::optional<QString> floor = SliceFloor(error);
     if (!error->isEmpty()) return false;
     *slice = {floor ? *floor : m_start, m_top};

@@ -121,3 +121,19 @@ TEST_F(LogRowReaderTest, ReadsAWindowAheadAndMoreAsItIsAskedFor) {
     EXPECT_TRUE(done);
     EXPECT_EQ(listed, kRows + kTiedRows - kRows / 10000 - 1);
 }
+
+// A database closed under the reader (the program closing, a restore) ends the list with its
+// cause: a list cut short is not told as a whole one.
+TEST_F(LogRowReaderTest, ADatabaseClosedWhileReadingEndsTheListWithItsCause) {
+    LogRowReader reader;
+    reader.SetPace({50, 10, 1000, 1000});
+    QString told = QStringLiteral("(not done)");
+    reader.onRows = [](std::vector<LogRow>&&, const LogSliceBounds&) {};
+    reader.onDone = [&](int, const QString& error) { told = error; };
+    QString error;
+    ASSERT_TRUE(reader.Start(MarchQuery(60001), &error));
+    Database::Shared().Close();
+    reader.ReadToEnd();
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_NE(told, QStringLiteral("(not done)"));
+}
