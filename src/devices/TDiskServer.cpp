@@ -20,6 +20,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 
@@ -54,14 +55,14 @@ uint64_t HeldByDeletedFiles(QChar letter) {
     return BytesHeldByDeletedOpenFiles(info.st_dev);
 }
 
-uint64_t StatvfsFreeMB(QChar letter) {
+// The file system's free bytes; -1 when unknown.
+int64_t StatvfsFreeBytes(QChar letter) {
     const int64_t bytes = DriveFreeBytes(letter);
-    if (bytes < 0) {
-        VTRACE("%d", errno);
-        return 0;
-    }
-    return (static_cast<uint64_t>(bytes) + HeldByDeletedFiles(letter)) / 1048576u;
+    if (bytes < 0) VTRACE("%d", errno);
+    return bytes < 0 ? -1 : bytes;
 }
+
+uint64_t NothingHeld(QChar) { return 0; }
 
 QString RecordRoot(QChar letter, const char* kindFolder) {
     return QStringLiteral("%1:\\VOV\\Record\\%2").arg(letter).arg(QLatin1String(kindFolder));
@@ -102,13 +103,20 @@ uint64_t DeletableBytes(const QString& nativeFolder) {
 
 }  // namespace
 
-TDiskServer::TDiskServer() : m_freeSpace(StatvfsFreeMB), m_clock([] { return QDateTime::currentDateTime(); }) {
+TDiskServer::TDiskServer()
+    : m_freeBytes(StatvfsFreeBytes), m_heldBytes(HeldByDeletedFiles), m_clock([] { return QDateTime::currentDateTime(); }) {
     GetFixedDrives(m_fixedDrives);
 }
 
 TDiskServer::~TDiskServer() { StopDiskSrvr(); }
 
-void TDiskServer::SetFreeSpaceFn(FreeSpaceFn fn) { m_freeSpace = fn ? std::move(fn) : StatvfsFreeMB; }
+void TDiskServer::SetFreeSpaceFn(FreeSpaceFn fn) {
+    m_heldBytes = fn ? NothingHeld : HeldByDeletedFiles;
+    if (!fn) m_freeBytes = StatvfsFreeBytes;
+    else m_freeBytes = [fn = std::move(fn)](QChar letter) { return int64_t(fn(letter) * 1048576u); };
+}
+
+void TDiskServer::SetHeldBytesFn(HeldBytesFn fn) { m_heldBytes = fn ? std::move(fn) : NothingHeld; }
 
 void TDiskServer::SetClock(LocalClock clock) {
     m_clock = clock ? std::move(clock) : LocalClock([] { return QDateTime::currentDateTime(); });
@@ -188,7 +196,7 @@ void TDiskServer::ClearWriteFailuresWithRoom() {
     }
     const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
     for (QChar letter : failed) {
-        if (GetFreeSpaceMB(letter) <= reserve) continue;
+        if (FreeSpaceMBBeyond(letter, reserve) <= reserve) continue;
         std::lock_guard lock(m_diskStateLock);
         m_failedDisks.erase(letter);
         m_toldFailed.erase(letter);
@@ -357,8 +365,8 @@ bool TDiskServer::RoomForARecording() const {
     const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
     const QChar current = CurrentRecordDisk();
     for (QChar disk : RecordDisks()) {
-        const uint64_t free = GetFreeSpaceMB(disk);
-        if (free > (disk == current ? reserve : reserve + kRelocateHeadroomMB)) return true;
+        const uint64_t need = disk == current ? reserve : reserve + kRelocateHeadroomMB;
+        if (FreeSpaceMBBeyond(disk, need) > need) return true;
     }
     return false;
 }
@@ -398,7 +406,20 @@ void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int c
     if (chosen != current) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
 }
 
-uint64_t TDiskServer::GetFreeSpaceMB(QChar letter) const { return m_freeSpace(letter); }
+uint64_t TDiskServer::GetFreeSpaceMB(QChar letter) const {
+    return FreeSpaceMBBeyond(letter, std::numeric_limits<uint64_t>::max());
+}
+
+// A record start asks this of the current disk each time, on the UI thread: while the file system
+// alone has room, the held bytes (a walk of thousands of descriptors under a flood) cannot change
+// the answer and are not counted.
+uint64_t TDiskServer::FreeSpaceMBBeyond(QChar letter, uint64_t enoughMB) const {
+    const int64_t bytes = m_freeBytes(letter);
+    if (bytes < 0) return 0;  // unknown
+    const uint64_t freeMB = uint64_t(bytes) / 1048576u;
+    if (freeMB > enoughMB) return freeMB;
+    return (uint64_t(bytes) + m_heldBytes(letter)) / 1048576u;
+}
 
 QChar TDiskServer::ChooseRecordDisk() {
     std::lock_guard lock(m_settingsLock);
@@ -421,7 +442,7 @@ bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
         Trace(QStringLiteral("检测磁盘空间，发现要查找的磁盘不可用【%1】").arg(root));
         return false;
     }
-    const uint64_t free = GetFreeSpaceMB(root[0]);
+    const uint64_t free = FreeSpaceMBBeyond(root[0], reserveMB > 0 ? static_cast<uint64_t>(reserveMB) : 0);
     if (static_cast<double>(free) > reserveMB) {
         Trace(QStringLiteral("检查的磁盘【%1】剩余空间为[%2], 预留空间为【%3】").arg(root).arg(free).arg(reserveMB));
         return true;
@@ -432,14 +453,14 @@ bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
 }
 
 bool TDiskServer::AnyDiskHasRoom() {
-    const DiskServerOptions options = Options();
+    const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
     for (QChar disk : PresentDisks()) {
-        const uint64_t free = GetFreeSpaceMB(disk);
+        const uint64_t free = FreeSpaceMBBeyond(disk, reserve);
         if (free == 0) {
             Trace(QStringLiteral("获取磁盘空间大小失败"));
             continue;
         }
-        if (free > static_cast<uint64_t>(std::max(options.ResSize, 0))) return true;
+        if (free > reserve) return true;
     }
     return false;
 }
@@ -507,7 +528,7 @@ bool TDiskServer::RelocateRecordDisk() {
     const QChar current = CurrentRecordDisk();
     for (QChar disk : RecordDisks()) {
         if (disk == current) continue;
-        const uint64_t free = GetFreeSpaceMB(disk);
+        const uint64_t free = FreeSpaceMBBeyond(disk, need);
         if (free > need) {
             m_currentDisk = disk.unicode();
             // Only recordings on the disk left behind need new files; a recording being

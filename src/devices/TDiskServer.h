@@ -27,8 +27,12 @@ class QObject;
 
 class TDiskServer {
 public:
-    // Free MB of a drive letter; 0 when unknown. Tests inject their own disks.
+    // Free MB of a drive letter as its file system counts it; 0 when unknown. Tests inject their own disks.
     using FreeSpaceFn = std::function<uint64_t(QChar letter)>;
+    // Bytes that deleted files this program still holds open keep on a drive: as good as free, but
+    // counting them walks every open descriptor, so they are counted only where they can change a
+    // decision.
+    using HeldBytesFn = std::function<uint64_t(QChar letter)>;
     using LocalClock = std::function<QDateTime()>;
 
     static constexpr uint64_t kRelocateHeadroomMB = 2700;
@@ -47,7 +51,10 @@ public:
 
     // The main frame: receives WM_DISK_STOP_RECORD and WM_DISK_RESTART_RECORD. Set before the start.
     void SetTargetWindow(QObject* target) { m_target = target; }
+    // An injected free space comes with nothing held unless SetHeldBytesFn says otherwise; none
+    // (an empty fn) restores the kernel's free space and the held bytes of this process.
     void SetFreeSpaceFn(FreeSpaceFn fn);
+    void SetHeldBytesFn(HeldBytesFn fn);
     void SetClock(LocalClock clock);
     // Tests shorten the 10 s between passes of the check thread.
     void SetCheckInterval(int ms) { m_checkIntervalMs = ms; }
@@ -92,7 +99,11 @@ public:
     uint64_t ReserveBytes() const;
 
     // Steps of the check and the clean-up, public for their tests.
+    // Free MB, what deleted files still hold counted in.
     uint64_t GetFreeSpaceMB(QChar letter) const;
+    // The same where only "more than enoughMB or not" matters: the held bytes are counted only when
+    // the file system's free space alone does not clear enoughMB.
+    uint64_t FreeSpaceMBBeyond(QChar letter, uint64_t enoughMB) const;
     bool CheckDiskSpace(const QString& root, double reserveMB);
     bool AnyDiskHasRoom();
     QChar ChooseRecordDisk();
@@ -162,7 +173,8 @@ private:
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};
     QObject* m_target = nullptr;
-    FreeSpaceFn m_freeSpace;
+    std::function<int64_t(QChar letter)> m_freeBytes;  // as the file system counts them; -1 unknown
+    HeldBytesFn m_heldBytes;
     LocalClock m_clock;
 
     std::mutex m_wakeLock;

@@ -307,6 +307,37 @@ TEST_F(DiskServerFixture, AFullDiskAtARecordStartIsClearedByTheCheckThread) {
     EXPECT_EQ(QDir(gateFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"2014_05_03", "2014_05_04"}));
 }
 
+// Counting what deleted files still hold walks every open descriptor of the program (thousands
+// while many cameras record): a record start and a check pass do it only when the file system's own
+// free space leaves the reserve unmet, and what is held then counts as free.
+TEST_F(DiskServerFixture, HeldSpaceIsCountedOnlyWhenTheDiskIsShortOfTheReserve) {
+    struct Case {
+        uint64_t freeMB, heldMB;
+        bool granted, counted;
+    };
+    const Case cases[] = {
+        {100000, 0, true, false},  // roomy
+        {2049, 0, true, false},    // one MB over the reserve
+        {2048, 1, true, true},     // at the reserve: the held MB clears it
+        {2000, 10, false, true},   // short even with what is held
+    };
+    for (const Case& c : cases) {
+        int counts = 0;
+        server = MakeServer();
+        freeMB = {{'D', c.freeMB}};
+        server->SetHeldBytesFn([&](QChar) {
+            ++counts;
+            return c.heldMB << 20;
+        });
+        server->OnRecordOptionsChanged(Options("D", 1, 2048), 0);
+        counts = 0;  // choosing the disk weighs everything it has
+        SCOPED_TRACE(c.freeMB);
+        EXPECT_EQ(!Gate(2).isEmpty(), c.granted);
+        server->RunCheckPass();
+        EXPECT_EQ(counts > 0, c.counted);
+    }
+}
+
 // The disk is full of something else: deleting recordings cannot bring back the reserve, so
 // none is deleted and recording stops, the main frame being told once until room comes back.
 TEST_F(DiskServerFixture, ACleanUpThatCannotMeetTheReserveDeletesNothingAndStopsRecording) {
