@@ -330,9 +330,17 @@ void RandomOperatorWorld::EditKeepDays(const std::string& value) {
     Restart("after the settings were edited", [&] {
         static const QRegularExpression element(QStringLiteral("<NormalRecSaved>[^<]*</NormalRecSaved>"));
         QString text = QString::fromUtf8(ReadFileBytes(dir.file("Systemcfg.xml")));
-        ASSERT_TRUE(text.contains(element)) << "the settings file holds no days to keep";
-        text.replace(element, written == QLatin1String("missing") ? QString()
-                                                                  : QStringLiteral("<NormalRecSaved>%1</NormalRecSaved>").arg(written));
+        const QString edited =
+            written == QLatin1String("missing") ? QString() : QStringLiteral("<NormalRecSaved>%1</NormalRecSaved>").arg(written);
+        if (text.contains(element)) {
+            text.replace(element, edited);
+        } else {
+            // Removed by an earlier edit, which the program leaves out until its page supplies it:
+            // typed back where the shipped file keeps it.
+            const int at = text.indexOf(QLatin1String("<AlarmRecSaved>"));
+            ASSERT_GE(at, 0) << "the settings file holds no alarm days to keep either";
+            text.insert(at, edited);
+        }
         const QByteArray settings = text.toUtf8();
         QFile file(dir.file("Systemcfg.xml"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(settings) == settings.size());
