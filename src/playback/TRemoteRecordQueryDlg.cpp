@@ -14,6 +14,7 @@
 #include "playback/PlaybackGlobals.h"
 #include "playback/PlaybackLanguageTable.h"
 #include "trees/TVelTree.h"
+#include "trees/TreeWalk.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -22,6 +23,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
+
+#include <QtCore/QHash>
 
 namespace quaylet {
 
@@ -113,6 +116,9 @@ TRemoteRecordQueryDlg::TRemoteRecordQueryDlg(QWidget* parent)
     m_search->setFocus();
 }
 
+// The copy goes from the leaves up, as deep as the program's areas nest.
+TRemoteRecordQueryDlg::~TRemoteRecordQueryDlg() { ClearTreeLeavesFirst(*m_tree); }
+
 void TRemoteRecordQueryDlg::SetRecordPort(int port) {
     m_recordPort = port;
     m_port->setText(QString::number(port));
@@ -126,7 +132,7 @@ void TRemoteRecordQueryDlg::SetSourceTree(QTreeWidget* tree) {
 }
 
 void TRemoteRecordQueryDlg::CopyTree() {
-    m_tree->clear();
+    ClearTreeLeavesFirst(*m_tree);
     if (!m_deviceTree || m_deviceTree->topLevelItemCount() == 0) return;
     QTreeWidgetItem* from = m_deviceTree->topLevelItem(0);
     CIDevice* object = ObjectOf(from);
@@ -143,16 +149,20 @@ void TRemoteRecordQueryDlg::CopyTree() {
 }
 
 void TRemoteRecordQueryDlg::CopyChildren(QTreeWidgetItem* from, QTreeWidgetItem* to) {
-    for (int i = 0; i < from->childCount(); ++i) {
-        QTreeWidgetItem* child = from->child(i);
+    // A list of its own rather than recursion: however deep the program's areas nest, the stack
+    // stays flat. Each copy goes below the copy of its program item's parent.
+    QHash<QTreeWidgetItem*, QTreeWidgetItem*> copyOf{{from, to}};
+    WalkTreePreOrder(from, [&](QTreeWidgetItem* child) {
+        if (child == from) return TreeWalkStep::Descend;
         CIDevice* object = ObjectOf(child);
-        if (!object || object->GetType() == DEV_IPC) continue;  // and nothing below it
-        auto* copy = new QTreeWidgetItem(to, {object->GetName()});
+        if (!object || object->GetType() == DEV_IPC) return TreeWalkStep::SkipBelow;
+        auto* copy = new QTreeWidgetItem(copyOf.value(child->parent()), {object->GetName()});
         const int image = ImageOf(object->GetType());
         copy->setIcon(0, m_tree->property(("icon" + QByteArray::number(image)).constData()).value<QIcon>());
         KeepSource(copy, child, object);
-        CopyChildren(child, copy);
-    }
+        copyOf.insert(child, copy);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void TRemoteRecordQueryDlg::KeepSource(QTreeWidgetItem* copy, QTreeWidgetItem* source, CIDevice* object) const {
@@ -167,12 +177,13 @@ CIDevice* TRemoteRecordQueryDlg::LiveObject(const QTreeWidgetItem* copy) const {
 }
 
 void TRemoteRecordQueryDlg::ExpandAreas(QTreeWidgetItem* item) {
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->data(0, kKindRole).toInt() != DEV_AREA) continue;
-        child->setExpanded(true);
-        ExpandAreas(child);
-    }
+    // Areas below areas are opened; a device (and its channels) stays closed.
+    WalkTreePreOrder(item, [item](QTreeWidgetItem* each) {
+        if (each == item) return TreeWalkStep::Descend;
+        if (each->data(0, kKindRole).toInt() != DEV_AREA) return TreeWalkStep::SkipBelow;
+        each->setExpanded(true);
+        return TreeWalkStep::Descend;
+    });
 }
 
 void TRemoteRecordQueryDlg::LayOut() {

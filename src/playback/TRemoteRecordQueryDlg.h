@@ -38,6 +38,7 @@ public:
     static constexpr int kDefaultRecordPort = 5000;
 
     explicit TRemoteRecordQueryDlg(QWidget* parent = nullptr);
+    ~TRemoteRecordQueryDlg() override;
     void SetRecordPort(int port);
     int RecordPort() const { return m_recordPort; }
     // The program's tree; the panel copies it at once.

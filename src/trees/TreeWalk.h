@@ -1,6 +1,7 @@
 #pragma once
 // Walks over a tree widget's items with a list of their own instead of recursion: however deep a
 // tree nests (areas nested by a database changed by hand), the stack stays flat.
+#include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItem>
 
 #include <vector>
@@ -40,4 +41,14 @@ inline std::vector<QTreeWidgetItem*> TreeItemsLeavesFirst(const QList<QTreeWidge
         for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
     }
     return {order.rbegin(), order.rend()};
+}
+
+// Deletes every item of the tree from the leaves up: an item deleted with its children still below
+// it deletes them one stack frame per level. The items leave the view first, in one step, so that
+// taking them apart costs the view nothing.
+inline void ClearTreeLeavesFirst(QTreeWidget& tree) {
+    QList<QTreeWidgetItem*> tops;
+    while (tree.topLevelItemCount() > 0) tops.append(tree.takeTopLevelItem(0));
+    for (QTreeWidgetItem* each : TreeItemsLeavesFirst(tops)) qDeleteAll(each->takeChildren());
+    qDeleteAll(tops);
 }

@@ -1,49 +1,20 @@
 // Trees nested far deeper than any import takes (a database changed by hand) are expanded, checked
 // and taken apart without recursion: a walk that went one stack frame per level would overflow.
+#include "common/ShallowStack.h"
 #include "devices/CDevArea.h"
 #include "devices/DeviceRecord.h"
 #include "trees/TBaseTree.h"
 #include "trees/TCheckBoxTree.h"
 #include "trees/TVelTree.h"
 
-#include <QtCore/QFile>
 #include <functional>
 #include <memory>
 #include <vector>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kDepth = 8000;
-
-// The main thread's stack may grow only a little past what it holds now, for as long as this
-// lives: a walk that recurses once per level of kDepth cannot fit, one that keeps its own list can.
-class ShallowStack {
-public:
-    ShallowStack() {
-        getrlimit(RLIMIT_STACK, &m_saved);
-        rlimit shallow = m_saved;
-        shallow.rlim_cur = StackInUse() + kRoom;
-        if (m_saved.rlim_cur == RLIM_INFINITY || shallow.rlim_cur < m_saved.rlim_cur) setrlimit(RLIMIT_STACK, &shallow);
-    }
-    ~ShallowStack() { setrlimit(RLIMIT_STACK, &m_saved); }
-
-private:
-    static constexpr rlim_t kRoom = 32 * 1024;
-    // The size of the main thread's stack mapping now.
-    static rlim_t StackInUse() {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        if (!maps.open(QIODevice::ReadOnly)) return 8 << 20;
-        for (const QByteArray& line : maps.readAll().split('\n')) {
-            if (!line.endsWith("[stack]")) continue;
-            const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
-            return range[1].toULongLong(nullptr, 16) - range[0].toULongLong(nullptr, 16);
-        }
-        return 8 << 20;
-    }
-    rlimit m_saved{};
-};
 
 // A chain of kDepth items below the tree's one top-level item; returns the innermost.
 QTreeWidgetItem* AddChain(QTreeWidget& tree) {
