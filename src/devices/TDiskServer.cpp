@@ -241,13 +241,15 @@ int TDiskServer::StartDiskSrvr() {
     TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
     // The drive map of this start: the server outlives a program closed and started again in one
-    // process (the end-to-end tests), and Drives.ini may have changed in between. Likewise the
-    // files cut short are those written before this start, not before the server was made.
+    // process (the end-to-end tests), and Drives.ini may have changed in between. Likewise, after
+    // such a restart the files cut short are those written before this start, not before the
+    // server was made; a first start keeps the time the server was made.
     {
         std::lock_guard lock(m_settingsLock);
         GetFixedDrives(m_fixedDrives);
     }
-    m_madeAt = QDateTime::currentDateTimeUtc();  // read by the check thread, started below
+    if (m_startedBefore) m_madeAt = QDateTime::currentDateTimeUtc();  // read by the check thread, started below
+    m_startedBefore = true;
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);

@@ -169,6 +169,7 @@ private:
 
     QStringList m_fixedDrives;  // "C:\" ...: listed at construction and with the start-up's settings
     QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // this start's: files written before it are no recorder's
+    bool m_startedBefore = false;  // a start after a stop in this process
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};
