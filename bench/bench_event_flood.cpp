@@ -7,14 +7,16 @@
 // stays quiet but for an alarm input raised and cleared every 2 s, on its channels in turn; the
 // second program has one recorder that sends nothing but its pings. With VANTREL_BENCH_ALARM_RECORD=1
 // every alarm's plan records, on streams whose device never answers, so alarm recordings start
-// and end on the UI thread all the while. With VANTREL_BENCH_GARBAGE_VIDEO=1 as well, every
+// and end on the UI thread all the while. VANTREL_BENCH_QUIET_END_MS (below 1000) ends each quiet
+// alarm that many milliseconds after its start rather than a second later, so its start and end
+// can reach the program together. With VANTREL_BENCH_GARBAGE_VIDEO=1 as well, every
 // recorder serves garbage video on its own RTSP port (H.264 framed as a camera frames it, random
 // inside, at 25 pictures a second), so the alarm recordings connect, write and close for real; the
 // quiet recorder's port serves the simulator's test picture, which its alarm recordings must keep.
 // Measured on both, side by side: the UI thread's answer to a posted ping (every 100 ms, its worst
 // and 99th percentile), resident memory, Log and Alarm rows and the database's bytes, the quiet
-// recorder's alarms that reached the Alarm table and (with garbage video) the alarm recordings it
-// got, and at the end, with the flood still running, the time from SIGTERM to the process's end;
+// recorder's alarms that reached the Alarm table (late rows are waited for up to 20 s, and the wait
+// is told) and (with garbage video) the alarm recordings it got, and at the end, with the flood still running, the time from SIGTERM to the process's end;
 // the machine's load average at the start and the end. VANTREL_BENCH_KEEP=1 keeps both programs'
 // folders (database, record files) for a look afterwards.
 //   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
@@ -322,6 +324,7 @@ int main(int argc, char** argv) {
     const int channels = std::clamp(EnvInt("VANTREL_BENCH_CHANNELS", 1), 1, 64);
     const bool alarmRecord = EnvInt("VANTREL_BENCH_ALARM_RECORD", 0) != 0;
     const bool garbageVideo = EnvInt("VANTREL_BENCH_GARBAGE_VIDEO", 0) != 0;
+    const int quietEndMs = std::min(EnvInt("VANTREL_BENCH_QUIET_END_MS", 1000), 1000);
     const double loadAtStart = LoadAverage();
 
     Program flood("flood"), idle("idle");
@@ -362,10 +365,15 @@ int main(int argc, char** argv) {
         // The quiet recorder's alarm input: raised in even seconds, cleared in odd ones, each time
         // on its next channel, so the program's 10 s repeat filter keeps none of them back.
         const int quietChannel = 1 + (second / 2) % channels;
+        const QByteArray quietAlarm = "/sim/alarm?ch=" + QByteArray::number(quietChannel) + "&kind=alarmin&on=";
         if (second % 2 == 0 && second + 1 < seconds && quietRaised < channels) {
-            if (Get(quiet, "/sim/alarm?ch=" + QByteArray::number(quietChannel) + "&kind=alarmin&on=1")) ++quietRaised;
-        } else if (second % 2 == 1) {
-            Get(quiet, "/sim/alarm?ch=" + QByteArray::number(quietChannel) + "&kind=alarmin&on=0");
+            if (Get(quiet, quietAlarm + "1")) ++quietRaised;
+            if (quietEndMs < 1000) {
+                QThread::msleep(static_cast<unsigned long>(quietEndMs));
+                Get(quiet, quietAlarm + "0");
+            }
+        } else if (second % 2 == 1 && quietEndMs >= 1000) {
+            Get(quiet, quietAlarm + "0");
         }
         while (MsSince(began) < second * 1000.0) {
             for (Program* p : {&flood, &idle}) p->ReadPings(true);
@@ -382,9 +390,16 @@ int main(int argc, char** argv) {
     long long sent = 0;
     for (int i = 0; i < recorders; ++i)
         sent += SimEventsState(flood.httpPorts[i]).value(QStringLiteral("flooded")).toInteger();
-    // The last alarm's row may still be on its way.
-    QThread::msleep(2000);
-    const long long quietHeard = CountRows(flood.database, "Alarm", quietRows) - quietBefore;
+    // The last alarms' rows may still be on their way behind a busy UI thread: a row late is told
+    // apart from a row lost by waiting up to kLateRowsMs for them, with the flood still running.
+    constexpr int kLateRowsMs = 20000;
+    const Clock::time_point loopEnd = Clock::now();
+    long long quietHeard = CountRows(flood.database, "Alarm", quietRows) - quietBefore;
+    while (quietHeard < quietRaised && MsSince(loopEnd) < kLateRowsMs) {
+        QThread::msleep(100);
+        quietHeard = CountRows(flood.database, "Alarm", quietRows) - quietBefore;
+    }
+    const double lastRowMs = MsSince(loopEnd);
     const double loadAtEnd = LoadAverage();
     for (Program* p : {&flood, &idle}) {
         p->ReadPings(true);
@@ -402,7 +417,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("records sent by the flooding recorders: %lld (%.0f a second)\n", sent, sent / double(seconds));
-    std::printf("quiet recorder's alarm inputs in the Alarm table: %lld of %d\n", quietHeard, quietRaised);
+    std::printf("quiet recorder's alarm inputs in the Alarm table: %lld of %d (%s %.0f ms after the last second)\n",
+                quietHeard, quietRaised, quietHeard < quietRaised ? "still missing" : "all in", lastRowMs);
     if (alarmRecord && garbageVideo)
         std::printf("quiet recorder's alarm recordings: %d of %d; every recorder's: %d\n",
                     AlarmRecordings(flood.dir.path(), quietName), quietRaised, AlarmRecordings(flood.dir.path()));
