@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -99,11 +100,10 @@ public:
     uint64_t ReserveBytes() const;
 
     // Steps of the check and the clean-up, public for their tests.
-    // Free MB, what deleted files still hold counted in.
-    uint64_t GetFreeSpaceMB(QChar letter) const;
-    // The same where only "more than enoughMB or not" matters: the held bytes are counted only when
-    // the file system's free space alone does not clear enoughMB.
-    uint64_t FreeSpaceMBBeyond(QChar letter, uint64_t enoughMB) const;
+    // Free MB, what deleted files still hold counted in. Where only "more than enoughMB or not"
+    // matters, the held bytes are counted only when the file system's free space alone does not
+    // clear enoughMB.
+    uint64_t GetFreeSpaceMB(QChar letter, uint64_t enoughMB = std::numeric_limits<uint64_t>::max()) const;
     bool CheckDiskSpace(const QString& root, double reserveMB);
     bool AnyDiskHasRoom();
     QChar ChooseRecordDisk();
