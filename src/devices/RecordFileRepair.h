@@ -2,6 +2,7 @@
 // Record files a crash or a lost disk left without their index and sizes are repaired where they
 // are met: by the disk server after its first check, and by the record search. Only a file no
 // recorder of this run writes is touched: one not marked in use and last written before `since`.
+// A recording cut before its first picture holds nothing to keep and is removed (HeldNothing).
 #include "sdk/media/AviRepair.h"
 
 #include <QtCore/QDateTime>
