@@ -6,12 +6,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-namespace {
-const QDateTime g_processStart = QDateTime::currentDateTimeUtc();
-}  // namespace
-
-const QDateTime& ProcessStartTime() { return g_processStart; }
-
 media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
                                                const media::AviRepairOptions& options) {
     // A file gone meanwhile (its day deleted by a disk check) has nothing to repair.

@@ -11,6 +11,3 @@
 // AlreadyWhole also for a file that is not one to touch, or is gone.
 media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
                                                const media::AviRepairOptions& options = {});
-
-// When this process began: files last written before it are no recorder's of this run.
-const QDateTime& ProcessStartTime();

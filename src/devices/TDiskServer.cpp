@@ -14,6 +14,7 @@
 #include "platform/FilesInUse.h"
 #include "platform/Messages.h"
 #include "platform/ProgramDir.h"
+#include "platform/ProgramStart.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
@@ -240,15 +241,11 @@ int TDiskServer::StartDiskSrvr() {
     TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
     // The drive map of this start: the server outlives a program closed and started again in one
-    // process (the end-to-end tests), and Drives.ini may have changed in between. Likewise, after
-    // such a restart the files cut short are those written before this start, not before the
-    // server was made; a first start keeps the time the server was made.
+    // process (the end-to-end tests), and Drives.ini may have changed in between.
     {
         std::lock_guard lock(m_settingsLock);
         GetFixedDrives(m_fixedDrives);
     }
-    if (m_startedBefore) m_madeAt = QDateTime::currentDateTimeUtc();  // read by the check thread, started below
-    m_startedBefore = true;
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);
@@ -756,7 +753,7 @@ void TDiskServer::RemoveRepairLeftovers(const QString& nativeDeviceFolder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext() && !Aborted()) {
         const QString file = it.next();
-        if (it.fileInfo().lastModified() < m_madeAt && QFile::remove(file))
+        if (it.fileInfo().lastModified() < ProgramStartTime() && QFile::remove(file))
             Trace(QStringLiteral("Unfinished repair copy removed [%1]").arg(file));
     }
 }
@@ -767,7 +764,7 @@ void TDiskServer::RepairRecording(const QString& nativePath) {
     media::AviRepairOptions options;
     options.keepFreeBytes = ReserveBytes();
     options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing
-    switch (RepairRecordFileLeftCut(nativePath, m_madeAt, options)) {
+    switch (RepairRecordFileLeftCut(nativePath, ProgramStartTime(), options)) {
     case media::AviRepairResult::Repaired:
         Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
         break;

@@ -92,7 +92,7 @@ public:
     // One pass of the check thread: pending deletions, expired days, disk room.
     void RunCheckPass();
     // Record files left without their index and sizes by a crash or a lost disk, last written
-    // before this server was made: repaired in place of the originals. The check thread runs it
+    // before this start of the program: repaired in place of the originals. The check thread runs it
     // once after its first pass, so a full disk is cleared before any repair copy is made, and
     // serves a record start's call for room between two files.
     void RepairCutRecordings();
@@ -168,8 +168,6 @@ private:
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
     QStringList m_fixedDrives;  // "C:\" ...: listed at construction and with the start-up's settings
-    QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // this start's: files written before it are no recorder's
-    bool m_startedBefore = false;  // a start after a stop in this process
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};

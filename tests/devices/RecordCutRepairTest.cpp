@@ -9,6 +9,7 @@
 #include "devices/RecordFileRepair.h"
 #include "devices/TDiskServer.h"
 #include "devices/TSearchFile.h"
+#include "platform/ProgramStart.h"
 #include "sdk/media/AviChunkScan.h"
 #include "sdk/media/AviHeader.h"
 
@@ -38,6 +39,7 @@ protected:
     // them on its check thread, after its first check (a full disk is not kept waiting for the
     // copies): the file is still cut when that check asks for the disks' room.
     static void NextStart(const QString& file, bool cutUntilFirstCheck = true) {
+        MarkProgramStart();
         TDiskServer server;
         DiskServerOptions options;
         options.Disk = "D";
