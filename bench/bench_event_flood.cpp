@@ -212,22 +212,15 @@ Recorders StartRecorders(QProcess& sim, int count, int channels, bool garbageVid
                          (garbage ? QStringLiteral(",rtsp=0,video=garbage,seed=%1").arg(i)
                                   : garbageVideo ? QStringLiteral(",rtsp=0") : QString());
     }
-    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice", arguments);
     Recorders recorders;
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
-        while (sim.canReadLine()) {
-            const QByteArray line = sim.readLine().trimmed();
-            const auto port = [&line] { return quint16(line.mid(line.lastIndexOf('=') + 1).toUInt()); };
-            if (line.startsWith("DEVICE ")) recorders.httpPorts.push_back(port());
-            if (line.startsWith("RTSP ")) recorders.rtspPorts.push_back(port());
-            if (line != "READY") continue;
-            const bool whole = int(recorders.httpPorts.size()) == count &&
-                               int(recorders.rtspPorts.size()) == (garbageVideo ? count : 0);
-            return whole ? recorders : Recorders{};
-        }
-    }
-    return {};
+    const bool ready = StartSimulator(sim, arguments, 60000, [&](const QByteArray& line) {
+        const auto port = [&line] { return quint16(line.mid(line.lastIndexOf('=') + 1).toUInt()); };
+        if (line.startsWith("DEVICE ")) recorders.httpPorts.push_back(port());
+        if (line.startsWith("RTSP ")) recorders.rtspPorts.push_back(port());
+    });
+    const bool whole = int(recorders.httpPorts.size()) == count &&
+                       int(recorders.rtspPorts.size()) == (garbageVideo ? count : 0);
+    return ready && whole ? recorders : Recorders{};
 }
 
 // The machine's load average over the last minute.

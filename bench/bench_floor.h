@@ -3,7 +3,8 @@
 // bare FFmpeg libraries, with nothing of ours between. Decoding: one thread per stream, one
 // decoder thread, no conversion, no painting. Recording: packets read and written to an AVI file
 // by libavformat alone. Each returns CPU seconds per stream-second, measured over `seconds` once
-// every stream has delivered; 0 when a stream never did.
+// every stream has delivered; 0 when a stream never did. A run reports ours against ffmpeg and
+// the floor with the figures of ReportAgainstFfmpegAndFloor.
 #include "bench_live_support.h"
 
 extern "C" {
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -136,6 +138,19 @@ inline double RemuxFloorCpuPerStreamSecond(const std::vector<std::string>& urls,
     return floor_detail::Measure(int(urls.size()), seconds, [&](int i, floor_detail::Run& run) {
         floor_detail::Remux(urls[size_t(i)], (folder + QString("/floor%1.avi").arg(i)).toStdString(), run);
     });
+}
+
+// A run's figures, each in CPU seconds per stream-second (ours, ffmpeg's and the floor's), and ours
+// as a ratio to each of the others.
+inline void ReportAgainstFfmpegAndFloor(benchmark::State& state, int streams, int seconds, double ours, double ffmpeg,
+                                        double floor) {
+    state.SetIterationTime(seconds);
+    state.counters["streams"] = streams;
+    state.counters["ours_cpu_per_stream_s"] = ours;
+    state.counters["ffmpeg_cpu_per_stream_s"] = ffmpeg;
+    state.counters["floor_cpu_per_stream_s"] = floor;
+    state.counters["ratio"] = ffmpeg > 0 ? ours / ffmpeg : 0;
+    state.counters["ratio_to_floor"] = floor > 0 ? ours / floor : 0;
 }
 
 }  // namespace bench

@@ -4,14 +4,13 @@
 // stream-second and resident memory of this process.
 //   VANTREL_BENCH_STREAMS (16), VANTREL_BENCH_STREAMS_64 (64) and VANTREL_BENCH_SECONDS (5) size
 //   the runs.
-#include "bench_live_support.h"
+#include "bench_streams.h"
 #include "devices/CChannel.h"
 #include "devices/CDVS.h"
 #include "liveview/CVideoMngDlg.h"
 #include "liveview/LiveViewHooks.h"
 #include "liveview/PreviewSurface.h"
 #include "platform/VideoSurface.h"
-#include "sdk/media/MediaStream.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -69,18 +68,13 @@ Reading EngineOnly(const std::vector<Source>& sources, int stream, QSize size, i
         surface->resize(size);
         surface->show();
         QObject::connect(surface.get(), &VideoSurface::frameArrived, [&frames, i] { ++frames[std::size_t(i)]; });
-        media::StreamOptions options;
-        options.waitMs = 60000;
-        options.address = "127.0.0.1";
-        options.port = sources[size_t(i)].device->port();
-        options.channelCode = (sources[size_t(i)].channel - 1) * 10 + stream;
-        options.user = "admin";
-        options.password = "bench";
-        auto stream = std::make_unique<media::MediaStream>(options);
-        stream->setSink(surface.get());
-        stream->start();
+        const Source& source = sources[size_t(i)];
+        auto live = std::make_unique<media::MediaStream>(
+            StreamOptionsFor(*source.device, source.channel, kManyStreamsWaitMs, stream));
+        live->setSink(surface.get());
+        live->start();
         surfaces.push_back(std::move(surface));
-        streams.push_back(std::move(stream));
+        streams.push_back(std::move(live));
     }
     auto total = [&] { return std::accumulate(frames.begin(), frames.end(), 0); };
     if (!WaitFor([&] { return std::all_of(frames.begin(), frames.end(), [](int n) { return n > 0; }); }, 120000))

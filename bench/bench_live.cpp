@@ -4,9 +4,8 @@
 // decoding against its floor (the bare libraries in this process, see bench_floor.h).
 //   VANTREL_BENCH_STREAMS (16) and VANTREL_BENCH_SECONDS (5) size the runs.
 #include "bench_floor.h"
-#include "bench_live_support.h"
+#include "bench_streams.h"
 #include "platform/VideoSurface.h"
-#include "sdk/media/MediaStream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,17 +21,6 @@ using namespace media;
 
 namespace {
 
-StreamOptions OptionsFor(const SimDevice& device, int channel, int waitMs = 5000) {
-    StreamOptions options;
-    options.waitMs = waitMs;
-    options.address = "127.0.0.1";
-    options.port = device.port();
-    options.channelCode = (channel - 1) * 10;
-    options.user = "admin";
-    options.password = "bench";
-    return options;
-}
-
 struct LiveView {
     std::vector<std::unique_ptr<VideoSurface>> surfaces;
     std::vector<std::unique_ptr<MediaStream>> streams;
@@ -44,9 +32,7 @@ struct LiveView {
             surface->resize(size);
             surface->show();
             QObject::connect(surface.get(), &VideoSurface::frameArrived, [this, i] { ++frames[std::size_t(i)]; });
-            // The simulated device starts many encoders slowly on a busy machine; the
-            // steady state is what is measured, so the first connection may wait long.
-            auto stream = std::make_unique<MediaStream>(OptionsFor(device, i + 1, 60000));
+            auto stream = std::make_unique<MediaStream>(StreamOptionsFor(device, i + 1, kManyStreamsWaitMs));
             stream->setSink(surface.get());
             stream->start();
             surfaces.push_back(std::move(surface));
@@ -88,13 +74,7 @@ void BM_LiveDecodeAndPaint(benchmark::State& state) {
                                             {"-t", QString::number(seconds), "-f", "null", "-"}, [](auto&) {});
         const double ffmpeg = ffmpegCpu / (count * seconds);
         const double floor = DecodeFloorCpuPerStreamSecond(urls, seconds);
-        state.SetIterationTime(seconds);
-        state.counters["streams"] = count;
-        state.counters["ours_cpu_per_stream_s"] = ours;
-        state.counters["ffmpeg_cpu_per_stream_s"] = ffmpeg;
-        state.counters["floor_cpu_per_stream_s"] = floor;
-        state.counters["ratio"] = ffmpeg > 0 ? ours / ffmpeg : 0;
-        state.counters["ratio_to_floor"] = floor > 0 ? ours / floor : 0;
+        ReportAgainstFfmpegAndFloor(state, count, seconds, ours, ffmpeg, floor);
     }
 }
 
@@ -207,7 +187,7 @@ OurFirstPicture OurFirstPictureSteps(const SimDevice& device, int channel) {
     QObject::connect(&surface, &VideoSurface::frameArrived, [&] {
         if (!handedOverAt) handedOverAt = SteadyMicros();
     });
-    MediaStream stream(OptionsFor(device, channel));
+    MediaStream stream(StreamOptionsFor(device, channel));
     stream.setSink(&surface);
     const std::int64_t started = SteadyMicros();
     stream.start();
@@ -230,7 +210,7 @@ double OurFirstPictureMs(const SimDevice& device, int channel) { return OurFirst
 void BM_FirstPicture(benchmark::State& state) {
     SimDevice device(1, "1280x720");
     // A client stays on, as in a running system, so the device's encoder is up.
-    MediaStream keepAlive(OptionsFor(device, 1));
+    MediaStream keepAlive(StreamOptionsFor(device, 1));
     keepAlive.start();
     WaitFor([&] { return keepAlive.linkState() == LINK_OK; });
     RunFor(1000);
@@ -270,7 +250,7 @@ void BM_Reconnect(benchmark::State& state) {
     surface.show();
     int frames = 0;
     QObject::connect(&surface, &VideoSurface::frameArrived, [&] { ++frames; });
-    MediaStream stream(OptionsFor(device, 1));  // the default wait time
+    MediaStream stream(StreamOptionsFor(device, 1));  // the default wait time
     stream.setSink(&surface);
     stream.start();
     WaitFor([&] { return frames > 0; });

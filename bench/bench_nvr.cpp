@@ -2,6 +2,7 @@
 // (`ffmpeg -f h264 -i <units> -f null -`), both as CPU seconds per picture, rounds taken in turn.
 //   build/bench/bench_nvr   (VANTREL_BENCH_ROUNDS, VANTREL_BENCH_SECONDS change the size)
 #include "bench_live_support.h"
+#include "bench_simdevice.h"
 #include "playback/NvrStreamSource.h"
 #include "platform/VideoSurface.h"
 #include "qmavplayer/PlayerFixtures.h"
@@ -16,18 +17,13 @@ namespace {
 
 // simdevice with a PC NVR record server sending the pictures of rawH264; its record port.
 quint16 StartRecordServer(QProcess& sim, const QString& rawH264) {
-    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice",
-              {"--device", "name=bench,kind=nvr,channels=1,recport=0,nvr=pc,recsource=" + rawH264});
-    QDeadlineTimer deadline(15000);
     quint16 port = 0;
-    while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
-        while (sim.canReadLine()) {
-            const QByteArray line = sim.readLine().trimmed();
-            if (line.startsWith("RECORD ")) port = quint16(line.mid(line.indexOf("port=") + 5).toUInt());
-            if (line == "READY") return port;
-        }
-    }
-    return 0;
+    const bool ready =
+        StartSimulator(sim, {"--device", "name=bench,kind=nvr,channels=1,recport=0,nvr=pc,recsource=" + rawH264}, 15000,
+                       [&](const QByteArray& line) {
+                           if (line.startsWith("RECORD ")) port = PortAfter(line, "port=");
+                       });
+    return ready ? port : 0;
 }
 
 // CPU seconds of this process while the window plays the first `seconds` of an NVR file.

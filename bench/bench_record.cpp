@@ -3,8 +3,7 @@
 // this process, see bench_floor.h) in the same run.
 //   VANTREL_BENCH_STREAMS (16) and VANTREL_BENCH_SECONDS (5) size the run.
 #include "bench_floor.h"
-#include "bench_live_support.h"
-#include "sdk/media/MediaStream.h"
+#include "bench_streams.h"
 
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,24 +21,7 @@ void BM_RecordRemux(benchmark::State& state) {
     for (auto _ : state) {
         double ours = 0;
         {
-            std::vector<std::unique_ptr<MediaStream>> streams;
-            for (int i = 1; i <= count; ++i) {
-                StreamOptions options;
-                options.address = "127.0.0.1";
-                options.port = device.port();
-                options.channelCode = (i - 1) * 10;
-                options.user = "admin";
-                options.password = "bench";
-                options.waitMs = 60000;  // many encoders start slowly on a busy machine
-                streams.push_back(std::make_unique<MediaStream>(options));
-                streams.back()->start();
-            }
-            WaitFor(
-                [&] {
-                    return std::all_of(streams.begin(), streams.end(),
-                                       [](auto& s) { return s->linkState() == LINK_OK; });
-                },
-                120000);
+            std::vector<std::unique_ptr<MediaStream>> streams = StartLinkedStreams(device, count);
             RunFor(1000);
             const double start = SelfCpuSeconds();
             for (int i = 0; i < count; ++i)
@@ -67,13 +49,7 @@ void BM_RecordRemux(benchmark::State& state) {
         }
         const double ffmpeg = ffmpegCpu / (count * seconds);
         const double floor = RemuxFloorCpuPerStreamSecond(urls, dir.path(), seconds);
-        state.SetIterationTime(seconds);
-        state.counters["streams"] = count;
-        state.counters["ours_cpu_per_stream_s"] = ours;
-        state.counters["ffmpeg_cpu_per_stream_s"] = ffmpeg;
-        state.counters["floor_cpu_per_stream_s"] = floor;
-        state.counters["ratio"] = ffmpeg > 0 ? ours / ffmpeg : 0;
-        state.counters["ratio_to_floor"] = floor > 0 ? ours / floor : 0;
+        ReportAgainstFfmpegAndFloor(state, count, seconds, ours, ffmpeg, floor);
     }
 }
 

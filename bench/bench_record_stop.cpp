@@ -7,9 +7,8 @@
 // write or a flush then takes up to 200 ms, as on a disk that stalls). Reported per round: the
 // median and longest single stop, the longest of each of its two calls, and the whole tick. Needs root (mount, loop device); prints why and ends otherwise.
 //   build/bench/bench_record_stop [streams, default 64] [seconds recorded before the stops, default 3]
-#include "bench_live_support.h"
+#include "bench_streams.h"
 #include "common/FrozenDisk.h"
-#include "sdk/media/MediaStream.h"
 #include "sdk/media/ThreadReaper.h"
 
 #include <QtCore/QCoreApplication>
@@ -111,20 +110,7 @@ int main(int argc, char** argv) {
         std::printf("bench_record_stop: the simulated recorder did not start\n");
         return 1;
     }
-    std::vector<std::unique_ptr<MediaStream>> streams;
-    for (int i = 1; i <= count; ++i) {
-        StreamOptions options;
-        options.address = "127.0.0.1";
-        options.port = device.port();
-        options.channelCode = (i - 1) * 10;
-        options.user = "admin";
-        options.password = "bench";
-        options.waitMs = 60000;
-        streams.push_back(std::make_unique<MediaStream>(options));
-        streams.back()->start();
-    }
-    WaitFor([&] { return std::all_of(streams.begin(), streams.end(), [](auto& s) { return s->linkState() == LINK_OK; }); },
-            120000);
+    std::vector<std::unique_ptr<MediaStream>> streams = StartLinkedStreams(device, count);
     for (int i = 0; i < count; ++i)
         streams[std::size_t(i)]->startRecordAnother(dir.filePath(QString("disk/alarm%1.avi").arg(i)).toStdString(), 3600);
     RunFor(seconds * 1000);

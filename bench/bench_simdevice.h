@@ -1,6 +1,7 @@
 #pragma once
-// What the latency benchmarks share: a simulated NVR started beside the benchmark, its control
-// requests, and the median / 95th percentile of a run's timings.
+// What the benchmarks beside the simulated devices share: simdevice started and read until it is
+// ready, a simulated NVR of one channel and its control requests, and the median / 95th
+// percentile of a run's timings.
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -22,20 +23,35 @@ inline bool Get(quint16 port, const QByteArray& path) {
     return answer.startsWith("HTTP/1.1 200");
 }
 
-// Starts simdevice with one NVR channel (user admin, password bench); its HTTP port, 0 on failure.
-inline quint16 StartSimDevice(QProcess& sim) {
-    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice",
-              {"--device", "name=bench,kind=nvr,channels=1,user=admin,password=bench"});
-    QDeadlineTimer deadline(15000);
-    quint16 port = 0;
+// Starts simdevice with the given arguments and hands each line it prints before READY to
+// `heard`; false when READY did not come within `limitMs`, or it fell silent for half a second.
+template <typename Heard>
+bool StartSimulator(QProcess& sim, const QStringList& arguments, int limitMs, Heard heard) {
+    sim.start(QCoreApplication::applicationDirPath() + "/../tools/simdevice/simdevice", arguments);
+    QDeadlineTimer deadline(limitMs);
     while (!deadline.hasExpired() && sim.waitForReadyRead(500)) {
         while (sim.canReadLine()) {
             const QByteArray line = sim.readLine().trimmed();
-            if (line.startsWith("DEVICE ")) port = static_cast<quint16>(line.mid(line.indexOf("http=") + 5).toUInt());
-            if (line == "READY") return port;
+            if (line == "READY") return true;
+            heard(line);
         }
     }
-    return 0;
+    return false;
+}
+
+// The number after `key` (as "http=") in a line the simulator prints.
+inline quint16 PortAfter(const QByteArray& line, const char* key) {
+    return static_cast<quint16>(line.mid(line.indexOf(key) + int(qstrlen(key))).toUInt());
+}
+
+// Starts simdevice with one NVR channel (user admin, password bench); its HTTP port, 0 on failure.
+inline quint16 StartSimDevice(QProcess& sim) {
+    quint16 port = 0;
+    const bool ready = StartSimulator(sim, {"--device", "name=bench,kind=nvr,channels=1,user=admin,password=bench"}, 15000,
+                                      [&](const QByteArray& line) {
+                                          if (line.startsWith("DEVICE ")) port = PortAfter(line, "http=");
+                                      });
+    return ready ? port : 0;
 }
 
 struct Figures {

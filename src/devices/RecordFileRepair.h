@@ -2,6 +2,7 @@
 // Record files a crash or a lost disk left without their index and sizes are repaired where they
 // are met: by the disk server after its first check, and by the record search. Only a file no
 // recorder of this run writes is touched: one not marked in use and last written before `since`.
+// A recording cut before its first picture holds nothing to keep and is removed (HeldNothing).
 #include "sdk/media/AviRepair.h"
 
 #include <QtCore/QDateTime>
@@ -10,6 +11,3 @@
 // AlreadyWhole also for a file that is not one to touch, or is gone.
 media::AviRepairResult RepairRecordFileLeftCut(const QString& nativePath, const QDateTime& since,
                                                const media::AviRepairOptions& options = {});
-
-// When this process began: files last written before it are no recorder's of this run.
-const QDateTime& ProcessStartTime();

@@ -14,13 +14,13 @@
 #include "platform/FilesInUse.h"
 #include "platform/Messages.h"
 #include "platform/ProgramDir.h"
+#include "platform/ProgramStart.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <limits>
 #include <map>
 #include <sys/stat.h>
 
@@ -196,7 +196,7 @@ void TDiskServer::ClearWriteFailuresWithRoom() {
     }
     const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
     for (QChar letter : failed) {
-        if (FreeSpaceMBBeyond(letter, reserve) <= reserve) continue;
+        if (GetFreeSpaceMB(letter, reserve) <= reserve) continue;
         std::lock_guard lock(m_diskStateLock);
         m_failedDisks.erase(letter);
         m_toldFailed.erase(letter);
@@ -241,15 +241,11 @@ int TDiskServer::StartDiskSrvr() {
     TellAbsentDisks();
     if (m_checkThread.joinable()) return 1;
     // The drive map of this start: the server outlives a program closed and started again in one
-    // process (the end-to-end tests), and Drives.ini may have changed in between. Likewise, after
-    // such a restart the files cut short are those written before this start, not before the
-    // server was made; a first start keeps the time the server was made.
+    // process (the end-to-end tests), and Drives.ini may have changed in between.
     {
         std::lock_guard lock(m_settingsLock);
         GetFixedDrives(m_fixedDrives);
     }
-    if (m_startedBefore) m_madeAt = QDateTime::currentDateTimeUtc();  // read by the check thread, started below
-    m_startedBefore = true;
     m_stopRequested = false;
     try {
         m_checkThread = std::thread(&TDiskServer::CheckThreadFunc, this);
@@ -368,7 +364,7 @@ bool TDiskServer::RoomForARecording() const {
     const QChar current = CurrentRecordDisk();
     for (QChar disk : RecordDisks()) {
         const uint64_t need = disk == current ? reserve : reserve + kRelocateHeadroomMB;
-        if (FreeSpaceMBBeyond(disk, need) > need) return true;
+        if (GetFreeSpaceMB(disk, need) > need) return true;
     }
     return false;
 }
@@ -408,14 +404,10 @@ void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int c
     if (chosen != current) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
 }
 
-uint64_t TDiskServer::GetFreeSpaceMB(QChar letter) const {
-    return FreeSpaceMBBeyond(letter, std::numeric_limits<uint64_t>::max());
-}
-
 // A record start asks this of the current disk each time, on the UI thread: while the file system
 // alone has room, the held bytes (a walk of thousands of descriptors under a flood) cannot change
 // the answer and are not counted.
-uint64_t TDiskServer::FreeSpaceMBBeyond(QChar letter, uint64_t enoughMB) const {
+uint64_t TDiskServer::GetFreeSpaceMB(QChar letter, uint64_t enoughMB) const {
     const int64_t bytes = m_freeBytes(letter);
     if (bytes < 0) return 0;  // unknown
     const uint64_t freeMB = uint64_t(bytes) / 1048576u;
@@ -444,7 +436,7 @@ bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
         Trace(QStringLiteral("检测磁盘空间，发现要查找的磁盘不可用【%1】").arg(root));
         return false;
     }
-    const uint64_t free = FreeSpaceMBBeyond(root[0], reserveMB > 0 ? static_cast<uint64_t>(reserveMB) : 0);
+    const uint64_t free = GetFreeSpaceMB(root[0], reserveMB > 0 ? static_cast<uint64_t>(reserveMB) : 0);
     if (static_cast<double>(free) > reserveMB) {
         Trace(QStringLiteral("检查的磁盘【%1】剩余空间为[%2], 预留空间为【%3】").arg(root).arg(free).arg(reserveMB));
         return true;
@@ -457,7 +449,7 @@ bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
 bool TDiskServer::AnyDiskHasRoom() {
     const uint64_t reserve = static_cast<uint64_t>(std::max(Options().ResSize, 0));
     for (QChar disk : PresentDisks()) {
-        const uint64_t free = FreeSpaceMBBeyond(disk, reserve);
+        const uint64_t free = GetFreeSpaceMB(disk, reserve);
         if (free == 0) {
             Trace(QStringLiteral("获取磁盘空间大小失败"));
             continue;
@@ -530,7 +522,7 @@ bool TDiskServer::RelocateRecordDisk() {
     const QChar current = CurrentRecordDisk();
     for (QChar disk : RecordDisks()) {
         if (disk == current) continue;
-        const uint64_t free = FreeSpaceMBBeyond(disk, need);
+        const uint64_t free = GetFreeSpaceMB(disk, need);
         if (free > need) {
             m_currentDisk = disk.unicode();
             // Only recordings on the disk left behind need new files; a recording being
@@ -761,7 +753,7 @@ void TDiskServer::RemoveRepairLeftovers(const QString& nativeDeviceFolder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext() && !Aborted()) {
         const QString file = it.next();
-        if (it.fileInfo().lastModified() < m_madeAt && QFile::remove(file))
+        if (it.fileInfo().lastModified() < ProgramStartTime() && QFile::remove(file))
             Trace(QStringLiteral("Unfinished repair copy removed [%1]").arg(file));
     }
 }
@@ -772,7 +764,7 @@ void TDiskServer::RepairRecording(const QString& nativePath) {
     media::AviRepairOptions options;
     options.keepFreeBytes = ReserveBytes();
     options.cancelled = [this] { return m_stopRequested.load(); };  // the program is closing
-    switch (RepairRecordFileLeftCut(nativePath, m_madeAt, options)) {
+    switch (RepairRecordFileLeftCut(nativePath, ProgramStartTime(), options)) {
     case media::AviRepairResult::Repaired:
         Trace(QStringLiteral("Record file cut short repaired [%1]").arg(nativePath));
         break;

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -91,7 +92,7 @@ public:
     // One pass of the check thread: pending deletions, expired days, disk room.
     void RunCheckPass();
     // Record files left without their index and sizes by a crash or a lost disk, last written
-    // before this server was made: repaired in place of the originals. The check thread runs it
+    // before this start of the program: repaired in place of the originals. The check thread runs it
     // once after its first pass, so a full disk is cleared before any repair copy is made, and
     // serves a record start's call for room between two files.
     void RepairCutRecordings();
@@ -99,11 +100,10 @@ public:
     uint64_t ReserveBytes() const;
 
     // Steps of the check and the clean-up, public for their tests.
-    // Free MB, what deleted files still hold counted in.
-    uint64_t GetFreeSpaceMB(QChar letter) const;
-    // The same where only "more than enoughMB or not" matters: the held bytes are counted only when
-    // the file system's free space alone does not clear enoughMB.
-    uint64_t FreeSpaceMBBeyond(QChar letter, uint64_t enoughMB) const;
+    // Free MB, what deleted files still hold counted in. Where only "more than enoughMB or not"
+    // matters, the held bytes are counted only when the file system's free space alone does not
+    // clear enoughMB.
+    uint64_t GetFreeSpaceMB(QChar letter, uint64_t enoughMB = std::numeric_limits<uint64_t>::max()) const;
     bool CheckDiskSpace(const QString& root, double reserveMB);
     bool AnyDiskHasRoom();
     QChar ChooseRecordDisk();
@@ -168,8 +168,6 @@ private:
     void ForEachDeviceFolder(QChar letter, const char* kindFolder, Visit visit);
 
     QStringList m_fixedDrives;  // "C:\" ...: listed at construction and with the start-up's settings
-    QDateTime m_madeAt = QDateTime::currentDateTimeUtc();  // this start's: files written before it are no recorder's
-    bool m_startedBefore = false;  // a start after a stop in this process
     mutable std::recursive_mutex m_settingsLock;
     DiskServerOptions m_options;
     std::atomic<char16_t> m_currentDisk{0};

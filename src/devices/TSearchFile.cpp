@@ -6,6 +6,7 @@
 #include "sdk/media/AviHeader.h"
 #include "platform/Drives.h"
 #include "platform/Messages.h"
+#include "platform/ProgramStart.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDate>
@@ -212,7 +213,7 @@ void TSearchFile::ReportFile(const QString& folder, const QString& name, int, co
     media::AviRepairOptions repair;
     repair.keepFreeBytes = DiskServer().ReserveBytes();
     repair.cancelled = [this] { return Cancelled(); };
-    RepairRecordFileLeftCut(fullPath, ProcessStartTime(), repair);
+    RepairRecordFileLeftCut(fullPath, ProgramStartTime(), repair);
     const QByteArray path = QFile::encodeName(fullPath);
     struct stat st {};
     if (stat(path.constData(), &st) != 0) return;

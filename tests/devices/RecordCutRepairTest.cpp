@@ -9,6 +9,7 @@
 #include "devices/RecordFileRepair.h"
 #include "devices/TDiskServer.h"
 #include "devices/TSearchFile.h"
+#include "platform/ProgramStart.h"
 #include "sdk/media/AviChunkScan.h"
 #include "sdk/media/AviHeader.h"
 
@@ -38,6 +39,7 @@ protected:
     // them on its check thread, after its first check (a full disk is not kept waiting for the
     // copies): the file is still cut when that check asks for the disks' room.
     static void NextStart(const QString& file, bool cutUntilFirstCheck = true) {
+        MarkProgramStart();
         TDiskServer server;
         DiskServerOptions options;
         options.Disk = "D";
@@ -177,7 +179,7 @@ TEST_F(RecordCutRepairTest, ARecordingStoppedByAFullDiskIsWholeAtOnceAndAfterThe
 
 // A power cut before a recording's first picture reached the disk leaves nothing, or its headers
 // alone: no player opens it and nothing is lost with it, so the repair removes it. Bytes that are
-// no record file, and a file of this run, are left as they are.
+// no record file, a file of this run, and a name that links elsewhere are left as they are.
 TEST(RecordCutBeforeItsFirstPicture, IsRemovedAndAnythingElseStays) {
     RecordTree tree;
     const QString folder = tree.dayFolder('D', "Normal", "Gate(127.0.0.1_554)", "2024_05_01");
@@ -196,6 +198,7 @@ TEST(RecordCutBeforeItsFirstPicture, IsRemovedAndAnythingElseStays) {
         QDateTime written;
         media::AviRepairResult result;
         bool kept;
+        bool linked = false;  // the recording's name links to the bytes, kept elsewhere
     };
     const Case cases[] = {
         {"cut to nothing", {}, lastRun, media::AviRepairResult::HeldNothing, false},
@@ -203,20 +206,24 @@ TEST(RecordCutBeforeItsFirstPicture, IsRemovedAndAnythingElseStays) {
         {"no record file", QByteArray("RIFF\xff\xff\xff\xff" "WAVEfmt ", 16), lastRun,
          media::AviRepairResult::NotRepairable, true},
         {"empty, of this run", {}, QDateTime::currentDateTime().addSecs(60), media::AviRepairResult::AlreadyWhole, true},
+        {"a link to an empty file", {}, lastRun, media::AviRepairResult::NotRepairable, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = folder + "/Gate_CH01_08_00_00.avi";
+        const QString bytesAt = c.linked ? tree.file("elsewhere.bin") : path;
+        if (c.linked) ASSERT_TRUE(QFile::link(bytesAt, path));
         {
-            QFile file(path);
+            QFile file(bytesAt);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write(c.bytes), c.bytes.size());
             file.flush();
             ASSERT_TRUE(file.setFileTime(c.written, QFileDevice::FileModificationTime));
         }
         EXPECT_EQ(RepairRecordFileLeftCut(path, QDateTime::currentDateTime()), c.result);
-        EXPECT_EQ(QFileInfo::exists(path), c.kept);
+        EXPECT_EQ(QFileInfo::exists(path), c.kept);  // a link and what it names
         QFile::remove(path);
+        QFile::remove(bytesAt);
     }
 }
 

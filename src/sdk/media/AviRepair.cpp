@@ -257,10 +257,22 @@ CopyOutcome ReplaceWithCopy(const std::string& path, int in, const struct stat& 
     return outcome;
 }
 
+// Nothing at all, or a record file's headers and no picture.
+bool HoldsNoPicture(const AviLayout& layout) { return layout.fileSize == 0 || (layout.valid && layout.chunks.empty()); }
+
+// Whether the name is the open file itself, a regular file, and not a link to it.
+bool NamesItWithoutLink(const std::string& path, const struct stat& open) {
+    struct stat named {};
+    return ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 // The repair of an open file whose claim the caller holds.
 AviRepairResult RepairOpenFile(const std::string& path, int in, const struct stat& original,
                                const AviRepairOptions& options) {
     const AviLayout layout = ScanAviFile(in);
+    if (options.removeWhenNoPicture && HoldsNoPicture(layout) && NamesItWithoutLink(path, original))
+        return ::unlink(path.c_str()) == 0 ? AviRepairResult::HeldNothing : AviRepairResult::Failed;
     if (!layout.valid || !FitsOneRiff(CopyBytes(layout))) return AviRepairResult::NotRepairable;
     const CopyOutcome outcome = RoomForCopy(in, layout, options.keepFreeBytes)
                                     ? ReplaceWithCopy(path, in, original, layout, options.cancelled)

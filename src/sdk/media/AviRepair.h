@@ -10,8 +10,8 @@
 namespace media {
 
 // Cancelled: the caller gave up before the file was touched; it stays as it was.
-// HeldNothing: a recording cut before its first picture reached the disk, removed (only the
-// repair of the program's own record folders gives it).
+// HeldNothing: a recording cut before its first picture reached the disk, removed (only where
+// the options ask for it).
 enum class AviRepairResult { AlreadyWhole, Repaired, NotRepairable, Failed, Cancelled, HeldNothing };
 
 struct AviRepairOptions {
@@ -20,6 +20,11 @@ struct AviRepairOptions {
     std::uint64_t keepFreeBytes = 0;
     // Asked between the blocks of the copy and while another repair of the file runs.
     std::function<bool()> cancelled;
+    // A recording cut before its first picture reached the disk (nothing at all, or a record
+    // file's headers and no picture) is removed rather than repaired: no player opens it and
+    // nothing is lost with it. Bytes that are no record file are not judged and stay; a name that
+    // is a link is never removed.
+    bool removeWhenNoPicture = false;
 };
 
 // Writes the repaired copy beside the file and renames it over the original, so the original

@@ -20,6 +20,7 @@
 #include "platform/Drives.h"
 #include "platform/PrivateFile.h"
 #include "platform/ProgramDir.h"
+#include "platform/ProgramStart.h"
 #include "platform/RegistryFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/Trace.h"
@@ -161,6 +162,9 @@ StartupEnd CVantrelApp::RunStartup(const QStringList& arguments) {
     // text tables, which the message needs, are read before.
     if (!ClaimSingleInstance())
         return m_instance->LockError().isEmpty() ? StartupEnd::OtherInstance : StartupEnd::InstanceLockFailed;
+    // This run begins here: record files last written before it are an earlier run's, which the
+    // disk server and the record search may repair or clear away.
+    MarkProgramStart();
 
     // The libraries start before the settings are read, with the built-in wait setting.
     if (!StartNetworkSdks(m_sysConfig.ConnectionTime)) return StartupEnd::SdkStartFailed;
