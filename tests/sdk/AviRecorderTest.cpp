@@ -28,6 +28,18 @@ namespace {
 
 constexpr int kBegin = 1, kFinish = 2, kError = 3;
 
+// A start and a stop are done beside the caller, in the recorder's order; these return once done,
+// as the pictures of a stream come long after its recording was asked for.
+bool StartNow(AviRecorder& recorder, const std::string& path, int seconds, int settleMs = 0) {
+    const bool asked = recorder.start(path, seconds, settleMs);
+    ThreadReaper::Instance().WaitLane(&recorder);
+    return asked;
+}
+void StopNow(AviRecorder& recorder) {
+    recorder.stop();
+    ThreadReaper::Instance().WaitLane(&recorder);
+}
+
 class AviRecorderTest : public AviTestInput {
 protected:
     AviRecorderTest() : AviTestInput(3000) {}
@@ -47,15 +59,18 @@ protected:
                          [this](int message, const std::string& text) { reports.emplace_back(message, text); }};
 };
 
-TEST_F(AviRecorderTest, StartSaysWhetherTheFileCanBeWritten) {
-    EXPECT_FALSE(recorder.start("/proc/no/such/place.avi", 60));
-    EXPECT_FALSE(recorder.isRecording());
+TEST_F(AviRecorderTest, AFileThatCannotBeCreatedIsToldAsAWriteError) {
     EXPECT_FALSE(recorder.start("", 60));
+    EXPECT_TRUE(StartNow(recorder, "/proc/no/such/place.avi", 60));
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::make_pair(kError, std::string("/proc/no/such/place.avi")));
+    reports.clear();
 
     const QString path = dir.file("deep/day/a.avi");
-    ASSERT_TRUE(recorder.start(path.toStdString(), 60));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 60));
     EXPECT_TRUE(QFileInfo::exists(path));  // there before the first picture
-    recorder.stop();
+    StopNow(recorder);
     EXPECT_FALSE(QFileInfo::exists(path));  // no picture came: no empty file left behind
     EXPECT_TRUE(reports.empty());
 }
@@ -66,7 +81,7 @@ TEST_F(AviRecorderTest, AWriteErrorEndsTheRecordingAndTheFileReadsToItsLastWhole
     const QString path = dir.file("full.avi");
     {
         FileSizeLimit limit(200 * 1024);
-        ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+        ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
         for (int i = 0; i < 200 && Count(kError) == 0; ++i) Feed(1);
     }
     ASSERT_EQ(Count(kBegin), 1);
@@ -91,23 +106,23 @@ TEST_F(AviRecorderTest, AWriteErrorEndsTheRecordingAndTheFileReadsToItsLastWhole
 // the file begins.
 TEST_F(AviRecorderTest, ARecordingOfAStreamOfUnknownPictureSizeWaitsForTheCamera) {
     const QString path = dir.file("garbage.avi");
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
     streams.width = streams.height = 0;
     Feed(30);
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(recorder.isRecording());
     EXPECT_EQ(QFileInfo(path).size(), 0);
-    recorder.stop();
+    StopNow(recorder);
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
     Feed(5);
     streams.width = 320;
     streams.height = 180;
     Feed(5);
     EXPECT_EQ(Count(kBegin), 1);
     EXPECT_EQ(Count(kError), 0);
-    recorder.stop();
+    StopNow(recorder);
     EXPECT_GE(VideoPacketsIn(path), 1);
 }
 
@@ -115,7 +130,7 @@ TEST_F(AviRecorderTest, ARecordingOfAStreamOfUnknownPictureSizeWaitsForTheCamera
 TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCaller) {
     const QString path = dir.file("settle.avi");
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600, 400));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600, 400));
     Feed(2);
     if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(350)) {
         EXPECT_EQ(Count(kBegin), 0);
@@ -124,54 +139,85 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
     std::this_thread::sleep_until(started + std::chrono::milliseconds(450));
     Feed(2);
     EXPECT_EQ(Count(kBegin), 1);
-    recorder.stop();
+    StopNow(recorder);
     EXPECT_GE(VideoPacketsIn(path), 2);
 }
 
-// The stream thread writes into a file on a disk that stalls (its file system frozen: every write
-// waits in the kernel). A stop from another thread, as the UI thread ends an alarm recording,
-// returns while the stream thread still waits; once the disk answers, the file is closed whole,
-// its header counting every picture it holds.
-TEST_F(AviRecorderTest, AStopDoesNotWaitForTheFrameADiskThatStallsHolds) {
+// A disk that stalls (its file system frozen: every write waits in the kernel) holds none of the
+// caller's calls, as the UI thread starts and ends alarm recordings: a start that creates its file
+// there, a stop between pictures (the close writes the index), a stop while the stream thread waits
+// in a write. Each returns while the disk still stalls; once it answers, the file is whole, its
+// header counting every picture it holds.
+TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
     FrozenDisk disk(dir.file("stalling"));
     if (!disk.mounted()) GTEST_SKIP() << "needs root and a loop device for a disk of its own";
-    const QString path = dir.file("stalling/alarm.avi");
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
-    std::atomic<int> written{0};
-    std::atomic<bool> done{false};
-    std::thread streamThread([&] {
-        for (int i = 0; !done; ++i) {
-            recorder.addVideo(packet, i * 0.04, streams);
-            ++written;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    const auto writtenSettles = [&](int atLeast) {
-        for (int last = -1; last != written || written < atLeast;) {
-            last = written;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        }
-        return int(written);
+    enum class Call { Start, StopBetweenPictures, StopDuringAWrite };
+    const struct {
+        const char* name;
+        Call call;
+    } cases[] = {
+        {"a start creating its file", Call::Start},
+        {"a stop between pictures", Call::StopBetweenPictures},
+        {"a stop while a picture is being written", Call::StopDuringAWrite},
     };
-    ASSERT_TRUE(WaitFor([&] { return written >= 40; }));
-    ASSERT_TRUE(disk.SetFrozen(true));
-    const int beforeStall = writtenSettles(0);  // the stream thread now waits in a write
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString("stalling/day %1/alarm.avi").arg(int(c.call)));
+        std::atomic<int> written{0};
+        std::atomic<bool> feeding{false}, done{false};
+        std::thread streamThread([&] {
+            for (int i = 0; !done; ++i) {
+                if (feeding) {
+                    recorder.addVideo(packet, i * 0.04, streams);
+                    ++written;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto writtenSettles = [&] {
+            for (int last = -1; last != written;) {
+                last = written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            return int(written);
+        };
+        if (c.call != Call::Start) {
+            ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
+            feeding = true;
+            ASSERT_TRUE(WaitFor([&] { return written >= 40; }));
+        }
+        if (c.call == Call::StopBetweenPictures) feeding = false;
+        ASSERT_TRUE(disk.SetFrozen(true));
+        const int beforeStall = writtenSettles();  // during a write: the stream thread waits in it
 
-    auto stopped = std::async(std::launch::async, [&] { recorder.stop(); });
-    const bool returned = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "the stop waited for the stalled disk";
-    EXPECT_EQ(written, beforeStall);  // it returned while the stream thread still waited
+        auto called = std::async(std::launch::async, [&] {
+            if (c.call == Call::Start) recorder.start(path.toStdString(), 600);
+            else recorder.stop();
+        });
+        const bool returned = called.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "the call waited for the stalled disk";
+        EXPECT_EQ(written, beforeStall);
 
-    ASSERT_TRUE(disk.SetFrozen(false));
-    stopped.wait();
-    done = true;
-    streamThread.join();
-    ThreadReaper::Instance().WaitAll();  // what was done beside, and the flush
-    EXPECT_FALSE(recorder.isRecording());
-    AviVideoHeader header;
-    ASSERT_TRUE(ReadAviVideoHeaderFromFile(path.toStdString(), header));
-    EXPECT_GE(int(header.length), beforeStall);
-    EXPECT_EQ(VideoPacketsIn(path), int(header.length));
+        ASSERT_TRUE(disk.SetFrozen(false));
+        called.wait();
+        ThreadReaper::Instance().WaitLane(&recorder);
+        if (c.call == Call::Start) {
+            EXPECT_TRUE(QFileInfo::exists(path));
+            feeding = true;
+            ASSERT_TRUE(WaitFor([&] { return written >= 40; }));
+            StopNow(recorder);
+        }
+        done = true;
+        streamThread.join();
+        ThreadReaper::Instance().WaitAll();  // the flush beside
+        EXPECT_FALSE(recorder.isRecording());
+        AviVideoHeader header;
+        ASSERT_TRUE(ReadAviVideoHeaderFromFile(path.toStdString(), header));
+        EXPECT_GE(int(header.length), c.call == Call::Start ? 40 : beforeStall);
+        EXPECT_EQ(VideoPacketsIn(path), int(header.length));
+        EXPECT_TRUE(reports.size() == 1 && reports[0].first == kBegin) << reports.size();
+        reports.clear();
+    }
 }
 
 // A hostile device sends pictures far faster and larger than any camera, with a frame rate that
@@ -208,11 +254,11 @@ TEST_F(AviRecorderTest, AlarmRecordingsOfADeviceStayWithinItsBudget) {
                 // Every picture a keyframe at a frame rate of 25: a 1 s clip is done after 25 of them.
                 if (!recorder.isRecording() || (c.clipSeconds && p % 25 == 0)) {
                     files.push_back(dir.file(QString("budget-%1-%2-%3.avi").arg(round).arg(s).arg(p)));
-                    recorder.start(files.back().toStdString(), c.clipSeconds);
+                    StartNow(recorder, files.back().toStdString(), c.clipSeconds);
                 }
                 recorder.addVideo(packet, p * 0.04, streams);
             }
-        for (auto& recorder : recorders) recorder->stop();
+        for (auto& recorder : recorders) StopNow(*recorder);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         qint64 bytes = 0;
         for (const QString& file : files) bytes += QFileInfo(file).size();
@@ -272,11 +318,11 @@ TEST_F(AviRecorderTest, ARecordingThatJoinsARunningStreamStoresFromItsFirstWhole
     real.width = 320;
     real.height = 240;
     const QString path = dir.file("joined.avi");
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
     recorder.addVideo(joined, 0, real);
     for (std::size_t i = key + 1; i < stream.pictures.size(); ++i)
         recorder.addVideo(stream.pictures[i], double(i - key) / 25, real);
-    recorder.stop();
+    StopNow(recorder);
     av_packet_free(&joined);
 
     EXPECT_EQ(VideoPacketsIn(path), int(stream.pictures.size() - key));
@@ -301,7 +347,7 @@ TEST_F(AviRecorderTest, AFileAcrossADroppedLinkDecodesCleanlyAndClaimsOnlyItsPic
     std::memcpy(delimiter->data, aud, sizeof aud);
 
     const QString path = dir.file("flap.avi");
-    ASSERT_TRUE(recorder.start(path.toStdString(), 600));
+    ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
     double seconds = 0;
     for (std::size_t i = 0; i < stream.pictures.size(); ++i) {
         if (i == 30) {
@@ -312,7 +358,7 @@ TEST_F(AviRecorderTest, AFileAcrossADroppedLinkDecodesCleanlyAndClaimsOnlyItsPic
         seconds += 0.04;
     }
     recorder.addVideo(delimiter, seconds, real);
-    recorder.stop();
+    StopNow(recorder);
     av_packet_free(&delimiter);
 
     EXPECT_EQ(FfmpegDecodeErrors(path).toStdString(), "");
@@ -374,13 +420,13 @@ TEST_F(NumberedPictures, ALaterRecordingStartsAtThePresentAndRunsItsPlannedLengt
         finished.clear();
         const QString first = dir.file(QString("first-%1.avi").arg(stopOnFinish));
         const QString second = dir.file(QString("second-%1.avi").arg(stopOnFinish));
-        ASSERT_TRUE(recorder.start(first.toStdString(), 30));
+        ASSERT_TRUE(StartNow(recorder, first.toStdString(), 30));
         FeedUntil(30.2);
         ASSERT_EQ(finished.size(), 1u);
-        if (stopOnFinish) recorder.stop();
+        if (stopOnFinish) StopNow(recorder);
         FeedUntil(65.5);  // the second alarm, half a second into a picture group
         const int alarm = sent;
-        ASSERT_TRUE(recorder.start(second.toStdString(), 30));
+        ASSERT_TRUE(StartNow(recorder, second.toStdString(), 30));
         FeedUntil(100);
         ASSERT_EQ(finished.size(), 2u);
 

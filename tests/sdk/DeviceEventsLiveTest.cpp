@@ -6,6 +6,7 @@
 #include "common/SimDeviceProcess.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
@@ -184,6 +185,27 @@ TEST_F(DeviceEventsLiveTest, TheEventConnectionClosesOnceTheLastLoginHolderAndSt
     // The stream still running on channel 1 keeps hearing its alarms until it stops.
     EXPECT_EQ(Events().value("clients").toInt(), 1);
     EXPECT_EQ(QM_NET_ClientStop(stream1), 1);
+    ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
+}
+
+// A stream's start (its thread, its place among the channel's listeners) is done beside the caller;
+// a stop asked at once, before that ran, comes after it: nothing of the stream is left listening,
+// and the device's event connection closes with the last holder.
+TEST_F(DeviceEventsLiveTest, StreamsStoppedAsTheyStartLeaveNothingListening) {
+    StartTwoChannels();
+    const media::DeviceLoginInfo ch2 = LoginRecord(2, 1);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(QM_NET_ClientStop(QM_NET_ClientStart(login, &ch2, 0)), 1);
+    ThreadReaper::Instance().WaitAll();
+    ASSERT_TRUE(Raise(2, "motion", true));
+    ASSERT_TRUE(Raise(3, "motion", true));
+    ASSERT_TRUE(WaitFor([&] { return alarms.size() >= 1; }));
+    EXPECT_EQ(alarms.all().front().handle, stream3) << "channel 2's stopped streams heard nothing";
+
+    EXPECT_EQ(QM_NET_ClientStop(stream3), 1);
+    EXPECT_EQ(QM_NET_ClientStop(stream1), 1);
+    QM_NET_Logout(login);
+    ThreadReaper::Instance().WaitAll();
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
     ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
 }
 

@@ -13,6 +13,7 @@
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/MediaStream.h"
 #include "sdk/media/PictureFile.h"
+#include "sdk/media/ThreadReaper.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -345,6 +346,7 @@ TEST_F(MediaStreamLiveTest, RecordingSplitsIntoWholeFilesThatFfmpegReadsBack) {
         return ReadAviVideoHeaderFromFile(names[2], header) && header.length >= 50;
     }));
     stream.stopRecord();
+    ThreadReaper::Instance().WaitAll();  // a stop is done beside
     EXPECT_FALSE(stream.isRecording());
 
     std::vector<int> seconds;
@@ -391,8 +393,10 @@ TEST_F(MediaStreamLiveTest, AlarmClipRecordsBesideTheNormalRecording) {
     ASSERT_TRUE(stream.startRecordAnother(alarm, 1));
     ASSERT_TRUE(WaitFor([&] { return log.count(MSG_RECORD_PACKET_FINISH_ANOTHER) == 1; }));
     stream.stopRecordAnother();
+    ThreadReaper::Instance().WaitAll();  // a stop is done beside
     EXPECT_TRUE(stream.isRecording());
     stream.stopRecord();
+    ThreadReaper::Instance().WaitAll();
     AviVideoHeader header;
     ASSERT_TRUE(ReadAviVideoHeaderFromFile(alarm, header));
     EXPECT_EQ(AviSeconds(header), 1);

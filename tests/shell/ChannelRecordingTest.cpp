@@ -122,6 +122,7 @@ TEST_F(ChannelRecordingTest, ARecordingIsToldOnceItHasPicturesAndAnUnreachableCa
         << ::testing::PrintToString(views->calls);
     for (const std::string& call : views->calls)
         EXPECT_EQ(call.find(unreachedFile.toStdString()), std::string::npos) << call;
+    WaitFilesClosed();
     EXPECT_FALSE(QFile::exists(unreachedFile));
     EXPECT_GT(VideoPacketsIn(reachedFile), 0);
 }
@@ -186,6 +187,7 @@ TEST_F(ChannelRecordingTest, ScheduleStartsInsideItsSlotContinuesOverMidnightAnd
     Scan();
     EXPECT_EQ(channel->IsRecording(), 0);
 
+    WaitFilesClosed();
     EXPECT_GT(VideoPacketsIn(first), 10);
     EXPECT_GT(VideoPacketsIn(second), 10);
     channel->StopLiveView();
@@ -227,6 +229,7 @@ TEST_F(ChannelRecordingTest, APlanRecordsWithNoWindowAndFullDisksGiveNoRecording
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped
     EXPECT_EQ(channel->RecordStreamHandle(), 0);
     EXPECT_TRUE(WaitFor([&] { return sim.clients(1) == std::make_pair(0, 0); }));
+    WaitFilesClosed();
     EXPECT_GT(VideoPacketsIn(file), 10);
 }
 
@@ -328,6 +331,7 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeWrittenIsToldForItsDiskAndEndsTheR
     EXPECT_TRUE(WaitFor([&] { return Seen("icon 6 1") == 2; }));
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);  // stopped: the file ends whole
     channel->StopLiveView();
+    WaitFilesClosed();
     EXPECT_GT(VideoPacketsIn(next), 0);
 }
 
@@ -388,6 +392,7 @@ TEST_F(ChannelRecordingTest, AFullRecordDiskIsToldOnceAndTheRecordingsGoOnOnTheD
     const QString onGate = gate->GetRecordFileName(), onHall = hall->GetRecordFileName();
     EXPECT_EQ(frame->ToggleChannelRecord(gate), 1);
     EXPECT_EQ(frame->ToggleChannelRecord(hall), 1);
+    WaitFilesClosed();
     EXPECT_GT(VideoPacketsIn(failed), 0);
     EXPECT_GT(VideoPacketsIn(onGate), 0);
     EXPECT_GT(VideoPacketsIn(onHall), 0);
@@ -430,6 +435,7 @@ TEST_F(ChannelRecordingTest, RestartingRecordStreamsLeavesTheWaitToTheStreams) {
         channel->StopRecord();  // the files end whole
         channel->StopLiveView();
     }
+    WaitFilesClosed();
     for (const QString& file : files) EXPECT_GT(VideoPacketsIn(file), 0) << file.toStdString();
 }
 
@@ -454,7 +460,11 @@ TEST_F(ChannelRecordingTest, AFileThatCannotBeCreatedIsNoStart) {
     SetNow(At(monday, 9, 0, 0));
     views->calls.clear();
     EXPECT_EQ(frame->ToggleChannelRecord(channel), 1);
-    EXPECT_EQ(channel->IsRecording(), 0);
+    // The file is created beside the UI thread: the refusal comes once that was tried.
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(frame);
+        return channel->IsRecording() == 0;
+    }));
     EXPECT_TRUE(views->Has("icon 6 0"));
     ASSERT_FALSE(views->calls.empty());
     EXPECT_EQ(views->calls.back().rfind("info Recording could not start Gate", 0), 0u) << views->calls.back();

@@ -66,48 +66,37 @@ AviRecorder::AviRecorder(int beginMessage, int finishMessage, int errorMessage, 
 
 AviRecorder::~AviRecorder() {
     stop();
-    {
-        std::unique_lock<std::mutex> wait(m_besideLock);
-        m_besideDone.wait(wait, [this] { return m_stopsBeside == 0; });
-    }
+    ThreadReaper::Instance().WaitLane(this);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     dropHeld();
 }
 
 bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
-    ++m_starts;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
-    dropEmptyFile();
-    m_pendingPath.clear();
-    if (!CreateEmptyFile(path)) return false;
-    m_pendingPath = path;
-    m_pendingSeconds = seconds > 0 ? seconds : 0;
-    m_pendingNotBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(settleMs, 0));
+    const auto notBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(settleMs, 0));
+    ThreadReaper::Instance().RunInLane(this, [this, path, seconds, notBefore] {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
+        dropEmptyFile();
+        m_pendingPath.clear();
+        if (!CreateEmptyFile(path)) {
+            m_report(m_errorMessage, path);
+            return;
+        }
+        m_pendingPath = path;
+        m_pendingSeconds = seconds > 0 ? seconds : 0;
+        m_pendingNotBefore = notBefore;
+    });
     return true;
 }
 
 void AviRecorder::stop() {
-    std::unique_lock<std::recursive_mutex> lock(m_lock, std::try_to_lock);
-    if (lock.owns_lock()) {
+    // The stream thread may be writing a frame, maybe waiting for a disk that stalls, and the
+    // file's close writes its index: the caller (the UI thread ending an alarm recording) waits
+    // for neither. The stop comes after the starts handed over before it, and before later ones.
+    ThreadReaper::Instance().RunInLane(this, [this] {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         stopHeld(AviFile::Flush::Beside);
-        return;
-    }
-    // The stream thread is writing a frame, maybe waiting for a disk that stalls: the caller (the
-    // UI thread ending an alarm recording) does not wait for it; a worker stops after that frame.
-    const std::uint64_t starts = m_starts;
-    {
-        std::lock_guard<std::mutex> guard(m_besideLock);
-        ++m_stopsBeside;
-    }
-    ThreadReaper::Instance().RunBeside([this, starts] {
-        {
-            std::lock_guard<std::recursive_mutex> guard(m_lock);
-            if (m_starts == starts) stopHeld(AviFile::Flush::Now);
-        }
-        std::lock_guard<std::mutex> guard(m_besideLock);
-        if (--m_stopsBeside == 0) m_besideDone.notify_all();
     });
 }
 

@@ -5,13 +5,12 @@
 // length and is reported; a next file named before the keyframe after that continues
 // from the cut, so a caller that names it on the report loses nothing. A stop ends
 // that continuation. Reports
-// come on the stream thread; a report handler may start the next file at once.
+// come on the stream thread (a file that could not be created: on the reaper's worker); a
+// report handler may start the next file at once.
 // A file that cannot be written ends the recording with the write-error report.
 #include "AviFile.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,17 +31,16 @@ public:
     AviRecorder(int beginMessage, int finishMessage, int errorMessage, Report report);
     ~AviRecorder();
 
-    // Any thread. Creates the file (and its folders) at once, so a start that cannot
-    // write says so; the recording itself begins with the next whole picture. False
-    // when the path is empty or the file cannot be created. settleMs: the recording takes
-    // no picture sooner than that after this call (a new connection settling first); the
-    // caller does not wait for it.
+    // Any thread; never waits for the disk. Starts and stops are done beside, in the order they
+    // were asked (the reaper's lane of this recorder): the file (and its folders) is created
+    // there, and one that cannot be created is reported as a write error. The recording itself
+    // begins with the next whole picture after that. False only for an empty path. settleMs: the
+    // recording takes no picture sooner than that after this call (a new connection settling
+    // first); the caller does not wait for it.
     bool start(const std::string& path, int seconds, int settleMs = 0);
-    // Any thread. Closes the file without a finish report; a file that never got a
-    // picture is removed. It never waits for the disk: the file is whole for readers when it
-    // returns and reaches the disk beside (AviFile::Flush::Beside); while the stream thread is
-    // writing a frame (a disk that stalls), the whole stop is done beside, after that frame,
-    // unless a start comes first (which ends the file itself).
+    // Any thread; never waits for the disk. Closes the file beside, after the frame being written
+    // (a disk that stalls), without a finish report; a file that never got a picture is removed.
+    // The closed file reaches the disk beside (AviFile::Flush::Beside). Destruction waits for both.
     void stop();
     bool isRecording() const;
     // Before the first start: what this recorder writes is taken from `budget` (which outlives
@@ -86,10 +84,6 @@ private:
     std::size_t m_heldBytes = 0;
     RecordBudget* m_budget = nullptr;
     bool m_overBudget = false;  // frames are skipped until a keyframe the budget allows
-    std::atomic<std::uint64_t> m_starts{0};  // a stop done beside leaves a later start's file alone
-    std::mutex m_besideLock;
-    std::condition_variable m_besideDone;
-    int m_stopsBeside = 0;  // not yet done; the destructor waits for them
 };
 
 }  // namespace media

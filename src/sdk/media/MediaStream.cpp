@@ -83,6 +83,15 @@ void MediaStream::start() {
     m_thread = std::thread([this] { run(); });
 }
 
+bool MediaStream::startUnlessStopped() {
+    // Under the lock signalStop takes: a stop asked at the same time either comes first and
+    // nothing starts, or comes after and ends the thread started here.
+    std::lock_guard<std::mutex> guard(m_waitLock);
+    if (m_stopping || m_thread.joinable()) return false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
 void MediaStream::signalStop() {
     {
         std::lock_guard<std::mutex> guard(m_waitLock);

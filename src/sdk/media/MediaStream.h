@@ -56,9 +56,11 @@ public:
     MediaStream& operator=(const MediaStream&) = delete;
 
     void start();
-    // Returns at once: the stream is told to stop, its record files are closed (a finish is
-    // reported as for stopRecord), its sound, talk and sink are let go and it reports nothing
-    // more. Its thread ends soon after, touching only the stream's own parts; stop() (or the
+    // As start, but nothing starts once a stop was asked (requestStop, stop): for a start done
+    // beside the caller, which may have let the stream go meanwhile. True when the thread started.
+    bool startUnlessStopped();
+    // Returns at once: the stream is told to stop, its record files are closed beside as for
+    // stopRecord, its sound, talk and sink are let go and it reports nothing more. Its thread ends soon after, touching only the stream's own parts; stop() (or the
     // destructor) waits for that. For a caller that must not wait, such as the UI thread.
     void requestStop();
     // Stops and waits for the thread.
@@ -72,6 +74,7 @@ public:
     void setSink(FrameSink* sink);
     void setDrawCallback(DrawCallback callback);
 
+    // Any thread; the file's creation and close are done beside, in the order asked (AviRecorder).
     // settleMs: the file takes no picture sooner than that from now; the call does not wait.
     bool startRecord(const std::string& path, int seconds, int settleMs = 0);
     void stopRecord();

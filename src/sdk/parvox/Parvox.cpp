@@ -25,9 +25,11 @@ long Parvox_ClientStartPrepared(const media::DeviceLoginInfo* info, media::Strea
 
 int Parvox_ClientStartEvents(long handle, const media::DeviceLoginInfo* info, int eventPort) {
     if (!info || !info->callback || eventPort <= 0) return 0;
-    if (!StreamTable::Instance().With(handle, [](media::MediaStream&) {})) return 0;
-    DeviceEventHub::Instance().AttachStream(handle, EventSource::FromRecord(*info, eventPort), *info);
-    return 1;
+    const EventSource events = EventSource::FromRecord(*info, eventPort);
+    const bool known = StreamTable::Instance().InLane(handle, [handle, events, record = *info] {
+        DeviceEventHub::Instance().AttachStream(handle, events, record);
+    });
+    return known ? 1 : 0;
 }
 
 // QM_NET_ClientStop also detaches the stream from its device's event channel.

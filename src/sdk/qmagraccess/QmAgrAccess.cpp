@@ -121,14 +121,18 @@ long QM_NET_ClientStart(long loginHandle, const media::DeviceLoginInfo* info, in
     const long handle = StreamTable::Instance().Start(info);
     if (handle == 0) return 0;
     RememberPtzTarget(handle, *info);
-    if (info->callback) DeviceEventHub::Instance().AttachStream(handle, events, *info);
+    // The hub's lock is shared with every device's event thread: taken beside, in the stream's
+    // order (after its start, before its stop).
+    if (info->callback)
+        StreamTable::Instance().InLane(handle, [handle, events, record = *info] {
+            DeviceEventHub::Instance().AttachStream(handle, events, record);
+        });
     return handle;
 }
 
 int QM_NET_ClientStop(long handle) {
     ForgetPtzTarget(handle);
-    DeviceEventHub::Instance().DetachStream(handle);
-    return StreamTable::Instance().Stop(handle) ? 1 : 0;
+    return StreamTable::Instance().Stop(handle, [handle] { DeviceEventHub::Instance().DetachStream(handle); }) ? 1 : 0;
 }
 
 int QM_NET_GetClientLinkState(long handle) {

@@ -7,14 +7,22 @@
 
 namespace {
 
-// The stream's thread is joined, and the stream destroyed, on the reaper's thread.
-void Reap(std::shared_ptr<media::MediaStream> stream) {
-    ThreadReaper::Instance().Reap([stream = std::move(stream)] { stream->stop(); });
+// The stream's thread is joined, and the stream destroyed, by the reaper, once what its lane
+// holds (its start) is done: beforeEnd first.
+void Reap(std::shared_ptr<media::MediaStream> stream, std::function<void()> beforeEnd = {}) {
+    media::MediaStream* lane = stream.get();
+    ThreadReaper::Instance().RunInLane(lane, [stream = std::move(stream), beforeEnd = std::move(beforeEnd)]() mutable {
+        if (beforeEnd) beforeEnd();
+        ThreadReaper::Instance().Reap([stream = std::move(stream)] { stream->stop(); });
+    });
 }
 
 }  // namespace
 
 StreamTable& StreamTable::Instance() {
+    // The reaper is made first, so it goes last: a stream still in the table at exit hands its
+    // files' close to it.
+    ThreadReaper::Instance();
     static StreamTable table;
     return table;
 }
@@ -35,11 +43,25 @@ long StreamTable::Start(const media::DeviceLoginInfo* info,
         stream = std::make_shared<media::MediaStream>(std::move(options));
         m_streams[handle] = stream;
     }
-    stream->start();
+    // Making a thread may take long on a loaded machine (hundreds of alarm recordings starting at
+    // once): done beside. A stop asked before it ran starts nothing.
+    ThreadReaper::Instance().RunInLane(stream.get(), [stream] { stream->startUnlessStopped(); });
     return handle;
 }
 
-bool StreamTable::Stop(long handle) {
+bool StreamTable::InLane(long handle, std::function<void()> work) {
+    std::shared_ptr<media::MediaStream> stream;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_streams.find(handle);
+        if (found == m_streams.end()) return false;
+        stream = found->second;
+    }
+    ThreadReaper::Instance().RunInLane(stream.get(), std::move(work));
+    return true;
+}
+
+bool StreamTable::Stop(long handle, std::function<void()> beforeEnd) {
     std::shared_ptr<media::MediaStream> stream;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -51,7 +73,7 @@ bool StreamTable::Stop(long handle) {
     // The caller does not wait for the thread: it may be inside a network call until FFmpeg next
     // looks at the stop. The stream has let go of all the caller's things by now.
     stream->requestStop();
-    Reap(std::move(stream));
+    Reap(std::move(stream), std::move(beforeEnd));
     return true;
 }
 

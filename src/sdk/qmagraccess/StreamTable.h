@@ -17,14 +17,21 @@ class StreamTable {
 public:
     static StreamTable& Instance();
 
-    // Starts a stream for the record and returns its handle; 0 for an unusable record (no
-    // address, and no preparation to ask for one). adjust, when given, changes the options made
-    // from the record before the stream starts.
+    // Starts a stream for the record and returns its handle at once; 0 for an unusable record (no
+    // address, and no preparation to ask for one). The stream is in the table from now on, and its
+    // thread starts beside (the stream's lane of ThreadReaper): the caller, often the UI thread,
+    // does not wait for a thread to be made. adjust, when given, changes the options made from the
+    // record before the stream starts.
     long Start(const media::DeviceLoginInfo* info,
                const std::function<void(media::StreamOptions&)>& adjust = {});
-    // Stops and forgets the stream without waiting for its thread (ThreadReaper does); false for
-    // an unknown handle. Once it returns the stream's files are closed and it reports nothing more.
-    bool Stop(long handle);
+    // Runs work beside, in the stream's lane: after its start and whatever was handed over
+    // before, and before its stop's work. False for an unknown handle.
+    bool InLane(long handle, std::function<void()> work);
+    // Stops and forgets the stream without waiting for anything: once it returns, the stream
+    // reports nothing more and is let go of its window; its files are closed beside (each whole,
+    // program exit waits for it). beforeEnd, when given, runs in the stream's lane once its start
+    // is done, before the thread is joined (ThreadReaper). False for an unknown handle.
+    bool Stop(long handle, std::function<void()> beforeEnd = {});
     // Runs the action on the stream under the table's lock; false for an unknown handle.
     bool With(long handle, const std::function<void(media::MediaStream&)>& action);
     // The action's result, 0 for an unknown handle.

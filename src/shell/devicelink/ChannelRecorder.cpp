@@ -150,7 +150,6 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
     // Marked before the first byte, so a clean-up pass never takes the file being written.
     DiskServer().RegisterRecordingFile(file);
     if (!file.isEmpty() && channel->StartRecord(file, RecordFileSeconds()) == 1) {
-        m_refusedChannels.erase(channel->GetUniqueID());
         m_views->SetWindowState(channel, VIEW_RECORDING, 1);
         m_views->ChangeChIcon(channel, VIEW_RECORDING, 0);
         // Nothing is told yet: the file is empty until the camera sends its first picture, and
@@ -158,13 +157,18 @@ int ChannelRecorder::StartRecording(CIDevice* channel) {
         return 1;
     }
     DiskServer().UnregisterRecordingFile(file);
+    RefusedStart(channel, file);
+    return 1;
+}
+
+void ChannelRecorder::RefusedStart(CIDevice* channel, const QString& file) {
     // A half-made start (record connection up, library refused) must not read as recording,
     // or the next scan would "stop" it instead of trying again.
     if (channel->IsRecording()) channel->StopRecord();
     ShowRecordState(channel);
     // The log row says which device and channel (the file's name holds the channel number).
-    if (FirstRefusal(channel)) Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), device, file), QString());
-    return 1;
+    if (FirstRefusal(channel))
+        Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(60103), DeviceTag::Of(channel), file), QString());
 }
 
 bool ChannelRecorder::FirstRefusal(CIDevice* channel) { return m_refusedChannels.insert(channel->GetUniqueID()).second; }
@@ -220,6 +224,7 @@ void ChannelRecorder::OnRecordBegun(uint32_t uniqueId, const QString& fileName) 
     const bool first = !channel->RecordBegun();
     channel->NoteRecordBegun();
     m_linkFailureTold.erase(uniqueId);
+    m_refusedChannels.erase(uniqueId);  // a start refused later is told again
     m_views->ChangeChIcon(channel, VIEW_RECORDING, 1);
     const int text = first ? kRecordStartedText : kRecordFileBegunText;
     Report(DeviceText(QStringLiteral("%1 %2(%3_%4):%5"), EventText(text), DeviceTag::Of(channel), fileName), QString());
@@ -237,6 +242,13 @@ void ChannelRecorder::OnRecordWriteError(uint32_t uniqueId, const std::string& f
     if (!channel) return;
     const QString failed = AnsiToWide(fileName);
     DiskServer().UnregisterRecordingFile(failed);
+    // The library creates a recording's file beside the UI thread: a file that could not be
+    // created at all is a start that did not happen, told as a refused start is.
+    if (channel->IsRecordStreamRecording() && channel->GetRecordFileName() == failed && !channel->RecordBegun() &&
+        !QFileInfo::exists(failed)) {
+        RefusedStart(channel, failed);
+        return;
+    }
     TellDiskWriteFailure(failed);
     // A late report of a file the channel no longer writes ends nothing that runs now.
     if (!channel->IsRecording() || channel->GetRecordFileName() != failed) return;

@@ -90,7 +90,10 @@ private:
     void ShowRecordState(CIDevice* channel);
     void Report(const QString& text, const QString& logDetail);
     void TellDiskWriteFailure(const QString& file);
-    // True the first time a channel's start is refused since it last started: the schedule scan
+    // A start that did not happen: the channel shows as not recording, and the operator is told
+    // once (FirstRefusal).
+    void RefusedStart(CIDevice* channel, const QString& file);
+    // True the first time a channel's start is refused since its recording last began: the schedule scan
     // asks again every 2 seconds, and a full disk would otherwise write a log row each time.
     bool FirstRefusal(CIDevice* channel);
 
