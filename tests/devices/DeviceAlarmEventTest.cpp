@@ -261,8 +261,8 @@ TEST(DeviceAlarmEvents, ArmedDeviceIsHeardWithNothingOpenOverTheConnectionItsStr
     watch.Sync(registry);
     EXPECT_EQ(watch.WatchedDevices(), 0);
     EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 1);
-    channel1->StopLiveView();
-    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
+    channel1->StopLiveView();  // the stream lets go of the connection beside, in its own lane
+    EXPECT_TRUE(WaitFor([] { return DeviceEventHub::Instance().ConnectionCount() == 0; }));
     ASSERT_TRUE(WaitFor([&] { return EventClients(sim, "dvr") == 0; }));
 
     // Armed again, then deleted.
