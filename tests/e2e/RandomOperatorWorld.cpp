@@ -538,7 +538,24 @@ void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const 
                          << seen.clients.first << " sub " << seen.clients.second << " (expected "
                          << model.Clients().first << ", " << model.Clients().second << ")";
     if (!waitingForDrive) {
-        EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+        const int expected = model.Recording() ? 1 : 0;
+        int listed = ::ListedRecordings(view);
+        // With the camera down nothing grows that the wait above could follow, and the list follows
+        // the disk server's checks of the disks (every 10 s). A recording waiting for its camera
+        // writes nothing, so no failed write tells it that its disk filled: the next check ends it.
+        // A disk on which a write failed takes files again only once a check finds room on it, so
+        // after it is freed the plan's recording is listed again, waiting, from then on. The list
+        // is opened again until then, as an operator would.
+        const bool diskFullOrFreed = model.Full(SmallDisk::Records) || m_before.Full(SmallDisk::Records);
+        if (diskFullOrFreed && !model.cameraUp) {
+            QElapsedTimer waited;
+            waited.start();
+            while (listed != expected && waited.elapsed() < kSettleMs) {
+                WaitFor([] { return false; }, 500);
+                listed = ::ListedRecordings(view);
+            }
+        }
+        EXPECT_EQ(listed, expected) << step << ": rows of \"Recording management\"";
     }
 }
 
