@@ -45,6 +45,28 @@ auto HoldingTrace(QStringList& lines, Work work) {
     return result;
 }
 
+// Whether each record disk's folder is there, as found once during the work running on this thread.
+// A record start asks it at three steps; looking once (a stat and a read of the mount table for
+// each disk) keeps a flood of starts cheap, and the next start looks again.
+thread_local std::map<QChar, bool>* t_presenceSeen = nullptr;
+
+template <class Work>
+auto LookingOnceAtDisks(Work work) {
+    std::map<QChar, bool> seen;
+    std::map<QChar, bool>* outer = t_presenceSeen;
+    if (!outer) t_presenceSeen = &seen;
+    auto result = work();
+    t_presenceSeen = outer;
+    return result;
+}
+
+bool DiskFolderThere(QChar letter) {
+    if (!t_presenceSeen) return DriveFolderPresent(letter);
+    const auto seen = t_presenceSeen->find(letter);
+    if (seen != t_presenceSeen->end()) return seen->second;
+    return t_presenceSeen->emplace(letter, DriveFolderPresent(letter)).first->second;
+}
+
 // Bytes that deleted files this program still holds open (a recording played back while the
 // clean-up deleted its day) keep on the disk's file system: they are as good as free, and counting
 // them so keeps the next pass from deleting another day for space already given up.
@@ -144,7 +166,7 @@ QStringList TDiskServer::FixedDrives() const {
 
 std::vector<QChar> TDiskServer::PresentDisks() const {
     std::vector<QChar> disks = ConfiguredDisks();
-    std::erase_if(disks, [](QChar letter) { return !DriveFolderPresent(letter); });
+    std::erase_if(disks, [](QChar letter) { return !DiskFolderThere(letter); });
     return disks;
 }
 
@@ -158,7 +180,7 @@ std::vector<QChar> TDiskServer::RecordDisks() const {
 void TDiskServer::TellAbsentDisks() {
     if (!m_target) return;  // told once there is someone to tell
     for (QChar letter : ConfiguredDisks()) {
-        const bool present = DriveFolderPresent(letter);
+        const bool present = DiskFolderThere(letter);
         bool tell = false;
         {
             std::lock_guard lock(m_diskStateLock);
@@ -230,7 +252,18 @@ void TDiskServer::TraceUnlessRepeated(QString& lastState, const QString& state, 
         lastState = state;
         if (repeated) return;
     }
-    for (const QString& line : lines) Trace(line);
+    if (t_heldTrace) {
+        t_heldTrace->append(lines);
+        return;
+    }
+    // One append for the lines of one step: a record start's lines cost one open of the file, not one each.
+    std::vector<std::string> entries;
+    entries.reserve(lines.size());
+    for (const QString& line : lines) {
+        entries.push_back(WideToAnsi(line));
+        VTRACE("%s", entries.back().c_str());
+    }
+    m_log.WriteLines(2, entries);
 }
 
 // ---- start and stop ----
@@ -461,7 +494,8 @@ bool TDiskServer::AnyDiskHasRoom() {
 
 QString TDiskServer::AllocRecordPath(const QString& name, const QString& address, int port, int kind) {
     QStringList lines;
-    const QString path = HoldingTrace(lines, [&] { return AllocRecordPathTraced(name, address, port, kind); });
+    const QString path = LookingOnceAtDisks(
+        [&] { return HoldingTrace(lines, [&] { return AllocRecordPathTraced(name, address, port, kind); }); });
     const DiskServerOptions options = Options();
     const QString refusal = path.isEmpty() ? QStringLiteral("%1 %2 %3")
                                                  .arg(CurrentRecordDisk())

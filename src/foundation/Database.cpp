@@ -7,6 +7,9 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Statements kept prepared per connection; texts built with changing values (a table's name) would
+// otherwise pile up, so past this many the kept ones are let go and gathering starts again.
+constexpr size_t kMostPreparedStatements = 64;
 
 void SetError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -53,6 +56,7 @@ bool Database::Open(const QString& path, QString* error) {
 
 void Database::Close() {
     std::lock_guard lock(m_mutex);
+    ForgetPreparedStatements();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
@@ -70,18 +74,34 @@ bool Database::Run(const QString& sql, const DbParams& params, QString* error,
         SetError(error, QStringLiteral("The configuration database is not open"));
         return false;
     }
-    DbStatement statement(m_db);
-    if (!statement.Prepare(sql, error) || !statement.Bind(params, error)) return false;
-    if (columns) *columns = statement.ColumnNames();
-    int rc;
-    while ((rc = statement.Step()) == SQLITE_ROW)
-        if (onRow) onRow(statement);
+    DbStatement* statement = PreparedStatement(sql, error);
+    if (!statement) return false;
+    // However the run ends, the statement lets go of its lock and values before it waits for the next.
+    const std::unique_ptr<DbStatement, void (*)(DbStatement*)> resetAfterRun(statement, [](DbStatement* s) { s->Reset(); });
+    if (!statement->Bind(params, error)) return false;
+    int rc = statement->Step();
+    // Named after the first step: a kept statement whose tables changed is prepared again there,
+    // and "select *" then has the columns of today's table.
+    if (columns) *columns = statement->ColumnNames();
+    for (; rc == SQLITE_ROW; rc = statement->Step())
+        if (onRow) onRow(*statement);
     if (rc != SQLITE_DONE) {
-        SetError(error, statement.ErrorText());
+        SetError(error, statement->ErrorText());
         return false;
     }
     return true;
 }
+
+DbStatement* Database::PreparedStatement(const QString& sql, QString* error) {
+    const auto kept = m_prepared.find(sql);
+    if (kept != m_prepared.end()) return kept->second.get();
+    auto statement = std::make_unique<DbStatement>(m_db);
+    if (!statement->Prepare(sql, error, true)) return nullptr;
+    if (m_prepared.size() >= kMostPreparedStatements) ForgetPreparedStatements();
+    return m_prepared.emplace(sql, std::move(statement)).first->second.get();
+}
+
+void Database::ForgetPreparedStatements() { m_prepared.clear(); }
 
 bool Database::Execute(const QString& sql, const DbParams& params, QString* error,
                        qint64* lastInsertId, int* changedRows) {

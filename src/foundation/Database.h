@@ -7,7 +7,9 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 class DbStatement;
 struct sqlite3;
@@ -51,8 +53,14 @@ private:
     // Prepares, binds and steps one statement, handing each row to onRow (which may be empty).
     bool Run(const QString& sql, const DbParams& params, QString* error,
              const std::function<void(const DbStatement&)>& onRow, QStringList* columns = nullptr);
+    // The prepared statement for the text, kept for the next run; null when it cannot be prepared.
+    DbStatement* PreparedStatement(const QString& sql, QString* error);
+    void ForgetPreparedStatements();
 
     std::recursive_mutex m_mutex;
+    // The program runs the same few statements again and again (an Alarm or Log row for every
+    // event): each text is parsed once per connection, not once per run.
+    std::unordered_map<QString, std::unique_ptr<DbStatement>> m_prepared;
     sqlite3* m_db = nullptr;
     QString m_path;
 };

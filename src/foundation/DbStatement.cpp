@@ -41,10 +41,11 @@ int BindOne(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 DbStatement::~DbStatement() { sqlite3_finalize(m_stmt); }
 
-bool DbStatement::Prepare(const QString& sql, QString* error) {
+bool DbStatement::Prepare(const QString& sql, QString* error, bool kept) {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()) + 1, &m_stmt, &tail) != SQLITE_OK) {
+    const unsigned flags = kept ? SQLITE_PREPARE_PERSISTENT : 0;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()) + 1, flags, &m_stmt, &tail) != SQLITE_OK) {
         if (error) *error = ErrorText();
         return false;
     }
@@ -73,6 +74,11 @@ bool DbStatement::Bind(const QVariantList& params, QString* error) {
         }
     }
     return true;
+}
+
+void DbStatement::Reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 int DbStatement::Step() { return sqlite3_step(m_stmt); }

@@ -14,7 +14,10 @@ public:
     DbStatement(const DbStatement&) = delete;
     DbStatement& operator=(const DbStatement&) = delete;
 
-    bool Prepare(const QString& sql, QString* error);
+    // `kept` tells SQLite the statement is run many times (it then lives outside the small lookaside).
+    bool Prepare(const QString& sql, QString* error, bool kept = false);
+    // Ready for the next run: the last run ended (its read or write lock let go) and its values unbound.
+    void Reset();
     bool Bind(const QVariantList& params, QString* error);
     int Step();  // an SQLITE_ result code
     QStringList ColumnNames() const;

@@ -63,25 +63,41 @@ void TLog::Write(int level, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    // Cut at the limit but always end the entry with its line end.
+    AppendLine(Entry(level, text));
+}
+
+void TLog::WriteLines(int level, const std::vector<std::string>& texts) {
+    std::lock_guard lock(m_mutex);
+    if (m_filePath.empty() || texts.empty()) return;
+    const std::string stamp = LocalTime("[%Y-%m-%d %H:%M:%S]");
+    std::string lines;
+    for (const std::string& text : texts) lines += stamp + Entry(level, text.c_str()) + "\r\n";
+    AppendStamped(lines);
+}
+
+// "<level> <text>\r\n", cut at the entry's limit but always ending with its line end.
+std::string TLog::Entry(int level, const char* text) {
     char entry[kEntryBuffer];
     const int n = std::snprintf(entry, sizeof entry - 2, "%d %s", level, text);
     const size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof entry - 3);
-    AppendLine(std::string(entry, used) + "\r\n");
+    return std::string(entry, used) + "\r\n";
 }
 
 void TLog::AppendLine(const std::string& text) {
     if (m_filePath.empty()) return;
-    const std::string line = LocalTime("[%Y-%m-%d %H:%M:%S]") + text + "\r\n";
+    AppendStamped(LocalTime("[%Y-%m-%d %H:%M:%S]") + text + "\r\n");
+}
+
+void TLog::AppendStamped(const std::string& lines) {
     FILE* f = std::fopen(m_filePath.c_str(), "ab");
     if (!f) return;
-    if (m_maxBytes > 0 && std::fseek(f, 0, SEEK_END) == 0 && std::uint64_t(std::ftell(f)) + line.size() > m_maxBytes) {
+    if (m_maxBytes > 0 && std::fseek(f, 0, SEEK_END) == 0 && std::uint64_t(std::ftell(f)) + lines.size() > m_maxBytes) {
         // Full: the file so far becomes the one earlier part kept, and a new file begins.
         std::fclose(f);
         std::rename(m_filePath.c_str(), (m_filePath + ".1").c_str());
         f = std::fopen(m_filePath.c_str(), "ab");
         if (!f) return;
     }
-    std::fwrite(line.data(), 1, line.size(), f);
+    std::fwrite(lines.data(), 1, lines.size(), f);
     std::fclose(f);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TLog {
 public:
@@ -25,6 +26,9 @@ public:
     // Appends "<level> <text>" with the time stamp; texts are 8-bit (UTF-8). An entry longer than
     // 1023 bytes is cut. Any thread; entries never interleave.
     virtual void Write(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Writes each text as Write(level, "%s", text) would, with one opening of the file for all of them.
+    void WriteLines(int level, const std::vector<std::string>& texts);
 
     // Time-stamps one text and appends it to the file; the entry is lost silently when the file
     // cannot be opened.
@@ -44,6 +48,8 @@ public:
 
 private:
     std::string LocalTime(const char* format) const;
+    static std::string Entry(int level, const char* text);
+    void AppendStamped(const std::string& lines);
 
     std::string m_filePath;
     std::string m_folderPath;

@@ -3,6 +3,7 @@
 #include "foundation/DbTransaction.h"
 
 #include <QtCore/QDateTime>
+#include <sqlite3.h>
 #include <climits>
 #include <thread>
 
@@ -212,4 +213,31 @@ TEST_F(DbTest, ErrorsInsideATransactionAreReportedAfterItEnds) {
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(GetTableRowCount(QStringLiteral("AreaMng")), 1);
     SetDatabaseErrorHandler(fixtureHandler);
+}
+
+TEST_F(DbTest, KeptStatementsEndEveryRunAndFollowTheSchema) {
+    // A statement kept for the next run that were left mid-run would hold its read transaction open
+    // (the write-ahead log could never be checkpointed, the connection would read old rows).
+    const auto anyStatementMidRun = [] {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(Database::Shared().Handle(), nullptr); s;
+             s = sqlite3_next_stmt(Database::Shared().Handle(), s))
+            if (sqlite3_stmt_busy(s)) return true;
+        return false;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(ExecuteSQL(QStringLiteral("insert into AreaMng(AreaName) values(?)"), {QStringLiteral("a%1").arg(i)}));
+        EXPECT_TRUE(OpenRecordset(QStringLiteral("select AreaName from AreaMng")).IsOpen());
+        EXPECT_EQ(GetRecordCount(QStringLiteral("select * from AreaMng")), i + 1);
+        EXPECT_FALSE(OpenRecordset(QStringLiteral("select abs(-9223372036854775807 - 1)")).IsOpen());  // fails mid-run
+        EXPECT_FALSE(anyStatementMidRun()) << i;
+    }
+    EXPECT_EQ(errors.size(), 2);
+
+    // The same text after the table changed: the new column is there, by name.
+    const QString everything = QStringLiteral("select * from AreaMng where AreaName = ?");
+    ASSERT_TRUE(OpenRecordset(everything, {QStringLiteral("a0")}).IsOpen());
+    ASSERT_TRUE(ExecuteSQL(QStringLiteral("alter table AreaMng add column Added text default 'new'")));
+    Recordset rows = OpenRecordset(everything, {QStringLiteral("a0")});
+    ASSERT_TRUE(rows.IsOpen() && !rows.IsEOF());
+    EXPECT_EQ(rows.Field(QStringLiteral("Added")).toString(), QStringLiteral("new"));
 }

@@ -83,6 +83,16 @@ TEST_F(LogFixture, LongEntryIsCutButKeepsItsLineEnd) {
     const QByteArray content = ReadAll(QFile::decodeName(log.FilePath().c_str()));
     EXPECT_EQ(content.size(), 21 + 1023 + 2);
     EXPECT_TRUE(content.endsWith("xx\r\n\r\n"));
+
+    // Lines written together read as the same entries written one by one.
+    log.WriteLines(1, {"short", std::string(5000, 'y'), "last"});
+    log.Write(1, "%s", "short");
+    log.Write(1, "%s", std::string(5000, 'y').c_str());
+    log.Write(1, "%s", "last");
+    const QByteArray after = ReadAll(QFile::decodeName(log.FilePath().c_str())).mid(content.size());
+    const qsizetype half = after.size() / 2;
+    EXPECT_EQ(after.left(half), after.mid(half));
+    EXPECT_TRUE(after.endsWith("]1 last\r\n\r\n"));
 }
 
 TEST_F(LogFixture, EntriesFromTwoThreadsStayWhole) {
