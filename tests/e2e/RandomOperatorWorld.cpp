@@ -538,7 +538,20 @@ void RandomOperatorWorld::CheckRecordingTruth(const OperatorModel& model, const 
                          << seen.clients.first << " sub " << seen.clients.second << " (expected "
                          << model.Clients().first << ", " << model.Clients().second << ")";
     if (!waitingForDrive) {
-        EXPECT_EQ(::ListedRecordings(view), model.Recording() ? 1 : 0) << step << ": rows of \"Recording management\"";
+        const int expected = model.Recording() ? 1 : 0;
+        int listed = ::ListedRecordings(view);
+        // A recording waiting for its camera writes nothing, so no failed write tells it that its
+        // disk filled: the disk server's next check of the disks ends it. The list is opened again
+        // until then, as an operator would.
+        if (model.Full(SmallDisk::Records) && !model.cameraUp) {
+            QElapsedTimer waited;
+            waited.start();
+            while (listed != expected && waited.elapsed() < kSettleMs) {
+                WaitFor([] { return false; }, 500);
+                listed = ::ListedRecordings(view);
+            }
+        }
+        EXPECT_EQ(listed, expected) << step << ": rows of \"Recording management\"";
     }
 }
 

@@ -226,6 +226,7 @@ private:
     QString m_downloadFolder;              // the download folder of the run, as its settings name it
     QStringList m_cutRecordings;           // recordings a power cut left cut to a part
     QStringList m_recordsCutByFullDisk;    // recordings written as the record disk filled
+    bool m_recordingAsDiskFilled = false;  // a recording was on, written or waiting for its camera
     int m_recordFailuresBeforeFull = 0;    // RecordDiskFailuresTold() before it filled
     int m_diskAlarmsBeforeFull = 0;        // DiskAlarmsRaised() before it filled
 

@@ -205,6 +205,7 @@ void RandomOperatorWorld::FillSmallDisk(SmallDisk disk, bool full) {
     // What the program was writing on the record disk as it fills: each must keep what it holds.
     if (disk == SmallDisk::Records) {
         m_recordsCutByFullDisk = m_before.RecordingWritten() && m_before.cameraUp ? Look().growing : QStringList();
+        m_recordingAsDiskFilled = m_before.Recording();
         m_recordFailuresBeforeFull = RecordDiskFailuresTold();
         m_diskAlarmsBeforeFull = DiskAlarmsRaised();
     }
@@ -449,15 +450,20 @@ void RandomOperatorWorld::CheckFullRecordDisk(const OperatorModel& model, const 
         return;
     }
     // The disk server may find the disk full before a write fails: then its disk alarm stops the
-    // recordings, and that tells the operator.
-    if (!m_recordsCutByFullDisk.isEmpty()) {
+    // recordings, and that tells the operator. A recording waiting for its camera writes nothing
+    // and meets the full disk only so.
+    if (m_recordingAsDiskFilled) {
         EXPECT_TRUE(WaitFor([&] {
             return RecordDiskFailuresTold() > m_recordFailuresBeforeFull || DiskAlarmsRaised() > m_diskAlarmsBeforeFull;
-        }, kSettleMs)) << step << ": the record disk filled under a recording (" << m_recordsCutByFullDisk.join(", ").toStdString()
+        }, kSettleMs)) << step << ": the record disk filled under a recording ("
+                       << (m_recordsCutByFullDisk.isEmpty() ? std::string("waiting for its camera")
+                                                            : m_recordsCutByFullDisk.join(", ").toStdString())
                        << ") and neither a Log row says its recordings could not be written nor a disk alarm was raised";
     }
     const int told = RecordDiskFailuresTold() - m_recordFailuresBeforeFull;
     EXPECT_LE(told, 1) << step << ": one full record disk was told " << told << " times";
+    const int alarms = DiskAlarmsRaised() - m_diskAlarmsBeforeFull;
+    EXPECT_LE(alarms, 1) << step << ": one full record disk raised " << alarms << " disk alarms";
     for (const QString& file : m_recordsCutByFullDisk)
         EXPECT_TRUE(QFileInfo::exists(file)) << step << ": the recording " << file.toStdString()
                                               << " that the full disk cut short is gone";
