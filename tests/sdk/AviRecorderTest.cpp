@@ -3,6 +3,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/FrozenDisk.h"
 #include "common/MediaFileFacts.h"
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 #include "common/WaitFor.h"
 #include "qmavplayer/PlayerFixtures.h"
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -98,6 +100,38 @@ TEST_F(AviRecorderTest, AWriteErrorEndsTheRecordingAndTheFileReadsToItsLastWhole
     const MediaFileFacts facts = ReadMediaFile(path);
     ASSERT_TRUE(facts.opened);
     EXPECT_GE(facts.videoPackets, int(header.length));
+}
+
+// A recording waiting for its camera meets a record disk that filled meanwhile: when its first
+// picture comes, the file's header or that picture is refused. The recording ends as a write
+// error; the report's receiver still finds the file, and the recording's end leaves none, whether
+// the disk took nothing of it or only the header: no player opens either.
+TEST_F(AviRecorderTest, ARecordingWhosePicturesFindTheDiskFullLeavesNoFile) {
+    const QString folder = dir.file("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallDisk disk(folder, "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const struct {
+        const char* name;
+        qint64 roomLeft;  // bytes freed again after the disk filled
+    } cases[] = {{"no byte left", 0}, {"room for the header alone", 16 * 1024}};
+    ASSERT_EQ(av_grow_packet(packet, 64 * 1024), 0);  // a picture larger than that room
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const QString path = folder + QStringLiteral("/day/waiting.avi");
+        ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
+        ASSERT_TRUE(disk.fill());
+        QFile filler(folder + QStringLiteral("/.filler"));
+        ASSERT_TRUE(filler.resize(filler.size() - c.roomLeft));
+        Feed(30);
+        EXPECT_EQ(Count(kError), 1);
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_TRUE(QFileInfo::exists(path));
+        StopNow(recorder);
+        EXPECT_EQ(FilesLeftBelow(folder), QStringList{});
+        ASSERT_TRUE(filler.remove());
+    }
 }
 
 // A camera whose picture size nothing tells (garbage in place of its parameter sets) has no file

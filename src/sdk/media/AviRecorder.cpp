@@ -78,6 +78,7 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
         dropEmptyFile();
+        dropFileFailedWithoutPicture();
         m_pendingPath.clear();
         if (!CreateEmptyFile(path)) {
             m_report(m_errorMessage, path);
@@ -103,6 +104,7 @@ void AviRecorder::stop() {
 void AviRecorder::stopHeld(AviFile::Flush flush) {
     m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
     dropEmptyFile();
+    dropFileFailedWithoutPicture();
     m_pendingPath.clear();
     m_file.close(flush);
 }
@@ -112,6 +114,17 @@ void AviRecorder::dropEmptyFile() {
     if (m_pendingPath.empty()) return;
     struct stat info {};
     if (::stat(m_pendingPath.c_str(), &info) == 0 && info.st_size == 0) ::unlink(m_pendingPath.c_str());
+}
+
+// A file that failed before a picture reached it (its header refused by a full disk, or its first
+// picture) holds nothing a player opens. It stays until the recording's end, which its write-error
+// report brings: the report's receiver still finds the file the recording had made.
+void AviRecorder::dropFileFailedWithoutPicture() {
+    if (m_failedWithoutPicture.empty()) return;
+    struct stat info {};
+    if (::lstat(m_failedWithoutPicture.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(m_failedWithoutPicture.c_str());
+    m_failedWithoutPicture.clear();
 }
 
 bool AviRecorder::isRecording() const {
@@ -163,6 +176,7 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
     if (!m_file.open(path, streams)) {
+        m_failedWithoutPicture = path;
         m_report(m_errorMessage, path);
         return false;
     }
@@ -191,6 +205,7 @@ void AviRecorder::finishFile() {
 void AviRecorder::failFile() {
     const std::string path = m_file.path();
     m_file.close();
+    if (m_file.framesOnDisk() == 0) m_failedWithoutPicture = path;
     m_report(m_errorMessage, path);
 }
 

@@ -7,7 +7,8 @@
 // that continuation. Reports
 // come on the stream thread (a file that could not be created: on the reaper's worker); a
 // report handler may start the next file at once.
-// A file that cannot be written ends the recording with the write-error report.
+// A file that cannot be written ends the recording with the write-error report; one that failed
+// before a picture reached it is removed at the recording's stop or next start.
 #include "AviFile.h"
 
 #include <chrono>
@@ -65,6 +66,7 @@ private:
     void finishFile();
     void failFile();
     void dropEmptyFile();
+    void dropFileFailedWithoutPicture();
     // Whether the budget lets this frame into the open file.
     bool affords(const AVPacket* packet, bool keyframe);
     // The stop, under the lock.
@@ -75,6 +77,7 @@ private:
     mutable std::recursive_mutex m_lock;
     AviFile m_file;
     std::string m_pendingPath;  // named and created empty, waiting for a keyframe
+    std::string m_failedWithoutPicture;  // the file that failed before its first picture
     int m_pendingSeconds = 0;
     std::chrono::steady_clock::time_point m_pendingNotBefore;
     int m_seconds = 0;
