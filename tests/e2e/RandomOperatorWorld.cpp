@@ -105,6 +105,11 @@ std::vector<CPreview*> ShownViewers() {
 
 std::atomic<int64_t> RandomOperatorWorld::s_alarmClock{1000000};
 
+int64_t RandomOperatorWorld::AlarmClockMs() {
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count() + s_alarmClock.load();
+}
+
 QMap<QString, qint64> RandomOperatorWorld::RecordSizes(const QString& kind) {
     QMap<QString, qint64> sizes;
     const QString folder = DriveFolder('D') + QStringLiteral("VOV/Record/") + kind;
@@ -157,8 +162,10 @@ void RandomOperatorWorld::SetUp() {
     ASSERT_TRUE(view);
     m_channel = ChannelNamed(QStringLiteral("Gate"));
     ASSERT_TRUE(m_channel);
-    // Each raised alarm is a new one for the repeat filter: its clock moves on by the raise.
-    ActionServer().SetClock([this] { return s_alarmClock.load(); });
+    // Each raised alarm is a new one for the repeat filter: its clock moves on by the raise. Other
+    // time passes for it as it does for the program, so two disk alarms of episodes far apart in
+    // the program's time are two, as an operator would see them.
+    ActionServer().SetClock(AlarmClockMs);
     AlarmPlanChoice plan;
     plan.popup = true;
     plan.record = true;

@@ -236,6 +236,8 @@ private:
     // The alarm-linkage worker remembers recent alarms by channel for the whole process, across
     // worlds: its clock only moves on.
     static std::atomic<int64_t> s_alarmClock;
+    // The repeat filter's time: the real time, as the program's own, moved on by every raised alarm.
+    static int64_t AlarmClockMs();
     std::unique_ptr<UiBlockProbe> m_probe;
     int m_window = 0;    // the grid window the step acts on
     OperatorModel m_before;  // what the steps before this one left

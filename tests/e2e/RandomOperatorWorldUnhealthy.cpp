@@ -258,7 +258,7 @@ void RandomOperatorWorld::Restart(const char* why, const std::function<void()>& 
     QApplication::processEvents();
     m_channel = ChannelNamed(QStringLiteral("Gate"));
     ASSERT_TRUE(m_channel) << why << ": the channel is gone";
-    ActionServer().SetClock([] { return s_alarmClock.load(); });
+    ActionServer().SetClock(AlarmClockMs);
     m_viewType = 1;
     if (m_before.simulatorUp && !m_before.relayed)
         WaitFor([&] { return EventListeners() == 1; }, kSettleMs);
