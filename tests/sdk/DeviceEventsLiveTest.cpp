@@ -65,6 +65,7 @@ protected:
         stream3 = QM_NET_ClientStart(login, &ch3, 0);
         stream1 = QM_NET_ClientStart(login, &ch1, 0);
         ASSERT_TRUE(stream3 && stream1);
+        ThreadReaper::Instance().WaitAll();  // each stream joins the connection beside, in its own lane
         ASSERT_TRUE(WaitAccepted(1));
     }
 
