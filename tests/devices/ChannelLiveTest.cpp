@@ -313,7 +313,8 @@ TEST_F(ChannelLive, AnAlarmStreamThatARecordingSharedClosesWithTheLastOfThem) {
     EXPECT_EQ(channel.StopAlarmRecord(), 1);
     EXPECT_EQ(channel.IsConnected(), 0);
     EXPECT_NE(channel.IsRecordStreamRecording(), 0);
-    EXPECT_GT(VideoPacketsIn(dir.file("share/alarm.avi")), 0);
+    // The alarm recording's file is closed beside, in its recorder's lane.
+    EXPECT_TRUE(WaitFor([&] { return VideoPacketsIn(dir.file("share/alarm.avi")) > 0; }, 20000));
     EXPECT_TRUE(WaitFor([&] { return simulator->clients(1) == std::make_pair(1, 0); }, 20000));
 
     EXPECT_EQ(channel.StopRecord(), 1);
