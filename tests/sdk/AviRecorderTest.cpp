@@ -69,12 +69,39 @@ TEST_F(AviRecorderTest, AFileThatCannotBeCreatedIsToldAsAWriteError) {
     EXPECT_EQ(reports[0], std::make_pair(kError, std::string("/proc/no/such/place.avi")));
     reports.clear();
 
-    const QString path = dir.file("deep/day/a.avi");
+    const QString path = dir.file("device/day/a.avi");
+    ASSERT_TRUE(QDir().mkpath(dir.file("device")));
     ASSERT_TRUE(StartNow(recorder, path.toStdString(), 60));
-    EXPECT_TRUE(QFileInfo::exists(path));  // there before the first picture
+    EXPECT_TRUE(QFileInfo::exists(path));  // its day's folder made, the file there before the first picture
     StopNow(recorder);
     EXPECT_FALSE(QFileInfo::exists(path));  // no picture came: no empty file left behind
     EXPECT_TRUE(reports.empty());
+}
+
+// The folders above a recording's day are made where its disk was found there. A disk that went
+// away (unmounted, its folder moved) takes them with it; the recorder, starting beside and later,
+// or opening its file at the first picture, must not make them again on whatever lies in the
+// disk's place: the recording fails as a file that cannot be made, and nothing is made.
+TEST_F(AviRecorderTest, ARecordingWhoseDiskWentAwayMakesNoFolderAgain) {
+    const QString disk = dir.file("disk");
+    const QString path = disk + "/device/day/a.avi";
+    for (const bool goneBeforeStart : {true, false}) {
+        SCOPED_TRACE(goneBeforeStart ? "gone before the start" : "gone before the first picture");
+        reports.clear();
+        ASSERT_TRUE(QDir().mkpath(disk + "/device"));
+        if (goneBeforeStart) ASSERT_TRUE(QDir(disk).removeRecursively());
+        ASSERT_TRUE(StartNow(recorder, path.toStdString(), 60));
+        if (!goneBeforeStart) {
+            ASSERT_TRUE(QFileInfo::exists(path));
+            ASSERT_TRUE(QDir(disk).removeRecursively());
+            Feed(30);
+        }
+        EXPECT_FALSE(QFileInfo::exists(disk));
+        EXPECT_EQ(Count(kError), 1);
+        EXPECT_EQ(Count(kBegin), 0);
+        StopNow(recorder);
+        EXPECT_FALSE(QFileInfo::exists(disk));
+    }
 }
 
 // The disk fills while the file grows: the recording ends with the write-error report, takes no

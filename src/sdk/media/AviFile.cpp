@@ -66,12 +66,12 @@ void WriteLe32At(int fd, long offset, std::uint32_t value) {
 
 AviFile::~AviFile() { close(); }
 
-bool AviFile::open(const std::string& path, const AviStreams& streams) {
+bool AviFile::open(const std::string& path, const AviStreams& streams, Folders folders) {
     close();
     m_error = 0;
     m_framesOnDisk = 0;
     if (!streams.video) return false;
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    if (folders == Folders::Make) QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
     if (avformat_alloc_output_context2(&m_context, nullptr, "avi", path.c_str()) < 0) return false;
     m_path = path;
     m_fps = std::clamp(streams.fps, 1, 240);

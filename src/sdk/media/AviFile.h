@@ -30,8 +30,13 @@ public:
     AviFile(const AviFile&) = delete;
     AviFile& operator=(const AviFile&) = delete;
 
-    // Creates the file (and its missing folders). False when it cannot be written.
-    bool open(const std::string& path, const AviStreams& streams);
+    // Whether open makes the file's missing folders. A recording's folders are made where its
+    // disk was found there; one whose disk went away meanwhile must fail, not make them again on
+    // whatever now lies under the disk's place.
+    enum class Folders { Make, MustExist };
+    // Creates the file (and, unless told otherwise, its missing folders). False when it cannot be
+    // written.
+    bool open(const std::string& path, const AviStreams& streams, Folders folders = Folders::Make);
     // One whole video frame, in the next slot of the frame-rate grid: the file's length is
     // always its pictures' count over its rate, whatever their times.
     bool writeVideo(const AVPacket* frame);

@@ -7,9 +7,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,8 +51,13 @@ std::int64_t NowMs() {
         .count();
 }
 
+// A recording's file lies in its day's folder, made here when missing. The folders above it are
+// the record start's, made where it found the disk there: a disk that went away since (unmounted,
+// its folder moved) took them with it, and making them again here, beside and later, would write
+// onto whatever now lies in the disk's place. The start then fails as a file that cannot be made.
 bool CreateEmptyFile(const std::string& path) {
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
+    const std::string dayFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    if (::mkdir(dayFolder.c_str(), 0755) != 0 && errno != EEXIST) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);
@@ -175,7 +180,7 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     }
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
-    if (!m_file.open(path, streams)) {
+    if (!m_file.open(path, streams, AviFile::Folders::MustExist)) {
         m_failedWithoutPicture = path;
         m_report(m_errorMessage, path);
         return false;
