@@ -521,7 +521,10 @@ QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& a
                                      .arg(root, QLatin1String(kind == 1 ? kNormal : kAlarm), RecordPathPart(name),
                                           RecordPathPart(address), QString::number(port));
             Trace(QStringLiteral("磁盘剩余空间可以分配录像空间 录像路径为【%1】").arg(path));
-            return MakeRecordFolder(path) ? path : QString();
+            // A folder that cannot be made is traced, and the recorder's file then fails to be
+            // created: told as a recording that could not start, not as a full disk.
+            MakeRecordFolder(path);
+            return path;
         }
         Trace(QStringLiteral("第二步：当前录像的磁盘已经满了[%1:], 需要重新定位磁盘").arg(disk));
         if (!RelocateRecordDisk()) {
@@ -537,12 +540,10 @@ QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& a
 // or moved away in between takes the folder with it, and the recording fails rather than
 // writing under the disk's empty place. An existing folder is only looked at: a stalled disk
 // holds a look less often than a make, which waits for the disk to take writes.
-bool TDiskServer::MakeRecordFolder(const QString& folder) {
+void TDiskServer::MakeRecordFolder(const QString& folder) {
     const QString native = ToNativePath(folder);
-    if (native.isEmpty()) return false;
-    if (QFileInfo(native).isDir() || QDir().mkpath(native)) return true;
+    if (native.isEmpty() || QFileInfo(native).isDir() || QDir().mkpath(native)) return;
     Trace(QStringLiteral("record folder cannot be made [%1]").arg(folder));
-    return false;
 }
 
 void TDiskServer::ChooseAgainWhenDisksChanged() {

@@ -149,7 +149,7 @@ private:
     // The record disk is chosen again as at the start when the current one takes no file (not
     // there, or a write failed on it) or a disk told as not there is back.
     void ChooseAgainWhenDisksChanged();
-    bool MakeRecordFolder(const QString& folder);
+    void MakeRecordFolder(const QString& folder);
     void ClearWriteFailuresWithRoom();
     DiskServerOptions Options() const;
     void CheckThreadFunc();
