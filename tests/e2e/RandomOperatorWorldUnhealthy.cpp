@@ -237,9 +237,11 @@ void RandomOperatorWorld::SetRecordDriveAbsent(bool absent) {
 void RandomOperatorWorld::Restart(const char* why, const std::function<void()>& whileClosed) {
     QElapsedTimer closing;
     closing.start();
-    Close();
+    // The close waits for every file to reach the disk, which has its own bound; the UI thread
+    // answering is asked of the program while it runs, and of its start.
+    UiBlockProbe::Aside([&] { Close(); });
     EXPECT_LT(closing.elapsed(), kCloseMs) << why << ": the program took " << closing.elapsed() << " ms to close";
-    if (whileClosed) whileClosed();
+    if (whileClosed) UiBlockProbe::Aside(whileClosed);
     if (::testing::Test::HasFatalFailure()) return;
     boxes.clear();
     ClearEndedLoops();
@@ -284,7 +286,7 @@ void RandomOperatorWorld::PowerCut(bool toNothing) {
         const int flags = at < 0 ? 0 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toInt(nullptr, 8);
         if ((flags & O_ACCMODE) == O_RDONLY) continue;
         if (std::any_of(held.begin(), held.end(), [&](const Held& h) { return h.path == path; })) continue;
-        held.push_back({path, ReadFileBytes(path)});
+        held.push_back({path, UiBlockProbe::Aside([&] { return ReadFileBytes(path); })});
     }
     std::cout << "random operator: the power cut finds " << held.size() << " files open for writing" << std::endl;
     // The program runs in this test's process, which lives on: what the files say of the process
