@@ -9,6 +9,7 @@
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/SingleInstance.h"
+#include "sdk/media/ThreadReaper.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/DriveSizes.h"
@@ -73,6 +74,10 @@ protected:
         g_bCloseWithoutConfirm = 0;
         CurrentUser() = LoggedInUser();
     }
+
+    // A recording's file is closed beside the UI thread: the files stopped so far are whole once
+    // this returns.
+    static void WaitFilesClosed() { ThreadReaper::Instance().WaitAll(); }
 
     // Ends a program a test started: the frame closes without the exit question, then the
     // application shuts its services down and goes.
