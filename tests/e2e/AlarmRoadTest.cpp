@@ -109,6 +109,9 @@ protected:
         CVideoPViewDlg* window = frame->View()->Grid().GetWnd(0);
         ASSERT_EQ(window->CurrentChannel(), channel);
         ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, kLimitMs));
+        // The stream joins the recorder's event connection beside, in its own lane: the alarms
+        // raised from here on reach it whether or not the armed recorder's watch took it up yet.
+        ThreadReaper::Instance().WaitAll();
     }
 
     std::unique_ptr<SoundRecorder> outputs;

@@ -238,6 +238,9 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     WatchInWindow(view, "Gate", 0);
     ASSERT_EQ(Grid().GetWnd(0)->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 15000));
+    // The window's stream, which hears the channel's alarms until the recorder is armed, joins
+    // the recorder's event connection beside, in its own lane.
+    ThreadReaper::Instance().WaitAll();
 
     // The arming form of schedule 2, the recorder ticked.
     InScheduleEditor([&](TTimeScheduleDlg& editor) {
