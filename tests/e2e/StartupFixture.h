@@ -31,7 +31,12 @@ public:
     void ParvoxStartup() override { m_calls->push_back("Parvox_Startup"); }
     void QmStartup() override { m_calls->push_back("QM_NET_Startup"); }
     void QmLogoutAll() override { m_calls->push_back("QM_NET_Logout"); }
-    void QmCleanup() override { m_calls->push_back("QM_NET_Cleanup"); }
+    // As the library's clean-up does, returns once the work handed to ThreadReaper lanes is done:
+    // the record files the program stopped on its way out are whole from here on.
+    void QmCleanup() override {
+        m_calls->push_back("QM_NET_Cleanup");
+        ThreadReaper::Instance().WaitAll();
+    }
     void ParvoxCleanup() override { m_calls->push_back("Parvox_Cleanup"); }
 
 private:
