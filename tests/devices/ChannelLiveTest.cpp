@@ -13,6 +13,7 @@
 #include "sdk/qmagraccess/QmAgrAccess.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ TEST_F(ChannelLive, CameraChannelGoesLiveRecordsSnapshotsAndReportsLinkLoss) {
     ASSERT_TRUE(WaitFor([&] { return frames > framesAtStart + 25; }));
     EXPECT_EQ(channel.StopRecord(), 1);
     EXPECT_EQ(channel.IsConnected(), 1);  // recording shared the preview stream
+    ThreadReaper::Instance().WaitAll();  // the file is closed beside, in its recorder's lane
     EXPECT_GT(VideoPacketsIn(avi), 10);
     EXPECT_GE(messages.Count(media::MSG_RECORD_BEGIN, 4711), 1);
 
@@ -291,6 +293,7 @@ TEST_F(ChannelLive, ARecordingOutlivesTheWindowAndClosesTheStreamsLeftWithIt) {
         EXPECT_EQ(channel.StopRecord(), 1);
         EXPECT_EQ(channel.RecordStreamHandle(), 0);
         EXPECT_TRUE(clients(0, 0));
+        ThreadReaper::Instance().WaitAll();  // the file is closed beside, in its recorder's lane
         EXPECT_GT(VideoPacketsIn(avi), 10);
         camera.reset();
         simulator.reset();

@@ -15,6 +15,7 @@
 #include "devices/VtduMgr.h"
 #include "platform/VideoSurface.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ void ExerciseRoad(const Road& road, CChannel& channel, SimRtspProcess& origin, c
     const int framesAtStart = frames;
     ASSERT_TRUE(WaitFor([&] { return frames > framesAtStart + 25; }));
     EXPECT_EQ(channel.StopRecord(), 1);
+    ThreadReaper::Instance().WaitAll();  // the file is closed beside, in its recorder's lane
     EXPECT_GT(VideoPacketsIn(avi), 10);
 
     const QString jpeg = dir.file(QStringLiteral("snap/%1.jpg").arg(uv));

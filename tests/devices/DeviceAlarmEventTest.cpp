@@ -14,6 +14,7 @@
 #include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QJsonDocument>
@@ -95,6 +96,8 @@ TEST(DeviceAlarmEvents, PrivateModelChannelReportsAlarmsWithItsIdentifier) {
 
     int error = 0;
     ASSERT_EQ(channel.StartLiveView(nullptr, &error), 1);
+    // The login holds the connection already; the stream joins it beside, in its own lane.
+    ThreadReaper::Instance().WaitAll();
     ASSERT_TRUE(WaitFor([&] { return eventClients() == 1; }));
     ASSERT_EQ(sim.get("nvr", "/sim/alarm?ch=2&kind=motion&on=1"), "OK\n");
     ASSERT_TRUE(WaitFor([&] { return !Alarms().empty(); }));
@@ -195,6 +198,9 @@ TEST(DeviceAlarmEvents, EveryRoadStartedWithTheCallbackHearsItsChannelsAlarms) {
         CChannel channel(row);
         channel.SetParent(device.get());
         channel.StartLiveView(nullptr, nullptr);
+        // The stream joins its device's connection beside, in its own lane: the alarms are raised,
+        // and a road that must not listen is looked at, once that is done.
+        ThreadReaper::Instance().WaitAll();
         if (!c.hears) {
             EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
             channel.StopLiveView();
@@ -248,6 +254,7 @@ TEST(DeviceAlarmEvents, ArmedDeviceIsHeardWithNothingOpenOverTheConnectionItsStr
 
     // A stream of the channel joins the same connection, and the alarm still comes once.
     ASSERT_EQ(channel1->StartLiveView(nullptr, nullptr), 1);
+    ThreadReaper::Instance().WaitAll();  // the stream joins beside, in its own lane
     EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 1);
     ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
     ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=videolost&on=1"), "OK\n");

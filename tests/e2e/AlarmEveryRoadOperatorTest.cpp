@@ -189,6 +189,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             CIDevice* channel = ChannelOf(roads[i]);
             EXPECT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs)) << roads[i].name;
+            WaitFilesClosed();  // the clock may have ended it before its last picture did
             const QStringList files = AlarmFiles(roads[i]);
             ASSERT_FALSE(files.isEmpty()) << roads[i].name;
             EXPECT_NEAR(ReadMediaFile(files.last()).seconds, 5.0, 1.5) << files.last().toStdString();

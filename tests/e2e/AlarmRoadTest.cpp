@@ -109,6 +109,9 @@ protected:
         CVideoPViewDlg* window = frame->View()->Grid().GetWnd(0);
         ASSERT_EQ(window->CurrentChannel(), channel);
         ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, kLimitMs));
+        // The stream joins the recorder's event connection beside, in its own lane: the alarms
+        // raised from here on reach it whether or not the armed recorder's watch took it up yet.
+        ThreadReaper::Instance().WaitAll();
     }
 
     std::unique_ptr<SoundRecorder> outputs;
@@ -155,6 +158,7 @@ TEST_F(AlarmRoadTest, MotionRecordsRingsAndPopsUpOnceWithinTenSeconds) {
 
     // The alarm recording ends by itself after the plan's 10 s.
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
+    WaitFilesClosed();  // the clock may have ended it before its last picture did
     const QStringList files = AlarmFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].contains("/VOV/Record/Alarm/Yard(127.0.0.1_" + port + ")/")) << files[0].toStdString();
@@ -180,6 +184,7 @@ TEST_F(AlarmRoadTest, HeldMotionKeepsOneWholeRecordingOfThePlansLength) {
     QTest::qWait(2000);  // held past the repeat, released well before the plan's end
     Raise("motion", 0);
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
+    WaitFilesClosed();  // the clock may have ended it before its last picture did
     const QStringList files = AlarmFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_GE(ReadMediaFile(files[0]).seconds, 19.5) << files[0].toStdString();
@@ -243,6 +248,7 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
     EXPECT_TRUE(WaitFor([&] { return frame->DlgInfo() && frame->DlgInfo()->Message() == unreached; }, kLimitMs));
     EXPECT_EQ(channel->IsAlarmRecording(), 0);
     EXPECT_EQ(channel->IsConnected(), 0);
+    WaitFilesClosed();  // the empty file goes with the recording's end, beside
     EXPECT_TRUE(AlarmFiles().isEmpty());
     EXPECT_EQ(GetRecordCount(QStringLiteral("select ID from Log where DETAIL = ?"),
                              {"Channel alarm recording started " + device}),
@@ -258,6 +264,7 @@ TEST_F(AlarmRoadTest, AnUnreachableVideoEndsItsAlarmRecordingWithANoticeAndTheNe
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, kLimitMs));
     EXPECT_TRUE(WaitFor(onlyEvents, kLimitMs));
     EXPECT_EQ(channel->IsConnected(), 0);
+    WaitFilesClosed();  // the clock may have ended it before its last picture did
     const QStringList files = AlarmFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();

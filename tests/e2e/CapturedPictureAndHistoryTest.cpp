@@ -72,6 +72,9 @@ TEST_F(CapturedPictureAndHistoryTest, CaptureOpensTheViewerAndTheAlarmIsListedFo
     ASSERT_EQ(window->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 30000));
     ASSERT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 10000));
+    // The stream joins the recorder's event connection beside, in its own lane: the alarm raised
+    // below reaches it whether or not the armed recorder's watch took it up yet.
+    ThreadReaper::Instance().WaitAll();
     ASSERT_TRUE(Click(window->Button(IDC_PREVIEW_CAPTURE)));
     ASSERT_TRUE(WaitFor([&] { return !Viewers().empty(); }));
     QPointer<CPreview> viewer = Viewers().front();

@@ -117,6 +117,7 @@ TEST_F(DeleteDeviceOperatorTest, DeletingAPlayingDvrLeavesNothingRunning) {
     EXPECT_EQ(GetQueryRowCount("select * from ChannelMng where DevID=?", {dvrId}), 0);
     EXPECT_EQ(GetQueryRowCount("select * from GroupCHMng"), 0);
     EXPECT_FALSE(IsFileInUse(recording));
+    WaitFilesClosed();
     const MediaFileFacts facts = ReadMediaFile(recording);
     EXPECT_TRUE(facts.opened) << recording.toStdString();
     EXPECT_GT(facts.videoPackets, 5);  // from the first key picture after the start on

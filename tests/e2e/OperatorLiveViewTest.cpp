@@ -124,6 +124,7 @@ TEST_F(OperatorLiveViewTest, PlayMoveRecordSnapshotAndGetTheLayoutBack) {
     RunFor(5000);
     ASSERT_TRUE(Click(window5->Button(IDC_PREVIEW_RECORD)));
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }));
+    WaitFilesClosed();
 
     const QStringList records = FilesUnder(dir.path(), {QStringLiteral("*.avi")});
     ASSERT_EQ(records.size(), 1) << records.join(',').toStdString();

@@ -194,6 +194,7 @@ TEST_F(SchedulePlanOperatorTest, PaintedStretchAndRecordingPlanReachTheRunningPr
     ASSERT_TRUE(WaitFor([&] { return channel->IsRecording() == 0; }, 10000));
     EXPECT_EQ(channel->GetLinkState(), 1);
     EXPECT_TRUE(RecordingList().empty());
+    WaitFilesClosed();  // the scan's stop closes the file beside
     const MediaFileFacts facts = ReadMediaFile(file);
     EXPECT_GT(facts.videoPackets, 20) << file.toStdString();
     EXPECT_EQ(facts.width, 640);
@@ -237,6 +238,9 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     WatchInWindow(view, "Gate", 0);
     ASSERT_EQ(Grid().GetWnd(0)->CurrentChannel(), channel);
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }, 15000));
+    // The window's stream, which hears the channel's alarms until the recorder is armed, joins
+    // the recorder's event connection beside, in its own lane.
+    ThreadReaper::Instance().WaitAll();
 
     // The arming form of schedule 2, the recorder ticked.
     InScheduleEditor([&](TTimeScheduleDlg& editor) {
@@ -286,6 +290,7 @@ TEST_F(SchedulePlanOperatorTest, ArmedWithTheScheduleMotionIsActedOnInsideTheStr
     raiseMotion(0);
     // The alarm recording ends by itself after the plan's 10 s and reads back at that length.
     ASSERT_TRUE(WaitFor([&] { return channel->IsAlarmRecording() == 0; }, 60000));
+    WaitFilesClosed();  // the clock may have ended it before its last picture did
     const QStringList files = AviFilesUnder(alarmFolder);
     ASSERT_EQ(files.size(), 1);
     EXPECT_NEAR(ReadMediaFile(files[0]).seconds, 10.0, 1.5) << files[0].toStdString();

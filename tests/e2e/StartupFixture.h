@@ -9,6 +9,7 @@
 #include "foundation/MyMessageBox.h"
 #include "platform/Drives.h"
 #include "platform/SingleInstance.h"
+#include "sdk/media/ThreadReaper.h"
 #include "shell/frame/CMainFrame.h"
 #include "shell/startup/CVantrelApp.h"
 #include "shell/dialogs/DriveSizes.h"
@@ -30,7 +31,12 @@ public:
     void ParvoxStartup() override { m_calls->push_back("Parvox_Startup"); }
     void QmStartup() override { m_calls->push_back("QM_NET_Startup"); }
     void QmLogoutAll() override { m_calls->push_back("QM_NET_Logout"); }
-    void QmCleanup() override { m_calls->push_back("QM_NET_Cleanup"); }
+    // As the library's clean-up does, returns once the work handed to ThreadReaper lanes is done:
+    // the record files the program stopped on its way out are whole from here on.
+    void QmCleanup() override {
+        m_calls->push_back("QM_NET_Cleanup");
+        ThreadReaper::Instance().WaitAll();
+    }
     void ParvoxCleanup() override { m_calls->push_back("Parvox_Cleanup"); }
 
 private:
@@ -73,6 +79,10 @@ protected:
         g_bCloseWithoutConfirm = 0;
         CurrentUser() = LoggedInUser();
     }
+
+    // A recording's file is closed beside the UI thread: the files stopped so far are whole once
+    // this returns.
+    static void WaitFilesClosed() { ThreadReaper::Instance().WaitAll(); }
 
     // Ends a program a test started: the frame closes without the exit question, then the
     // application shuts its services down and goes.

@@ -18,6 +18,7 @@
 #include "liveview/PreviewSurface.h"
 #include "common/MediaFileFacts.h"
 #include "platform/ProgramDir.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,7 @@ TEST(PreviewLive, ChannelPlaysRecordsAndSnapshotsInWindowZero) {
         window->ToggleRecord();
         EXPECT_FALSE(window->IsRecordShown());
 
+        ThreadReaper::Instance().WaitAll();  // the file is closed beside, in its recorder's lane
         const MediaFileFacts recorded = ReadMediaFile(avi);
         EXPECT_TRUE(recorded.opened);
         EXPECT_GT(recorded.videoPackets, 50);

@@ -10,6 +10,7 @@
 #include "platform/VideoSurface.h"
 #include "sdk/media/AviHeader.h"
 #include "sdk/media/MediaStream.h"
+#include "sdk/media/ThreadReaper.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -141,6 +142,7 @@ TEST(RecordingFlap, FilesOfAFlappingDeviceDecodeCleanlyAndClaimOnlyTheirPictures
     }
     ASSERT_TRUE(morePictures());
     for (auto& r : recordings) r->stop();
+    ThreadReaper::Instance().WaitAll();  // each recorder closes its file beside, in its own lane
 
     int checked = 0;
     double worstSeconds = 0;  // the largest gap between ffprobe's length and the pictures' time

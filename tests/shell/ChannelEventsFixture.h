@@ -5,7 +5,6 @@
 #include "devices/CIPCamera.h"
 #include "devices/TDeviceCache.h"
 #include "e2e/StartupFixture.h"
-#include "sdk/media/ThreadReaper.h"
 #include "shell/devicelink/ChannelRecorder.h"
 #include "shell/frame/ChannelViews.h"
 #include "shell/devicelink/DeviceLinkEvents.h"
@@ -47,9 +46,6 @@ protected:
         CloseProgram(app, frame);
         StartupFixture::TearDown();
     }
-    // A recording's file is closed beside the UI thread: the files stopped so far are whole once
-    // this returns.
-    static void WaitFilesClosed() { ThreadReaper::Instance().WaitAll(); }
     // Registers a camera and its channel 1; the registry owns both.
     template <class Channel = CChannel>
     Channel* AddCamera(const QString& name, int port, int model = 0, uint32_t channelId = kChannelId) {

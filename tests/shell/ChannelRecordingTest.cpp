@@ -269,6 +269,7 @@ TEST_F(ChannelRecordingTest, ADayChangeGoesOnIntoTheNewDaysFileOnTheStreamItHold
     WaitFor([] { return false; }, 2000);
     EXPECT_EQ(sim.clients(1), std::make_pair(1, 0));
     channel->StopRecord();
+    WaitFilesClosed();
 
     const FileFrameClocks ended = ReadFrameClocks(first), going = ReadFrameClocks(second);
     ASSERT_GT(ended.readable, 0);
