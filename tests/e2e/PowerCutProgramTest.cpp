@@ -180,7 +180,9 @@ TEST_F(PowerCutProgramTest, AKilledProgramStartsAgainWithItsRecordingRepairedLis
         return facts.opened && facts.seconds >= wantedSeconds;
     })) << cut.toStdString() << ": opened " << facts.opened << ", " << facts.videoPackets << " video packets, "
         << facts.seconds << " s of about " << recordedMs / 1000.0 << " s recorded\n" << trace.constData();
-    EXPECT_TRUE(trace.contains(("Record file cut short repaired [" + cut + "]").toUtf8())) << trace.constData();
+    // The repair says so once the file is whole, which a reader may see first.
+    EXPECT_TRUE(WaitUntil(program, 5000, [&] { return trace.contains(("Record file cut short repaired [" + cut + "]").toUtf8()); }))
+        << trace.constData();
     EXPECT_EQ(FfmpegDecodeErrors(cut), QString());
 
     // A new recording began, and grows.

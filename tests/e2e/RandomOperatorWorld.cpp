@@ -475,7 +475,8 @@ RandomOperatorWorld::Seen RandomOperatorWorld::Look() {
     WaitFor([] { return false; }, 2500);  // time for a written file to grow
     const QMap<QString, qint64> after = RecordSizes(QStringLiteral("Normal"));
     for (auto it = after.begin(); it != after.end(); ++it)
-        if (it.value() > before.value(it.key(), 0)) seen.growing << it.key();
+        if (it.value() > before.value(it.key(), 0) && !m_endedByPowerCut.contains(QFileInfo(it.key()).canonicalFilePath()))
+            seen.growing << it.key();
     for (int i = 0; i < Grid().WindowCount(); ++i) seen.marked += Grid().GetWnd(i)->IsRecordShown() ? 1 : 0;
     TVelTree& tree = view->RightPanel().DevicePanel().Tree();
     QTreeWidgetItem* item = ItemOfObject(tree.invisibleRootItem(), m_channel);

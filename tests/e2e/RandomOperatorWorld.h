@@ -13,6 +13,7 @@
 #include "e2e/ShownProgram.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <atomic>
 #include <functional>
@@ -225,6 +226,9 @@ private:
     SimDeviceProcess m_recorder;           // the recorder whose recordings are downloaded
     QString m_downloadFolder;              // the download folder of the run, as its settings name it
     QStringList m_cutRecordings;           // recordings a power cut left cut to a part
+    // Every recording a power cut found open: the program records into new files after it, and
+    // what such a file gains (its index, written by the repair) is no recording going on.
+    QSet<QString> m_endedByPowerCut;
     QStringList m_recordsCutByFullDisk;    // recordings written as the record disk filled
     bool m_recordingAsDiskFilled = false;  // a recording was on, written or waiting for its camera
     int m_recordFailuresBeforeFull = 0;    // RecordDiskFailuresTold() before it filled

@@ -81,7 +81,10 @@ void RandomOperatorWorld::RenameDevice() {
                                        << " sub " << playsBefore.second << " before, main " << playsAfter.first << " sub "
                                        << playsAfter.second << " after";
     if (!growingBefore.isEmpty()) {
-        EXPECT_EQ(Look().growing, growingBefore) << "a name change moved the recording to another file";
+        const QStringList growingAfter = Look().growing;
+        EXPECT_EQ(growingAfter, growingBefore) << "a name change moved the recording to another file: growing before ["
+                                               << growingBefore.join(", ").toStdString() << "], after ["
+                                               << growingAfter.join(", ").toStdString() << "]";
     }
 }
 

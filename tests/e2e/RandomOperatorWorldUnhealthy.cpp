@@ -305,6 +305,7 @@ void RandomOperatorWorld::PowerCut(bool toNothing) {
             ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.path.toStdString();
             ASSERT_EQ(cut.write(left), left.size());
             // A part that holds pictures is a recording to repair.
+            if (file.path.endsWith(QLatin1String(".avi"))) m_endedByPowerCut << file.path;
             if (file.path.endsWith(QLatin1String(".avi")) && left.size() > (256 << 10)) m_cutRecordings << file.path;
             if (file.path.endsWith(QLatin1String(".avi")) && left.isEmpty()) heldNothing << file.path;
         }

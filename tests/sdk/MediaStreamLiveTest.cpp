@@ -309,6 +309,8 @@ TEST_F(MediaStreamLiveTest, RecordingSplitsIntoWholeFilesThatFfmpegReadsBack) {
     ASSERT_TRUE(device.isReady());
     TempDir dir;
     std::vector<std::string> names;
+    // The recorder makes each file's own folder; the one above is the caller's, as a record start's is.
+    ASSERT_TRUE(QDir().mkpath(dir.file("rec")));
     for (int i = 0; i < 3; ++i) names.push_back(dir.file(QString("rec/%1/part%2.avi").arg(i).arg(i)).toStdString());
     MediaStream* streamPointer = nullptr;
     std::atomic<int> finished{0};
