@@ -179,6 +179,9 @@ TEST_F(OneObjectPerRowTest, RestoredWindowTreeArmingAndAlarmsMeetTheOneChannel) 
     EXPECT_EQ(restored->CurrentChannel(), channel);
     EXPECT_EQ(Registered(*app->m_pDeviceCache).size(), 2u);  // the recorder and its channel
     ASSERT_TRUE(WaitFor([&] { return channel->GetLinkState() == 1; }));
+    // The restored window's stream, which hears the channel's alarms while the recorder is not
+    // armed, joins the recorder's event connection beside, in its own lane.
+    ThreadReaper::Instance().WaitAll();
 
     // The restored window's alarms are acted on while the recorder is armed from the tree, and
     // only then.

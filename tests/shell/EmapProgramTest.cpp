@@ -157,6 +157,9 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     CMapVideoDlg* window = popups.Window(0);
     ASSERT_TRUE(window->IsInUse());
     EXPECT_TRUE(WaitFor([&] { return !window->VideoArea()->currentFrame().isNull(); }, 20000));
+    // The window's stream joins the recorder's event connection beside, in its own lane: the
+    // motion raised below reaches it once that is done.
+    ThreadReaper::Instance().WaitAll();
     // The channel knows its window: a second double click brings that window forward; none
     // other opens. Closing the window takes the mark away.
     EXPECT_EQ(pin->Channel()->IsMapVideoOpen(), 1);
