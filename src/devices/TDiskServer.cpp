@@ -226,14 +226,22 @@ void TDiskServer::ClearWriteFailuresWithRoom() {
 }
 
 // The disk server's own trace file, one per start, beside the debug trace.
-void TDiskServer::Trace(const QString& text) {
+void TDiskServer::Trace(const QString& text) { TraceLines({text}); }
+
+// Held while a step runs (HoldingTrace); otherwise one append for the lines of one step: a record
+// start's lines cost one open of the file, not one each.
+void TDiskServer::TraceLines(const QStringList& lines) {
     if (t_heldTrace) {
-        t_heldTrace->append(text);
+        t_heldTrace->append(lines);
         return;
     }
-    const std::string line = WideToAnsi(text);
-    VTRACE("%s", line.c_str());
-    m_log.Write(2, "%s", line.c_str());
+    std::vector<std::string> entries;
+    entries.reserve(lines.size());
+    for (const QString& line : lines) {
+        entries.push_back(WideToAnsi(line));
+        VTRACE("%s", entries.back().c_str());
+    }
+    m_log.WriteLines(2, entries);
 }
 
 void TDiskServer::OpenTraceFile() {
@@ -252,18 +260,7 @@ void TDiskServer::TraceUnlessRepeated(QString& lastState, const QString& state, 
         lastState = state;
         if (repeated) return;
     }
-    if (t_heldTrace) {
-        t_heldTrace->append(lines);
-        return;
-    }
-    // One append for the lines of one step: a record start's lines cost one open of the file, not one each.
-    std::vector<std::string> entries;
-    entries.reserve(lines.size());
-    for (const QString& line : lines) {
-        entries.push_back(WideToAnsi(line));
-        VTRACE("%s", entries.back().c_str());
-    }
-    m_log.WriteLines(2, entries);
+    TraceLines(lines);
 }
 
 // ---- start and stop ----

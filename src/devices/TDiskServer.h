@@ -160,6 +160,7 @@ private:
     void LogDayDeleted(const QString& folder, DayDeletion why, bool deleted);
     void WriteDeleteInfo();
     void Trace(const QString& text);
+    void TraceLines(const QStringList& lines);
     void TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines);
     QString AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind);
     void RepairRecording(const QString& nativePath);
