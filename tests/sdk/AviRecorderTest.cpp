@@ -180,8 +180,8 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
 // A disk that stalls (its file system frozen: every write waits in the kernel) holds none of the
 // caller's calls, as the UI thread starts and ends alarm recordings: a start that creates its file
 // there, a stop between pictures (the close writes the index), a stop while the stream thread waits
-// in a write. Each returns while the disk still stalls; once it answers, the file is whole, its
-// header counting every picture it holds.
+// in a write. Each returns while the disk still stalls, and a stopped file's close holds no picture
+// of the stream; once the disk answers, the file is whole, its header counting every picture it holds.
 TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
     FrozenDisk disk(dir.file("stalling"));
     if (!disk.mounted()) GTEST_SKIP() << "needs root and a loop device for a disk of its own";
@@ -231,6 +231,20 @@ TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
         const bool returned = called.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         EXPECT_TRUE(returned) << "the call waited for the stalled disk";
         EXPECT_EQ(written, beforeStall);
+        // Once the recording has ended, the stream thread (which also feeds the live windows) takes
+        // its next pictures while the stopped file's close still waits for the disk.
+        std::future<bool> ended;  // kept past the thaw: a recorder held by the close answers only then
+        if (c.call == Call::StopBetweenPictures) {
+            ended = std::async(std::launch::async, [&] { return WaitFor([&] { return !recorder.isRecording(); }); });
+            const bool endedInTime = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            EXPECT_TRUE(endedInTime) << "the stop's close held the recorder";
+            if (endedInTime) {
+                feeding = true;
+                EXPECT_TRUE(WaitFor([&] { return written >= beforeStall + 20; }, 5000))
+                    << "the stream thread waited for the stopped file's close";
+                feeding = false;
+            }
+        }
 
         ASSERT_TRUE(disk.SetFrozen(false));
         called.wait();
@@ -243,7 +257,7 @@ TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
         }
         done = true;
         streamThread.join();
-        ThreadReaper::Instance().WaitAll();  // the flush beside
+        ThreadReaper::Instance().WaitAll();  // as the program's exit waits
         EXPECT_FALSE(recorder.isRecording());
         AviVideoHeader header;
         ASSERT_TRUE(ReadAviVideoHeaderFromFile(path.toStdString(), header));

@@ -10,6 +10,7 @@ extern "C" {
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,15 +76,14 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
     const auto notBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(settleMs, 0));
     ThreadReaper::Instance().RunInLane(this, [this, path, seconds, notBefore] {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
-        dropEmptyFile();
-        dropFileFailedWithoutPicture();
-        m_pendingPath.clear();
+        // A new start while recording goes on in the new file; the one before is closed first, as
+        // the new file may be the same.
+        endRecording()->close();
         if (!CreateEmptyFile(path)) {
             m_report(m_errorMessage, path);
             return;
         }
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_pendingPath = path;
         m_pendingSeconds = seconds > 0 ? seconds : 0;
         m_pendingNotBefore = notBefore;
@@ -93,20 +93,26 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
 
 void AviRecorder::stop() {
     // The stream thread may be writing a frame, maybe waiting for a disk that stalls, and the
-    // file's close writes its index: the caller (the UI thread ending an alarm recording) waits
-    // for neither. The stop comes after the starts handed over before it, and before later ones.
+    // file's close writes its index and waits for the disk: the caller (the UI thread ending an
+    // alarm recording) waits for neither. The stop comes after the starts handed over before it,
+    // and before later ones.
     ThreadReaper::Instance().RunInLane(this, [this] {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        stopHeld(AviFile::Flush::Beside);
+        std::unique_ptr<AviFile> file;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
+            file = endRecording();
+        }
+        file->close();
     });
 }
 
-void AviRecorder::stopHeld(AviFile::Flush flush) {
-    m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
+std::unique_ptr<AviFile> AviRecorder::endRecording() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     dropEmptyFile();
     dropFileFailedWithoutPicture();
     m_pendingPath.clear();
-    m_file.close(flush);
+    return std::exchange(m_file, std::make_unique<AviFile>());
 }
 
 // The empty file a start made for a picture that never came.
@@ -129,7 +135,7 @@ void AviRecorder::dropFileFailedWithoutPicture() {
 
 bool AviRecorder::isRecording() const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_file.isOpen() || !m_pendingPath.empty();
+    return m_file->isOpen() || !m_pendingPath.empty();
 }
 
 void AviRecorder::dropHeld() {
@@ -175,7 +181,7 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     }
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
-    if (!m_file.open(path, streams)) {
+    if (!m_file->open(path, streams)) {
         m_failedWithoutPicture = path;
         m_report(m_errorMessage, path);
         return false;
@@ -183,7 +189,7 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     m_seconds = m_pendingSeconds;
     m_report(m_beginMessage, path);
     for (const Held& held : m_held) {
-        const bool ok = held.video ? m_file.writeVideo(held.packet) : m_file.writeAudio(held.packet);
+        const bool ok = held.video ? m_file->writeVideo(held.packet) : m_file->writeAudio(held.packet);
         if (!ok) {
             failFile();
             return false;
@@ -191,21 +197,21 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     }
     // The file's planned length runs from the present picture (the last one written). A file that
     // continues a cut counts from the cut, as the file before it ended there.
-    m_uncountedFrames = m_carryOver ? 0 : m_file.framesWritten() - 1;
+    m_uncountedFrames = m_carryOver ? 0 : m_file->framesWritten() - 1;
     m_carryOver = false;
     return true;
 }
 
 void AviRecorder::finishFile() {
-    const std::string path = m_file.path();
-    m_file.close();
+    const std::string path = m_file->path();
+    m_file->close();
     m_report(m_finishMessage, path);
 }
 
 void AviRecorder::failFile() {
-    const std::string path = m_file.path();
-    m_file.close();
-    if (m_file.framesOnDisk() == 0) m_failedWithoutPicture = path;
+    const std::string path = m_file->path();
+    m_file->close();
+    if (m_file->framesOnDisk() == 0) m_failedWithoutPicture = path;
     m_report(m_errorMessage, path);
 }
 
@@ -214,8 +220,8 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const bool key = frame->flags & AV_PKT_FLAG_KEY;
     // The file's length is counted on its frame grid, the way its header reports it.
-    const bool cut = m_file.isOpen() && key && m_seconds > 0 &&
-                     m_file.framesWritten() - m_uncountedFrames >= std::int64_t(m_seconds) * m_file.fps();
+    const bool cut = m_file->isOpen() && key && m_seconds > 0 &&
+                     m_file->framesWritten() - m_uncountedFrames >= std::int64_t(m_seconds) * m_file->fps();
     hold(frame, seconds, streams.video);
     if (cut) {
         // A next file named before the next keyframe (at once by the finish report, or soon
@@ -223,8 +229,8 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
         m_carryOver = true;
         finishFile();
     }
-    if (m_file.isOpen()) {
-        if (affords(frame, key) && !m_file.writeVideo(frame)) failFile();
+    if (m_file->isOpen()) {
+        if (affords(frame, key) && !m_file->writeVideo(frame)) failFile();
     } else {
         openPending(streams);  // writes the held frames, this one included
     }
@@ -234,7 +240,7 @@ void AviRecorder::addAudio(const AVPacket* packet) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const double seconds = m_held.empty() ? 0 : m_held.back().seconds;
     hold(packet, seconds, nullptr);
-    if (m_file.isOpen() && affords(packet, false) && !m_file.writeAudio(packet)) failFile();
+    if (m_file->isOpen() && affords(packet, false) && !m_file->writeAudio(packet)) failFile();
 }
 
 bool AviRecorder::affords(const AVPacket* packet, bool keyframe) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -41,7 +42,7 @@ public:
     bool start(const std::string& path, int seconds, int settleMs = 0);
     // Any thread; never waits for the disk. Closes the file beside, after the frame being written
     // (a disk that stalls), without a finish report; a file that never got a picture is removed.
-    // The closed file reaches the disk beside (AviFile::Flush::Beside). Destruction waits for both.
+    // The file is closed, and on the disk, once the recorder's lane has run. Destruction waits for it.
     void stop();
     bool isRecording() const;
     // Before the first start: what this recorder writes is taken from `budget` (which outlives
@@ -69,13 +70,15 @@ private:
     void dropFileFailedWithoutPicture();
     // Whether the budget lets this frame into the open file.
     bool affords(const AVPacket* packet, bool keyframe);
-    // The stop, under the lock.
-    void stopHeld(AviFile::Flush flush);
+    // Takes the lock: the recording's files are left (those without a picture removed) and its
+    // open file handed to the caller, who closes it outside the lock: the stream thread, taking the
+    // lock for every picture, waits neither for the close's writes nor for the disk.
+    std::unique_ptr<AviFile> endRecording();
 
     const int m_beginMessage, m_finishMessage, m_errorMessage;
     Report m_report;
     mutable std::recursive_mutex m_lock;
-    AviFile m_file;
+    std::unique_ptr<AviFile> m_file = std::make_unique<AviFile>();
     std::string m_pendingPath;  // named and created empty, waiting for a keyframe
     std::string m_failedWithoutPicture;  // the file that failed before its first picture
     int m_pendingSeconds = 0;
