@@ -18,9 +18,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -131,6 +133,35 @@ TEST_F(AviRecorderTest, ARecordingWhosePicturesFindTheDiskFullLeavesNoFile) {
         StopNow(recorder);
         EXPECT_EQ(FilesLeftBelow(folder), QStringList{});
         ASSERT_TRUE(filler.remove());
+    }
+}
+
+// A recording that ends before its first picture removes only its own file, as it left it: a link
+// put in its place, or a file someone wrote into meanwhile, stays, and so does what the link names.
+TEST_F(AviRecorderTest, ARecordingWithoutPictureRemovesOnlyItsOwnFile) {
+    const QString elsewhere = dir.file("elsewhere.avi");
+    ASSERT_TRUE(QFile(elsewhere).open(QIODevice::WriteOnly));  // empty, as a file waiting for a picture
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        {"a link put in its place",
+         [&](const QString& path) { return QFile::remove(path) && QFile::link(elsewhere, path); }},
+        {"written into meanwhile",
+         [&](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::Append) && file.write(QByteArray(4096, 'x')) == 4096;
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QStringLiteral("changed-%1.avi").arg(++round));
+        ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
+        ASSERT_TRUE(c.change(path));
+        StopNow(recorder);
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(elsewhere));
     }
 }
 

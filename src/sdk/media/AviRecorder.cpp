@@ -84,6 +84,7 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
             return;
         }
         std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_withoutPicture = {path, 0};
         m_pendingPath = path;
         m_pendingSeconds = seconds > 0 ? seconds : 0;
         m_pendingNotBefore = notBefore;
@@ -109,28 +110,26 @@ void AviRecorder::stop() {
 
 std::unique_ptr<AviFile> AviRecorder::endRecording() {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    dropEmptyFile();
-    dropFileFailedWithoutPicture();
+    dropFileWithoutPicture();
     m_pendingPath.clear();
     return std::exchange(m_file, std::make_unique<AviFile>());
 }
 
-// The empty file a start made for a picture that never came.
-void AviRecorder::dropEmptyFile() {
-    if (m_pendingPath.empty()) return;
+void AviRecorder::leaveWithoutPicture(const std::string& path) {
     struct stat info {};
-    if (::stat(m_pendingPath.c_str(), &info) == 0 && info.st_size == 0) ::unlink(m_pendingPath.c_str());
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) m_withoutPicture = {path, info.st_size};
+    else m_withoutPicture = {};
 }
 
-// A file that failed before a picture reached it (its header refused by a full disk, or its first
-// picture) holds nothing a player opens. It stays until the recording's end, which its write-error
-// report brings: the report's receiver still finds the file the recording had made.
-void AviRecorder::dropFileFailedWithoutPicture() {
-    if (m_failedWithoutPicture.empty()) return;
+// What may go is the recording's own plain file as the recording left it: never a link put in its
+// place, never a file grown since (someone's pictures).
+void AviRecorder::dropFileWithoutPicture() {
+    if (m_withoutPicture.path.empty()) return;
     struct stat info {};
-    if (::lstat(m_failedWithoutPicture.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::unlink(m_failedWithoutPicture.c_str());
-    m_failedWithoutPicture.clear();
+    if (::lstat(m_withoutPicture.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size == m_withoutPicture.size)
+        ::unlink(m_withoutPicture.path.c_str());
+    m_withoutPicture = {};
 }
 
 bool AviRecorder::isRecording() const {
@@ -182,10 +181,11 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
     if (!m_file->open(path, streams)) {
-        m_failedWithoutPicture = path;
+        leaveWithoutPicture(path);
         m_report(m_errorMessage, path);
         return false;
     }
+    m_withoutPicture = {};  // pictures go into it: it stays, unless it fails before the first is on the disk
     m_seconds = m_pendingSeconds;
     m_report(m_beginMessage, path);
     for (const Held& held : m_held) {
@@ -211,7 +211,7 @@ void AviRecorder::finishFile() {
 void AviRecorder::failFile() {
     const std::string path = m_file->path();
     m_file->close();
-    if (m_file->framesOnDisk() == 0) m_failedWithoutPicture = path;
+    if (m_file->framesOnDisk() == 0) leaveWithoutPicture(path);
     m_report(m_errorMessage, path);
 }
 

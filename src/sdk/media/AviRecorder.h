@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 struct AVCodecParameters;
 struct AVPacket;
@@ -66,8 +67,17 @@ private:
     bool openPending(const AviStreams& streams);
     void finishFile();
     void failFile();
-    void dropEmptyFile();
-    void dropFileFailedWithoutPicture();
+    // A file of this recording that no picture reached: the empty file a start made for a picture
+    // that never came, or one that failed before its first picture (its header or that picture
+    // refused by a full disk). It holds nothing a player opens and is removed when the recording
+    // ends or starts again; a failed one stays until then, as the write-error report's receiver
+    // still finds the file the recording had made.
+    struct FileWithoutPicture {
+        std::string path;
+        off_t size = 0;  // as the recording left it
+    };
+    void leaveWithoutPicture(const std::string& path);
+    void dropFileWithoutPicture();
     // Whether the budget lets this frame into the open file.
     bool affords(const AVPacket* packet, bool keyframe);
     // Takes the lock: the recording's files are left (those without a picture removed) and its
@@ -80,7 +90,7 @@ private:
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<AviFile> m_file = std::make_unique<AviFile>();
     std::string m_pendingPath;  // named and created empty, waiting for a keyframe
-    std::string m_failedWithoutPicture;  // the file that failed before its first picture
+    FileWithoutPicture m_withoutPicture;
     int m_pendingSeconds = 0;
     std::chrono::steady_clock::time_point m_pendingNotBefore;
     int m_seconds = 0;
