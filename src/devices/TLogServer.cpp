@@ -141,6 +141,8 @@ void TLogServer::Flush() {
     // Under the connection's lock no batch of the writer is half written: it takes its rows and
     // commits them while holding the lock, so what is still queued is all that is left.
     std::lock_guard db(Database::Shared().Mutex());
+    // With no database open there is nowhere to write: the rows wait for one.
+    if (!Database::Shared().IsOpen()) return;
     for (std::vector<Record> batch = TakeBatch(); !batch.empty(); batch = TakeBatch()) WriteBatch(batch);
 }
 

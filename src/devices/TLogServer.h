@@ -62,7 +62,7 @@ public:
     int WriteAlarmRow(const AlarmLogRow& row);
     // Writes every row queued so far before it returns: on the calling thread, for what the writer
     // has not taken yet. For readers that must see every row (the log query, the purge, tests).
-    // A read-only database writes nothing, as the writer does.
+    // A read-only database writes nothing, as the writer does; with none open the rows stay queued.
     void Flush();
     // Writes what was queued before the stop (so the program-end entry lands), then joins the writer.
     // Entries queued afterwards are kept until destruction and written only by a Flush.
@@ -74,7 +74,8 @@ public:
     // At most this many rows wait for the writer. A row queued past it is not dropped: its caller
     // first writes what has queued (a Flush), as every caller once wrote its own row, so memory stays
     // bounded and the rows keep their order. The first time in a run is told once (a trace and a
-    // Log row), since it means the database takes rows slower than the program makes them.
+    // Log row), since it means the database takes rows slower than the program makes them. With no
+    // database open (before the start opens it) the queue keeps what comes.
     static constexpr size_t kMostQueued = 10000;
     // Rows per transaction: the connection's lock, which the UI thread's statements share, is held
     // for one batch at a time.

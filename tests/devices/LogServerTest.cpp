@@ -190,3 +190,18 @@ TEST_F(LogServerTest, AFullQueueIsWrittenByItsCallerAndToldOnce) {
     for (size_t i = 0; i < alarms.size(); ++i) ASSERT_EQ(alarms[i], QString::number(2 * i + 1));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
+
+// Before the start opens the database there is nowhere to write: the queue keeps every row, and
+// the first database opened gets them.
+TEST_F(LogServerTest, WithNoDatabaseOpenTheQueueKeepsEveryRow) {
+    const QString path = Database::Shared().Path();
+    Database::Shared().Close();
+    TLogServer server;
+    const int rows = int(TLogServer::kMostQueued) + 5;
+    for (int i = 0; i < rows; ++i) server.WriteLog(LOG_TYPE_DEVICE, 60002, QString::number(i));
+    EXPECT_EQ(server.QueuedCount(), size_t(rows) + 1);  // and the notice that the bound was met
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_TRUE(Database::Shared().Open(path));
+    server.Flush();
+    EXPECT_EQ(GetTableRowCount("Log"), rows + 1);
+}
