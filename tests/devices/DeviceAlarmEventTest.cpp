@@ -14,6 +14,7 @@
 #include "sdk/qmagraccess/DeviceEventHub.h"
 #include "sdk/lorvane/Lorvane.h"
 #include "sdk/media/MediaTypes.h"
+#include "sdk/media/ThreadReaper.h"
 #include "sdk/qmagraccess/QmAgrAccess.h"
 
 #include <QtCore/QJsonDocument>
@@ -248,6 +249,7 @@ TEST(DeviceAlarmEvents, ArmedDeviceIsHeardWithNothingOpenOverTheConnectionItsStr
 
     // A stream of the channel joins the same connection, and the alarm still comes once.
     ASSERT_EQ(channel1->StartLiveView(nullptr, nullptr), 1);
+    ThreadReaper::Instance().WaitAll();  // the stream joins the connection beside, in its own lane
     EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 1);
     ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=motion&on=0"), "OK\n");
     ASSERT_EQ(sim.get("dvr", "/sim/alarm?ch=1&kind=videolost&on=1"), "OK\n");
