@@ -15,6 +15,7 @@
 #include "common/SimRtspProcess.h"
 #include "common/TempDir.h"
 #include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
 #include "foundation/MyMessageBox.h"
 #include "liveview/CVideoMngDlg.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
         long totalPictures = 0;
         for (long n : pictures) totalPictures += n;
         const double cpu = SelfCpuSeconds();
+        LogServer().Flush();  // the stretch's Alarm rows, those the writer has not reached yet too
         std::printf("%d,%.1f,%ld,%ld,%.2f,%.1f,%d,%.0f,%d,%d,%d,%zu,%.0f,%.0f,%d\n", stretchEnd,
                     double(ResidentKb()) / 1024.0, ProcCount("Threads:"), long(OpenDescriptors()),
                     (cpu - stretchCpu) / sizes.stretchSeconds,

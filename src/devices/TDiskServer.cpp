@@ -1,6 +1,7 @@
 #include "devices/TDiskServer.h"
 
 #include "devices/DayFolderRemoval.h"
+#include "devices/DisksSeen.h"
 #include "devices/RecordFileRepair.h"
 #include "devices/RecordDiskTexts.h"
 #include "devices/RecordPathPart.h"
@@ -43,28 +44,6 @@ auto HoldingTrace(QStringList& lines, Work work) {
     auto result = work();
     t_heldTrace = outer;
     return result;
-}
-
-// Whether each record disk's folder is there, as found once during the work running on this thread.
-// A record start asks it at three steps; looking once (a stat and a read of the mount table for
-// each disk) keeps a flood of starts cheap, and the next start looks again.
-thread_local std::map<QChar, bool>* t_presenceSeen = nullptr;
-
-template <class Work>
-auto LookingOnceAtDisks(Work work) {
-    std::map<QChar, bool> seen;
-    std::map<QChar, bool>* outer = t_presenceSeen;
-    if (!outer) t_presenceSeen = &seen;
-    auto result = work();
-    t_presenceSeen = outer;
-    return result;
-}
-
-bool DiskFolderThere(QChar letter) {
-    if (!t_presenceSeen) return DriveFolderPresent(letter);
-    const auto seen = t_presenceSeen->find(letter);
-    if (seen != t_presenceSeen->end()) return seen->second;
-    return t_presenceSeen->emplace(letter, DriveFolderPresent(letter)).first->second;
 }
 
 // Bytes that deleted files this program still holds open (a recording played back while the
@@ -164,23 +143,38 @@ QStringList TDiskServer::FixedDrives() const {
     return m_fixedDrives;
 }
 
-std::vector<QChar> TDiskServer::PresentDisks() const {
+std::vector<QChar> TDiskServer::PresentDisks(DisksSeen& seen) const {
     std::vector<QChar> disks = ConfiguredDisks();
-    std::erase_if(disks, [](QChar letter) { return !DiskFolderThere(letter); });
+    std::erase_if(disks, [&seen](QChar letter) { return !seen.There(letter); });
     return disks;
 }
 
-std::vector<QChar> TDiskServer::RecordDisks() const {
-    std::vector<QChar> disks = PresentDisks();
+std::vector<QChar> TDiskServer::PresentDisks() const {
+    DisksSeen now;
+    return PresentDisks(now);
+}
+
+std::vector<QChar> TDiskServer::RecordDisks(DisksSeen& seen) const {
+    std::vector<QChar> disks = PresentDisks(seen);
     std::lock_guard lock(m_diskStateLock);
     std::erase_if(disks, [this](QChar letter) { return m_failedDisks.count(letter) != 0; });
     return disks;
 }
 
+std::vector<QChar> TDiskServer::RecordDisks() const {
+    DisksSeen now;
+    return RecordDisks(now);
+}
+
 void TDiskServer::TellAbsentDisks() {
+    DisksSeen now;
+    TellAbsentDisks(now);
+}
+
+void TDiskServer::TellAbsentDisks(DisksSeen& seen) {
     if (!m_target) return;  // told once there is someone to tell
     for (QChar letter : ConfiguredDisks()) {
-        const bool present = DiskFolderThere(letter);
+        const bool present = seen.There(letter);
         bool tell = false;
         {
             std::lock_guard lock(m_diskStateLock);
@@ -415,7 +409,8 @@ void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int c
             m_toldAbsent.clear();
         }
         m_options = options;
-        m_currentDisk = ChooseRecordDisk().unicode();
+        DisksSeen seen;
+        m_currentDisk = ChooseRecordDisk(seen).unicode();
         return;
     }
     bool keep = false;
@@ -428,7 +423,8 @@ void TDiskServer::OnRecordOptionsChanged(const DiskServerOptions& options, int c
         Trace(QStringLiteral("选项配置没有修改当前正在录像的磁盘[%1]信息，无需切换磁盘").arg(current));
         return;
     }
-    const QChar chosen = ChooseRecordDisk();
+    DisksSeen seen;
+    const QChar chosen = ChooseRecordDisk(seen);
     m_currentDisk = chosen.unicode();
     Trace(QStringLiteral("选项修改了录像参数信息，需切换磁盘"));
     if (chosen != current) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
@@ -445,11 +441,11 @@ uint64_t TDiskServer::GetFreeSpaceMB(QChar letter, uint64_t enoughMB) const {
     return (uint64_t(bytes) + m_heldBytes(letter)) / 1048576u;
 }
 
-QChar TDiskServer::ChooseRecordDisk() {
+QChar TDiskServer::ChooseRecordDisk(DisksSeen& seen) {
     std::lock_guard lock(m_settingsLock);
     QChar best('D');
     uint64_t bestFree = 0;
-    for (QChar disk : RecordDisks()) {
+    for (QChar disk : RecordDisks(seen)) {
         const uint64_t free = GetFreeSpaceMB(disk);
         if (free > bestFree) {
             best = disk;
@@ -460,8 +456,13 @@ QChar TDiskServer::ChooseRecordDisk() {
 }
 
 bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB) {
+    DisksSeen now;
+    return CheckDiskSpace(root, reserveMB, now);
+}
+
+bool TDiskServer::CheckDiskSpace(const QString& root, double reserveMB, DisksSeen& seen) {
     if (root.isEmpty()) return false;
-    const auto disks = RecordDisks();
+    const auto disks = RecordDisks(seen);
     if (std::find(disks.begin(), disks.end(), root[0]) == disks.end()) {
         Trace(QStringLiteral("检测磁盘空间，发现要查找的磁盘不可用【%1】").arg(root));
         return false;
@@ -491,8 +492,8 @@ bool TDiskServer::AnyDiskHasRoom() {
 
 QString TDiskServer::AllocRecordPath(const QString& name, const QString& address, int port, int kind) {
     QStringList lines;
-    const QString path = LookingOnceAtDisks(
-        [&] { return HoldingTrace(lines, [&] { return AllocRecordPathTraced(name, address, port, kind); }); });
+    DisksSeen seen;  // this start's look at the disks, handed down its steps
+    const QString path = HoldingTrace(lines, [&] { return AllocRecordPathTraced(name, address, port, kind, seen); });
     const DiskServerOptions options = Options();
     const QString refusal = path.isEmpty() ? QStringLiteral("%1 %2 %3")
                                                  .arg(CurrentRecordDisk())
@@ -504,15 +505,16 @@ QString TDiskServer::AllocRecordPath(const QString& name, const QString& address
     return path;
 }
 
-QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind) {
-    TellAbsentDisks();
-    ChooseAgainWhenDisksChanged();
+QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind,
+                                           DisksSeen& seen) {
+    TellAbsentDisks(seen);
+    ChooseAgainWhenDisksChanged(seen);
     // A relocation succeeds only onto a disk with room, so the loop ends at the second turn.
     for (;;) {
         const QChar disk = CurrentRecordDisk();
         const QString root = QStringLiteral("%1:\\").arg(disk);
         Trace(QStringLiteral("第一步：分配录像磁盘路径，先检查当前录像磁盘空间[%1]").arg(root));
-        if (CheckDiskSpace(root, Options().ResSize)) {
+        if (CheckDiskSpace(root, Options().ResSize, seen)) {
             // One pass: a "%1" inside a name stays text.
             const QString path = QStringLiteral("%1VOV\\Record\\%2\\%3(%4_%5)")
                                      .arg(root, QLatin1String(kind == 1 ? kNormal : kAlarm), RecordPathPart(name),
@@ -524,7 +526,7 @@ QString TDiskServer::AllocRecordPathTraced(const QString& name, const QString& a
             return path;
         }
         Trace(QStringLiteral("第二步：当前录像的磁盘已经满了[%1:], 需要重新定位磁盘").arg(disk));
-        if (!RelocateRecordDisk()) {
+        if (!RelocateRecordDisk(seen)) {
             Trace(QStringLiteral("分配路径失败, 检查磁盘是不是满了且处理方式为停止录像，或者是磁盘预留空间设置存在问题"));
             return {};
         }
@@ -543,13 +545,13 @@ void TDiskServer::MakeRecordFolder(const QString& folder) {
     Trace(QStringLiteral("record folder cannot be made [%1]").arg(folder));
 }
 
-void TDiskServer::ChooseAgainWhenDisksChanged() {
+void TDiskServer::ChooseAgainWhenDisksChanged(DisksSeen& seen) {
     const QChar current = CurrentRecordDisk();
-    const std::vector<QChar> disks = RecordDisks();
+    const std::vector<QChar> disks = RecordDisks(seen);
     const bool currentTakesFiles = std::find(disks.begin(), disks.end(), current) != disks.end();
     const bool diskBack = m_diskBack.exchange(false);
     if (disks.empty() || (currentTakesFiles && !diskBack)) return;
-    const QChar chosen = ChooseRecordDisk();
+    const QChar chosen = ChooseRecordDisk(seen);
     if (std::find(disks.begin(), disks.end(), chosen) == disks.end()) return;
     m_currentDisk = chosen.unicode();
     if (RecordsOn(current)) PostMsg(m_target, WM_DISK_RESTART_RECORD, 0, 0);
@@ -561,11 +563,11 @@ bool TDiskServer::RecordsOn(QChar disk) const {
     return !recordRoot.isEmpty() && AnyFileInUseUnder(recordRoot);
 }
 
-bool TDiskServer::RelocateRecordDisk() {
+bool TDiskServer::RelocateRecordDisk(DisksSeen& seen) {
     const DiskServerOptions options = Options();
     const uint64_t need = static_cast<uint64_t>(std::max(options.ResSize, 0)) + kRelocateHeadroomMB;
     const QChar current = CurrentRecordDisk();
-    for (QChar disk : RecordDisks()) {
+    for (QChar disk : RecordDisks(seen)) {
         if (disk == current) continue;
         const uint64_t free = GetFreeSpaceMB(disk, need);
         if (free > need) {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+class DisksSeen;
 class QObject;
 
 class TDiskServer {
@@ -79,8 +80,10 @@ public:
     bool NoteWriteFailure(QChar letter);
     void NoteFileWhole(const QString& nativePath);
     // Record disks whose folder is missing or whose disk is not mounted are left out, and the main
-    // frame is told each once (WM_DISK_ABSENT, wParam the letter) until its folder is back.
+    // frame is told each once (WM_DISK_ABSENT, wParam the letter) until its folder is back. Without
+    // `seen`, the disks are looked at now.
     void TellAbsentDisks();
+    void TellAbsentDisks(DisksSeen& seen);
 
     // The recorder registers every file it writes until it is closed; clean-up never deletes one.
     // (The same marks as MarkFileInUse, taking paths in either the "X:\..." or the native form.)
@@ -104,10 +107,12 @@ public:
     // matters, the held bytes are counted only when the file system's free space alone does not
     // clear enoughMB.
     uint64_t GetFreeSpaceMB(QChar letter, uint64_t enoughMB = std::numeric_limits<uint64_t>::max()) const;
+    // The steps of a record start take the start's look at the disks (DisksSeen); without it, they look now.
     bool CheckDiskSpace(const QString& root, double reserveMB);
+    bool CheckDiskSpace(const QString& root, double reserveMB, DisksSeen& seen);
     bool AnyDiskHasRoom();
-    QChar ChooseRecordDisk();
-    bool RelocateRecordDisk();
+    QChar ChooseRecordDisk(DisksSeen& seen);
+    bool RelocateRecordDisk(DisksSeen& seen);
     void CleanupExpired(int kind);
     void DeleteExpiredDays(const QString& deviceFolder, int daysToKeep);
     // Deletes the oldest days of normal recordings on every record disk, as many as a record
@@ -143,12 +148,14 @@ private:
     std::vector<QChar> ConfiguredDisks() const;
     // Those whose folder is there: the clean-up's disks.
     std::vector<QChar> PresentDisks() const;
+    std::vector<QChar> PresentDisks(DisksSeen& seen) const;
     // Those that take a new file: there, and no write failed on them since they last had room.
     std::vector<QChar> RecordDisks() const;
+    std::vector<QChar> RecordDisks(DisksSeen& seen) const;
     QStringList FixedDrives() const;
     // The record disk is chosen again as at the start when the current one takes no file (not
     // there, or a write failed on it) or a disk told as not there is back.
-    void ChooseAgainWhenDisksChanged();
+    void ChooseAgainWhenDisksChanged(DisksSeen& seen);
     void MakeRecordFolder(const QString& folder);
     void ClearWriteFailuresWithRoom();
     DiskServerOptions Options() const;
@@ -162,7 +169,7 @@ private:
     void Trace(const QString& text);
     void TraceLines(const QStringList& lines);
     void TraceUnlessRepeated(QString& lastState, const QString& state, const QStringList& lines);
-    QString AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind);
+    QString AllocRecordPathTraced(const QString& name, const QString& address, int port, int kind, DisksSeen& seen);
     void RepairRecording(const QString& nativePath);
     void RemoveRepairLeftovers(const QString& nativeDeviceFolder);
     void OpenTraceFile();

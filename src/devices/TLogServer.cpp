@@ -1,12 +1,17 @@
 #include "devices/TLogServer.h"
 
 #include "foundation/DbAccess.h"
+#include "foundation/DbTransaction.h"
+#include "foundation/EventTextTable.h"
 #include "platform/Trace.h"
 
 #include <QtCore/QDateTime>
 
 namespace {
 int64_t NowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+// event-text-ids: 10115
+constexpr int kQueueFullText = 10115;
 }  // namespace
 
 TLogServer::TLogServer()
@@ -23,7 +28,7 @@ void TLogServer::SetClock(WallClock clock) { m_clock = clock ? std::move(clock) 
 
 int TLogServer::PreallocRecords(int count) {
     std::lock_guard lock(m_poolLock);
-    for (int i = 0; i < count; ++i) m_pool.push_back(std::make_unique<tagLOG_EVENT>());
+    for (int i = 0; i < count; ++i) m_pool.push_back(std::make_unique<Entry>());
     return 1;
 }
 
@@ -52,16 +57,32 @@ int TLogServer::StopLogSrvr() {
     return 1;
 }
 
-int TLogServer::WriteLog(int type, int subtype, const QString& text) {
-    tagLOG_EVENT entry;
+TLogServer::Record TLogServer::LogRecord(int type, int subtype, const QString& text) {
+    Record record = GetFreeRecord();
+    if (!record) return nullptr;
+    tagLOG_EVENT& entry = record->log;
     entry.time = m_clock();
     entry.LogType = type;
     entry.LogSubType = subtype;
     entry.Detail = text.left(tagLOG_EVENT::kDetailChars);
     entry.UserName = m_userName().left(tagLOG_EVENT::kUserNameChars);
+    record->isAlarm = false;
+    return record;
+}
+
+int TLogServer::WriteLog(int type, int subtype, const QString& text) {
+    Record record = LogRecord(type, subtype, text);
+    if (!record) return 0;
+    Queue(std::move(record));
+    return 1;
+}
+
+int TLogServer::WriteAlarmRow(const AlarmLogRow& row) {
     Record record = GetFreeRecord();
     if (!record) return 0;
-    PushRecord(std::move(record), entry);
+    record->alarm = row;
+    record->isAlarm = true;
+    Queue(std::move(record));
     return 1;
 }
 
@@ -74,49 +95,105 @@ TLogServer::Record TLogServer::GetFreeRecord() {
             return record;
         }
     }
-    return Record(new (std::nothrow) tagLOG_EVENT());
+    return Record(new (std::nothrow) Entry());
 }
 
-void TLogServer::PushRecord(Record record, const tagLOG_EVENT& entry) {
+void TLogServer::Queue(Record record) {
+    bool full = false;
     {
         std::lock_guard lock(m_workLock);
-        *record = entry;
+        full = m_queue.size() >= kMostQueued;
+    }
+    Record told;
+    if (full) {
+        if (FirstTimeFull()) {
+            VTRACE("TLogServer: %zu rows wait for the database; callers write them until it catches up\n", kMostQueued);
+            std::string text;
+            g_EventTextTable.GetText(kQueueFullText, text);
+            told = LogRecord(LOG_TYPE_PROGRAM, kQueueFullText, QString::fromStdString(text));
+        }
+        Flush();
+    }
+    {
+        std::lock_guard lock(m_workLock);
         m_queue.push_back(std::move(record));
+        if (told) m_queue.push_back(std::move(told));
     }
     m_workEvent.notify_one();
 }
 
-// Waits for the next entry. After the stop it still hands out what was queued by then;
-// none once the queue is empty.
-TLogServer::Record TLogServer::PopRecord() {
-    std::unique_lock lock(m_workLock);
-    m_workEvent.wait(lock, [this] { return !m_running || !m_queue.empty(); });
-    if (m_queue.empty()) return nullptr;
-    Record record = std::move(m_queue.front());
-    m_queue.pop_front();
-    return record;
+bool TLogServer::FirstTimeFull() {
+    std::lock_guard lock(m_workLock);
+    return !std::exchange(m_fullTold, true);
 }
 
-void TLogServer::ReturnRecord(Record record) {
-    std::lock_guard lock(m_poolLock);
-    m_pool.push_back(std::move(record));
+std::vector<TLogServer::Record> TLogServer::TakeBatch() {
+    std::lock_guard lock(m_workLock);
+    std::vector<Record> batch;
+    while (!m_queue.empty() && batch.size() < kBatchRows) {
+        batch.push_back(std::move(m_queue.front()));
+        m_queue.pop_front();
+    }
+    return batch;
 }
 
-bool TLogServer::InsertLogRow(const tagLOG_EVENT& entry) {
-    // A read-only database was told at start as keeping no log: the entry is dropped untried.
-    if (Database::Shared().IsReadOnly()) return false;
-    const QString time = QDateTime::fromSecsSinceEpoch(entry.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+void TLogServer::Flush() {
+    // Under the connection's lock no batch of the writer is half written: it takes its rows and
+    // commits them while holding the lock, so what is still queued is all that is left.
+    std::lock_guard db(Database::Shared().Mutex());
+    // With no database open there is nowhere to write: the rows wait for one.
+    if (!Database::Shared().IsOpen()) return;
+    for (std::vector<Record> batch = TakeBatch(); !batch.empty(); batch = TakeBatch()) WriteBatch(batch);
+}
+
+void TLogServer::WriteBatch(std::vector<Record>& batch) {
+    // A read-only database was told at start as keeping no log: the rows are dropped untried.
+    if (!Database::Shared().IsReadOnly()) {
+        DbTransaction transaction(Database::Shared());
+        if (transaction.IsActive()) {
+            for (const Record& record : batch) InsertRow(*record);
+            transaction.Commit();
+        } else {
+            VTRACE("TLogServer: %zu rows not written, the database refused the transaction\n", batch.size());
+        }
+    }
+    ReturnRecords(batch);
+}
+
+bool TLogServer::InsertRow(const Entry& entry) {
+    if (entry.isAlarm) {
+        const AlarmLogRow& a = entry.alarm;
+        return ExecuteSQL(QStringLiteral("Insert into Alarm(AlarmTime,UserName,AlarmType,DETAIL, UserID) "
+                                         "values(?,?,?,?,?)"),
+                          {a.time, a.userName, a.alarmType, a.detail, a.userId});
+    }
+    const tagLOG_EVENT& log = entry.log;
+    const QString time = QDateTime::fromSecsSinceEpoch(log.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return ExecuteSQL(QStringLiteral("Insert into Log(OperationTime,UserName,LogType,LogSubType, DETAIL, UserID) "
                                      "values(?,?,?,?,?,?)"),
-                      {time, entry.UserName, entry.LogType, entry.LogSubType, entry.Detail, m_userId()});
+                      {time, log.UserName, log.LogType, log.LogSubType, log.Detail, m_userId()});
+}
+
+void TLogServer::ReturnRecords(std::vector<Record>& records) {
+    std::lock_guard lock(m_poolLock);
+    for (Record& record : records) m_pool.push_back(std::move(record));
+    records.clear();
 }
 
 void TLogServer::OnOperateLogProc() {
     // Entries queued before the stop are written; the main frame queues the program-end entry
     // right before it stops the writer.
-    while (Record record = PopRecord()) {
-        InsertLogRow(*record);
-        ReturnRecord(std::move(record));
+    for (;;) {
+        {
+            // Waits outside the connection's lock, so a Flush or a statement is never kept waiting
+            // by an idle writer.
+            std::unique_lock lock(m_workLock);
+            m_workEvent.wait(lock, [this] { return !m_running || !m_queue.empty(); });
+            if (m_queue.empty()) break;
+        }
+        std::lock_guard db(Database::Shared().Mutex());
+        std::vector<Record> batch = TakeBatch();
+        WriteBatch(batch);
     }
     VTRACE("TLogServer::OnOperateLogProc Exit\n");
 }

@@ -7,6 +7,7 @@
 #include "Style/WholeItemText.h"
 #include "devices/CIDevice.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "foundation/DialogUnits.h"
 #include "foundation/EventTextTable.h"
 #include "foundation/MyMessageBox.h"
@@ -285,6 +286,8 @@ void TLogDlg::Query(int code) {
     request.end = EndText();
     request.hostChosen = m_hosts->currentIndex() > 0;
     if (request.hostChosen) ExtractHostKey(m_hosts->currentText(), request.hostKey);
+    // Rows still queued for the log writer (an alarm of a moment ago) are part of the answer.
+    LogServer().Flush();
     QString error;
     if (!m_reader->Start(BuildLogQuery(request), &error))
         MyMessageBox(error, GetLangText(10122), MB_OK, nullptr).DoModal();

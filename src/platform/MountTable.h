@@ -13,7 +13,9 @@ QStringList MountedPoints(const QByteArray& mountinfo);
 // The mount point at or above the folder that fstab names and mountinfo does not hold; empty when
 // every such mount point is mounted. Folder and mount points are absolute paths.
 QString UnmountedMountPointOver(const QString& folder, const QByteArray& fstab, const QByteArray& mountinfo);
-// The same over this machine's tables.
+// The same over this machine's tables. A record start asks it for every record disk, so both are
+// kept as last read: fstab is read again when its stat changed, the mount table when the kernel
+// marks it changed (poll() on /proc/self/mountinfo). A change is seen at the next ask.
 QString UnmountedMountPointOver(const QString& folder);
 
 // Tests read their own fstab in place of /etc/fstab (the machine's configuration); empty restores it.

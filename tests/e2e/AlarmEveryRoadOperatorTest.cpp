@@ -18,6 +18,7 @@
 #include "config/TServerInfoDlg.h"
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
+#include "devices/TLogServer.h"
 #include "e2e/AlarmPlanSteps.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
@@ -162,6 +163,7 @@ protected:
     }
     // The Alarm rows of the device, of one kind.
     int Rows(const Road& road, int type) {
+        LogServer().Flush();
         return GetRecordCount(QStringLiteral("select ID from Alarm where AlarmType = ? and DETAIL = ?"),
                               {type, Tag(road) + "_ch01"});
     }

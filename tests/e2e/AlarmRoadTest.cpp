@@ -7,6 +7,7 @@
 #include "common/XDesktop.h"
 #include "common/WaitFor.h"
 #include "devices/TActionServer.h"
+#include "devices/TLogServer.h"
 #include "e2e/AlarmPlanSteps.h"
 #include "e2e/ArmedRecorderFixture.h"
 #include "e2e/OperatorSteps.h"
@@ -66,6 +67,7 @@ struct AlarmRow {
 };
 
 std::vector<AlarmRow> AlarmRows() {
+    LogServer().Flush();
     std::vector<AlarmRow> rows;
     Recordset r = OpenRecordset(QStringLiteral("select AlarmType, DETAIL from Alarm order by ID"));
     for (; r.IsOpen() && !r.IsEOF(); r.MoveNext())

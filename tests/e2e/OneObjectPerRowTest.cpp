@@ -8,6 +8,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/ShownProgram.h"
 #include "foundation/TextTable.h"
@@ -36,6 +37,7 @@ QTreeWidgetItem* ItemNamed(QTreeWidget& tree, const QString& text) {
 }
 
 std::vector<int> AlarmTypes() {
+    LogServer().Flush();
     std::vector<int> types;
     Recordset r = OpenRecordset(QStringLiteral("select AlarmType from Alarm order by ID"));
     for (; r.IsOpen() && !r.IsEOF(); r.MoveNext()) types.push_back(r.Field("AlarmType").toInt());

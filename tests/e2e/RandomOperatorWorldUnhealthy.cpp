@@ -10,6 +10,7 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
 #include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "foundation/DbAccess.h"
@@ -378,6 +379,7 @@ void RandomOperatorWorld::Flood(bool on) {
 bool RandomOperatorWorld::IsFloodersFile(const QString& path) { return path.contains('/' + kFlooderName.arg(QString())); }
 
 int RandomOperatorWorld::CameraAlarmRows(const OperatorModel& model) {
+    LogServer().Flush();
     return GetRecordCount(QStringLiteral("select ID from Alarm where DETAIL like ?"),
                           {QString::fromLatin1(model.DeviceName()) + QStringLiteral("(%")});
 }
@@ -441,6 +443,7 @@ int RandomOperatorWorld::RecordDiskFailuresTold() {
 }
 
 int RandomOperatorWorld::DiskAlarmsRaised() {
+    LogServer().Flush();
     return GetRecordCount(QStringLiteral("select * from Alarm where AlarmType = '%1'").arg(int(ALARM_DISK)));
 }
 

@@ -20,6 +20,7 @@
 #include "devices/DeviceKinds.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "e2e/FirstStartDevice.h"
 #include "e2e/OperatorSteps.h"
 #include "e2e/RunningClock.h"
@@ -57,6 +58,7 @@ QPoint Cell(const CScheduleWnd& grid, int day, int slot) {
 }
 
 std::vector<int> AlarmTypes() {
+    LogServer().Flush();
     std::vector<int> types;
     Recordset r = OpenRecordset(QStringLiteral("select AlarmType from Alarm order by ID"));
     for (; r.IsOpen() && !r.IsEOF(); r.MoveNext()) types.push_back(r.Field("AlarmType").toInt());

@@ -1,3 +1,4 @@
+#include "common/SmallDisk.h"
 #include "common/TempDir.h"
 #include "platform/CodePage.h"
 #include "platform/Drives.h"
@@ -6,6 +7,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 void writeDrivesIni(const TempProgramDir& dir, const QByteArray& body) {
@@ -124,6 +128,67 @@ TEST(MountTableTest, AFolderOnAnFstabMountPointThatIsNotMountedIsNamed) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(UnmountedMountPointOver(c.folder, fstab, c.mounted), QString(c.unmounted)) << c.folder;
+}
+
+// This machine's tables are kept between asks and read again only once they changed: whatever
+// happens between two asks is seen at the second. fstab gains or loses the disk's line, is edited
+// in place at once to a text of the same length (within one step of the file system's clock), is
+// replaced by a new file or removed; the disk is mounted and unmounted.
+TEST(MountTableTest, WhatChangesBetweenTwoAsksIsSeenAtTheSecond) {
+    TempDir dir;
+    const QString folder = dir.file("archive");
+    const QString neighbour = dir.file("archivf");  // a name of the same length
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fstab = dir.file("fstab");
+    const QByteArray root = "UUID=0a1b2c3d / ext4 errors=remount-ro 0 1\n";
+    const auto line = [](const QString& point) {
+        return "LABEL=archive " + QFile::encodeName(point) + " ext4 noauto,nofail 0 2\n";
+    };
+    const auto writeInPlace = [&](const QByteArray& text) {
+        QFile file(fstab);
+        return file.open(QIODevice::ReadWrite) && file.resize(0) && file.write(text) == text.size();
+    };
+    const auto replace = [&](const QByteArray& text) {
+        QFile file(fstab + ".new");
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return false;
+        file.close();
+        return std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fstab).constData()) == 0;
+    };
+    std::optional<SmallDisk> disk;
+    const auto mount = [&] {
+        disk.emplace(folder, "1m");
+        return disk->mounted();
+    };
+    ASSERT_TRUE(writeInPlace(root));
+    SetFstabPath(fstab);
+    struct Restore {
+        ~Restore() { SetFstabPath({}); }
+    } restore;
+    EXPECT_EQ(UnmountedMountPointOver(folder), QString());
+    const bool canMount = mount();
+    disk.reset();
+    const struct {
+        const char* name;
+        std::function<bool()> change;
+        QString unmounted;
+        bool mounts;
+    } steps[] = {
+        {"the disk's line added", [&] { return writeInPlace(root + line(folder)); }, folder, false},
+        {"the disk mounted", mount, QString(), true},
+        {"the disk unmounted", [&] { disk.reset(); return true; }, folder, true},
+        {"the line edited in place to name another folder", [&] { return writeInPlace(root + line(neighbour)); },
+         QString(), false},
+        {"edited back in place", [&] { return writeInPlace(root + line(folder)); }, folder, false},
+        {"a new file without the line put in its place", [&] { return replace(root); }, QString(), false},
+        {"a new file with it", [&] { return replace(root + line(folder)); }, folder, false},
+        {"removed", [&] { return QFile::remove(fstab); }, QString(), false},
+    };
+    for (const auto& step : steps) {
+        if (step.mounts && !canMount) continue;  // mounting needs root
+        ASSERT_TRUE(step.change()) << step.name;
+        EXPECT_EQ(UnmountedMountPointOver(folder), step.unmounted) << step.name;
+        EXPECT_EQ(UnmountedMountPointOver(folder + "/day"), step.unmounted) << step.name << ", asked again";
+    }
 }
 
 TEST(Drives, TheLetterOfAFileAndWhetherItsFolderIsThere) {

@@ -18,9 +18,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -161,6 +163,35 @@ TEST_F(AviRecorderTest, ARecordingWhosePicturesFindTheDiskFullLeavesNoFile) {
     }
 }
 
+// A recording that ends before its first picture removes only its own file, as it left it: a link
+// put in its place, or a file someone wrote into meanwhile, stays, and so does what the link names.
+TEST_F(AviRecorderTest, ARecordingWithoutPictureRemovesOnlyItsOwnFile) {
+    const QString elsewhere = dir.file("elsewhere.avi");
+    ASSERT_TRUE(QFile(elsewhere).open(QIODevice::WriteOnly));  // empty, as a file waiting for a picture
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        {"a link put in its place",
+         [&](const QString& path) { return QFile::remove(path) && QFile::link(elsewhere, path); }},
+        {"written into meanwhile",
+         [&](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::Append) && file.write(QByteArray(4096, 'x')) == 4096;
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QStringLiteral("changed-%1.avi").arg(++round));
+        ASSERT_TRUE(StartNow(recorder, path.toStdString(), 600));
+        ASSERT_TRUE(c.change(path));
+        StopNow(recorder);
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    }
+}
+
 // A camera whose picture size nothing tells (garbage in place of its parameter sets) has no file
 // begun: the recording waits as for a first picture, reports no write failure (which would take the
 // disk out of service for every device), and leaves no file when it ends; once the size is known,
@@ -207,8 +238,8 @@ TEST_F(AviRecorderTest, ASettlingRecordingBeginsAfterItsWaitWithoutHoldingTheCal
 // A disk that stalls (its file system frozen: every write waits in the kernel) holds none of the
 // caller's calls, as the UI thread starts and ends alarm recordings: a start that creates its file
 // there, a stop between pictures (the close writes the index), a stop while the stream thread waits
-// in a write. Each returns while the disk still stalls; once it answers, the file is whole, its
-// header counting every picture it holds.
+// in a write. Each returns while the disk still stalls, and a stopped file's close holds no picture
+// of the stream; once the disk answers, the file is whole, its header counting every picture it holds.
 TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
     FrozenDisk disk(dir.file("stalling"));
     if (!disk.mounted()) GTEST_SKIP() << "needs root and a loop device for a disk of its own";
@@ -258,6 +289,20 @@ TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
         const bool returned = called.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         EXPECT_TRUE(returned) << "the call waited for the stalled disk";
         EXPECT_EQ(written, beforeStall);
+        // Once the recording has ended, the stream thread (which also feeds the live windows) takes
+        // its next pictures while the stopped file's close still waits for the disk.
+        std::future<bool> ended;  // kept past the thaw: a recorder held by the close answers only then
+        if (c.call == Call::StopBetweenPictures) {
+            ended = std::async(std::launch::async, [&] { return WaitFor([&] { return !recorder.isRecording(); }); });
+            const bool endedInTime = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+            EXPECT_TRUE(endedInTime) << "the stop's close held the recorder";
+            if (endedInTime) {
+                feeding = true;
+                EXPECT_TRUE(WaitFor([&] { return written >= beforeStall + 20; }, 5000))
+                    << "the stream thread waited for the stopped file's close";
+                feeding = false;
+            }
+        }
 
         ASSERT_TRUE(disk.SetFrozen(false));
         called.wait();
@@ -270,7 +315,7 @@ TEST_F(AviRecorderTest, NoCallWaitsForADiskThatStalls) {
         }
         done = true;
         streamThread.join();
-        ThreadReaper::Instance().WaitAll();  // the flush beside
+        ThreadReaper::Instance().WaitAll();  // as the program's exit waits
         EXPECT_FALSE(recorder.isRecording());
         AviVideoHeader header;
         ASSERT_TRUE(ReadAviVideoHeaderFromFile(path.toStdString(), header));

@@ -1,6 +1,7 @@
 // Alarm handling on the user-interface thread: which alarms are acted on, the linkage each plan
 // asks for, the Alarm row, the live alarm list, the pending alarm units and the purge, against a
 // real configuration database and a recorder in place of the sound, pop-up and map outputs.
+#include "common/HeldDatabase.h"
 #include "common/ReadOnlyPath.h"
 #include "common/TzScope.h"
 #include "devices/CChannel.h"
@@ -8,6 +9,7 @@
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
 #include "devices/TDiskServer.h"
+#include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
 #include "foundation/DbCreate.h"
 #include "foundation/DbTestFixture.h"
@@ -23,6 +25,7 @@
 #include "shell/dialogs/LoginSession.h"
 #include "shell/startup/SystemConfigRecord.h"
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -79,6 +82,7 @@ protected:
         info.SetScreenGeometry(QRect(0, 0, 1280, 760), 800);
     }
     void TearDown() override {
+        LogServer().Flush();  // rows the test queued go into its own database
         SetGlobalDeviceCache(nullptr);
         SetGlobalAlarmList(nullptr);
         SetAlarmListAdder(nullptr);
@@ -146,6 +150,7 @@ protected:
     void Raise(const _tagALARM_UINT& a) { Handler().OnAlarmAction(std::make_shared<_tagALARM_UINT>(a)); }
 
     static std::vector<AlarmRow> AlarmRows() {
+        LogServer().Flush();
         std::vector<AlarmRow> rows;
         Recordset r = OpenRecordset("select AlarmTime, UserName, AlarmType, DETAIL, UserID from Alarm order by ID");
         for (; r.IsOpen() && !r.IsEOF(); r.MoveNext())
@@ -223,7 +228,7 @@ TEST_F(AlarmHandlerTest, PlanLinkageRunsInOrderAndTheRowKeepsQuotedValues) {
 
     const auto rows = AlarmRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].time, "2024-03-10 08:05:00");  // the time of insertion, not the record's
+    EXPECT_EQ(rows[0].time, "2024-03-10 08:05:00");  // the time it was acted on, not the record's
     EXPECT_EQ(rows[0].user, "O'Brien");
     EXPECT_EQ(rows[0].type, "40002");
     EXPECT_EQ(rows[0].detail, "Hall \"A\"'s DVR(127.0.0.1_8000)_ch03");
@@ -249,12 +254,50 @@ TEST_F(AlarmHandlerTest, DiskAlarmAlwaysRingsThirtySecondsAndLogsWithoutDetail) 
     EXPECT_EQ(listed.size(), 1u);
 }
 
-TEST_F(AlarmHandlerTest, ARefusedRowIsReportedAndTheAlarmStillReachesTheList) {
+// A refused row is reported where it is written: here by the reader's flush on the UI thread, by
+// the writer's trace in the running program.
+TEST_F(AlarmHandlerTest, ARefusedRowIsReportedByItsWriterAndTheAlarmStillReachesTheList) {
     device->SetDefence(1);
     ASSERT_TRUE(ExecuteSQL("drop table Alarm"));
     Raise(Alarm(kChannelId, ALARM_MOTION, 0));
+    EXPECT_TRUE(errors.isEmpty());
+    LogServer().Flush();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(listed.size(), 1u);
+}
+
+// The Alarm row is written beside the UI thread, so raising an alarm never waits for the database,
+// not even one another connection holds; the row then keeps the time the alarm was raised at, however
+// late it is written, and a reader's flush finds it.
+TEST_F(AlarmHandlerTest, AnAlarmRowKeepsItsTimeAndTheRaiseNeverWaitsForTheDatabase) {
+    enum class Writer { NotStarted, Running, RunningWhileAnotherConnectionHoldsTheDatabase };
+    for (Writer writer : {Writer::NotStarted, Writer::Running, Writer::RunningWhileAnotherConnectionHoldsTheDatabase}) {
+        SCOPED_TRACE(int(writer));
+        LogServer().Flush();  // what other tests left queued goes before the count starts
+        ASSERT_TRUE(ExecuteSQL("delete from Alarm"));
+        device->SetDefence(1);
+        Handler();  // its plans are read before the database is taken
+        if (writer != Writer::NotStarted) LogServer().StartLogSrvr();
+        std::optional<HeldDatabase> held;
+        if (writer == Writer::RunningWhileAnotherConnectionHoldsTheDatabase) {
+            held.emplace(programDir.file("SysConfig.mdb"), std::chrono::seconds(1));
+            ASSERT_TRUE(held->held());
+        }
+        const int64_t raisedMs = nowMs;
+        Raise(Alarm(kChannelId, ALARM_MOTION, 0));
+        if (held) EXPECT_FALSE(held->released()) << "the raise waited for the other connection";
+        EXPECT_EQ(listed.size(), 1u);
+        nowMs += 61000;
+        if (held) held->LetGo();
+        const auto rows = AlarmRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].time, "2024-03-10 08:05:00");  // the raise's time, not the write's
+        EXPECT_EQ(rows[0].type, "40001");
+        LogServer().StopLogSrvr();
+        listed.clear();
+        nowMs = raisedMs;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(AlarmHandlerTest, PurgeKeepsRowsOfTheLastDaysAndZeroKeepsAll) {

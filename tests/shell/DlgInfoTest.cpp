@@ -1,5 +1,8 @@
 #include "ShellDialogFixture.h"
+#include "common/WaitFor.h"
 #include "shell/dialogs/CDlgInfo.h"
+
+#include <QtCore/QElapsedTimer>
 
 namespace {
 int runUntilStopped(CDlgInfo& info, int timerId, int limit = 10000) {
@@ -95,4 +98,36 @@ TEST_F(DlgInfoTest, SecondMessageWhileUpRestartsTheHideCheck) {
     EXPECT_EQ(runUntilStopped(*info, CDlgInfo::kSlideUpTimer), 1);  // already up: straight back to waiting
     EXPECT_TRUE(info->IsTimerRunning(CDlgInfo::kHideCheckTimer));
     EXPECT_EQ(info->Message(), QStringLiteral("Two"));
+}
+
+// Notices that come faster than anyone reads (a flood of alarm recordings, each handled in its own
+// turn of the event loop) are drawn at most once per interval, and the last of them is drawn.
+TEST_F(DlgInfoTest, AFloodOfNoticesIsDrawnAtMostOncePerIntervalEndingWithTheLast) {
+    QStringList drawn;
+    struct PaintProbe : QObject {
+        CDlgInfo* info;
+        QStringList* drawn;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) drawn->append(info->Message());
+            return false;
+        }
+    } probe;
+    probe.info = info.get();
+    probe.drawn = &drawn;
+    info->ShowInfo(0, QStringLiteral("Device connected"), QString());
+    info->show();
+    WaitFor([] { return false; }, 2 * CDlgInfo::kRepaintMs);  // shown and drawn, the pause over
+    info->installEventFilter(&probe);
+    QElapsedTimer took;
+    took.start();
+    constexpr int kNotices = 50;
+    for (int i = 0; i < kNotices; ++i) {
+        info->ShowInfo(0, QStringLiteral("Alarm recording begun %1").arg(i), QString());
+        QCoreApplication::processEvents();
+    }
+    const qint64 burstMs = took.elapsed();
+    ASSERT_TRUE(WaitFor([&] { return !drawn.isEmpty() && drawn.last() == info->Message(); }, 2000))
+        << drawn.join(", ").toStdString();
+    EXPECT_LE(drawn.size(), 2 + burstMs / CDlgInfo::kRepaintMs) << drawn.join(", ").toStdString();
+    info->removeEventFilter(&probe);
 }

@@ -9,6 +9,7 @@
 #include "devices/CIDevice.h"
 #include "devices/DeviceKinds.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "e2e/SimDvrSeams.h"
 #include "e2e/StartupFixture.h"
 #include "emap/CDlgMapMng.h"
@@ -187,6 +188,7 @@ TEST_F(EmapProgramTest, DefaultMapShowsItsPinWhichADoubleClickShowsLiveAndMotion
     EXPECT_GE(steps, 10);
     EXPECT_LE(steps, 11);
     EXPECT_EQ(pin->grab().toImage(), normal);
+    LogServer().Flush();
     EXPECT_EQ(GetQueryRowCount("select * from Alarm"), 1);
 
     window->close();

@@ -2,7 +2,6 @@
 
 #include "AviHeader.h"
 #include "AviRepair.h"
-#include "ThreadReaper.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -211,19 +210,7 @@ bool AviFile::writeAudio(const AVPacket* source) {
     return result >= 0 || fail(ErrorOfAv(result));
 }
 
-// The flush of a closed file's bytes to the disk, on a copy of its descriptor, by a worker that
-// program exit waits for; false when no copy could be had (the caller flushes itself).
-static bool FlushBeside(int fd) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return false;
-    ThreadReaper::Instance().RunBeside([copy] {
-        ::fsync(copy);
-        ::close(copy);
-    });
-    return true;
-}
-
-bool AviFile::close(Flush flush) {
+bool AviFile::close() {
     bool whole = !m_failed;
     if (m_context) {
         // A failed file gets no trailer: the muxer would write sizes and an index of the
@@ -233,7 +220,7 @@ bool AviFile::close(Flush flush) {
             whole = (trailer >= 0 || fail(ErrorOfAv(trailer))) && flushToDisk();
             patchHeader();  // the trailer writes the muxer's own rate; ours stands
             // Whole only once it is on the disk itself, not in the system's buffers.
-            if (whole && !(flush == Flush::Beside && FlushBeside(m_fd)) && ::fsync(m_fd) != 0) whole = fail(errno);
+            if (whole && ::fsync(m_fd) != 0) whole = fail(errno);
         }
         if (m_context->pb) avio_closep(&m_context->pb);
         avformat_free_context(m_context);

@@ -41,13 +41,10 @@ public:
     // always its pictures' count over its rate, whatever their times.
     bool writeVideo(const AVPacket* frame);
     bool writeAudio(const AVPacket* packet);
-    // How a close waits for the disk: Now, until the file is on the disk itself; Beside, the
-    // file is whole for every reader at once and a worker waits for the disk (ThreadReaper), so a
-    // caller that must not wait (the UI thread) does not wait for a slow disk's flush.
-    enum class Flush { Now, Beside };
-    // Finishes the index and the final header. Safe to call twice. False when a write failed or
-    // the trailer did not reach the disk whole: the file is then closed as one cut short.
-    bool close(Flush flush = Flush::Now);
+    // Finishes the index and the final header, and waits until the file is on the disk itself.
+    // Safe to call twice. False when a write failed or the trailer did not reach the disk whole:
+    // the file is then closed as one cut short.
+    bool close();
     // A write failed: the file takes no more; its close cuts it to what reached the disk.
     bool failed() const { return m_failed; }
     // Why the file failed or its close did not complete it: the system's error number (ENOSPC a

@@ -10,6 +10,7 @@ extern "C" {
 #include <QtCore/QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,15 +81,15 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
     if (path.empty()) return false;
     const auto notBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(settleMs, 0));
     ThreadReaper::Instance().RunInLane(this, [this, path, seconds, notBefore] {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_file.close(AviFile::Flush::Beside);  // a new start while recording goes on in the new file
-        dropEmptyFile();
-        dropFileFailedWithoutPicture();
-        m_pendingPath.clear();
+        // A new start while recording goes on in the new file; the one before is closed first, as
+        // the new file may be the same.
+        endRecording()->close();
         if (!CreateEmptyFile(path)) {
             m_report(m_errorMessage, path);
             return;
         }
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_withoutPicture = {path, 0};
         m_pendingPath = path;
         m_pendingSeconds = seconds > 0 ? seconds : 0;
         m_pendingNotBefore = notBefore;
@@ -98,43 +99,47 @@ bool AviRecorder::start(const std::string& path, int seconds, int settleMs) {
 
 void AviRecorder::stop() {
     // The stream thread may be writing a frame, maybe waiting for a disk that stalls, and the
-    // file's close writes its index: the caller (the UI thread ending an alarm recording) waits
-    // for neither. The stop comes after the starts handed over before it, and before later ones.
+    // file's close writes its index and waits for the disk: the caller (the UI thread ending an
+    // alarm recording) waits for neither. The stop comes after the starts handed over before it,
+    // and before later ones.
     ThreadReaper::Instance().RunInLane(this, [this] {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        stopHeld(AviFile::Flush::Beside);
+        std::unique_ptr<AviFile> file;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_lock);
+            m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
+            file = endRecording();
+        }
+        file->close();
     });
 }
 
-void AviRecorder::stopHeld(AviFile::Flush flush) {
-    m_carryOver = false;  // a recording stopped is not continued: the next one starts at the present
-    dropEmptyFile();
-    dropFileFailedWithoutPicture();
+std::unique_ptr<AviFile> AviRecorder::endRecording() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    dropFileWithoutPicture();
     m_pendingPath.clear();
-    m_file.close(flush);
+    return std::exchange(m_file, std::make_unique<AviFile>());
 }
 
-// The empty file a start made for a picture that never came.
-void AviRecorder::dropEmptyFile() {
-    if (m_pendingPath.empty()) return;
+void AviRecorder::leaveWithoutPicture(const std::string& path) {
     struct stat info {};
-    if (::stat(m_pendingPath.c_str(), &info) == 0 && info.st_size == 0) ::unlink(m_pendingPath.c_str());
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) m_withoutPicture = {path, info.st_size};
+    else m_withoutPicture = {};
 }
 
-// A file that failed before a picture reached it (its header refused by a full disk, or its first
-// picture) holds nothing a player opens. It stays until the recording's end, which its write-error
-// report brings: the report's receiver still finds the file the recording had made.
-void AviRecorder::dropFileFailedWithoutPicture() {
-    if (m_failedWithoutPicture.empty()) return;
+// What may go is the recording's own plain file as the recording left it: never a link put in its
+// place, never a file grown since (someone's pictures).
+void AviRecorder::dropFileWithoutPicture() {
+    if (m_withoutPicture.path.empty()) return;
     struct stat info {};
-    if (::lstat(m_failedWithoutPicture.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::unlink(m_failedWithoutPicture.c_str());
-    m_failedWithoutPicture.clear();
+    if (::lstat(m_withoutPicture.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size == m_withoutPicture.size)
+        ::unlink(m_withoutPicture.path.c_str());
+    m_withoutPicture = {};
 }
 
 bool AviRecorder::isRecording() const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_file.isOpen() || !m_pendingPath.empty();
+    return m_file->isOpen() || !m_pendingPath.empty();
 }
 
 void AviRecorder::dropHeld() {
@@ -180,15 +185,16 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     }
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
-    if (!m_file.open(path, streams, AviFile::Folders::MustExist)) {
-        m_failedWithoutPicture = path;
+    if (!m_file->open(path, streams, AviFile::Folders::MustExist)) {
+        leaveWithoutPicture(path);
         m_report(m_errorMessage, path);
         return false;
     }
+    m_withoutPicture = {};  // pictures go into it: it stays, unless it fails before the first is on the disk
     m_seconds = m_pendingSeconds;
     m_report(m_beginMessage, path);
     for (const Held& held : m_held) {
-        const bool ok = held.video ? m_file.writeVideo(held.packet) : m_file.writeAudio(held.packet);
+        const bool ok = held.video ? m_file->writeVideo(held.packet) : m_file->writeAudio(held.packet);
         if (!ok) {
             failFile();
             return false;
@@ -196,21 +202,21 @@ bool AviRecorder::openPending(const AviStreams& streams) {
     }
     // The file's planned length runs from the present picture (the last one written). A file that
     // continues a cut counts from the cut, as the file before it ended there.
-    m_uncountedFrames = m_carryOver ? 0 : m_file.framesWritten() - 1;
+    m_uncountedFrames = m_carryOver ? 0 : m_file->framesWritten() - 1;
     m_carryOver = false;
     return true;
 }
 
 void AviRecorder::finishFile() {
-    const std::string path = m_file.path();
-    m_file.close();
+    const std::string path = m_file->path();
+    m_file->close();
     m_report(m_finishMessage, path);
 }
 
 void AviRecorder::failFile() {
-    const std::string path = m_file.path();
-    m_file.close();
-    if (m_file.framesOnDisk() == 0) m_failedWithoutPicture = path;
+    const std::string path = m_file->path();
+    m_file->close();
+    if (m_file->framesOnDisk() == 0) leaveWithoutPicture(path);
     m_report(m_errorMessage, path);
 }
 
@@ -219,8 +225,8 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const bool key = frame->flags & AV_PKT_FLAG_KEY;
     // The file's length is counted on its frame grid, the way its header reports it.
-    const bool cut = m_file.isOpen() && key && m_seconds > 0 &&
-                     m_file.framesWritten() - m_uncountedFrames >= std::int64_t(m_seconds) * m_file.fps();
+    const bool cut = m_file->isOpen() && key && m_seconds > 0 &&
+                     m_file->framesWritten() - m_uncountedFrames >= std::int64_t(m_seconds) * m_file->fps();
     hold(frame, seconds, streams.video);
     if (cut) {
         // A next file named before the next keyframe (at once by the finish report, or soon
@@ -228,8 +234,8 @@ void AviRecorder::addVideo(const AVPacket* frame, double seconds, const AviStrea
         m_carryOver = true;
         finishFile();
     }
-    if (m_file.isOpen()) {
-        if (affords(frame, key) && !m_file.writeVideo(frame)) failFile();
+    if (m_file->isOpen()) {
+        if (affords(frame, key) && !m_file->writeVideo(frame)) failFile();
     } else {
         openPending(streams);  // writes the held frames, this one included
     }
@@ -239,7 +245,7 @@ void AviRecorder::addAudio(const AVPacket* packet) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     const double seconds = m_held.empty() ? 0 : m_held.back().seconds;
     hold(packet, seconds, nullptr);
-    if (m_file.isOpen() && affords(packet, false) && !m_file.writeAudio(packet)) failFile();
+    if (m_file->isOpen() && affords(packet, false) && !m_file->writeAudio(packet)) failFile();
 }
 
 bool AviRecorder::affords(const AVPacket* packet, bool keyframe) {

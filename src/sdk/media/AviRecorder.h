@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 struct AVCodecParameters;
 struct AVPacket;
@@ -41,7 +43,7 @@ public:
     bool start(const std::string& path, int seconds, int settleMs = 0);
     // Any thread; never waits for the disk. Closes the file beside, after the frame being written
     // (a disk that stalls), without a finish report; a file that never got a picture is removed.
-    // The closed file reaches the disk beside (AviFile::Flush::Beside). Destruction waits for both.
+    // The file is closed, and on the disk, once the recorder's lane has run. Destruction waits for it.
     void stop();
     bool isRecording() const;
     // Before the first start: what this recorder writes is taken from `budget` (which outlives
@@ -65,19 +67,30 @@ private:
     bool openPending(const AviStreams& streams);
     void finishFile();
     void failFile();
-    void dropEmptyFile();
-    void dropFileFailedWithoutPicture();
+    // A file of this recording that no picture reached: the empty file a start made for a picture
+    // that never came, or one that failed before its first picture (its header or that picture
+    // refused by a full disk). It holds nothing a player opens and is removed when the recording
+    // ends or starts again; a failed one stays until then, as the write-error report's receiver
+    // still finds the file the recording had made.
+    struct FileWithoutPicture {
+        std::string path;
+        off_t size = 0;  // as the recording left it
+    };
+    void leaveWithoutPicture(const std::string& path);
+    void dropFileWithoutPicture();
     // Whether the budget lets this frame into the open file.
     bool affords(const AVPacket* packet, bool keyframe);
-    // The stop, under the lock.
-    void stopHeld(AviFile::Flush flush);
+    // Takes the lock: the recording's files are left (those without a picture removed) and its
+    // open file handed to the caller, who closes it outside the lock: the stream thread, taking the
+    // lock for every picture, waits neither for the close's writes nor for the disk.
+    std::unique_ptr<AviFile> endRecording();
 
     const int m_beginMessage, m_finishMessage, m_errorMessage;
     Report m_report;
     mutable std::recursive_mutex m_lock;
-    AviFile m_file;
+    std::unique_ptr<AviFile> m_file = std::make_unique<AviFile>();
     std::string m_pendingPath;  // named and created empty, waiting for a keyframe
-    std::string m_failedWithoutPicture;  // the file that failed before its first picture
+    FileWithoutPicture m_withoutPicture;
     int m_pendingSeconds = 0;
     std::chrono::steady_clock::time_point m_pendingNotBefore;
     int m_seconds = 0;

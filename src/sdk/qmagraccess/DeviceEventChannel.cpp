@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace devevents {
 namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 4096;
+constexpr int kLowestPriority = 19;
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
@@ -54,6 +56,15 @@ int ConnectWithin(const addrinfo& address, int timeoutMs, const std::function<vo
     }
     ::fcntl(socket, F_SETFL, flags);
     return socket;
+}
+
+// Lowers the calling thread's scheduling priority (its nice value; on Linux each thread has its own)
+// by `steps`, as far as the lowest.
+void LowerThisThreadsPriority(int steps) {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (nice == -1 && errno != 0) return;
+    ::setpriority(PRIO_PROCESS, 0, std::min(kLowestPriority, nice + steps));
 }
 
 bool SendAll(int socket, const QByteArray& bytes) {
@@ -103,6 +114,10 @@ void DeviceEventChannel::Run() {
         VTRACE("event channel: refusing credentials or address with a line break");
         return;
     }
+    // Below the UI thread: when devices keep more threads busy than the machine has cores (a flood
+    // is parsed as fast as it comes), the operator's window and the recordings are served first,
+    // and a flood slows only the reading of records.
+    LowerThisThreadsPriority(kPriorityStepsBelowProgram);
     do {
         RunConnection();
     } while (WaitBeforeRetry());

@@ -5,7 +5,8 @@
 // again 1 s after any loss, but only a minute after the device refused the credentials (a device
 // may lock an account that keeps trying, and asking again at once changes nothing), and stops and joins on Stop() or destruction; a blocked read is
 // woken by shutting the socket down. RequestStop() only asks: a caller that must not wait (the
-// thread may be inside a host-name lookup) asks, and leaves the join to ThreadReaper.
+// thread may be inside a host-name lookup) asks, and leaves the join to ThreadReaper. The thread
+// runs at a lower priority than the program's own threads (see kPriorityStepsBelowProgram).
 #include "sdk/qmagraccess/DeviceEventRecord.h"
 
 #include <atomic>
@@ -53,6 +54,8 @@ public:
     // Silence after which a connection counts as lost: the device sends a ping every 5 s.
     static constexpr int kSilenceLimitMs = 15000;
     static constexpr int kRetryDelayMs = 1000;
+    // The channel's thread runs this many nice steps below the thread that started it.
+    static constexpr int kPriorityStepsBelowProgram = 10;
     // After a refusal; read from the program's clock (platform/WinTime.h), so tests can move it.
     static constexpr int kRefusedRetryDelayMs = 60000;
 

@@ -3,6 +3,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "foundation/TGlobal.h"
 #include "platform/ProgramDir.h"
 #include "platform/WinTime.h"
@@ -80,6 +81,8 @@ void AlarmHandler::PurgeOldRecords() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return !stopping.load();
         };
+        // Rows queued before the tick are judged with the rest.
+        LogServer().Flush();
         ::PurgeOldRecords(alarmDays, logDays, now, batches);
     });
 }

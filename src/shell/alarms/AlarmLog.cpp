@@ -3,6 +3,7 @@
 #include "devices/CIDevice.h"
 #include "devices/TActionServer.h"
 #include "devices/TDeviceCache.h"
+#include "devices/TLogServer.h"
 #include "foundation/DbAccess.h"
 #include "foundation/TGlobal.h"
 #include "platform/WinTime.h"
@@ -70,11 +71,14 @@ bool InsertAlarmLog(const _tagALARM_UINT& alarm) {
     // The start told the operator that nothing is logged: no row is tried, so no box comes.
     if (Database::Shared().IsReadOnly()) return false;
     CIDevice* channel = g_pDeviceCache ? g_pDeviceCache->FindDevice(alarm.DevUniqueID) : nullptr;
-    const QString source = channel ? AlarmLogSource(*channel) : QString();
     const LoggedInUser& user = CurrentUser();
-    return ExecuteSQL(QStringLiteral("Insert into Alarm(AlarmTime,UserName,AlarmType,DETAIL, UserID) "
-                                     "values(?,?,?,?,?)"),
-                      {NowText(), user.name, QString::number(alarm.AlarmType), source, user.userId});
+    AlarmLogRow row;
+    row.time = NowText();  // the alarm's time, however long the row then waits for the writer
+    row.userName = user.name;
+    row.alarmType = QString::number(alarm.AlarmType);
+    row.detail = channel ? AlarmLogSource(*channel) : QString();
+    row.userId = user.userId;
+    return LogServer().WriteAlarmRow(row) == 1;
 }
 
 QString PurgeStatement(const QString& table, const QString& column) {

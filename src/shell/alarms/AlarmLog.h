@@ -14,9 +14,11 @@ class CIDevice;
 // channel's device.
 QString AlarmLogSource(CIDevice& channel);
 
-// Inserts the Alarm row: the current local time, the logged-in user, the alarm kind and the
-// source of the channel (empty when the registry does not know it). False when the database
-// refused the row (the error has been reported) or is read-only (nothing tried, as the start told).
+// Queues the Alarm row for the log writer, which writes it beside the UI thread: the current local
+// time, the logged-in user, the alarm kind and the source of the channel (empty when the registry
+// does not know it), all taken now. False when the database is read-only (nothing queued, as the
+// start told) or no record could be had. A row the database refuses is reported by whoever writes it.
+// A reader that must see the row first calls LogServer().Flush().
 bool InsertAlarmLog(const _tagALARM_UINT& alarm);
 
 // "YYYY-MM-DD HH:MM:SS" of the local time `days` calendar days of 24 hours before nowSeconds;

@@ -10,6 +10,8 @@
 #include <QtGui/QTextOption>
 #include <QtWidgets/QApplication>
 
+#include <utility>
+
 namespace {
 constexpr int kStep = 2;
 constexpr int kFastTickMs = 5;
@@ -47,6 +49,8 @@ CDlgInfo::CDlgInfo(QWidget* parent)
     for (auto [id, t] : {std::pair{kHideCheckTimer, &m_hideCheck}, {kSlideUpTimer, &m_slideUp},
                          {kSlideDownTimer, &m_slideDown}})
         connect(t, &QTimer::timeout, this, [this, id = id] { OnTimer(id); });
+    m_repaintPause.setSingleShot(true);
+    connect(&m_repaintPause, &QTimer::timeout, this, &CDlgInfo::OnRepaintPauseEnd);
     if (const QScreen* screen = QApplication::primaryScreen())
         SetScreenGeometry(screen->availableGeometry(), screen->geometry().height());
     m_cursorInside = [](const QRect& window) { return window.contains(QCursor::pos()); };
@@ -73,8 +77,9 @@ int CDlgInfo::TimerInterval(int timerId) const { return const_cast<CDlgInfo*>(th
 bool CDlgInfo::cursorInside() const { return m_cursorInside && m_cursorInside(frameGeometry()); }
 
 void CDlgInfo::ShowInfo(int kind, const QString& text, const QString&) {
-    m_messageField->clear();
-    m_secondField->clear();
+    // A label's clear() repaints it, and the window under it, even when it was empty already.
+    for (CColorStatic* field : {m_messageField, m_secondField})
+        if (!field->text().isEmpty()) field->clear();
     if (kind == 0) {
         m_messageField->show();
         m_secondField->hide();
@@ -83,7 +88,22 @@ void CDlgInfo::ShowInfo(int kind, const QString& text, const QString&) {
     }
     m_kind = kind;
     startTimer(kSlideUpTimer, kFastTickMs);
+    Repaint();
+}
+
+void CDlgInfo::Repaint() {
+    if (m_repaintPause.isActive()) {
+        m_repaintOwed = true;
+        return;
+    }
     update();
+    m_repaintPause.start(kRepaintMs);
+}
+
+void CDlgInfo::OnRepaintPauseEnd() {
+    if (!std::exchange(m_repaintOwed, false)) return;
+    update();
+    m_repaintPause.start(kRepaintMs);
 }
 
 void CDlgInfo::OnTimer(int timerId) {
@@ -139,7 +159,7 @@ void CDlgInfo::moveToVisibleHeight() {
     resize(m_fullRect.size());
     move(DlgInfoPosition(m_workArea, m_screenHeight, OuterSize(), m_visibleHeight));
     if (m_visibleHeight > 0 && !isVisible()) show();
-    update();
+    Repaint();
 }
 
 void CDlgInfo::Collapse() {

@@ -17,6 +17,9 @@ public:
     static constexpr int kHideCheckTimer = 100;
     static constexpr int kSlideUpTimer = 101;
     static constexpr int kSlideDownTimer = 102;
+    // At most one repaint in this time: a flood of notices (hundreds a second) would otherwise have
+    // the text laid out and drawn for each; the last notice of a burst is drawn when it ends.
+    static constexpr int kRepaintMs = 100;
 
     explicit CDlgInfo(QWidget* parent = nullptr);
 
@@ -50,6 +53,9 @@ private:
     bool cursorInside() const;
     QSize OuterSize() const;
     void moveToVisibleHeight();
+    // update(), but at most once per kRepaintMs; one asked for meanwhile comes at its end.
+    void Repaint();
+    void OnRepaintPauseEnd();
     void OnSlideUp();
     void OnHideCheck();
     void OnSlideDown();
@@ -61,6 +67,8 @@ private:
     QTimer m_hideCheck;
     QTimer m_slideUp;
     QTimer m_slideDown;
+    QTimer m_repaintPause;
+    bool m_repaintOwed = false;
     CColorStatic* m_messageField = nullptr;
     CColorStatic* m_secondField = nullptr;
     QRect m_workArea;

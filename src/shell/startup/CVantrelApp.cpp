@@ -507,6 +507,8 @@ int CVantrelApp::ExitInstance() {
     StopNetworkSdks();
     m_pMainWnd.reset();
     DeleteDeviceCache();
+    // A row queued after the writer stopped (an alarm handled while the frame closed) still lands.
+    if (ownsInstallation) LogServer().Flush();
     if (g_bDeleteDatabaseAtExit == 1 && ownsInstallation) RebuildDatabaseInNewLanguage();
     if (ownsInstallation) Database::Shared().Close();
     StartNewProcessIfAsked();
