@@ -210,6 +210,20 @@ TEST_F(DeviceEventsLiveTest, StreamsStoppedAsTheyStartLeaveNothingListening) {
     ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
 }
 
+// The libraries' clean-up at exit comes while streams' starts may still wait in their lanes: a
+// start's join to its device's event connection that runs after the connections were closed
+// would open one again that nothing ever closes.
+TEST_F(DeviceEventsLiveTest, CleanUpRightAfterStreamsStartLeavesNoConnection) {
+    const media::DeviceLoginInfo ch2 = LoginRecord(2, 1);
+    login = QM_NET_Login(&ch2);
+    ASSERT_NE(login, 0);
+    for (int i = 0; i < 20; ++i) ASSERT_NE(QM_NET_ClientStart(login, &ch2, 0), 0);
+    QM_NET_Cleanup();
+    ThreadReaper::Instance().WaitAll();
+    EXPECT_EQ(DeviceEventHub::Instance().ConnectionCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Events().value("clients").toInt() == 0; }));
+}
+
 // Disarming closes the connection on the program's UI thread: that never waits for the
 // connection's thread, which may be stuck in a host-name lookup or, here, in a callback.
 TEST_F(DeviceEventsLiveTest, ClosingAConnectionDoesNotWaitForItsThread) {

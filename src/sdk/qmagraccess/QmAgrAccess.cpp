@@ -50,8 +50,10 @@ int QM_NET_Startup() { return 1; }
 void QM_NET_Cleanup() {
     StopAllDownloads();
     StopAllPlaybacks();
-    DeviceEventHub::Instance().CloseAll();
+    // Streams first: their lanes may still hold a join to the device's event connection, which
+    // must have run before the connections close, or it would open one again.
     StreamTable::Instance().StopAll();
+    DeviceEventHub::Instance().CloseAll();
     std::lock_guard<std::mutex> guard(s_loginLock);
     s_logins.clear();
 }

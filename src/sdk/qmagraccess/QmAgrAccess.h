@@ -43,8 +43,9 @@ int QM_NET_ClientStop(long handle);
 int QM_NET_GetClientLinkState(long handle);
 int QM_NET_ClientSetWnd(long handle, media::FrameSink* window);
 int QM_NET_ClientStartRecord(long handle, const char* fileName, int seconds);
-// As QM_NET_ClientStartRecord (the file is created at once), the recording taking its first
-// picture no sooner than waitMs from now: a stream just started needs a moment. Returns at once.
+// As QM_NET_ClientStartRecord (the file is created beside, in the stream's lane), the recording
+// taking its first picture no sooner than waitMs from now: a stream just started needs a moment.
+// Returns at once.
 int QM_NET_ClientStartRecordAfter(long handle, const char* fileName, int seconds, int waitMs);
 // On a playback handle: 1 once the clip is whole on disk, 0 when it was cut short, end (when
 // given) then telling what is kept and why.
