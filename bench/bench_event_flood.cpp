@@ -7,7 +7,7 @@
 // stays quiet but for an alarm input raised and cleared every 2 s, on its channels in turn; the
 // second program has one recorder that sends nothing but its pings. With VANTREL_BENCH_ALARM_RECORD=1
 // every alarm's plan records, on streams whose device never answers, so alarm recordings start
-// and end on the UI thread all the while. VANTREL_BENCH_QUIET_END_MS (below 1000) ends each quiet
+// and end all the while. VANTREL_BENCH_QUIET_END_MS (below 1000) ends each quiet
 // alarm that many milliseconds after its start rather than a second later, so its start and end
 // can reach the program together. With VANTREL_BENCH_GARBAGE_VIDEO=1 as well, every
 // recorder serves garbage video on its own RTSP port (H.264 framed as a camera frames it, random
@@ -17,7 +17,8 @@
 // and 99th percentile), resident memory, Log and Alarm rows and the database's bytes, the quiet
 // recorder's alarms that reached the Alarm table (late rows are waited for up to 20 s, and the wait
 // is told) and (with garbage video) the alarm recordings it got, and at the end, with the flood still running, the time from SIGTERM to the process's end;
-// the machine's load average at the start and the end. VANTREL_BENCH_KEEP=1 keeps both programs'
+// the machine's load average at the start and the end. The simulator runs as a session of its own
+// (VANTREL_BENCH_SIM_SHARED_SESSION=1: in the benchmark's). VANTREL_BENCH_KEEP=1 keeps both programs'
 // folders (database, record files) for a look afterwards.
 //   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
 //   the connection takes them] [garbage percent, default 5]
@@ -200,6 +201,8 @@ struct Program {
     }
 };
 
+bool SimulatorSharesSession() { return qEnvironmentVariableIntValue("VANTREL_BENCH_SIM_SHARED_SESSION") != 0; }
+
 // One simdevice process with `count` recorders of `channels` channels, each with garbage video on
 // an RTSP port of its own when asked, but for the last when `lastShowsPicture`: its RTSP port
 // serves the simulator's test picture; their ports, none when it did not start.
@@ -213,6 +216,12 @@ Recorders StartRecorders(QProcess& sim, int count, int channels, bool garbageVid
                                   : garbageVideo ? QStringLiteral(",rtsp=0") : QString());
     }
     Recorders recorders;
+    // The recorders stand for machines of their own, which take none of the program's cores. Here
+    // they share the cores, so they run as a session of their own, as another user's program would:
+    // the kernel then shares the cores between the sessions, not between the simulator's hundreds of
+    // busy threads and the program's UI thread. VANTREL_BENCH_SIM_SHARED_SESSION=1 keeps them in the
+    // benchmark's session, where the UI thread waits its turn behind every one of them.
+    if (!SimulatorSharesSession()) sim.setChildProcessModifier([] { ::setsid(); });
     const bool ready = StartSimulator(sim, arguments, 60000, [&](const QByteArray& line) {
         const auto port = [&line] { return quint16(line.mid(line.lastIndexOf('=') + 1).toUInt()); };
         if (line.startsWith("DEVICE ")) recorders.httpPorts.push_back(port());
@@ -420,8 +429,9 @@ int main(int argc, char** argv) {
             p->dir.setAutoRemove(false);
             std::printf("%s program's folder kept: %s\n", p->name, qPrintable(p->dir.path()));
         }
-    std::printf("load average (1 min) at the start %.1f, at the end %.1f, on %d cores\n", loadAtStart, loadAtEnd,
-                QThread::idealThreadCount());
+    std::printf("load average (1 min) at the start %.1f, at the end %.1f, on %d cores; the simulator in %s\n",
+                loadAtStart, loadAtEnd, QThread::idealThreadCount(),
+                SimulatorSharesSession() ? "the benchmark's session" : "a session of its own");
     Report(flood, seconds);
     Report(idle, seconds);
     const double idleMax = std::max(1.0, Percentile(idle.pings, 1.0));
