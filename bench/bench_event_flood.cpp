@@ -18,7 +18,8 @@
 // recorder's alarms that reached the Alarm table (late rows are waited for up to 20 s, and the wait
 // is told) and (with garbage video) the alarm recordings it got, and at the end, with the flood still running, the time from SIGTERM to the process's end;
 // the machine's load average at the start and the end. The simulator runs as a session of its own
-// (VANTREL_BENCH_SIM_SHARED_SESSION=1: in the benchmark's). VANTREL_BENCH_KEEP=1 keeps both programs'
+// (VANTREL_BENCH_SIM_SHARED_SESSION=1: in the benchmark's); with VANTREL_BENCH_SPLIT_CORES=1 it
+// keeps to the upper half of the cores and the programs to the lower half. VANTREL_BENCH_KEEP=1 keeps both programs'
 // folders (database, record files) for a look afterwards.
 //   build/bench/bench_event_flood [seconds, default 600] [records a second, 0 (default): as fast as
 //   the connection takes them] [garbage percent, default 5]
@@ -35,6 +36,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 #include <sqlite3.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <atomic>
@@ -203,6 +205,20 @@ struct Program {
 
 bool SimulatorSharesSession() { return qEnvironmentVariableIntValue("VANTREL_BENCH_SIM_SHARED_SESSION") != 0; }
 
+// VANTREL_BENCH_SPLIT_CORES=1: the simulator keeps to the upper half of the cores and the programs
+// to the lower half, as devices on machines of their own would take none of the program's.
+bool CoresSplit() { return qEnvironmentVariableIntValue("VANTREL_BENCH_SPLIT_CORES") != 0; }
+int Cores() { return std::max(2, static_cast<int>(std::thread::hardware_concurrency())); }
+
+// Run in a child before it starts (so it only makes system calls): keeps it, and every thread it
+// makes, to one half of the `cores`.
+void KeepToHalfOfTheCores(bool upper, int cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int core = upper ? cores / 2 : 0; core < (upper ? cores : cores / 2); ++core) CPU_SET(core, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
 // One simdevice process with `count` recorders of `channels` channels, each with garbage video on
 // an RTSP port of its own when asked, but for the last when `lastShowsPicture`: its RTSP port
 // serves the simulator's test picture; their ports, none when it did not start.
@@ -221,7 +237,12 @@ Recorders StartRecorders(QProcess& sim, int count, int channels, bool garbageVid
     // the kernel then shares the cores between the sessions, not between the simulator's hundreds of
     // busy threads and the program's UI thread. VANTREL_BENCH_SIM_SHARED_SESSION=1 keeps them in the
     // benchmark's session, where the UI thread waits its turn behind every one of them.
-    if (!SimulatorSharesSession()) sim.setChildProcessModifier([] { ::setsid(); });
+    const bool ownSession = !SimulatorSharesSession(), split = CoresSplit();
+    const int cores = Cores();
+    sim.setChildProcessModifier([ownSession, split, cores] {
+        if (ownSession) ::setsid();
+        if (split) KeepToHalfOfTheCores(true, cores);
+    });
     const bool ready = StartSimulator(sim, arguments, 60000, [&](const QByteArray& line) {
         const auto port = [&line] { return quint16(line.mid(line.lastIndexOf('=') + 1).toUInt()); };
         if (line.startsWith("DEVICE ")) recorders.httpPorts.push_back(port());
@@ -265,6 +286,7 @@ bool Start(Program& p, const char* self, int recorders, int channels, bool alarm
     p.process.setProcessEnvironment(environment);
     p.process.setProcessChannelMode(QProcess::SeparateChannels);
     p.process.setStandardErrorFile(p.dir.path() + "/program.err");
+    if (CoresSplit()) p.process.setChildProcessModifier([cores = Cores()] { KeepToHalfOfTheCores(false, cores); });
     p.process.start(QString::fromLocal8Bit(self), {QStringLiteral("--program"), p.dir.path() + "/"});
     return p.process.waitForStarted(10000);
 }
@@ -432,6 +454,7 @@ int main(int argc, char** argv) {
     std::printf("load average (1 min) at the start %.1f, at the end %.1f, on %d cores; the simulator in %s\n",
                 loadAtStart, loadAtEnd, QThread::idealThreadCount(),
                 SimulatorSharesSession() ? "the benchmark's session" : "a session of its own");
+    if (CoresSplit()) std::printf("cores split: the simulator on the upper half, the programs on the lower half\n");
     Report(flood, seconds);
     Report(idle, seconds);
     const double idleMax = std::max(1.0, Percentile(idle.pings, 1.0));
