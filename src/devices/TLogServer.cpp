@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 
 #include <QtCore/QDateTime>
+#include <utility>
 
 namespace {
 int64_t NowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
@@ -99,14 +100,15 @@ TLogServer::Record TLogServer::GetFreeRecord() {
 }
 
 void TLogServer::Queue(Record record) {
-    bool full = false;
+    bool full = false, firstTimeFull = false;
     {
         std::lock_guard lock(m_workLock);
         full = m_queue.size() >= kMostQueued;
+        firstTimeFull = full && !std::exchange(m_fullTold, true);
     }
     Record told;
     if (full) {
-        if (FirstTimeFull()) {
+        if (firstTimeFull) {
             VTRACE("TLogServer: %zu rows wait for the database; callers write them until it catches up\n", kMostQueued);
             std::string text;
             g_EventTextTable.GetText(kQueueFullText, text);
@@ -120,11 +122,6 @@ void TLogServer::Queue(Record record) {
         if (told) m_queue.push_back(std::move(told));
     }
     m_workEvent.notify_one();
-}
-
-bool TLogServer::FirstTimeFull() {
-    std::lock_guard lock(m_workLock);
-    return !std::exchange(m_fullTold, true);
 }
 
 std::vector<TLogServer::Record> TLogServer::TakeBatch() {

@@ -94,8 +94,6 @@ private:
     Record LogRecord(int type, int subtype, const QString& text);
     // Queues the filled record; at the bound the caller first writes what has queued.
     void Queue(Record record);
-    // True the first time the bound is met, when the caller queues the entry that tells it.
-    bool FirstTimeFull();
     // Takes up to kBatchRows queued records, oldest first.
     std::vector<Record> TakeBatch();
     // Writes the records in one transaction, under the connection's lock, and pools them again.
@@ -112,7 +110,7 @@ private:
     std::condition_variable m_workEvent;
     std::deque<Record> m_queue;
     bool m_running = true;
-    bool m_fullTold = false;
+    bool m_fullTold = false;  // the bound was met once and told
 
     mutable std::mutex m_poolLock;
     std::deque<Record> m_pool;

@@ -120,10 +120,7 @@ struct MountsSeen {
 
     const QStringList& Now() {
         if (fd < 0) fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            points = MountedPoints(ReadAll(QStringLiteral("/proc/self/mountinfo")));
-            return points;
-        }
+        if (fd < 0) return ReadByName();
         // The mark is taken by the poll: a change after it marks the descriptor again, and one
         // between the poll and the reading is in what is read.
         pollfd watch{fd, POLLPRI, 0};
@@ -133,12 +130,17 @@ struct MountsSeen {
         if (text.isEmpty() || (watch.revents & POLLNVAL)) {
             ::close(fd);
             fd = -1;
-            read = false;
-            points = MountedPoints(ReadAll(QStringLiteral("/proc/self/mountinfo")));
-            return points;
+            return ReadByName();
         }
         points = MountedPoints(text);
         read = true;
+        return points;
+    }
+
+    // Without a descriptor to watch: read now, and again at the next ask.
+    const QStringList& ReadByName() {
+        read = false;
+        points = MountedPoints(ReadAll(QStringLiteral("/proc/self/mountinfo")));
         return points;
     }
 };
