@@ -18,6 +18,7 @@
 #include "shell/frame/TDlgBottomTool.h"
 #include "Style/CPngButton.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 
@@ -30,6 +31,19 @@ constexpr int kClipMs = 1500;     // how long the operator lets the clip run
 
 bool IsIncomplete(const QString& file) { return file.endsWith(QLatin1String(".incomplete.avi")); }
 
+bool IsTheChannelsRecording(const QString& file) {
+    for (bool renamed : {false, true})
+        if (file.contains(QLatin1Char('/') + QString::fromLatin1(OperatorModel::DeviceNameOf(renamed)) + QLatin1Char('(')))
+            return true;
+    return false;
+}
+
+// A recording's day folder and its name, which begins with its time: in the order they were made.
+QString DayAndTime(const QString& file) {
+    const QFileInfo info(file);
+    return info.dir().dirName() + QLatin1Char('/') + info.fileName();
+}
+
 }  // namespace
 
 void RandomOperatorWorld::CutClip() {
@@ -37,12 +51,12 @@ void RandomOperatorWorld::CutClip() {
     ASSERT_TRUE(Click(bar.Button(TopTool::kLocalPlayback)));
     auto* manager = qobject_cast<TLocalPlayMngDlg*>(bar.LocalPlayback());
     ASSERT_TRUE(manager && WaitFor([&] { return manager->isVisible(); }, kPlayerMs)) << "local playback did not show";
-    // The channel's newest recording, picked by hand in Open's file dialog.
+    // The channel's newest recording, picked by hand in Open's file dialog: under the device's
+    // name when it began, either of the two the device page gives it, newest by day and time.
     QString newest;
     const QMap<QString, qint64> recordings = RecordSizes(QStringLiteral("Normal"));
     for (auto it = recordings.begin(); it != recordings.end(); ++it)
-        if (it.key().contains(QStringLiteral("/Yard camera(")) && QFileInfo(it.key()).fileName() > QFileInfo(newest).fileName())
-            newest = it.key();
+        if (IsTheChannelsRecording(it.key()) && DayAndTime(it.key()) > DayAndTime(newest)) newest = it.key();
     ASSERT_FALSE(newest.isEmpty()) << "no recording of the channel on the record disk";
     TLocalPlayDlg& player = manager->PlayDlg(0);
     ASSERT_TRUE(Click(&player.Video()));
