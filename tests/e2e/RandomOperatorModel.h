@@ -41,9 +41,9 @@ struct OperatorModel {
     // recorders flooding the program with events.
     std::array<bool, kSmallDiskCount> diskFull{};
     bool recordDriveAbsent = false;
-    int mapsAdded = 0;
-    int downloaded = 0;
-    bool recorded = false;  // a recording of the channel was written with the camera up  // the recorder's timed recordings downloaded whole, a bit for each row  // maps the operator added in the map editor beside the installation's one
+    int mapsAdded = 0;      // maps the operator added in the map editor beside the installation's one
+    int downloaded = 0;     // the recorder's timed recordings downloaded whole, a bit for each row
+    bool recorded = false;  // a recording of the channel was written with the camera up
     bool flooding = false;
 
     static const char* DeviceNameOf(bool renamed) { return renamed ? "Front camera" : "Yard camera"; }
